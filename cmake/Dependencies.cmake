@@ -1,0 +1,26 @@
+# Every library comes from Debian's packages (scripts/install-deps.sh).
+find_package(PkgConfig REQUIRED)
+find_package(fmt REQUIRED)
+find_package(glm REQUIRED)
+find_package(nlohmann_json REQUIRED)
+find_package(GTest REQUIRED)
+find_package(benchmark REQUIRED)
+find_package(CLI11 REQUIRED)
+find_package(CURL REQUIRED)
+find_package(OpenSSL REQUIRED)
+find_package(ZLIB REQUIRED)
+find_package(Threads REQUIRED)
+pkg_check_modules(LUAJIT REQUIRED IMPORTED_TARGET luajit)
+pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
+
+if(NOT TARGET glm::glm)
+  add_library(glm::glm INTERFACE IMPORTED)
+endif()
+# glm: keep the default (radians, depth -1..1 is irrelevant headless), add the experimental extensions we use.
+add_library(tessary_glm INTERFACE)
+target_link_libraries(tessary_glm INTERFACE glm::glm)
+target_compile_definitions(tessary_glm INTERFACE GLM_FORCE_XYZW_ONLY GLM_ENABLE_EXPERIMENTAL GLM_FORCE_CTOR_INIT)
+
+# stb is header-only; exactly one translation unit defines the implementations (engine/render).
+add_library(tessary_stb INTERFACE)
+target_include_directories(tessary_stb SYSTEM INTERFACE /usr/include/stb)

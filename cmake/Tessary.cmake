@@ -1,0 +1,62 @@
+# Helpers that keep each folder's CMakeLists.txt to a line or two.
+
+set(TESSARY_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wno-missing-field-initializers)
+if(TESSARY_WERROR)
+  list(APPEND TESSARY_WARNINGS -Werror)
+endif()
+
+if(TESSARY_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# tessary_library(NAME [DEPS targets...] [PRIVATE_DEPS targets...])
+# One static library per folder, built from every .cpp in the folder (recursively).
+function(tessary_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB_RECURSE headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  if(NOT sources)
+    # A folder that has only headers so far still takes part in the link graph.
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR}/src)
+    target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+    return()
+  endif()
+  add_library(${name} STATIC ${sources} ${headers})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  target_compile_options(${name} PRIVATE ${TESSARY_WARNINGS})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+endfunction()
+
+# Registration of classes runs from static initialisers in each .cpp; a static library
+# would drop objects nothing refers to, so executables link the libraries whole.
+function(tessary_link_whole target)
+  foreach(lib IN LISTS ARGN)
+    target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
+  endforeach()
+endfunction()
+
+# tessary_tests(NAME LIBS targets...): one GoogleTest executable from every .cpp in the folder.
+function(tessary_tests name)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${name} ${sources})
+  target_compile_options(${name} PRIVATE ${TESSARY_WARNINGS})
+  target_link_libraries(${name} PRIVATE tessary_test_support GTest::gtest GTest::gmock)
+  tessary_link_whole(${name} ${ARG_LIBS})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${name}
+    ENVIRONMENT "TESSARY_SOURCE_DIR=${CMAKE_SOURCE_DIR};TESSARY_BINARY_DIR=${CMAKE_BINARY_DIR}")
+endfunction()
+
+# tessary_bench(NAME SOURCES... LIBS targets...)
+function(tessary_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE ${TESSARY_WARNINGS})
+  target_link_libraries(${name} PRIVATE benchmark::benchmark)
+  tessary_link_whole(${name} ${ARG_LIBS})
+endfunction()

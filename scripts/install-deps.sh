@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Installs every Debian package the build, the tests and the benchmarks need.
+# Idempotent: a second run finds everything installed and does nothing.
+set -euo pipefail
+
+PACKAGES=(
+  # toolchain
+  build-essential cmake ninja-build pkg-config clang-14 libclang-rt-14-dev
+  # tests and benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev
+  # Lua and the script modules
+  libluajit-5.1-dev luajit lua-cjson-dev lua-lpeg-dev lua-socket-dev libprotobuf-dev
+  # content, archives, hashes, network
+  libzip-dev zlib1g-dev libssl-dev libcurl4-openssl-dev
+  # data and math
+  nlohmann-json3-dev libglm-dev libstb-dev
+  # path finding and collision
+  librecast-dev libbullet-dev
+  # easing, command line, formatting
+  libtweeny-dev libcli11-dev libfmt-dev
+  # reference tools the benchmarks compare with
+  coreutils unzip zip python3
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -33,7 +33,14 @@ endfunction()
 # would drop objects nothing refers to, so executables link the libraries whole.
 function(tessary_link_whole target)
   foreach(lib IN LISTS ARGN)
-    target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
+    # The objects go in directly, so nothing is dropped; the library itself still brings its
+    # dependencies. Linking the archive whole instead clashes when it also arrives through
+    # another library's dependencies (duplicate symbols, or a link-feature conflict).
+    get_target_property(lib_type ${lib} TYPE)
+    if(lib_type STREQUAL "STATIC_LIBRARY")
+      target_sources(${target} PRIVATE $<TARGET_OBJECTS:${lib}>)
+    endif()
+    target_link_libraries(${target} PRIVATE ${lib})
   endforeach()
 endfunction()
 

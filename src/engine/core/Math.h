@@ -227,8 +227,9 @@ Vector3 MultiplyPoint(const Matrix4x4& m, const Vector3& p);
 // Affine transform of a point (ignores the projective row).
 Vector3 MultiplyPoint3x4(const Matrix4x4& m, const Vector3& p);
 Vector3 MultiplyVector(const Matrix4x4& m, const Vector3& v);
-// Left-handed perspective (camera looks along +z), depth mapped to [-1, 1].
+// Left-handed perspective (camera looks along +z), vertical field of view, depth mapped to [-1, 1].
 Matrix4x4 Perspective(float fovDegrees, float aspect, float nearPlane, float farPlane);
+// Left-handed like Perspective: view-space z from near to far maps to [-1, 1].
 Matrix4x4 Ortho(float left, float right, float bottom, float top, float nearPlane, float farPlane);
 } // namespace Mat4
 

@@ -1,0 +1,81 @@
+#include "engine/scene/Object.h"
+
+#include <unordered_map>
+
+namespace engine
+{
+namespace
+{
+std::vector<uint32_t>& FreeSlots()
+{
+    static std::vector<uint32_t> free;
+    return free;
+}
+
+std::unordered_map<int, Object*>& ById()
+{
+    static std::unordered_map<int, Object*> map;
+    return map;
+}
+
+int g_NextInstanceId = 1;
+size_t g_Live = 0;
+} // namespace
+
+std::vector<ObjectTable::Slot>& ObjectTable::Slots()
+{
+    static std::vector<Slot> slots;
+    return slots;
+}
+
+uint32_t ObjectTable::Acquire(Object* object)
+{
+    std::vector<Slot>& slots = Slots();
+    std::vector<uint32_t>& free = FreeSlots();
+    ++g_Live;
+    if (!free.empty())
+    {
+        uint32_t index = free.back();
+        free.pop_back();
+        slots[index].object = object;
+        return index;
+    }
+    slots.push_back(Slot{object, 1});
+    return static_cast<uint32_t>(slots.size() - 1);
+}
+
+void ObjectTable::Release(uint32_t index)
+{
+    Slot& slot = Slots()[index];
+    slot.object = nullptr;
+    // Generation 0 is never valid, so a default handle never resolves.
+    if (++slot.generation == 0)
+        slot.generation = 1;
+    FreeSlots().push_back(index);
+    --g_Live;
+}
+
+size_t ObjectTable::LiveCount() { return g_Live; }
+
+Object::Object() : m_InstanceId(g_NextInstanceId++), m_Slot(ObjectTable::Acquire(this))
+{
+    ById()[m_InstanceId] = this;
+}
+
+Object::Object(std::string name) : Object() { m_Name = std::move(name); }
+
+Object::~Object()
+{
+    ById().erase(m_InstanceId);
+    ObjectTable::Release(m_Slot);
+}
+
+uint32_t Object::HandleGeneration() const { return ObjectTable::Generation(m_Slot); }
+
+Object* Object::FindByInstanceID(int id)
+{
+    auto it = ById().find(id);
+    return it == ById().end() ? nullptr : it->second;
+}
+
+} // namespace engine

@@ -1,0 +1,69 @@
+// Base of every engine object (scene objects, components, assets): an instance id, a name, and a slot
+// in the handle table so that weak handles can tell when the object is gone.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace engine
+{
+
+class Object
+{
+public:
+    Object();
+    explicit Object(std::string name);
+    virtual ~Object();
+
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+
+    int GetInstanceID() const { return m_InstanceId; }
+    const std::string& GetName() const { return m_Name; }
+    void SetName(std::string name) { m_Name = std::move(name); }
+
+    // Handle slot: index and generation in the process-wide handle table.
+    uint32_t HandleSlot() const { return m_Slot; }
+    uint32_t HandleGeneration() const;
+
+    // Looks up a live object by instance id (nullptr when destroyed or unknown).
+    static Object* FindByInstanceID(int id);
+
+protected:
+    std::string m_Name;
+
+private:
+    int m_InstanceId;
+    uint32_t m_Slot;
+};
+
+// The process-wide table behind weak handles. A slot holds the object pointer and a generation that
+// changes when the object dies, so a stale handle never sees a later object in the same slot.
+class ObjectTable
+{
+public:
+    struct Slot
+    {
+        Object* object = nullptr;
+        uint32_t generation = 1;
+    };
+
+    static uint32_t Acquire(Object* object);
+    static void Release(uint32_t index);
+    static Object* Resolve(uint32_t index, uint32_t generation)
+    {
+        const std::vector<Slot>& slots = Slots();
+        if (index >= slots.size())
+            return nullptr;
+        const Slot& slot = slots[index];
+        return slot.generation == generation ? slot.object : nullptr;
+    }
+    static uint32_t Generation(uint32_t index) { return Slots()[index].generation; }
+    static size_t LiveCount();
+
+private:
+    static std::vector<Slot>& Slots();
+};
+
+} // namespace engine

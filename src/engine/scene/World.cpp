@@ -1,0 +1,725 @@
+#include "engine/scene/World.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/MainThreadDispatcher.h"
+#include "engine/scene/ScriptComponent.h"
+#include "engine/scene/Transform.h"
+
+#include <algorithm>
+#include <cxxabi.h>
+#include <cstdlib>
+
+namespace engine
+{
+namespace
+{
+uint32_t StepBitOf(FrameStep step)
+{
+    switch (step)
+    {
+    case FrameStep::FixedUpdate:
+        return StepBit::FixedUpdate;
+    case FrameStep::Update:
+        return StepBit::Update;
+    case FrameStep::Animate:
+        return StepBit::Animate;
+    case FrameStep::LateUpdate:
+        return StepBit::LateUpdate;
+    case FrameStep::Count:
+        break;
+    }
+    return 0;
+}
+
+constexpr FrameStep ALL_STEPS[] = {FrameStep::FixedUpdate, FrameStep::Update, FrameStep::Animate,
+                                   FrameStep::LateUpdate};
+
+bool WantsStep(const Component& c, FrameStep step)
+{
+    uint32_t subscriptionBit = 1u << static_cast<uint32_t>(step);
+    return (c.StepMask() & StepBitOf(step)) && !(c.UnsubscribedSteps() & subscriptionBit);
+}
+} // namespace
+
+World::World(const WorldSettings& settings) : m_Settings(settings)
+{
+    // A new world starts its clock at zero.
+    Time::Reset();
+    Time::targetFrameRate = settings.targetFrameRate > 0 ? settings.targetFrameRate : Time::DEFAULT_TARGET_FRAME_RATE;
+    m_Clock.SetMode(settings.realTime ? ClockMode::RealTime : ClockMode::Deterministic);
+    s_Current = this;
+}
+
+World::~World()
+{
+    // Everything goes, survivors included; callbacks still run exactly once.
+    for (SceneObject* root : std::vector<SceneObject*>(m_Roots))
+        DestroyHierarchyNow(root);
+    m_Systems.clear();
+    m_SystemOrder.clear();
+    if (s_Current == this)
+        s_Current = nullptr;
+}
+
+std::string ClassNameForLog(const Object* object)
+{
+    if (const reflect::ClassInfo* cls = ClassOfObject(object))
+        return cls->name;
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(typeid(*object).name(), nullptr, nullptr, &status);
+    std::string name = status == 0 && demangled ? demangled : typeid(*object).name();
+    std::free(demangled);
+    return name;
+}
+
+void World::ReportException(Component* component, const char* what)
+{
+    if (component && component->GetSceneObject())
+        Log::Error("Exception in a callback of {} on {}: {}", ClassNameForLog(component),
+                   component->GetSceneObject()->GetName(), what);
+    else
+        Log::Error("Exception in a callback: {}", what);
+}
+
+// ---------------------------------------------------------------- objects
+
+SceneObject* World::CreateObject(std::string name, Transform* parent)
+{
+    auto object = std::unique_ptr<SceneObject>(new SceneObject(this, std::move(name)));
+    SceneObject* raw = object.get();
+    raw->m_WorldIndex = m_Objects.size();
+    m_Objects.push_back(std::move(object));
+    AddRoot(raw);
+    if (parent)
+        raw->GetTransform()->SetParent(parent, false);
+    return raw;
+}
+
+void World::AddRoot(SceneObject* object) { m_Roots.push_back(object); }
+
+void World::RemoveRoot(SceneObject* object)
+{
+    auto it = std::find(m_Roots.begin(), m_Roots.end(), object);
+    if (it != m_Roots.end())
+        m_Roots.erase(it);
+}
+
+SceneObject* World::Find(std::string_view name) const
+{
+    // "A/B" names a root A and its descendant B.
+    size_t slash = name.find('/');
+    if (slash != std::string_view::npos && slash > 0)
+    {
+        std::string_view rootName = name.substr(0, slash);
+        for (SceneObject* root : m_Roots)
+        {
+            if (root->GetName() != rootName || !root->activeInHierarchy())
+                continue;
+            if (Transform* t = root->GetTransform()->Find(name.substr(slash + 1)))
+                if (t->GetSceneObject()->activeInHierarchy())
+                    return t->GetSceneObject();
+        }
+        return nullptr;
+    }
+    SceneObject* found = nullptr;
+    for (SceneObject* root : m_Roots)
+    {
+        root->VisitHierarchy(false, [&](const SceneObject& o) {
+            if (o.GetName() == name && !o.IsDestroying())
+                found = const_cast<SceneObject*>(&o);
+            return found == nullptr;
+        });
+        if (found)
+            break;
+    }
+    return found;
+}
+
+SceneObject* World::FindWithTag(std::string_view tag) const
+{
+    SceneObject* found = nullptr;
+    for (SceneObject* root : m_Roots)
+    {
+        root->VisitHierarchy(false, [&](const SceneObject& o) {
+            if (o.GetTag() == tag && !o.IsDestroying())
+                found = const_cast<SceneObject*>(&o);
+            return found == nullptr;
+        });
+        if (found)
+            break;
+    }
+    return found;
+}
+
+std::vector<SceneObject*> World::FindAllWithTag(std::string_view tag) const
+{
+    std::vector<SceneObject*> result;
+    for (SceneObject* root : m_Roots)
+        root->VisitHierarchy(false, [&](const SceneObject& o) {
+            if (o.GetTag() == tag && !o.IsDestroying())
+                result.push_back(const_cast<SceneObject*>(&o));
+            return true;
+        });
+    return result;
+}
+
+void World::Destroy(Object* object)
+{
+    if (!object)
+        return;
+    if (auto* so = dynamic_cast<SceneObject*>(object))
+    {
+        if (so->GetWorld() != this)
+            return;
+        m_DestroyObjects.emplace_back(so);
+        return;
+    }
+    if (auto* c = dynamic_cast<Component*>(object))
+    {
+        if (!c->CanBeDisabled())
+        {
+            Log::Error("Destroy: a transform cannot be destroyed on its own; destroy its scene object: {}",
+                       c->GetSceneObject() ? c->GetSceneObject()->GetName() : std::string());
+            return;
+        }
+        m_DestroyComponents.emplace_back(c);
+        return;
+    }
+    // Assets and other plain objects: their owner frees them; destroying here just deletes them.
+    delete object;
+}
+
+void World::DestroyNow(Object* object)
+{
+    if (!object)
+        return;
+    if (auto* so = dynamic_cast<SceneObject*>(object))
+    {
+        if (so->GetWorld() == this && !so->m_Destroying)
+            DestroyHierarchyNow(so);
+        return;
+    }
+    if (auto* c = dynamic_cast<Component*>(object))
+    {
+        if (!c->CanBeDisabled())
+        {
+            Log::Error("DestroyNow: a transform cannot be destroyed on its own");
+            return;
+        }
+        if (!c->m_Destroying)
+            DestroyComponentNow(c);
+        return;
+    }
+    delete object;
+}
+
+void World::DestroyHierarchyNow(SceneObject* root)
+{
+    // Collect the subtree parent first, so callbacks run top-down.
+    std::vector<SceneObject*> subtree;
+    root->VisitHierarchy(true, [&](const SceneObject& o) {
+        if (!o.m_Destroying)
+            subtree.push_back(const_cast<SceneObject*>(&o));
+        return true;
+    });
+    if (subtree.empty())
+        return;
+    for (SceneObject* o : subtree)
+        o->m_Destroying = true;
+
+    for (SceneObject* o : subtree)
+        for (size_t i = 0; i < o->m_Components.size(); ++i)
+        {
+            Component* c = o->m_Components[i].get();
+            if (c->m_ActiveAndEnabled)
+            {
+                c->m_ActiveAndEnabled = false;
+                c->m_Runnable = false;
+                Guard(c, [c] { c->OnDisable(); });
+            }
+            if (auto* sc = dynamic_cast<ScriptComponent*>(c))
+                sc->StopAllTasks();
+        }
+    for (SceneObject* o : subtree)
+        for (size_t i = 0; i < o->m_Components.size(); ++i)
+        {
+            Component* c = o->m_Components[i].get();
+            c->m_Destroying = true;
+            if (!c->m_DestroyedCalled)
+            {
+                c->m_DestroyedCalled = true;
+                // OnDestroy runs only for components that woke up, as their counterpart.
+                if (c->m_Awoken)
+                    Guard(c, [c] { c->OnDestroy(); });
+            }
+        }
+
+    for (SceneObject* o : subtree)
+        for (auto& c : o->m_Components)
+            RemoveFromSteps(*c);
+
+    // Detach the subtree root, then free the objects children first.
+    Transform* rt = root->GetTransform();
+    if (rt->m_Parent)
+    {
+        rt->RemoveFromParentList();
+        rt->m_Parent = nullptr;
+    }
+    else
+    {
+        RemoveRoot(root);
+    }
+    for (auto it = subtree.rbegin(); it != subtree.rend(); ++it)
+    {
+        SceneObject* o = *it;
+        size_t index = o->m_WorldIndex;
+        std::unique_ptr<SceneObject> owned = std::move(m_Objects[index]);
+        if (index != m_Objects.size() - 1)
+        {
+            m_Objects[index] = std::move(m_Objects.back());
+            m_Objects[index]->m_WorldIndex = index;
+        }
+        m_Objects.pop_back();
+        // Components go before the object; the transform last, since others may read it.
+        for (size_t i = o->m_Components.size(); i-- > 1;)
+            o->m_Components[i].reset();
+        o->m_Components.clear();
+        owned.reset();
+    }
+}
+
+void World::DestroyComponentNow(Component* c)
+{
+    SceneObject* owner = c->GetSceneObject();
+    if (c->m_ActiveAndEnabled)
+    {
+        c->m_ActiveAndEnabled = false;
+        c->m_Runnable = false;
+        Guard(c, [c] { c->OnDisable(); });
+    }
+    if (auto* sc = dynamic_cast<ScriptComponent*>(c))
+        sc->StopAllTasks();
+    c->m_Destroying = true;
+    if (!c->m_DestroyedCalled)
+    {
+        c->m_DestroyedCalled = true;
+        if (c->m_Awoken)
+            Guard(c, [c] { c->OnDestroy(); });
+    }
+    RemoveFromSteps(*c);
+    auto& list = owner->m_Components;
+    auto it = std::find_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; });
+    if (it != list.end())
+        list.erase(it);
+}
+
+void World::RemoveFromSteps(Component& c)
+{
+    c.m_Runnable = false;
+    for (FrameStep step : ALL_STEPS)
+    {
+        if (!(c.StepMask() & StepBitOf(step)))
+            continue;
+        auto& list = m_StepLists[static_cast<int>(step)];
+        auto it = std::find(list.begin(), list.end(), &c);
+        if (it != list.end())
+        {
+            *it = nullptr;
+            m_NeedsCompaction = true;
+        }
+    }
+    std::erase_if(m_PendingSteps, [&](const auto& p) { return p.first == &c; });
+}
+
+void World::FlushDestroyed()
+{
+    // Destruction may ask for more destruction; keep going until nothing is left.
+    while (!m_DestroyObjects.empty() || !m_DestroyComponents.empty())
+    {
+        auto components = std::move(m_DestroyComponents);
+        m_DestroyComponents.clear();
+        for (auto& h : components)
+            if (Component* c = h.Get(); c && !c->m_Destroying)
+                DestroyComponentNow(c);
+        auto objects = std::move(m_DestroyObjects);
+        m_DestroyObjects.clear();
+        for (auto& h : objects)
+            if (SceneObject* o = h.Get(); o && !o->m_Destroying)
+                DestroyHierarchyNow(o);
+    }
+}
+
+void World::UnloadScene()
+{
+    for (auto& [type, system] : m_Systems)
+        system->SceneUnloading();
+    for (SceneObject* root : std::vector<SceneObject*>(m_Roots))
+        if (!root->m_Survives && !root->m_Destroying)
+            DestroyHierarchyNow(root);
+}
+
+// ---------------------------------------------------------------- components
+
+void World::OnComponentAttached(Component& c)
+{
+    for (FrameStep step : ALL_STEPS)
+    {
+        if (!WantsStep(c, step))
+            continue;
+        if (m_Visiting == static_cast<int>(step))
+            m_PendingSteps.emplace_back(&c, step);
+        else
+            m_StepLists[static_cast<int>(step)].push_back(&c);
+    }
+    c.UpdateActiveAndEnabled();
+}
+
+void World::OnComponentSubscriptionChanged(Component& c)
+{
+    for (FrameStep step : ALL_STEPS)
+    {
+        if (!(c.StepMask() & StepBitOf(step)))
+            continue;
+        auto& list = m_StepLists[static_cast<int>(step)];
+        auto it = std::find(list.begin(), list.end(), &c);
+        bool pending = std::any_of(m_PendingSteps.begin(), m_PendingSteps.end(),
+                                   [&](const auto& p) { return p.first == &c && p.second == step; });
+        bool present = it != list.end() || pending;
+        bool wanted = WantsStep(c, step);
+        if (wanted && !present)
+        {
+            if (m_Visiting == static_cast<int>(step))
+                m_PendingSteps.emplace_back(&c, step);
+            else
+                list.push_back(&c);
+        }
+        else if (!wanted && present)
+        {
+            if (it != list.end())
+            {
+                *it = nullptr;
+                m_NeedsCompaction = true;
+            }
+            std::erase_if(m_PendingSteps, [&](const auto& p) { return p.first == &c && p.second == step; });
+        }
+    }
+}
+
+void World::OnComponentActiveChanged(Component& c)
+{
+    bool hasStart = (c.StepMask() & StepBit::Start) != 0;
+    if (c.m_ActiveAndEnabled)
+    {
+        Guard(&c, [&c] { c.OnEnable(); });
+        if (c.m_Destroying || !c.m_ActiveAndEnabled)
+            return;
+        if (hasStart && !c.m_Started)
+        {
+            if (!c.m_InStartQueue)
+            {
+                c.m_InStartQueue = true;
+                m_StartQueue.emplace_back(&c);
+            }
+        }
+        else
+        {
+            c.m_Started = true;
+            c.m_Runnable = true;
+        }
+    }
+    else
+    {
+        c.m_Runnable = false;
+        Guard(&c, [&c] { c.OnDisable(); });
+        if (!c.GetSceneObject()->activeInHierarchy())
+            if (auto* sc = dynamic_cast<ScriptComponent*>(&c))
+                sc->StopAllTasks();
+    }
+}
+
+void World::RunStarts()
+{
+    // Components added by a Start get theirs in the same pass.
+    for (size_t i = 0; i < m_StartQueue.size(); ++i)
+    {
+        Component* c = m_StartQueue[i].Get();
+        if (!c)
+            continue;
+        c->m_InStartQueue = false;
+        if (c->m_Started || c->m_Destroying || !c->m_ActiveAndEnabled)
+            continue;
+        c->m_Started = true;
+        Guard(c, [c] { c->Start(); });
+        if (c->m_ActiveAndEnabled && !c->m_Destroying)
+            c->m_Runnable = true;
+    }
+    m_StartQueue.clear();
+}
+
+void World::VisitStep(FrameStep step)
+{
+    auto& list = m_StepLists[static_cast<int>(step)];
+    m_Visiting = static_cast<int>(step);
+    const size_t count = list.size();
+    for (size_t i = 0; i < count; ++i)
+    {
+        Component* c = list[i];
+        if (c && c->m_Runnable)
+        {
+            try
+            {
+                switch (step)
+                {
+                case FrameStep::FixedUpdate:
+                    c->FixedUpdate();
+                    break;
+                case FrameStep::Update:
+                    c->Update();
+                    break;
+                case FrameStep::Animate:
+                    c->Animate();
+                    break;
+                case FrameStep::LateUpdate:
+                    c->LateUpdate();
+                    break;
+                case FrameStep::Count:
+                    break;
+                }
+            }
+            catch (const std::exception& e)
+            {
+                ReportException(list[i], e.what());
+            }
+            catch (...)
+            {
+                ReportException(list[i], "unknown exception");
+            }
+        }
+    }
+    m_Visiting = -1;
+    CompactStepLists();
+}
+
+void World::CompactStepLists()
+{
+    if (m_NeedsCompaction)
+    {
+        for (auto& list : m_StepLists)
+            std::erase(list, nullptr);
+        m_NeedsCompaction = false;
+    }
+    if (!m_PendingSteps.empty())
+    {
+        auto pending = std::move(m_PendingSteps);
+        m_PendingSteps.clear();
+        for (auto& [c, step] : pending)
+            m_StepLists[static_cast<int>(step)].push_back(c);
+    }
+}
+
+void World::SetApplicationFocus(bool focused)
+{
+    for (SceneObject* root : std::vector<SceneObject*>(m_Roots))
+    {
+        std::vector<SceneObject*> objects;
+        root->VisitHierarchy(false, [&](const SceneObject& o) {
+            objects.push_back(const_cast<SceneObject*>(&o));
+            return true;
+        });
+        for (SceneObject* o : objects)
+            ForEachListener(*o, StepBit::Focus, [focused](Component& c) { c.OnApplicationFocus(focused); });
+    }
+}
+
+// ---------------------------------------------------------------- tasks
+
+void World::ScheduleTask(detail::TaskRecord& record)
+{
+    record.scheduledFrame = m_FrameCount;
+    auto shared = record.shared_from_this();
+    if (record.wait == detail::WaitKind::EndOfFrame)
+        m_EndOfFrameWaiting.push_back(std::move(shared));
+    else
+        m_Waiting.push_back(std::move(shared));
+}
+
+void World::ResumeTask(detail::TaskRecord& record)
+{
+    if (record.cancelled || record.done || !record.current)
+        return;
+    // Keep the record alive while it runs: its owner may stop it from inside.
+    auto keep = record.shared_from_this();
+    record.wait = detail::WaitKind::None;
+    record.operation.reset();
+    record.predicate = nullptr;
+    record.running = true;
+    record.current.resume();
+    record.running = false;
+    if (record.done)
+    {
+        auto root = std::coroutine_handle<Task::promise_type>::from_address(record.root.address());
+        if (root.promise().exception)
+        {
+            try
+            {
+                std::rethrow_exception(root.promise().exception);
+            }
+            catch (const std::exception& e)
+            {
+                ReportException(record.owner, e.what());
+            }
+            catch (...)
+            {
+                ReportException(record.owner, "unknown exception");
+            }
+        }
+    }
+    if (record.cancelled && record.root)
+    {
+        record.root.destroy();
+        record.root = {};
+    }
+}
+
+void World::RunTasks()
+{
+    auto waiting = std::move(m_Waiting);
+    m_Waiting.clear();
+    for (auto& record : waiting)
+    {
+        if (record->cancelled || record->done)
+            continue;
+        bool ready = false;
+        switch (record->wait)
+        {
+        case detail::WaitKind::NextFrame:
+            ready = record->scheduledFrame < m_FrameCount;
+            break;
+        case detail::WaitKind::Time:
+            ready = Time::time >= record->wakeTime;
+            break;
+        case detail::WaitKind::RealTime:
+            ready = Time::unscaledTime >= record->wakeTime;
+            break;
+        case detail::WaitKind::Operation:
+            if (record->operation)
+                record->operation->Poll();
+            ready = !record->operation || record->operation->IsDone();
+            break;
+        case detail::WaitKind::Predicate:
+            try
+            {
+                ready = !record->predicate || record->predicate();
+            }
+            catch (const std::exception& e)
+            {
+                ReportException(record->owner, e.what());
+                ready = true;
+            }
+            break;
+        case detail::WaitKind::EndOfFrame:
+        case detail::WaitKind::None:
+            ready = true;
+            break;
+        }
+        if (ready)
+            ResumeTask(*record);
+        else
+            m_Waiting.push_back(record);
+    }
+}
+
+void World::RunEndOfFrameTasks()
+{
+    auto waiting = std::move(m_EndOfFrameWaiting);
+    m_EndOfFrameWaiting.clear();
+    for (auto& record : waiting)
+        if (!record->cancelled && !record->done)
+            ResumeTask(*record);
+}
+
+// ---------------------------------------------------------------- the frame
+
+void World::AddSystem(std::type_index type, std::unique_ptr<WorldSystem> system)
+{
+    WorldSystem* raw = system.get();
+    m_Systems.emplace(type, std::move(system));
+    m_SystemOrder.push_back(raw);
+    std::stable_sort(m_SystemOrder.begin(), m_SystemOrder.end(),
+                     [](WorldSystem* a, WorldSystem* b) { return a->Order() < b->Order(); });
+}
+
+void World::Step()
+{
+    s_Current = this;
+    const int fixedSteps = m_Clock.BeginFrame();
+    ++m_FrameCount;
+
+    // 1. first frame of new components
+    RunStarts();
+
+    // 2. fixed steps
+    for (int i = 0; i < fixedSteps; ++i)
+    {
+        m_Clock.BeginFixedStep();
+        VisitStep(FrameStep::FixedUpdate);
+        for (size_t s = 0; s < m_SystemOrder.size(); ++s)
+            m_SystemOrder[s]->FixedStep();
+        m_Clock.EndFixedStep();
+    }
+
+    // 3. per frame, then what other threads handed over, then tasks and finished operations
+    VisitStep(FrameStep::Update);
+    MainThreadDispatcher::Instance().Drain();
+    RunTasks();
+
+    // 4. animation, particles, tweens
+    VisitStep(FrameStep::Animate);
+    for (size_t s = 0; s < m_SystemOrder.size(); ++s)
+        m_SystemOrder[s]->Animate();
+
+    // 5. after all updates
+    VisitStep(FrameStep::LateUpdate);
+
+    // 6. rendering
+    for (size_t s = 0; s < m_SystemOrder.size(); ++s)
+        m_SystemOrder[s]->Render();
+
+    // 7. end of frame
+    RunEndOfFrameTasks();
+    for (size_t s = 0; s < m_SystemOrder.size(); ++s)
+        m_SystemOrder[s]->EndOfFrame();
+    FlushDestroyed();
+    CompactStepLists();
+}
+
+void World::Run(int frames)
+{
+    for (int i = 0; i < frames && !m_QuitRequested; ++i)
+        Step();
+}
+
+void World::RequestQuit(int exitCode)
+{
+    m_QuitRequested = true;
+    m_ExitCode = exitCode;
+}
+
+namespace Scene
+{
+SceneObject* Create(std::string name) { return SceneObject::Create(std::move(name)); }
+
+void Destroy(Object* object)
+{
+    if (World* world = World::Current())
+        world->Destroy(object);
+}
+
+void DestroyNow(Object* object)
+{
+    if (World* world = World::Current())
+        world->DestroyNow(object);
+}
+} // namespace Scene
+
+} // namespace engine

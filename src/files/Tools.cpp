@@ -1,0 +1,389 @@
+#include "files/Tools.h"
+
+#include "engine/core/Error.h"
+#include "engine/core/Log.h"
+#include "files/FilePlatform.h"
+#include "files/ZIP2.h"
+#include "files/ZipEntryReader.h"
+
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace Tessary
+{
+namespace
+{
+
+std::string Slashes(std::string path)
+{
+    for (char& c : path)
+        if (c == '\\')
+            c = '/';
+    return path;
+}
+
+std::string Join(const std::string& folder, const std::string& name)
+{
+    if (folder.empty() || folder.back() == '/')
+        return folder + name;
+    return folder + "/" + name;
+}
+
+void CollectFiles(const std::string& path, const Tools::Filter& includer, bool deep,
+                  std::vector<std::string>& out)
+{
+    std::error_code ec;
+    if (!fs::is_directory(path, ec))
+        return;
+    std::vector<std::string> folders;
+    std::vector<std::string> files;
+    for (const fs::directory_entry& entry : fs::directory_iterator(path))
+    {
+        const std::string full = Join(path, entry.path().filename().string());
+        if (entry.is_directory(ec))
+            folders.push_back(full);
+        else
+            files.push_back(full);
+    }
+    if (deep)
+        for (const std::string& folder : folders)
+            CollectFiles(folder, includer, true, out);
+    for (const std::string& file : files)
+        if (!includer || includer(file))
+            out.push_back(Slashes(file));
+}
+
+mode_t FileMode()
+{
+    static const mode_t mode = []
+    {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        return static_cast<mode_t>(0666 & ~mask);
+    }();
+    return mode;
+}
+
+// Written to a temporary name beside the file and renamed, so readers see the old file or the new one.
+void WriteWhole(const std::string& path, const void* data, size_t size)
+{
+    const std::string folder = Tools::GetDirectoryName(path);
+    std::string temp = Join(folder.empty() ? "." : folder, "." + Tools::GetFileName(path) + ".XXXXXX");
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0)
+        throw engine::Error("cannot write {}: {}", path, std::strerror(errno));
+    const char* bytes = static_cast<const char*>(data);
+    size_t done = 0;
+    while (done < size)
+    {
+        const ssize_t put = ::write(fd, bytes + done, size - done);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put < 0)
+        {
+            const int error = errno;
+            ::close(fd);
+            ::unlink(temp.c_str());
+            throw engine::Error("cannot write {}: {}", path, std::strerror(error));
+        }
+        done += static_cast<size_t>(put);
+    }
+    ::fchmod(fd, FileMode());
+    if (::close(fd) != 0 || ::rename(temp.c_str(), path.c_str()) != 0)
+    {
+        const int error = errno;
+        ::unlink(temp.c_str());
+        throw engine::Error("cannot write {}: {}", path, std::strerror(error));
+    }
+}
+
+void CopyTree(const std::string& srcPath, std::string destPath, bool clearOld)
+{
+    if (destPath.empty() || destPath.back() != '/')
+        destPath += '/';
+    for (const fs::directory_entry& entry : fs::directory_iterator(srcPath))
+    {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_directory())
+        {
+            CopyTree(entry.path().string(), destPath + name, clearOld);
+            continue;
+        }
+        fs::create_directories(destPath);
+        fs::copy_file(entry.path(), Slashes(destPath + name), fs::copy_options::overwrite_existing);
+        if (clearOld)
+            fs::remove(entry.path());
+    }
+}
+
+constexpr char BASE64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+std::array<int, 256> Base64Values()
+{
+    std::array<int, 256> values;
+    values.fill(-1);
+    for (int i = 0; i < 64; ++i)
+        values[static_cast<unsigned char>(BASE64[i])] = i;
+    return values;
+}
+
+} // namespace
+
+std::vector<std::string> Tools::FindAllFile(const std::string& path, const Filter& includer, bool deep)
+{
+    std::vector<std::string> out;
+    CollectFiles(path, includer, deep, out);
+    return out;
+}
+
+bool Tools::ExistsFile(const std::string& path)
+{
+    std::error_code ec;
+    return fs::is_regular_file(path, ec);
+}
+
+void Tools::DeleteFile(const std::string& path)
+{
+    std::error_code ec;
+    if (fs::is_directory(path, ec))
+        throw engine::Error("DeleteFile: {} is a folder", path);
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT)
+        throw engine::Error("DeleteFile: {}: {}", path, std::strerror(errno));
+}
+
+void Tools::CopyFile(const std::string& source, const std::string& destination, bool overwrite)
+{
+    fs::copy_file(source, destination, overwrite ? fs::copy_options::overwrite_existing : fs::copy_options::none);
+}
+
+std::string Tools::GetFileName(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string Tools::GetDirectoryName(const std::string& path)
+{
+    std::string trimmed = path;
+    const size_t slash = trimmed.rfind('/');
+    if (slash == std::string::npos)
+        return {};
+    if (trimmed.find_first_not_of('/') == std::string::npos)
+        return {};
+    // The folder part keeps a lone "/" for a file in the root; separators before the name are dropped.
+    size_t end = slash;
+    while (end > 0 && trimmed[end - 1] == '/')
+        --end;
+    return end == 0 ? "/" : trimmed.substr(0, end);
+}
+
+bool Tools::ExistsDirectory(const std::string& path)
+{
+    std::error_code ec;
+    return fs::is_directory(path, ec);
+}
+
+void Tools::DeleteDirectory(const std::string& path)
+{
+    if (!ExistsDirectory(path))
+        throw engine::Error("DeleteDirectory: no folder {}", path);
+    fs::remove_all(path);
+}
+
+void Tools::CreateDirectory(const std::string& path) { fs::create_directories(path); }
+
+void Tools::CopyDirectory(const std::string& srcPath, const std::string& destPath, bool clearOld)
+{
+    try
+    {
+        CopyTree(srcPath, destPath, clearOld);
+    }
+    catch (const std::exception& e)
+    {
+        engine::Log::Error(e.what());
+    }
+}
+
+std::string Tools::ReadAllText(const std::string& path)
+{
+    std::error_code ec;
+    if (!fs::exists(path, ec))
+        return {};
+    std::ifstream in(path, std::ios::binary);
+    if (!in || fs::is_directory(path, ec))
+        throw engine::Error("ReadAllText: cannot read {}", path);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad())
+        throw engine::Error("ReadAllText: cannot read {}", path);
+    // A byte order mark says how the file is encoded; it is not part of the text.
+    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        text.erase(0, 3);
+    return text;
+}
+
+void Tools::WriteAllText(const std::string& path, const std::string& text)
+{
+    WriteWhole(path, text.data(), text.size());
+}
+
+void Tools::WriteAllBytes(const std::string& path, const Bytes& bytes)
+{
+    const std::string folder = GetDirectoryName(path);
+    if (!folder.empty())
+        fs::create_directories(folder);
+    WriteWhole(path, bytes.data(), bytes.size());
+}
+
+std::string Tools::ReadContentFileText(const std::string& fileName)
+{
+    const FilePlatform& platform = FilePlatform::Current();
+    try
+    {
+        const std::optional<Bytes> bytes = platform.ReadUrl(platform.AppContentPath() + fileName);
+        if (!bytes)
+            return {};
+        return std::string(bytes->begin(), bytes->end());
+    }
+    catch (const std::exception& e)
+    {
+        engine::Log::Error(e.what());
+        return {};
+    }
+}
+
+std::optional<Bytes> Tools::ReadByteFromFileImm(const std::string& releaseFileName,
+                                                const std::string& /*publishFileName*/,
+                                                const std::string& relativeFileName)
+{
+    if (ExistsFile(releaseFileName))
+    {
+        std::ifstream in(releaseFileName, std::ios::binary);
+        Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (!in.good() && !in.eof())
+            throw engine::Error("cannot read {}", releaseFileName);
+        return bytes;
+    }
+    return ZipEntryReader::ReadZipBytes(FilePlatform::Current().applicationDataPath, relativeFileName);
+}
+
+std::string Tools::ReadAllTextBySearch(const std::string& releaseFileName, const std::string& publishFileName,
+                                       const std::string& relativeFileName)
+{
+    const std::optional<Bytes> bytes = ReadByteFromFileImm(releaseFileName, publishFileName, relativeFileName);
+    if (!bytes || bytes->empty())
+        return {};
+    return std::string(bytes->begin(), bytes->end());
+}
+
+void Tools::Compress(const std::string& source, const std::string& destination)
+{
+    ZIP2::compress(source, destination, 6);
+}
+
+bool Tools::Decompress(const std::string& archive, const std::string& destination)
+{
+    return ZIP2::decompress(archive, destination);
+}
+
+std::string Tools::Encode(const std::string& message)
+{
+    std::string out;
+    out.reserve((message.size() + 2) / 3 * 4);
+    size_t i = 0;
+    auto byte = [&](size_t k) { return static_cast<unsigned>(static_cast<unsigned char>(message[k])); };
+    for (; i + 2 < message.size(); i += 3)
+    {
+        const unsigned v = byte(i) << 16 | byte(i + 1) << 8 | byte(i + 2);
+        out += {BASE64[v >> 18], BASE64[(v >> 12) & 63], BASE64[(v >> 6) & 63], BASE64[v & 63]};
+    }
+    if (i + 1 == message.size())
+    {
+        const unsigned v = byte(i) << 16;
+        out += {BASE64[v >> 18], BASE64[(v >> 12) & 63], '=', '='};
+    }
+    else if (i + 2 == message.size())
+    {
+        const unsigned v = byte(i) << 16 | byte(i + 1) << 8;
+        out += {BASE64[v >> 18], BASE64[(v >> 12) & 63], BASE64[(v >> 6) & 63], '='};
+    }
+    return out;
+}
+
+std::string Tools::Decode(const std::string& message)
+{
+    static const std::array<int, 256> VALUES = Base64Values();
+    std::string clean;
+    clean.reserve(message.size());
+    for (char c : message)
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
+            clean.push_back(c);
+    if (clean.size() % 4 != 0)
+        throw engine::Error("Decode: the length of a Base64 text is a multiple of 4");
+    size_t padding = 0;
+    while (padding < 2 && padding < clean.size() && clean[clean.size() - 1 - padding] == '=')
+        ++padding;
+    std::string out;
+    out.reserve(clean.size() / 4 * 3);
+    unsigned accumulator = 0;
+    int bits = 0;
+    for (size_t i = 0; i < clean.size() - padding; ++i)
+    {
+        const int value = VALUES[static_cast<unsigned char>(clean[i])];
+        if (value < 0)
+            throw engine::Error("Decode: '{}' is not a Base64 character", clean[i]);
+        accumulator = (accumulator << 6) | static_cast<unsigned>(value);
+        bits += 6;
+        if (bits >= 8)
+        {
+            bits -= 8;
+            out.push_back(static_cast<char>((accumulator >> bits) & 0xFF));
+        }
+    }
+    return out;
+}
+
+std::int64_t Tools::getNowTicks()
+{
+    using namespace std::chrono;
+    // Ticks from 0001-01-01 to 1970-01-01.
+    constexpr std::int64_t EPOCH_TICKS = 621355968000000000LL;
+    const auto now = system_clock::now();
+    const std::time_t seconds = system_clock::to_time_t(now);
+    std::tm local{};
+    ::localtime_r(&seconds, &local);
+    const std::int64_t sinceEpoch = duration_cast<nanoseconds>(now.time_since_epoch()).count() / 100;
+    return EPOCH_TICKS + sinceEpoch + static_cast<std::int64_t>(local.tm_gmtoff) * 10000000LL;
+}
+
+std::string Tools::getUID() { return FilePlatform::Current().DeviceUniqueIdentifier(); }
+
+void Tools::SendMessageCommand(const std::string& cmd, const std::string& msg)
+{
+    const FilePlatform& platform = FilePlatform::Current();
+    if (!platform.sendMessage)
+    {
+        engine::Log::Warning("SendMessageCommand: no facade for {}", cmd);
+        return;
+    }
+    platform.sendMessage(cmd, msg);
+}
+
+bool Tools::isApplePlatform() { return FilePlatform::Current().kind == PlatformKind::IOS; }
+
+bool Tools::isAndroidPlatform() { return FilePlatform::Current().kind == PlatformKind::Android; }
+
+bool Tools::isEditorPlatform() { return FilePlatform::Current().kind == PlatformKind::Editor; }
+
+} // namespace Tessary

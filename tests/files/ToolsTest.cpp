@@ -1,0 +1,273 @@
+#include "FilesTestSupport.h"
+#include "engine/core/Error.h"
+#include "engine/core/Log.h"
+#include "files/FilePlatform.h"
+#include "files/Tools.h"
+
+#include <chrono>
+#include <ctime>
+#include <dirent.h>
+#include <gtest/gtest.h>
+
+namespace Tessary
+{
+namespace
+{
+
+namespace fs = std::filesystem;
+
+// Names of a folder in the order the file system lists them.
+std::vector<std::string> Listing(const std::string& folder)
+{
+    std::vector<std::string> names;
+    DIR* dir = ::opendir(folder.c_str());
+    while (dirent* e = ::readdir(dir))
+        if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
+            names.push_back(e->d_name);
+    ::closedir(dir);
+    return names;
+}
+
+TEST(ToolsFindAllFile, DeepListsSubfoldersFirstInListingOrder)
+{
+    test::TempDir dir;
+    for (const char* name : {"a.txt", "b.lua", "sub1/c.txt", "sub1/deeper/d.txt", "sub2/e.lua"})
+        test::WriteFile(dir / name, name);
+
+    std::vector<std::string> expected;
+    std::function<void(const std::string&)> walk = [&](const std::string& folder)
+    {
+        for (const std::string& name : Listing(folder))
+            if (fs::is_directory(folder + "/" + name))
+                walk(folder + "/" + name);
+        for (const std::string& name : Listing(folder))
+            if (!fs::is_directory(folder + "/" + name))
+                expected.push_back(folder + "/" + name);
+    };
+    walk(dir.Path());
+    EXPECT_EQ(Tools::FindAllFile(dir.Path(), {}, true), expected);
+
+    const auto shallow = Tools::FindAllFile(dir.Path() + "/", {}, false);
+    EXPECT_EQ(shallow.size(), 2u);
+    for (const std::string& path : shallow)
+        EXPECT_EQ(Tools::GetDirectoryName(path), dir.Path());
+
+    const auto lua = Tools::FindAllFile(dir.Path(), [](const std::string& p) { return p.ends_with(".lua"); }, true);
+    ASSERT_EQ(lua.size(), 2u);
+    EXPECT_TRUE(Tools::FindAllFile(dir / "missing", {}, true).empty());
+}
+
+TEST(ToolsFindAllFile, BackslashesBecomeSlashes)
+{
+    test::TempDir dir;
+    test::WriteFile(dir / "win\\style.txt", "x");
+    EXPECT_EQ(Tools::FindAllFile(dir.Path(), {}, false), std::vector<std::string>{dir.Path() + "/win/style.txt"});
+}
+
+TEST(ToolsPaths, FileAndFolderParts)
+{
+    const std::tuple<const char*, const char*, const char*> cases[] = {
+        {"a/b/c.txt", "c.txt", "a/b"}, {"c.txt", "c.txt", ""},   {"/c.txt", "c.txt", "/"},
+        {"/a/b/", "", "/a/b"},         {"/", "", ""},            {"a//b.txt", "b.txt", "a"},
+    };
+    for (const auto& [path, name, folder] : cases)
+    {
+        EXPECT_EQ(Tools::GetFileName(path), name) << path;
+        EXPECT_EQ(Tools::GetDirectoryName(path), folder) << path;
+    }
+}
+
+TEST(ToolsFiles, ReadWriteDeleteAndCopy)
+{
+    test::TempDir dir;
+    EXPECT_EQ(Tools::ReadAllText(dir / "missing.txt"), "");
+    EXPECT_THROW(Tools::WriteAllText(dir / "no/folder.txt", "x"), engine::Error);
+
+    Tools::WriteAllText(dir / "t.txt", "first");
+    Tools::WriteAllText(dir / "t.txt", "second \xE4\xB8\xAD");
+    EXPECT_EQ(Tools::ReadAllText(dir / "t.txt"), "second \xE4\xB8\xAD");
+    test::WriteFile(dir / "bom.txt", "\xEF\xBB\xBFtext");
+    EXPECT_EQ(Tools::ReadAllText(dir / "bom.txt"), "text");
+
+    Tools::WriteAllBytes(dir / "new/deep/b.bin", test::ToBytes(std::string("a\0b", 3)));
+    EXPECT_EQ(test::ReadFile(dir / "new/deep/b.bin"), std::string("a\0b", 3));
+    EXPECT_EQ(Listing(dir / "new/deep"), std::vector<std::string>{"b.bin"}) << "no temporary file is left";
+
+    EXPECT_TRUE(Tools::ExistsFile(dir / "t.txt"));
+    EXPECT_FALSE(Tools::ExistsFile(dir.Path()));
+    EXPECT_TRUE(Tools::ExistsDirectory(dir.Path()));
+
+    Tools::CopyFile(dir / "t.txt", dir / "copy.txt", false);
+    EXPECT_ANY_THROW(Tools::CopyFile(dir / "bom.txt", dir / "copy.txt", false));
+    Tools::CopyFile(dir / "bom.txt", dir / "copy.txt", true);
+    EXPECT_EQ(test::ReadFile(dir / "copy.txt"), "\xEF\xBB\xBFtext");
+
+    Tools::DeleteFile(dir / "copy.txt");
+    Tools::DeleteFile(dir / "copy.txt");
+    EXPECT_FALSE(Tools::ExistsFile(dir / "copy.txt"));
+
+    Tools::CreateDirectory(dir / "x/y/z");
+    EXPECT_TRUE(Tools::ExistsDirectory(dir / "x/y/z"));
+    Tools::DeleteDirectory(dir / "x");
+    EXPECT_FALSE(Tools::ExistsDirectory(dir / "x"));
+    EXPECT_THROW(Tools::DeleteDirectory(dir / "x"), engine::Error);
+}
+
+TEST(ToolsCopyDirectory, CopiesTheTreeWithoutTrailingSeparator)
+{
+    test::TempDir dir;
+    test::WriteFile(dir / "src/a.txt", "A");
+    test::WriteFile(dir / "src/sub/b.txt", "B");
+    test::WriteFile(dir / "dst/a.txt", "old");
+
+    Tools::CopyDirectory(dir / "src", dir / "dst", false);
+    EXPECT_EQ(test::ReadFile(dir / "dst/a.txt"), "A");
+    EXPECT_EQ(test::ReadFile(dir / "dst/sub/b.txt"), "B");
+    EXPECT_TRUE(fs::exists(dir / "src/sub/b.txt"));
+
+    Tools::CopyDirectory(dir / "src", dir / "moved/", true);
+    EXPECT_EQ(test::ReadFile(dir / "moved/sub/b.txt"), "B");
+    EXPECT_FALSE(fs::exists(dir / "src/a.txt"));
+    EXPECT_FALSE(fs::exists(dir / "src/sub/b.txt"));
+}
+
+TEST(ToolsCopyDirectory, ErrorIsLoggedAndStopsTheCopy)
+{
+    test::TempDir dir;
+    engine::ScopedLogCapture cap;
+    Tools::CopyDirectory(dir / "missing", dir / "dst", false);
+    EXPECT_EQ(cap->Count(engine::LogLevel::Error), 1u);
+
+    // A folder where a file must go stops the copy; what was copied before it stays, nothing after it.
+    for (const char* name : {"one.txt", "bad.txt", "two.txt", "three.txt"})
+        test::WriteFile(dir / ("src/" + std::string(name)), name);
+    fs::create_directories(dir / "dst/bad.txt");
+    cap->Clear();
+    Tools::CopyDirectory(dir / "src", dir / "dst", false);
+    EXPECT_EQ(cap->Count(engine::LogLevel::Error), 1u);
+    bool beforeBad = true;
+    for (const std::string& name : Listing(dir / "src"))
+    {
+        if (name == "bad.txt")
+            beforeBad = false;
+        else
+            EXPECT_EQ(fs::exists(dir / ("dst/" + name)), beforeBad) << name;
+    }
+}
+
+TEST(ToolsText, Base64RoundTripAndKnownValues)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"", ""},           {"f", "Zg=="},        {"fo", "Zm8="},
+        {"foo", "Zm9v"},    {"foobar", "Zm9vYmFy"}, {"\xE4\xB8\xAD\xE6\x96\x87", "5Lit5paH"},
+    };
+    for (const auto& [plain, coded] : cases)
+    {
+        EXPECT_EQ(Tools::Encode(plain), coded);
+        EXPECT_EQ(Tools::Decode(coded), plain);
+    }
+    EXPECT_EQ(Tools::Decode("Zm9v\r\nYmFy"), "foobar");
+    for (const char* bad : {"Zm9", "Zm9v!A==", "Z===", "Zg==Zg=="})
+        EXPECT_THROW(Tools::Decode(bad), engine::Error) << bad;
+}
+
+TEST(ToolsText, NowTicksAreLocalTimeSinceYearOne)
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    // Days from 0001-01-01 to the local date, by the proleptic Gregorian calendar.
+    auto days = [](int y, int m, int d)
+    {
+        y -= m <= 2;
+        const int era = y / 400;
+        const int yoe = y - era * 400;
+        const int doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+        const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+        return static_cast<std::int64_t>(era) * 146097 + doe - 306;
+    };
+    const std::int64_t expected =
+        (days(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday) * 86400 + local.tm_hour * 3600 +
+         local.tm_min * 60 + local.tm_sec) * 10000000LL;
+    const std::int64_t ticks = Tools::getNowTicks();
+    EXPECT_NEAR(static_cast<double>(ticks), static_cast<double>(expected), 2.0 * 10000000);
+}
+
+// Saves and restores the platform record.
+class ToolsPlatformTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { m_Saved = FilePlatform::Current(); }
+    void TearDown() override { FilePlatform::Current() = m_Saved; }
+    FilePlatform& Platform() { return FilePlatform::Current(); }
+
+private:
+    FilePlatform m_Saved;
+};
+
+TEST_F(ToolsPlatformTest, ReadContentFileTextFromTheStreamingFolder)
+{
+    test::TempDir dir;
+    Platform().kind = PlatformKind::Desktop;
+    Platform().appContentPath.clear();
+    Platform().applicationDataPath = dir.Path();
+    test::WriteFile(dir / "StreamingAssets/patch_info.json", "{\"a\":1}");
+    EXPECT_EQ(Platform().AppContentPath(), "file://" + dir.Path() + "/StreamingAssets/");
+    EXPECT_EQ(Tools::ReadContentFileText("patch_info.json"), "{\"a\":1}");
+
+    engine::ScopedLogCapture cap;
+    EXPECT_EQ(Tools::ReadContentFileText("missing.json"), "");
+    EXPECT_EQ(cap->Count(engine::LogLevel::Error), 0u);
+
+    Platform().readUrl = [](const std::string& url) -> std::optional<Bytes>
+    { throw engine::Error("read failed for " + url); };
+    EXPECT_EQ(Tools::ReadContentFileText("patch_info.json"), "");
+    EXPECT_TRUE(cap->Contains(engine::LogLevel::Error, "read failed for file://"));
+}
+
+TEST_F(ToolsPlatformTest, AndroidReadsContentAndDataOutOfThePackage)
+{
+    test::TempDir dir;
+    if (!test::HasTool("zip"))
+        GTEST_SKIP() << "Info-ZIP zip is not installed";
+    test::WriteFile(dir / "pkg/assets/patch_info.json", "packaged");
+    test::WriteFile(dir / "pkg/Data/config.txt", "config text");
+    ASSERT_EQ(test::Run("cd " + dir / "pkg" + " && zip -r -q ../app.apk ."), 0);
+    Platform().kind = PlatformKind::Android;
+    Platform().appContentPath.clear();
+    Platform().applicationDataPath = dir / "app.apk";
+
+    EXPECT_EQ(Platform().AppContentPath(), "jar:file://" + dir / "app.apk" + "!/assets/");
+    EXPECT_EQ(Tools::ReadContentFileText("patch_info.json"), "packaged");
+    EXPECT_EQ(Tools::ReadContentFileText("missing.json"), "");
+
+    // The release copy wins; without it the entry of the package is read.
+    EXPECT_EQ(Tools::ReadAllTextBySearch(dir / "release/config.txt", "", "Data/config.txt"), "config text");
+    test::WriteFile(dir / "release/config.txt", "released");
+    EXPECT_EQ(Tools::ReadAllTextBySearch(dir / "release/config.txt", "", "Data/config.txt"), "released");
+    EXPECT_FALSE(Tools::ReadByteFromFileImm(dir / "nothing", "", "Data/none.txt").has_value());
+    EXPECT_EQ(Tools::ReadAllTextBySearch(dir / "nothing", "", "Data/none.txt"), "");
+}
+
+TEST_F(ToolsPlatformTest, MessagesAndPlatformQuestions)
+{
+    std::vector<std::pair<std::string, std::string>> sent;
+    Platform().sendMessage = [&](const std::string& n, const std::string& b) { sent.emplace_back(n, b); };
+    Tools::SendMessageCommand("DispatchMessage", "body");
+    EXPECT_EQ(sent, (std::vector<std::pair<std::string, std::string>>{{"DispatchMessage", "body"}}));
+
+    const std::tuple<PlatformKind, bool, bool, bool> kinds[] = {{PlatformKind::Android, false, true, false},
+                                                                {PlatformKind::IOS, true, false, false},
+                                                                {PlatformKind::Desktop, false, false, false},
+                                                                {PlatformKind::Editor, false, false, true}};
+    for (const auto& [kind, apple, android, editor] : kinds)
+    {
+        Platform().kind = kind;
+        EXPECT_EQ(Tools::isApplePlatform(), apple);
+        EXPECT_EQ(Tools::isAndroidPlatform(), android);
+        EXPECT_EQ(Tools::isEditorPlatform(), editor);
+    }
+}
+
+} // namespace
+} // namespace Tessary

@@ -145,15 +145,20 @@ TEST_F(ClockTest, RealTimePacesToTargetAndClampsStalls)
     Clock clock(ClockMode::RealTime);
     clock.BeginFrame();
     auto start = steady_clock::now();
+    double measured = 0.0;
     for (int i = 0; i < 5; ++i)
     {
         clock.BeginFrame();
-        EXPECT_GT(Time::unscaledDelta, 0.01f);
-        EXPECT_LT(Time::unscaledDelta, 0.2f);
+        // A single frame may be short when it catches up with its slot after a late one.
+        EXPECT_GT(Time::unscaledDelta, 0.0f);
+        EXPECT_LE(Time::unscaledDelta, static_cast<float>(Clock::MAX_STEP));
+        measured += Time::unscaledDelta;
     }
     double elapsed = duration<double>(steady_clock::now() - start).count();
-    // Five frames at 50 per second take at least 0.1 s, give or take the first frame's slot.
+    // Five frames at 50 per second take at least 0.1 s, give or take the first frame's slot, and
+    // the steps add up to the wall time that passed.
     EXPECT_GE(elapsed, 0.08);
+    EXPECT_NEAR(measured, elapsed, 0.01);
     EXPECT_NEAR(Time::realtimeSinceStartup, Time::unscaledTime, 0.05);
 
     std::this_thread::sleep_for(milliseconds(400));

@@ -322,8 +322,19 @@ private:
         m->call = call;
         detail::DescribeMethod<T, F>(*m);
         m->storage.Store(function);
-        if (call == Call::Leaf)
-            detail::DescribeLeaf<T, F>(*m);
+        // Only a method whose types fit the fast path gets a thunk; the check runs for every method,
+        // so registering one that takes bytes or objects must not instantiate the thunk.
+        using FT = FnTraits<F>;
+        constexpr bool LEAF_OK = detail::LeafOf<typename FT::ArgsTuple>::OK &&
+                                 (std::is_void_v<typename FT::Result> || detail::LeafMap<typename FT::Value>::OK);
+        if constexpr (LEAF_OK)
+        {
+            if (call == Call::Leaf)
+                detail::DescribeLeaf<T, F>(*m);
+        }
+        else if (call == Call::Leaf)
+            detail::LogRegistrationError(std::string("Call::Leaf: ") + name +
+                                         " takes or returns more than numbers, booleans, enums, strings and vectors");
         m_Info.methods.push_back(std::move(m));
     }
 

@@ -1,6 +1,7 @@
 #include "files/MD5Encrypt.h"
 
 #include "engine/core/Error.h"
+#include "engine/reflect/Registry.h"
 
 #include <openssl/evp.h>
 
@@ -144,3 +145,26 @@ std::string MD5Encrypt::md5Byte(const Bytes& byteArray)
 }
 
 } // namespace Tessary
+
+namespace
+{
+
+std::string EncryptText(const std::string& val)
+{
+    return Tessary::MD5Encrypt::encrypt(std::optional<std::string>(val));
+}
+std::string Encrypt16Text(const std::string& val)
+{
+    return Tessary::MD5Encrypt::encrypt16(std::optional<std::string>(val));
+}
+
+} // namespace
+
+TESSARY_REFLECT(MD5Encrypt)
+{
+    // A script value reaches these as its text form; bytes and text hash alike.
+    engine::reflect::Register<Tessary::MD5Encrypt>("MD5Encrypt")
+        .Doc("MD5 digests as 32 lower-case hex digits")
+        .StaticMethod("encrypt", &EncryptText)
+        .StaticMethod("encrypt16", &Encrypt16Text);
+}

@@ -2,6 +2,7 @@
 
 #include "engine/core/Error.h"
 #include "engine/core/Log.h"
+#include "engine/reflect/Registry.h"
 #include "files/FilePlatform.h"
 #include "files/ZIP2.h"
 #include "files/ZipEntryReader.h"
@@ -387,3 +388,51 @@ bool Tools::isAndroidPlatform() { return FilePlatform::Current().kind == Platfor
 bool Tools::isEditorPlatform() { return FilePlatform::Current().kind == PlatformKind::Editor; }
 
 } // namespace Tessary
+
+namespace
+{
+
+// Scripts get an empty string for "no bytes": the registry has no optional kind.
+Tessary::Bytes ReadByteFromFileImmForScripts(const std::string& releaseFileName, const std::string& publishFileName,
+                                             const std::string& relativeFileName)
+{
+    return Tessary::Tools::ReadByteFromFileImm(releaseFileName, publishFileName, relativeFileName)
+        .value_or(Tessary::Bytes{});
+}
+
+std::vector<std::string> FindAllFileForScripts(const std::string& path) { return Tessary::Tools::FindAllFile(path); }
+
+} // namespace
+
+TESSARY_REFLECT(Tools)
+{
+    using Tessary::Tools;
+    engine::reflect::Register<Tools>("Tools")
+        .Doc("file, folder, text, time and platform helpers")
+        .StaticMethod("FindAllFile", &FindAllFileForScripts)
+        .StaticMethod("ExistsFile", &Tools::ExistsFile)
+        .StaticMethod("DeleteFile", &Tools::DeleteFile)
+        .StaticMethod("CopyFile", &Tools::CopyFile)
+        .StaticMethod("GetFileName", &Tools::GetFileName)
+        .StaticMethod("GetDirectoryName", &Tools::GetDirectoryName)
+        .StaticMethod("ExistsDirectory", &Tools::ExistsDirectory)
+        .StaticMethod("DeleteDirectory", &Tools::DeleteDirectory)
+        .StaticMethod("CreateDirectory", &Tools::CreateDirectory)
+        .StaticMethod("CopyDirectory", &Tools::CopyDirectory)
+        .StaticMethod("ReadAllText", &Tools::ReadAllText)
+        .StaticMethod("WriteAllText", &Tools::WriteAllText)
+        .StaticMethod("WriteAllBytes", &Tools::WriteAllBytes)
+        .StaticMethod("ReadContentFileText", &Tools::ReadContentFileText)
+        .StaticMethod("ReadByteFromFileImm", &ReadByteFromFileImmForScripts)
+        .StaticMethod("ReadAllTextBySearch", &Tools::ReadAllTextBySearch)
+        .StaticMethod("Compress", &Tools::Compress)
+        .StaticMethod("Decompress", &Tools::Decompress)
+        .StaticMethod("Encode", &Tools::Encode)
+        .StaticMethod("Decode", &Tools::Decode)
+        .StaticMethod("getNowTicks", &Tools::getNowTicks)
+        .StaticMethod("getUID", &Tools::getUID)
+        .StaticMethod("SendMessageCommand", &Tools::SendMessageCommand)
+        .StaticProperty("isApplePlatform", &Tools::isApplePlatform)
+        .StaticProperty("isAndroidPlatform", &Tools::isAndroidPlatform)
+        .StaticProperty("isEditorPlatform", &Tools::isEditorPlatform);
+}

@@ -1,5 +1,6 @@
 #include "files/UUID.h"
 
+#include "engine/reflect/Registry.h"
 #include "files/FilePlatform.h"
 #include "files/MD5Encrypt.h"
 
@@ -122,3 +123,15 @@ void UUID::ResetCache()
 }
 
 } // namespace Tessary
+
+TESSARY_REFLECT(UUID)
+{
+    using Tessary::UUID;
+    engine::reflect::Register<UUID>("UUID")
+        .Doc("device identity and its MD5 forms")
+        .StaticProperty("uuid", &UUID::uuid)
+        .StaticProperty("uuidMd5", &UUID::uuidMd5)
+        .StaticProperty("uid", &UUID::uid)
+        .StaticProperty("uidMd5", &UUID::uidMd5)
+        .StaticMethod("getMacAddress", &UUID::getMacAddress);
+}

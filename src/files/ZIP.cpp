@@ -2,6 +2,7 @@
 
 #include "engine/core/Error.h"
 #include "engine/core/Log.h"
+#include "engine/reflect/Registry.h"
 #include "files/Tools.h"
 #include "files/ZIP2.h"
 #include "files/ZipEntryReader.h"
@@ -213,3 +214,29 @@ std::optional<Bytes> ZIP::decompress(const Bytes& zipFileData)
 }
 
 } // namespace Tessary
+
+namespace
+{
+
+// Scripts get an empty string for "no entry": the registry has no optional kind.
+Tessary::Bytes FirstEntryForScripts(const Tessary::Bytes& zipFileData)
+{
+    return Tessary::ZIP::decompress(zipFileData).value_or(Tessary::Bytes{});
+}
+
+} // namespace
+
+TESSARY_REFLECT(ZIP)
+{
+    using Tessary::ZIP;
+    // Archive bytes and paths are both Lua strings, so scripts reach the path forms and the first-entry
+    // read; the other in-memory forms are for native callers.
+    engine::reflect::Register<ZIP>("ZIP")
+        .Doc("the older archive helper with in-memory forms")
+        .StaticField("DirectorySeparatorChar", &ZIP::DirectorySeparatorChar)
+        .StaticMethod("checkFileSeparatorChar", &ZIP::checkFileSeparatorChar)
+        .StaticMethod("checkDirectorSeparatorChar", &ZIP::checkDirectorSeparatorChar)
+        .StaticMethod("compress", &ZIP::compress)
+        .StaticMethod("decompress", static_cast<bool (*)(const std::string&, const std::string&)>(&ZIP::decompress))
+        .StaticMethod("decompress", &FirstEntryForScripts);
+}

@@ -2,6 +2,7 @@
 
 #include "engine/core/Error.h"
 #include "engine/core/Log.h"
+#include "engine/reflect/Registry.h"
 #include "files/Tools.h"
 #include "files/ZipExtractor.h"
 
@@ -173,3 +174,15 @@ bool ZIP2::decompress(const std::string& zipFileName, const std::string& pathRoo
 }
 
 } // namespace Tessary
+
+TESSARY_REFLECT(ZIP2)
+{
+    using Tessary::ZIP2;
+    engine::reflect::Register<ZIP2>("ZIP2")
+        .Doc("packs folders into ZIP archives and unpacks them")
+        .StaticField("DirectorySeparatorChar", &ZIP2::DirectorySeparatorChar)
+        .StaticMethod("checkFileSeparatorChar", &ZIP2::checkFileSeparatorChar)
+        .StaticMethod("checkDirectorSeparatorChar", &ZIP2::checkDirectorSeparatorChar)
+        .StaticMethod("compress", &ZIP2::compress)
+        .StaticMethod("decompress", &ZIP2::decompress);
+}

@@ -53,7 +53,7 @@ function(tessary_tests name)
   endif()
   add_executable(${name} ${sources})
   target_compile_options(${name} PRIVATE ${TESSARY_WARNINGS})
-  target_link_libraries(${name} PRIVATE tessary_test_support GTest::gtest GTest::gmock)
+  target_link_libraries(${name} PRIVATE tessary_test_support GTest::gtest GTest::gmock GTest::gtest_main)
   tessary_link_whole(${name} ${ARG_LIBS})
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${name}
     ENVIRONMENT "TESSARY_SOURCE_DIR=${CMAKE_SOURCE_DIR};TESSARY_BINARY_DIR=${CMAKE_BINARY_DIR}")

@@ -458,42 +458,51 @@ void World::RunStarts()
 
 void World::VisitStep(FrameStep step)
 {
+    switch (step)
+    {
+    case FrameStep::FixedUpdate:
+        return Visit<&Component::FixedUpdate>(step);
+    case FrameStep::Update:
+        return Visit<&Component::Update>(step);
+    case FrameStep::Animate:
+        return Visit<&Component::Animate>(step);
+    case FrameStep::LateUpdate:
+        return Visit<&Component::LateUpdate>(step);
+    case FrameStep::Count:
+        break;
+    }
+}
+
+template <void (Component::*Hook)()>
+void World::Visit(FrameStep step)
+{
     auto& list = m_StepLists[static_cast<int>(step)];
     m_Visiting = static_cast<int>(step);
+    // Additions during the visit wait in m_PendingSteps, so the list neither grows nor moves here.
+    Component* const* entries = list.data();
     const size_t count = list.size();
-    for (size_t i = 0; i < count; ++i)
+    size_t i = 0;
+    while (i < count)
     {
-        Component* c = list[i];
-        if (c && c->m_Runnable)
+        try
         {
-            try
+            // The whole run goes inside one try: entering it costs nothing until something throws.
+            for (; i < count; ++i)
             {
-                switch (step)
-                {
-                case FrameStep::FixedUpdate:
-                    c->FixedUpdate();
-                    break;
-                case FrameStep::Update:
-                    c->Update();
-                    break;
-                case FrameStep::Animate:
-                    c->Animate();
-                    break;
-                case FrameStep::LateUpdate:
-                    c->LateUpdate();
-                    break;
-                case FrameStep::Count:
-                    break;
-                }
+                Component* c = entries[i];
+                if (c && c->m_Runnable)
+                    (c->*Hook)();
             }
-            catch (const std::exception& e)
-            {
-                ReportException(list[i], e.what());
-            }
-            catch (...)
-            {
-                ReportException(list[i], "unknown exception");
-            }
+        }
+        catch (const std::exception& e)
+        {
+            ReportException(entries[i], e.what());
+            ++i;
+        }
+        catch (...)
+        {
+            ReportException(entries[i], "unknown exception");
+            ++i;
         }
     }
     m_Visiting = -1;

@@ -134,6 +134,8 @@ private:
     void RemoveRoot(SceneObject* object);
     void RunStarts();
     void VisitStep(FrameStep step);
+    template <void (Component::*Hook)()>
+    void Visit(FrameStep step);
     void CompactStepLists();
     void RunTasks();
     void RunEndOfFrameTasks();

@@ -1,0 +1,90 @@
+#include "app/Player.h"
+
+#include "app/RunOptions.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <string>
+
+namespace Tessary
+{
+namespace
+{
+
+bool ParseScreen(const std::string& text, int& width, int& height)
+{
+    size_t x = text.find_first_of("xX");
+    if (x == std::string::npos)
+        return false;
+    try
+    {
+        size_t used = 0;
+        int w = std::stoi(text.substr(0, x), &used);
+        if (used != x)
+            return false;
+        std::string rest = text.substr(x + 1);
+        int h = std::stoi(rest, &used);
+        if (used != rest.size() || w <= 0 || h <= 0 || w > 16384 || h > 16384)
+            return false;
+        width = w;
+        height = h;
+        return true;
+    }
+    catch (const std::exception&)
+    {
+        return false;
+    }
+}
+
+} // namespace
+
+int RunPlayerCommandLine(int argc, char** argv)
+{
+    CLI::App app{"tessary: the native host of a script-driven action game"};
+    app.require_subcommand(1);
+
+    RunOptions run;
+    std::string screen = "1280x720";
+    CLI::App* runCommand = app.add_subcommand("run", "Run an application folder headless");
+    runCommand->add_option("APP", run.appFolder, "Application folder (what `tessary pack` writes)")->required();
+    runCommand->add_option("--data", run.dataFolder, "Data folder (default: " + DefaultDataFolder() + ")");
+    auto* frames = runCommand->add_option("--frames", run.frames, "Stop after this many frames")
+                       ->check(CLI::PositiveNumber);
+    runCommand->add_option("--seconds", run.seconds, "Stop after this much game time")
+        ->check(CLI::PositiveNumber)
+        ->excludes(frames);
+    runCommand->add_option("--fps", run.fps, "Target frame rate")->check(CLI::Range(1, 1000));
+    runCommand->add_option("--screen", screen, "Screen size in pixels, WxH");
+    runCommand->add_option("--platform", run.platform, "Emulated platform")
+        ->check(CLI::IsMember({"android", "ios", "desktop", "editor"}));
+    runCommand->add_flag("--realtime", run.realTime, "Pace frames by the wall clock");
+    runCommand->add_option("--seed", run.seed, "Seed of the engine's random source");
+    runCommand->add_option("--log-level", run.logLevel, "Lowest level written: info, warning, error, off")
+        ->check(CLI::IsMember({"info", "warning", "error", "off"}));
+    runCommand->add_option("--log-file", run.logFile, "Also append the log to this file");
+    runCommand->add_option("--input", run.inputFile, "Scripted input feed (see docs/input-feed.md)");
+    runCommand->add_option("--set", run.settings, "Setting NAME=VALUE (see docs/platforms.md)");
+
+    try
+    {
+        app.parse(argc, argv);
+    }
+    catch (const CLI::ParseError& e)
+    {
+        return app.exit(e);
+    }
+
+    if (runCommand->parsed())
+    {
+        if (!ParseScreen(screen, run.screenWidth, run.screenHeight))
+        {
+            std::fprintf(stderr, "tessary: --screen takes WIDTHxHEIGHT, e.g. 1280x720: %s\n", screen.c_str());
+            return 2;
+        }
+        return RunApplication(run);
+    }
+    return 0;
+}
+
+} // namespace Tessary

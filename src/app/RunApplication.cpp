@@ -1,0 +1,89 @@
+#include "app/RunOptions.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Time.h"
+#include "engine/scene/World.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <random>
+
+namespace Tessary
+{
+
+std::string DefaultDataFolder()
+{
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        return std::string(xdg) + "/tessary";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::string(home) + "/.local/share/tessary";
+    return (std::filesystem::temp_directory_path() / "tessary").string();
+}
+
+namespace
+{
+
+int Fail(const std::string& text)
+{
+    std::fprintf(stderr, "tessary: %s\n", text.c_str());
+    return 1;
+}
+
+} // namespace
+
+int RunApplication(const RunOptions& options)
+{
+    engine::LogLevel level = engine::LogLevel::Info;
+    engine::ParseLogLevel(options.logLevel, level);
+    engine::Log::SetLevel(level);
+    std::shared_ptr<engine::FileLogSink> fileSink;
+    if (!options.logFile.empty())
+    {
+        fileSink = std::make_shared<engine::FileLogSink>(options.logFile);
+        if (!fileSink->IsOpen())
+            return Fail("cannot open the log file: " + options.logFile);
+        engine::Log::AddSink(fileSink);
+    }
+
+    std::error_code ec;
+    if (!std::filesystem::is_directory(options.appFolder, ec) && !std::filesystem::is_regular_file(options.appFolder, ec))
+        return Fail("no application at " + options.appFolder);
+
+    engine::Random::Seed(options.seed ? *options.seed : std::random_device{}());
+
+    engine::WorldSettings settings;
+    settings.targetFrameRate = options.fps;
+    settings.realTime = options.realTime;
+    settings.screenWidth = options.screenWidth;
+    settings.screenHeight = options.screenHeight;
+    engine::World world(settings);
+
+    std::string error;
+    if (!StartApplication(world, options, error))
+    {
+        if (fileSink)
+            engine::Log::RemoveSink(fileSink);
+        return Fail(error);
+    }
+
+    int64_t frame = 0;
+    while (!world.QuitRequested())
+    {
+        if (options.frames && frame >= *options.frames)
+            break;
+        if (options.seconds && engine::Time::time >= *options.seconds - 1e-9)
+            break;
+        world.Step();
+        ++frame;
+    }
+    engine::Log::Info("Player stopped after {} frames, {:.3f} s of game time", frame, engine::Time::time);
+    int exitCode = world.ExitCode();
+    if (fileSink)
+        engine::Log::RemoveSink(fileSink);
+    return exitCode;
+}
+
+} // namespace Tessary

@@ -1,0 +1,46 @@
+// What `tessary run` was asked to do, after parsing and checking the command line.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace engine
+{
+class World;
+}
+
+namespace Tessary
+{
+
+struct RunOptions
+{
+    std::string appFolder;
+    std::string dataFolder; // empty: the default under the user's data folder
+    std::optional<int> frames;
+    std::optional<double> seconds;
+    int fps = 30;
+    int screenWidth = 1280;
+    int screenHeight = 720;
+    std::string platform = "android";
+    bool realTime = false;
+    std::optional<uint32_t> seed;
+    std::string logLevel = "info";
+    std::string logFile;
+    std::string inputFile;
+    std::vector<std::string> settings; // NAME=VALUE
+};
+
+// The data folder a newcomer gets: $XDG_DATA_HOME/tessary, else ~/.local/share/tessary.
+std::string DefaultDataFolder();
+
+// Prepares the world for the application: platform folders, settings, input feed, the first
+// scene. False with a one-line reason when the application cannot start.
+bool StartApplication(engine::World& world, const RunOptions& options, std::string& error);
+
+// Runs the application headless. Returns the process exit status; on a failure to start writes one
+// line to standard error.
+int RunApplication(const RunOptions& options);
+
+} // namespace Tessary

@@ -1,0 +1,26 @@
+#include "app/RunOptions.h"
+
+#include "engine/core/Log.h"
+#include "engine/scene/World.h"
+
+#include <filesystem>
+
+namespace Tessary
+{
+
+bool StartApplication(engine::World& world, const RunOptions& options, std::string& error)
+{
+    (void)world;
+    namespace fs = std::filesystem;
+    fs::path scene = fs::path(options.appFolder) / "first.scene.json";
+    std::error_code ec;
+    if (!fs::is_regular_file(scene, ec))
+    {
+        error = "the application has no first scene: " + scene.string();
+        return false;
+    }
+    error = "scene files cannot be loaded yet: " + scene.string();
+    return false;
+}
+
+} // namespace Tessary

@@ -1,0 +1,785 @@
+#include "lua/ClassBinder.h"
+
+#include "engine/core/Log.h"
+#include "engine/reflect/Registry.h"
+#include "engine/scene/Object.h"
+#include "lua/Convert.h"
+
+#include <lua.hpp>
+
+#include <algorithm>
+#include <cstring>
+#include <exception>
+#include <map>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace lua
+{
+
+using engine::reflect::ClassInfo;
+using engine::reflect::ClassKind;
+using engine::reflect::FieldInfo;
+using engine::reflect::LeafScalar;
+using engine::reflect::LeafStatus;
+using engine::reflect::MethodInfo;
+using engine::reflect::TypeDesc;
+using engine::reflect::TypeKind;
+
+namespace
+{
+
+// The overloads of one name as seen from one bound class; lives in a userdata upvalue of the
+// method's C function and points into the registry, which outlives every interpreter.
+struct OverloadSet
+{
+    const ClassInfo* cls; // the class whose table or metatable holds the function
+    const char* name;
+    bool isStatic;
+    int count;
+    const MethodInfo* methods[1];
+};
+
+constexpr size_t MAX_PARAMS = 16;
+const char* const FFI_KEY = "tessary.ffi";
+
+// Error text is pushed, then raised by the outer function once every C++ object is gone.
+int PushError(lua_State* L, const std::string& text)
+{
+    luaL_where(L, 1);
+    lua_pushlstring(L, text.data(), text.size());
+    lua_concat(L, 2);
+    return -1;
+}
+
+std::string Op(const OverloadSet* set)
+{
+    return set->cls->name + "." + set->name;
+}
+
+// Temporaries of the parameters and the result, in a stack arena (heap only for very large ones).
+class Frame
+{
+public:
+    ~Frame()
+    {
+        for (size_t i = 0; i < m_Count; ++i)
+        {
+            m_Types[i]->destroy(m_Ptrs[i]);
+            if (m_Heap[i])
+                ::operator delete(m_Ptrs[i], std::align_val_t(m_Types[i]->align));
+        }
+    }
+    void* Make(const TypeDesc* type)
+    {
+        if (type->kind == TypeKind::Void)
+            return nullptr;
+        size_t at = (m_Used + type->align - 1) & ~size_t(type->align - 1);
+        void* p;
+        bool heap = false;
+        if (at + type->size <= sizeof(m_Arena) && type->align <= alignof(std::max_align_t))
+        {
+            p = m_Arena + at;
+            m_Used = at + type->size;
+        }
+        else
+        {
+            p = ::operator new(type->size, std::align_val_t(type->align));
+            heap = true;
+        }
+        type->construct(p);
+        m_Types[m_Count] = type;
+        m_Ptrs[m_Count] = p;
+        m_Heap[m_Count] = heap;
+        ++m_Count;
+        return p;
+    }
+
+private:
+    alignas(std::max_align_t) unsigned char m_Arena[768];
+    size_t m_Used = 0;
+    size_t m_Count = 0;
+    const TypeDesc* m_Types[MAX_PARAMS + 1];
+    void* m_Ptrs[MAX_PARAMS + 1];
+    bool m_Heap[MAX_PARAMS + 1];
+};
+
+int FixedWidth(const MethodInfo* m, bool& variadic)
+{
+    int w = 0;
+    variadic = false;
+    for (const auto& p : m->params)
+    {
+        if (p.out)
+            continue;
+        if (p.type->kind == TypeKind::Args)
+            variadic = true;
+        w += Width(*p.type, Shape::Flat);
+    }
+    return w;
+}
+
+const MethodInfo* Choose(lua_State* L, const OverloadSet* set, int first, int nargs, std::string& error)
+{
+    const MethodInfo* best = nullptr;
+    int bestScore = -1;
+    bool countMatched = false;
+    for (int i = 0; i < set->count; ++i)
+    {
+        const MethodInfo* m = set->methods[i];
+        bool variadic = false;
+        const int width = FixedWidth(m, variadic);
+        if (variadic ? nargs < width : nargs != width)
+            continue;
+        countMatched = true;
+        int score = 1;
+        int li = first;
+        for (const auto& p : m->params)
+        {
+            if (p.out)
+                continue;
+            const int fit = Fit(L, li, *p.type, Shape::Flat);
+            if (fit == 0)
+            {
+                score = 0;
+                break;
+            }
+            score += fit;
+            li += Width(*p.type, Shape::Flat);
+        }
+        if (score > bestScore && score > 0)
+        {
+            best = m;
+            bestScore = score;
+        }
+    }
+    if (!best)
+    {
+        std::string got;
+        for (int i = 0; i < nargs; ++i)
+            got += std::string(i ? ", " : "") + luaL_typename(L, first + i);
+        error = countMatched ? Op(set) + ": no overload takes (" + got + ")"
+                             : Op(set) + ": no overload takes " + std::to_string(nargs) + " argument" +
+                                   (nargs == 1 ? "" : "s");
+    }
+    return best;
+}
+
+int DispatchImpl(lua_State* L, const OverloadSet* set)
+{
+    const int top = lua_gettop(L);
+    int first = 1;
+    engine::Object* object = nullptr;
+    const ClassInfo* selfClass = nullptr;
+    if (!set->isStatic)
+    {
+        ObjectPayload* payload = ToPayload(L, 1);
+        if (!payload)
+            return PushError(L, Op(set) + ": expected a " + set->cls->name + " as self (call it with ':')");
+        object = Resolve(payload);
+        if (!object)
+            return PushError(L, Op(set) + ": the object was destroyed");
+        selfClass = payload->cls;
+        first = 2;
+    }
+    const int nargs = top - first + 1;
+
+    const MethodInfo* m = set->methods[0];
+    if (set->count > 1)
+    {
+        std::string error;
+        m = Choose(L, set, first, nargs, error);
+        if (!m)
+            return PushError(L, error);
+    }
+    void* self = nullptr;
+    if (object)
+    {
+        if (!selfClass || !selfClass->IsA(m->owner))
+            return PushError(L, Op(set) + ": expected a " + m->owner->name + " as self");
+        self = m->owner->fromObject(object);
+    }
+
+    Frame frame;
+    void* args[MAX_PARAMS];
+    int li = first;
+    for (size_t i = 0; i < m->params.size(); ++i)
+    {
+        const auto& p = m->params[i];
+        args[i] = frame.Make(p.type);
+        if (p.out)
+            continue;
+        std::string expected;
+        const int width = Width(*p.type, Shape::Flat);
+        for (int k = 0; width > 1 && k < width; ++k)
+            if (lua_type(L, li + k) != LUA_TNUMBER)
+                return PushError(L, Op(set) + ": argument #" + std::to_string(li + k - first + 1) + ": expected number (" +
+                                        engine::reflect::TypeKindName(p.type->kind) + " as " + std::to_string(width) +
+                                        " numbers), got " + (li + k > top ? "no value" : luaL_typename(L, li + k)));
+        if (!ReadValue(L, li, *p.type, args[i], Shape::Flat, expected))
+            return PushError(L, Op(set) + ": argument #" + std::to_string(li - first + 1) + ": expected " + expected +
+                                    ", got " + (li > top ? "no value" : luaL_typename(L, li)));
+        li += Width(*p.type, Shape::Flat);
+    }
+    void* result = frame.Make(m->result);
+    try
+    {
+        m->invoke(*m, self, args, result);
+    }
+    catch (const std::exception& e)
+    {
+        return PushError(L, Op(set) + ": " + e.what());
+    }
+    catch (...)
+    {
+        return PushError(L, Op(set) + ": unknown C++ exception");
+    }
+    int pushed = m->result->kind == TypeKind::Void ? 0 : PushValue(L, *m->result, result, Shape::Flat);
+    for (size_t i = 0; i < m->params.size(); ++i)
+        if (m->params[i].out)
+            pushed += PushValue(L, *m->params[i].type, args[i], Shape::Flat);
+    return pushed;
+}
+
+int Dispatch(lua_State* L)
+{
+    const auto* set = static_cast<const OverloadSet*>(lua_touserdata(L, lua_upvalueindex(1)));
+    const int n = DispatchImpl(L, set);
+    if (n < 0)
+        return lua_error(L);
+    return n;
+}
+
+// ---- fields and properties ----
+
+// upvalues: 1 class (light), 2 field table name -> light FieldInfo
+int InstanceGetImpl(lua_State* L)
+{
+    const auto* cls = static_cast<const ClassInfo*>(lua_touserdata(L, lua_upvalueindex(1)));
+    lua_pushvalue(L, 2);
+    lua_rawget(L, lua_upvalueindex(2));
+    const auto* field = static_cast<const FieldInfo*>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+    if (!field || !field->ScriptReadable())
+    {
+        lua_pushnil(L);
+        return 1;
+    }
+    ObjectPayload* payload = ToPayload(L, 1);
+    engine::Object* object = payload ? Resolve(payload) : nullptr;
+    if (!object)
+        return PushError(L, cls->name + "." + field->name + ": the object was destroyed");
+    engine::reflect::Value v(field->type);
+    try
+    {
+        field->Get(field->owner->Self(object), v.Ptr());
+    }
+    catch (const std::exception& e)
+    {
+        return PushError(L, cls->name + "." + field->name + ": " + e.what());
+    }
+    return PushValue(L, *field->type, v.Ptr(), Shape::Packed) > 0 ? 1 : 0;
+}
+
+int InstanceGet(lua_State* L)
+{
+    const int n = InstanceGetImpl(L);
+    return n < 0 ? lua_error(L) : n;
+}
+
+int SetImpl(lua_State* L, const ClassInfo* cls, const FieldInfo* field, engine::Object* object, int valueIndex)
+{
+    engine::reflect::Value v(field->type);
+    std::string expected;
+    if (!ReadValue(L, valueIndex, *field->type, v.Ptr(), Shape::Packed, expected))
+        return PushError(L, cls->name + "." + field->name + ": expected " + expected + ", got " +
+                                luaL_typename(L, valueIndex));
+    try
+    {
+        field->Set(object ? field->owner->Self(object) : nullptr, v.Ptr());
+    }
+    catch (const std::exception& e)
+    {
+        return PushError(L, cls->name + "." + field->name + ": " + e.what());
+    }
+    return 0;
+}
+
+int InstanceSetImpl(lua_State* L)
+{
+    const auto* cls = static_cast<const ClassInfo*>(lua_touserdata(L, lua_upvalueindex(1)));
+    lua_pushvalue(L, 2);
+    lua_rawget(L, lua_upvalueindex(2));
+    const auto* field = static_cast<const FieldInfo*>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+    const char* key = lua_tostring(L, 2);
+    if (!field)
+        return PushError(L, cls->name + ": no field '" + (key ? key : "?") + "' to set");
+    if (!field->ScriptWritable())
+        return PushError(L, cls->name + "." + field->name + " is read-only");
+    ObjectPayload* payload = ToPayload(L, 1);
+    engine::Object* object = payload ? Resolve(payload) : nullptr;
+    if (!object)
+        return PushError(L, cls->name + "." + field->name + ": the object was destroyed");
+    return SetImpl(L, cls, field, object, 3);
+}
+
+int InstanceSet(lua_State* L)
+{
+    return InstanceSetImpl(L) < 0 ? lua_error(L) : 0;
+}
+
+// Class tables: statics read and written as fields; other keys are the script's own.
+int StaticGetImpl(lua_State* L)
+{
+    lua_pushvalue(L, 2);
+    lua_rawget(L, lua_upvalueindex(2));
+    const auto* field = static_cast<const FieldInfo*>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+    if (!field || !field->ScriptReadable())
+    {
+        lua_pushnil(L);
+        return 1;
+    }
+    const auto* cls = static_cast<const ClassInfo*>(lua_touserdata(L, lua_upvalueindex(1)));
+    engine::reflect::Value v(field->type);
+    try
+    {
+        field->Get(nullptr, v.Ptr());
+    }
+    catch (const std::exception& e)
+    {
+        return PushError(L, cls->name + "." + field->name + ": " + e.what());
+    }
+    return PushValue(L, *field->type, v.Ptr(), Shape::Packed) > 0 ? 1 : 0;
+}
+
+int StaticGet(lua_State* L)
+{
+    const int n = StaticGetImpl(L);
+    return n < 0 ? lua_error(L) : n;
+}
+
+int StaticSetImpl(lua_State* L)
+{
+    lua_pushvalue(L, 2);
+    lua_rawget(L, lua_upvalueindex(2));
+    const auto* field = static_cast<const FieldInfo*>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+    if (!field)
+    {
+        lua_rawset(L, 1);
+        return 0;
+    }
+    const auto* cls = static_cast<const ClassInfo*>(lua_touserdata(L, lua_upvalueindex(1)));
+    if (!field->ScriptWritable())
+        return PushError(L, cls->name + "." + field->name + " is read-only");
+    return SetImpl(L, cls, field, nullptr, 3);
+}
+
+int StaticSet(lua_State* L)
+{
+    return StaticSetImpl(L) < 0 ? lua_error(L) : 0;
+}
+
+int ObjectEq(lua_State* L)
+{
+    ObjectPayload* a = ToPayload(L, 1);
+    ObjectPayload* b = ToPayload(L, 2);
+    lua_pushboolean(L, a && b && a->index == b->index && a->generation == b->generation);
+    return 1;
+}
+
+int ObjectToString(lua_State* L)
+{
+    ObjectPayload* p = ToPayload(L, 1);
+    engine::Object* o = p ? Resolve(p) : nullptr;
+    const char* cls = p && p->cls ? p->cls->name.c_str() : "Object";
+    if (o)
+        lua_pushfstring(L, "%s: %s (%d)", cls, o->GetName().c_str(), o->GetInstanceID());
+    else
+        lua_pushfstring(L, "%s: destroyed", cls);
+    return 1;
+}
+
+int ClassToString(lua_State* L)
+{
+    const ClassInfo* cls = ToClass(L, 1);
+    lua_pushfstring(L, "class %s", cls ? cls->name.c_str() : "?");
+    return 1;
+}
+
+// Reports a failed leaf call (status from the thunk, or a bad argument found by the wrapper).
+// upvalues: 1 class name, 2 method name
+int LeafFail(lua_State* L)
+{
+    const int status = int(lua_tointeger(L, 1));
+    std::string op = std::string(lua_tostring(L, lua_upvalueindex(1))) + "." + lua_tostring(L, lua_upvalueindex(2));
+    std::string text;
+    switch (status)
+    {
+    case -1:
+        text = op + ": argument #" + std::to_string(lua_tointeger(L, 2)) + ": expected " + lua_tostring(L, 3) +
+               ", got " + luaL_typename(L, 4);
+        break;
+    case int(LeafStatus::Destroyed): text = op + ": the object was destroyed"; break;
+    case int(LeafStatus::WrongSelf):
+        text = op + ": expected a " + lua_tostring(L, lua_upvalueindex(1)) + " as self (call it with ':')";
+        break;
+    default: text = op + ": " + engine::reflect::LeafErrorText(); break;
+    }
+    luaL_where(L, 2);
+    lua_pushlstring(L, text.data(), text.size());
+    lua_concat(L, 2);
+    return lua_error(L);
+}
+
+void* ResolveLeafSelf(void* payload, const ClassInfo* owner, int32_t* status)
+{
+    auto* p = static_cast<ObjectPayload*>(payload);
+    if (!p || p->magic != OBJECT_MAGIC)
+    {
+        *status = int32_t(LeafStatus::WrongSelf);
+        return nullptr;
+    }
+    engine::Object* o = Resolve(p);
+    if (!o)
+    {
+        *status = int32_t(LeafStatus::Destroyed);
+        return nullptr;
+    }
+    if (!p->cls || !p->cls->IsA(owner))
+    {
+        *status = int32_t(LeafStatus::WrongSelf);
+        return nullptr;
+    }
+    return owner->fromObject(o);
+}
+
+const char* CTypeOf(LeafScalar s)
+{
+    switch (s)
+    {
+    case LeafScalar::Int32: return "int32_t";
+    case LeafScalar::Int64: return "int64_t";
+    case LeafScalar::UInt32: return "uint32_t";
+    case LeafScalar::UInt64: return "uint64_t";
+    case LeafScalar::Float: return "float";
+    case LeafScalar::Double: return "double";
+    case LeafScalar::Bool: return "bool";
+    case LeafScalar::String: return "const char*, size_t";
+    }
+    return "double";
+}
+
+const char* LuaTypeOf(LeafScalar s)
+{
+    switch (s)
+    {
+    case LeafScalar::Bool: return "boolean";
+    case LeafScalar::String: return "string";
+    default: return "number";
+    }
+}
+
+// The Lua source of the FFI wrapper of one leaf method. Its chunk receives
+// (ffi, thunk, method, fail) and returns the function scripts call.
+std::string LeafSource(const MethodInfo& m)
+{
+    std::string sig = "int32_t (*)(const void*, void*";
+    for (LeafScalar s : m.leaf.args)
+        sig += std::string(", ") + CTypeOf(s);
+    sig += ", double*, const char**)";
+    const size_t nres = std::max<size_t>(m.leaf.results.size(), 1);
+
+    std::string params;
+    std::string checks;
+    std::string call;
+    for (size_t i = 0; i < m.leaf.args.size(); ++i)
+    {
+        const std::string a = "a" + std::to_string(i + 1);
+        params += ", " + a;
+        // Texts take numbers too, as Lua's own functions do.
+        if (m.leaf.args[i] == LeafScalar::String)
+            checks += "  if type(" + a + ") == \"number\" then " + a + " = tostring(" + a + ") end\n";
+        checks += "  if type(" + a + ") ~= \"" + LuaTypeOf(m.leaf.args[i]) + "\" then fail(-1, " + std::to_string(i + 1) +
+                  ", \"" + LuaTypeOf(m.leaf.args[i]) + "\", " + a + ") end\n";
+        call += ", " + a;
+        if (m.leaf.args[i] == LeafScalar::String)
+            call += ", #" + a;
+    }
+    std::string results;
+    for (size_t i = 0; i < m.leaf.results.size(); ++i)
+    {
+        const std::string slot = std::to_string(i);
+        if (i)
+            results += ", ";
+        if (m.leaf.results[i] == LeafScalar::String)
+            results += "ffi_string(sout[" + slot + "], out[" + slot + "])";
+        else if (m.leaf.results[i] == LeafScalar::Bool)
+            results += "out[" + slot + "] ~= 0";
+        else
+            results += "out[" + slot + "]";
+    }
+    std::string src = "local ffi, thunk, method, fail = ...\n"
+                      "local ffi_string = ffi.string\n"
+                      "local fn = ffi.cast(\"" + sig + "\", thunk)\n"
+                      "local out = ffi.new(\"double[" + std::to_string(nres) + "]\")\n"
+                      "local sout = ffi.new(\"const char*[" + std::to_string(nres) + "]\")\n";
+    if (m.isStatic)
+        src += "return function(" + (params.empty() ? std::string() : params.substr(2)) + ")\n" + checks +
+               "  local st = fn(method, nil" + call + ", out, sout)\n";
+    else
+        src += "return function(self" + params + ")\n"
+               "  if type(self) ~= \"userdata\" then fail(2) end\n" + checks +
+               "  local st = fn(method, self" + call + ", out, sout)\n";
+    src += "  if st ~= 0 then fail(st) end\n";
+    if (!results.empty())
+        src += "  return " + results + "\n";
+    src += "end\n";
+    return src;
+}
+
+// Pushes the function scripts call for `set`: the FFI wrapper when the set is one leaf method and
+// the FFI is there, the Lua C function otherwise.
+void PushMethod(lua_State* L, const ClassInfo* cls, const std::string& name, const std::vector<const MethodInfo*>& methods,
+                bool isStatic, bool fastPath)
+{
+    if (fastPath && methods.size() == 1 && methods[0]->HasLeaf())
+    {
+        lua_getfield(L, LUA_REGISTRYINDEX, FFI_KEY);
+        if (lua_istable(L, -1))
+        {
+            const std::string src = LeafSource(*methods[0]);
+            const std::string chunk = "=" + cls->name + "." + name;
+            if (luaL_loadbuffer(L, src.data(), src.size(), chunk.c_str()) == 0)
+            {
+                lua_insert(L, -2); // chunk, ffi
+                lua_pushlightuserdata(L, methods[0]->leaf.thunk);
+                lua_pushlightuserdata(L, const_cast<MethodInfo*>(methods[0]));
+                lua_pushstring(L, cls->name.c_str());
+                lua_pushstring(L, name.c_str());
+                lua_pushcclosure(L, LeafFail, 2);
+                if (lua_pcall(L, 4, 1, 0) == 0)
+                    return;
+            }
+            engine::Log::Error("lua: fast path of {}.{} failed: {}", cls->name, name, lua_tostring(L, -1));
+        }
+        lua_pop(L, 1);
+    }
+    const size_t bytes = sizeof(OverloadSet) + sizeof(const MethodInfo*) * (methods.size() - 1);
+    auto* set = static_cast<OverloadSet*>(lua_newuserdata(L, bytes));
+    set->cls = cls;
+    set->name = methods[0]->name.c_str();
+    set->isStatic = isStatic;
+    set->count = int(methods.size());
+    for (size_t i = 0; i < methods.size(); ++i)
+        set->methods[i] = methods[i];
+    lua_pushcclosure(L, Dispatch, 1);
+}
+
+// Every member name visible from `cls`, the nearest declaration winning.
+struct Members
+{
+    std::map<std::string, std::vector<const MethodInfo*>> instanceMethods, staticMethods;
+    std::map<std::string, const FieldInfo*> instanceFields, staticFields;
+};
+
+Members Collect(const ClassInfo* cls)
+{
+    Members out;
+    for (const ClassInfo* c = cls; c; c = c->base)
+    {
+        std::map<std::string, std::vector<const MethodInfo*>> ownInstance, ownStatic;
+        for (const auto& m : c->methods)
+            (m->isStatic ? ownStatic : ownInstance)[m->name].push_back(m.get());
+        for (auto& [n, v] : ownInstance)
+            out.instanceMethods.emplace(n, v);
+        for (auto& [n, v] : ownStatic)
+            out.staticMethods.emplace(n, v);
+        for (const auto& f : c->fields)
+            if (f->ScriptReadable() || f->ScriptWritable())
+                (f->isStatic ? out.staticFields : out.instanceFields).emplace(f->name, f.get());
+    }
+    return out;
+}
+
+void PushFieldTable(lua_State* L, const std::map<std::string, const FieldInfo*>& fields)
+{
+    lua_createtable(L, 0, int(fields.size()));
+    for (const auto& [n, f] : fields)
+    {
+        lua_pushlightuserdata(L, const_cast<FieldInfo*>(f));
+        lua_setfield(L, -2, n.c_str());
+    }
+}
+
+const char* const INDEX_SOURCE = "local methods, get = ...\n"
+                                 "return function(self, k)\n"
+                                 "  local m = methods[k]\n"
+                                 "  if m ~= nil then return m end\n"
+                                 "  return get(self, k)\n"
+                                 "end\n";
+
+void BindClass(lua_State* L, const ClassInfo* cls, const BindOptions& options)
+{
+    const Members members = Collect(cls);
+    const int classTables = lua_gettop(L) - 1;
+    const int metatables = lua_gettop(L);
+
+    // The class table.
+    lua_newtable(L);
+    const int table = lua_gettop(L);
+    for (const auto& [n, methods] : members.staticMethods)
+    {
+        PushMethod(L, cls, n, methods, true, options.fastPath);
+        lua_setfield(L, table, n.c_str());
+    }
+    for (const ClassInfo* c = cls; c; c = c->base)
+    {
+        for (const auto* e : c->enums)
+        {
+            lua_getfield(L, table, e->name.c_str());
+            if (!lua_isnil(L, -1))
+            {
+                lua_pop(L, 1);
+                continue;
+            }
+            lua_pop(L, 1);
+            lua_createtable(L, 0, int(e->values.size()));
+            for (const auto& [vn, v] : e->values)
+            {
+                lua_pushnumber(L, double(v));
+                lua_setfield(L, -2, vn.c_str());
+            }
+            lua_setfield(L, table, e->name.c_str());
+        }
+        for (const auto& k : c->constants)
+        {
+            lua_getfield(L, table, k.name.c_str());
+            const bool taken = !lua_isnil(L, -1);
+            lua_pop(L, 1);
+            if (taken)
+                continue;
+            std::visit(
+                [&](const auto& v) {
+                    using V = std::decay_t<decltype(v)>;
+                    if constexpr (std::is_same_v<V, bool>)
+                        lua_pushboolean(L, v);
+                    else if constexpr (std::is_same_v<V, std::string>)
+                        lua_pushlstring(L, v.data(), v.size());
+                    else
+                        lua_pushnumber(L, double(v));
+                },
+                k.value);
+            lua_setfield(L, table, k.name.c_str());
+        }
+    }
+    lua_newtable(L); // class metatable
+    lua_pushlightuserdata(L, const_cast<ClassInfo*>(cls));
+    lua_setfield(L, -2, "__class");
+    lua_pushlightuserdata(L, const_cast<ClassInfo*>(cls));
+    PushFieldTable(L, members.staticFields);
+    lua_pushvalue(L, -2);
+    lua_pushvalue(L, -2);
+    lua_pushcclosure(L, StaticGet, 2);
+    lua_setfield(L, -4, "__index");
+    lua_pushcclosure(L, StaticSet, 2);
+    lua_setfield(L, -2, "__newindex");
+    lua_pushcfunction(L, ClassToString);
+    lua_setfield(L, -2, "__tostring");
+    lua_setmetatable(L, table);
+
+    lua_pushlightuserdata(L, const_cast<ClassInfo*>(cls));
+    lua_pushvalue(L, table);
+    lua_rawset(L, classTables);
+    lua_pushvalue(L, table);
+    lua_setglobal(L, cls->name.c_str());
+
+    if (cls->kind == ClassKind::Object)
+    {
+        lua_newtable(L); // instance metatable
+        const int mt = lua_gettop(L);
+        lua_pushlightuserdata(L, const_cast<void*>(MetatableMark()));
+        lua_rawseti(L, mt, 1);
+        lua_newtable(L); // methods
+        const int methodsTable = lua_gettop(L);
+        for (const auto& [n, methods] : members.instanceMethods)
+        {
+            PushMethod(L, cls, n, methods, false, options.fastPath);
+            lua_setfield(L, methodsTable, n.c_str());
+        }
+        luaL_loadbuffer(L, INDEX_SOURCE, std::strlen(INDEX_SOURCE), "=index");
+        lua_pushvalue(L, methodsTable);
+        lua_pushlightuserdata(L, const_cast<ClassInfo*>(cls));
+        PushFieldTable(L, members.instanceFields);
+        const int fieldTable = lua_gettop(L);
+        lua_pushvalue(L, -2);
+        lua_pushvalue(L, fieldTable);
+        lua_pushcclosure(L, InstanceSet, 2);
+        lua_setfield(L, mt, "__newindex");
+        lua_pushcclosure(L, InstanceGet, 2);
+        lua_call(L, 2, 1);
+        lua_setfield(L, mt, "__index");
+        lua_pop(L, 1); // methods
+        lua_pushcfunction(L, ObjectEq);
+        lua_setfield(L, mt, "__eq");
+        lua_pushcfunction(L, ObjectToString);
+        lua_setfield(L, mt, "__tostring");
+        lua_pushstring(L, cls->name.c_str());
+        lua_setfield(L, mt, "__name");
+        lua_pushlightuserdata(L, const_cast<ClassInfo*>(cls));
+        lua_insert(L, -2);
+        lua_rawset(L, metatables);
+    }
+    lua_settop(L, metatables);
+}
+
+} // namespace
+
+void ClassBinder::BindAll(lua_State* L, const BindOptions& options)
+{
+    engine::reflect::SetLeafResolver(&ResolveLeafSelf);
+
+    lua_getglobal(L, "require");
+    lua_pushliteral(L, "ffi");
+    if (lua_pcall(L, 1, 1, 0) != 0 || !lua_istable(L, -1))
+    {
+        engine::Log::Warning("lua: no FFI module; leaf methods take the C function path");
+        lua_pop(L, 1);
+        lua_pushnil(L);
+    }
+    lua_setfield(L, LUA_REGISTRYINDEX, FFI_KEY);
+
+    lua_newtable(L); // object cache, weak values
+    lua_newtable(L);
+    lua_pushliteral(L, "v");
+    lua_setfield(L, -2, "__mode");
+    lua_setmetatable(L, -2);
+    lua_setfield(L, LUA_REGISTRYINDEX, OBJECT_CACHE_KEY);
+
+    lua_newtable(L);
+    lua_setfield(L, LUA_REGISTRYINDEX, CLASS_TABLES_KEY);
+    lua_newtable(L);
+    lua_setfield(L, LUA_REGISTRYINDEX, METATABLES_KEY);
+
+    lua_getfield(L, LUA_REGISTRYINDEX, CLASS_TABLES_KEY);
+    lua_getfield(L, LUA_REGISTRYINDEX, METATABLES_KEY);
+    // The plain metatable of objects whose class was never registered.
+    lua_pushlightuserdata(L, nullptr);
+    lua_newtable(L);
+    lua_pushlightuserdata(L, const_cast<void*>(MetatableMark()));
+    lua_rawseti(L, -2, 1);
+    lua_pushcfunction(L, ObjectEq);
+    lua_setfield(L, -2, "__eq");
+    lua_pushcfunction(L, ObjectToString);
+    lua_setfield(L, -2, "__tostring");
+    lua_rawset(L, -3);
+
+    for (const ClassInfo* cls : engine::reflect::AllClasses())
+        BindClass(L, cls, options);
+    lua_pop(L, 2);
+}
+
+} // namespace lua

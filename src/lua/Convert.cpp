@@ -1,0 +1,629 @@
+#include "lua/Convert.h"
+
+#include "engine/reflect/Registry.h"
+#include "engine/scene/Object.h"
+#include "lua/Args.h"
+#include "lua/Function.h"
+#include "lua/Table.h"
+
+#include <lua.hpp>
+
+#include <cmath>
+#include <cstring>
+
+namespace lua
+{
+
+using engine::reflect::ClassInfo;
+using engine::reflect::FieldInfo;
+using engine::reflect::TypeDesc;
+using engine::reflect::TypeKind;
+using engine::reflect::Value;
+
+const char* const OBJECT_CACHE_KEY = "tessary.objects";
+const char* const METATABLES_KEY = "tessary.metatables";
+const char* const CLASS_TABLES_KEY = "tessary.classes";
+
+// The address marks our instance metatables (slot 1), so a foreign userdata is never misread.
+static const char METATABLE_MARK = 0;
+const void* MetatableMark() { return &METATABLE_MARK; }
+
+void PushObject(lua_State* L, engine::Object* object, const ClassInfo* staticClass)
+{
+    if (!object)
+    {
+        lua_pushnil(L);
+        return;
+    }
+    const uint32_t index = object->HandleSlot();
+    const uint32_t generation = object->HandleGeneration();
+    const double key = double(index) * 4294967296.0 + double(generation);
+    lua_getfield(L, LUA_REGISTRYINDEX, OBJECT_CACHE_KEY);
+    lua_pushnumber(L, key);
+    lua_rawget(L, -2);
+    if (!lua_isnil(L, -1))
+    {
+        lua_remove(L, -2);
+        return;
+    }
+    lua_pop(L, 1);
+
+    const ClassInfo* cls = engine::reflect::FindClassByType(typeid(*object));
+    if (!cls)
+        cls = staticClass;
+    auto* payload = static_cast<ObjectPayload*>(lua_newuserdata(L, sizeof(ObjectPayload)));
+    *payload = ObjectPayload{OBJECT_MAGIC, index, generation, cls};
+    lua_getfield(L, LUA_REGISTRYINDEX, METATABLES_KEY);
+    lua_pushlightuserdata(L, const_cast<ClassInfo*>(cls));
+    lua_rawget(L, -2);
+    if (lua_isnil(L, -1))
+    {
+        // A class the binding never saw: the plain object metatable (equality, names, no members).
+        lua_pop(L, 1);
+        lua_pushlightuserdata(L, nullptr);
+        lua_rawget(L, -2);
+        payload->cls = nullptr;
+    }
+    lua_setmetatable(L, -3);
+    lua_pop(L, 1);
+    lua_pushnumber(L, key);
+    lua_pushvalue(L, -2);
+    lua_rawset(L, -4);
+    lua_remove(L, -2);
+}
+
+ObjectPayload* ToPayload(lua_State* L, int index)
+{
+    if (lua_type(L, index) != LUA_TUSERDATA || !lua_getmetatable(L, index))
+        return nullptr;
+    lua_rawgeti(L, -1, 1);
+    const bool ours = lua_touserdata(L, -1) == MetatableMark();
+    lua_pop(L, 2);
+    if (!ours)
+        return nullptr;
+    auto* payload = static_cast<ObjectPayload*>(lua_touserdata(L, index));
+    return payload->magic == OBJECT_MAGIC ? payload : nullptr;
+}
+
+engine::Object* Resolve(const ObjectPayload* payload)
+{
+    return engine::ObjectTable::Resolve(payload->index, payload->generation);
+}
+
+const ClassInfo* ToClass(lua_State* L, int index)
+{
+    if (lua_type(L, index) != LUA_TTABLE || !lua_getmetatable(L, index))
+        return nullptr;
+    lua_pushliteral(L, "__class");
+    lua_rawget(L, -2);
+    auto* cls = static_cast<const ClassInfo*>(lua_touserdata(L, -1));
+    lua_pop(L, 2);
+    return cls;
+}
+
+static void PushClassTable(lua_State* L, const ClassInfo* cls)
+{
+    if (!cls)
+    {
+        lua_pushnil(L);
+        return;
+    }
+    lua_getfield(L, LUA_REGISTRYINDEX, CLASS_TABLES_KEY);
+    lua_pushlightuserdata(L, const_cast<ClassInfo*>(cls));
+    lua_rawget(L, -2);
+    lua_remove(L, -2);
+}
+
+static int FloatCount(TypeKind kind)
+{
+    switch (kind)
+    {
+    case TypeKind::Vector2: return 2;
+    case TypeKind::Vector3: return 3;
+    case TypeKind::Vector4:
+    case TypeKind::Quaternion:
+    case TypeKind::Color:
+    case TypeKind::Rect: return 4;
+    default: return 0;
+    }
+}
+
+// Component names of the float records as scripts see them, and their order in memory.
+static const char* const* FloatNames(TypeKind kind)
+{
+    static const char* const XYZW[] = {"x", "y", "z", "w"};
+    static const char* const RGBA[] = {"r", "g", "b", "a"};
+    static const char* const RECT[] = {"x", "y", "width", "height"};
+    switch (kind)
+    {
+    case TypeKind::Color: return RGBA;
+    case TypeKind::Rect: return RECT;
+    default: return XYZW;
+    }
+}
+
+static void ToFloats(TypeKind kind, const void* value, float* out)
+{
+    if (kind == TypeKind::Quaternion)
+    {
+        const auto& q = *static_cast<const engine::Quaternion*>(value);
+        out[0] = q.x, out[1] = q.y, out[2] = q.z, out[3] = q.w;
+        return;
+    }
+    std::memcpy(out, value, sizeof(float) * size_t(FloatCount(kind)));
+}
+
+static void FromFloats(TypeKind kind, const float* in, void* value)
+{
+    if (kind == TypeKind::Quaternion)
+    {
+        *static_cast<engine::Quaternion*>(value) = engine::Quaternion(in[3], in[0], in[1], in[2]);
+        return;
+    }
+    std::memcpy(value, in, sizeof(float) * size_t(FloatCount(kind)));
+}
+
+int Width(const TypeDesc& type, Shape shape)
+{
+    if (type.kind == TypeKind::Args)
+        return 0;
+    if (shape == Shape::Flat && FloatCount(type.kind) > 0)
+        return FloatCount(type.kind);
+    return 1;
+}
+
+static void PushRecord(lua_State* L, const ClassInfo* cls, const void* value)
+{
+    lua_newtable(L);
+    for (const ClassInfo* c = cls; c; c = c->base)
+        for (const auto& f : c->fields)
+        {
+            if (f->isStatic || !f->ScriptReadable())
+                continue;
+            Value v(f->type);
+            f->Get(cls->Adjust(const_cast<void*>(value), c), v.Ptr());
+            PushValue(L, *f->type, v.Ptr(), Shape::Packed);
+            lua_setfield(L, -2, f->name.c_str());
+        }
+}
+
+static void PushCurve(lua_State* L, const TypeDesc& type, const void* value)
+{
+    engine::reflect::CurveData data;
+    type.curveGet(value, data);
+    lua_createtable(L, 0, 3);
+    lua_createtable(L, int(data.keys.size()), 0);
+    for (size_t i = 0; i < data.keys.size(); ++i)
+    {
+        const auto& k = data.keys[i];
+        lua_createtable(L, 0, 4);
+        lua_pushnumber(L, k.time);
+        lua_setfield(L, -2, "time");
+        lua_pushnumber(L, k.value);
+        lua_setfield(L, -2, "value");
+        lua_pushnumber(L, k.inTangent);
+        lua_setfield(L, -2, "inTangent");
+        lua_pushnumber(L, k.outTangent);
+        lua_setfield(L, -2, "outTangent");
+        lua_rawseti(L, -2, int(i + 1));
+    }
+    lua_setfield(L, -2, "keys");
+    lua_pushnumber(L, data.preWrapMode);
+    lua_setfield(L, -2, "preWrapMode");
+    lua_pushnumber(L, data.postWrapMode);
+    lua_setfield(L, -2, "postWrapMode");
+}
+
+int PushValue(lua_State* L, const TypeDesc& type, const void* value, Shape shape)
+{
+    switch (type.kind)
+    {
+    case TypeKind::Void: return 0;
+    case TypeKind::Bool: lua_pushboolean(L, *static_cast<const bool*>(value)); return 1;
+    case TypeKind::Int:
+    case TypeKind::Enum:
+    case TypeKind::Float: lua_pushnumber(L, engine::reflect::ReadFloat(type, value)); return 1;
+    case TypeKind::String:
+    {
+        const auto& s = *static_cast<const std::string*>(value);
+        lua_pushlstring(L, s.data(), s.size());
+        return 1;
+    }
+    case TypeKind::StringView:
+    {
+        const auto& s = *static_cast<const std::string_view*>(value);
+        lua_pushlstring(L, s.data(), s.size());
+        return 1;
+    }
+    case TypeKind::CString:
+    {
+        const char* s = *static_cast<const char* const*>(value);
+        if (s)
+            lua_pushstring(L, s);
+        else
+            lua_pushnil(L);
+        return 1;
+    }
+    case TypeKind::Bytes:
+    {
+        const auto& b = *static_cast<const std::vector<uint8_t>*>(value);
+        lua_pushlstring(L, reinterpret_cast<const char*>(b.data()), b.size());
+        return 1;
+    }
+    case TypeKind::Vector2:
+    case TypeKind::Vector3:
+    case TypeKind::Vector4:
+    case TypeKind::Quaternion:
+    case TypeKind::Color:
+    case TypeKind::Rect:
+    {
+        float f[4];
+        const int n = FloatCount(type.kind);
+        ToFloats(type.kind, value, f);
+        if (shape == Shape::Flat)
+        {
+            for (int i = 0; i < n; ++i)
+                lua_pushnumber(L, f[i]);
+            return n;
+        }
+        const char* const* names = FloatNames(type.kind);
+        lua_createtable(L, 0, n);
+        for (int i = 0; i < n; ++i)
+        {
+            lua_pushnumber(L, f[i]);
+            lua_setfield(L, -2, names[i]);
+        }
+        return 1;
+    }
+    case TypeKind::List:
+    {
+        const size_t n = type.listSize(value);
+        lua_createtable(L, int(n), 0);
+        for (size_t i = 0; i < n; ++i)
+        {
+            PushValue(L, *type.element, type.listAt(const_cast<void*>(value), i), Shape::Packed);
+            lua_rawseti(L, -2, int(i + 1));
+        }
+        return 1;
+    }
+    case TypeKind::Object: PushObject(L, type.objectGet(value), type.cls); return 1;
+    case TypeKind::Record: PushRecord(L, type.cls, value); return 1;
+    case TypeKind::Curve: PushCurve(L, type, value); return 1;
+    case TypeKind::Table: static_cast<const Table*>(value)->Push(L); return 1;
+    case TypeKind::Function: static_cast<const Function*>(value)->Push(L); return 1;
+    case TypeKind::Args: return static_cast<const Args*>(value)->Push(L);
+    case TypeKind::ClassRef: PushClassTable(L, *static_cast<const ClassInfo* const*>(value)); return 1;
+    }
+    lua_pushnil(L);
+    return 1;
+}
+
+static bool ReadFloatsPacked(lua_State* L, int index, TypeKind kind, float* out)
+{
+    if (lua_type(L, index) != LUA_TTABLE)
+        return false;
+    const int n = FloatCount(kind);
+    const char* const* names = FloatNames(kind);
+    for (int i = 0; i < n; ++i)
+    {
+        lua_getfield(L, index, names[i]);
+        if (lua_isnil(L, -1))
+        {
+            lua_pop(L, 1);
+            lua_rawgeti(L, index, i + 1);
+        }
+        if (lua_type(L, -1) != LUA_TNUMBER)
+        {
+            lua_pop(L, 1);
+            return false;
+        }
+        out[i] = float(lua_tonumber(L, -1));
+        lua_pop(L, 1);
+    }
+    return true;
+}
+
+static bool ReadRecord(lua_State* L, int index, const ClassInfo* cls, void* out, std::string& expected)
+{
+    if (lua_isnil(L, index))
+        return true;
+    if (lua_type(L, index) != LUA_TTABLE)
+        return false;
+    for (const ClassInfo* c = cls; c; c = c->base)
+        for (const auto& f : c->fields)
+        {
+            if (f->isStatic || !f->ScriptWritable())
+                continue;
+            lua_getfield(L, index, f->name.c_str());
+            if (!lua_isnil(L, -1))
+            {
+                Value v(f->type);
+                if (!ReadValue(L, lua_gettop(L), *f->type, v.Ptr(), Shape::Packed, expected))
+                {
+                    lua_pop(L, 1);
+                    expected = cls->name + " with " + f->name + " as " + expected;
+                    return false;
+                }
+                f->Set(cls->Adjust(out, c), v.Ptr());
+            }
+            lua_pop(L, 1);
+        }
+    return true;
+}
+
+static float NumberField(lua_State* L, int index, const char* name)
+{
+    lua_getfield(L, index, name);
+    const float f = float(lua_tonumber(L, -1));
+    lua_pop(L, 1);
+    return f;
+}
+
+static bool ReadCurve(lua_State* L, int index, const TypeDesc& type, void* out)
+{
+    if (lua_type(L, index) != LUA_TTABLE)
+        return false;
+    engine::reflect::CurveData data;
+    lua_getfield(L, index, "keys");
+    if (lua_type(L, -1) == LUA_TTABLE)
+    {
+        const int keys = lua_gettop(L);
+        const size_t n = lua_objlen(L, keys);
+        for (size_t i = 1; i <= n; ++i)
+        {
+            lua_rawgeti(L, keys, int(i));
+            if (lua_type(L, -1) == LUA_TTABLE)
+            {
+                const int k = lua_gettop(L);
+                data.keys.push_back({NumberField(L, k, "time"), NumberField(L, k, "value"),
+                                     NumberField(L, k, "inTangent"), NumberField(L, k, "outTangent")});
+            }
+            lua_pop(L, 1);
+        }
+    }
+    lua_pop(L, 1);
+    data.preWrapMode = int(NumberField(L, index, "preWrapMode"));
+    data.postWrapMode = int(NumberField(L, index, "postWrapMode"));
+    type.curveSet(out, data);
+    return true;
+}
+
+static bool AcceptsObject(const ClassInfo* have, const ClassInfo* want)
+{
+    if (want == engine::reflect::ClassOf<engine::Object>())
+        return true;
+    return have && have->IsA(want);
+}
+
+bool ReadValue(lua_State* L, int index, const TypeDesc& type, void* out, Shape shape, std::string& expected)
+{
+    const int lt = lua_type(L, index);
+    auto fail = [&]() {
+        expected = Expected(type);
+        return false;
+    };
+    switch (type.kind)
+    {
+    case TypeKind::Void: return true;
+    case TypeKind::Bool:
+        if (lt != LUA_TBOOLEAN && lt != LUA_TNIL)
+            return fail();
+        *static_cast<bool*>(out) = lua_toboolean(L, index) != 0;
+        return true;
+    case TypeKind::Int:
+    case TypeKind::Enum:
+        if (lt != LUA_TNUMBER)
+            return fail();
+        engine::reflect::WriteInt(type, out, int64_t(lua_tonumber(L, index)));
+        return true;
+    case TypeKind::Float:
+        if (lt != LUA_TNUMBER)
+            return fail();
+        engine::reflect::WriteFloat(type, out, lua_tonumber(L, index));
+        return true;
+    case TypeKind::String:
+    case TypeKind::StringView:
+    case TypeKind::CString:
+    case TypeKind::Bytes:
+    {
+        if (lt != LUA_TSTRING && lt != LUA_TNUMBER)
+            return fail();
+        size_t len = 0;
+        const char* s = lua_tolstring(L, index, &len);
+        if (type.kind == TypeKind::String)
+            static_cast<std::string*>(out)->assign(s, len);
+        else if (type.kind == TypeKind::StringView)
+            *static_cast<std::string_view*>(out) = std::string_view(s, len);
+        else if (type.kind == TypeKind::CString)
+            *static_cast<const char**>(out) = s;
+        else
+            static_cast<std::vector<uint8_t>*>(out)->assign(reinterpret_cast<const uint8_t*>(s),
+                                                            reinterpret_cast<const uint8_t*>(s) + len);
+        return true;
+    }
+    case TypeKind::Vector2:
+    case TypeKind::Vector3:
+    case TypeKind::Vector4:
+    case TypeKind::Quaternion:
+    case TypeKind::Color:
+    case TypeKind::Rect:
+    {
+        float f[4] = {};
+        if (shape == Shape::Flat)
+        {
+            for (int i = 0; i < FloatCount(type.kind); ++i)
+            {
+                if (lua_type(L, index + i) != LUA_TNUMBER)
+                    return fail();
+                f[i] = float(lua_tonumber(L, index + i));
+            }
+        }
+        else if (!ReadFloatsPacked(L, index, type.kind, f))
+            return fail();
+        FromFloats(type.kind, f, out);
+        return true;
+    }
+    case TypeKind::List:
+    {
+        if (lt == LUA_TNIL)
+        {
+            type.listResize(out, 0);
+            return true;
+        }
+        if (lt != LUA_TTABLE)
+            return fail();
+        const int t = index < 0 ? lua_gettop(L) + index + 1 : index;
+        const size_t n = lua_objlen(L, t);
+        type.listResize(out, n);
+        for (size_t i = 0; i < n; ++i)
+        {
+            lua_rawgeti(L, t, int(i + 1));
+            const bool ok = ReadValue(L, lua_gettop(L), *type.element, type.listAt(out, i), Shape::Packed, expected);
+            lua_pop(L, 1);
+            if (!ok)
+                return fail();
+        }
+        return true;
+    }
+    case TypeKind::Object:
+    {
+        if (lt == LUA_TNIL)
+        {
+            type.objectSet(out, nullptr);
+            return true;
+        }
+        ObjectPayload* payload = ToPayload(L, index);
+        if (!payload || !AcceptsObject(payload->cls, type.cls))
+            return fail();
+        // A destroyed object reads as none: the callee sees what a weak handle would show it.
+        type.objectSet(out, Resolve(payload));
+        return true;
+    }
+    case TypeKind::Record:
+    {
+        const int t = index < 0 ? lua_gettop(L) + index + 1 : index;
+        if (!ReadRecord(L, t, type.cls, out, expected))
+        {
+            if (expected.empty())
+                expected = Expected(type);
+            return false;
+        }
+        return true;
+    }
+    case TypeKind::Curve:
+    {
+        const int t = index < 0 ? lua_gettop(L) + index + 1 : index;
+        return ReadCurve(L, t, type, out) ? true : fail();
+    }
+    case TypeKind::Table:
+        if (lt != LUA_TTABLE && lt != LUA_TNIL)
+            return fail();
+        *static_cast<Table*>(out) = Table::FromStack(L, index);
+        return true;
+    case TypeKind::Function:
+        if (lt != LUA_TFUNCTION && lt != LUA_TNIL)
+            return fail();
+        *static_cast<Function*>(out) = Function::FromStack(L, index);
+        return true;
+    case TypeKind::Args: *static_cast<Args*>(out) = Args::FromStack(L, index); return true;
+    case TypeKind::ClassRef:
+    {
+        if (lt == LUA_TNIL)
+        {
+            *static_cast<const ClassInfo**>(out) = nullptr;
+            return true;
+        }
+        const ClassInfo* cls = ToClass(L, index);
+        if (!cls)
+            return fail();
+        *static_cast<const ClassInfo**>(out) = cls;
+        return true;
+    }
+    }
+    return fail();
+}
+
+int Fit(lua_State* L, int index, const TypeDesc& type, Shape shape)
+{
+    const int lt = lua_type(L, index);
+    switch (type.kind)
+    {
+    case TypeKind::Bool: return lt == LUA_TBOOLEAN ? 3 : lt == LUA_TNIL ? 1 : 0;
+    case TypeKind::Int:
+    case TypeKind::Enum:
+    {
+        if (lt != LUA_TNUMBER)
+            return 0;
+        const double d = lua_tonumber(L, index);
+        return d == std::floor(d) ? 3 : 1;
+    }
+    case TypeKind::Float: return lt == LUA_TNUMBER ? 2 : 0;
+    case TypeKind::String:
+    case TypeKind::StringView:
+    case TypeKind::CString:
+    case TypeKind::Bytes: return lt == LUA_TSTRING ? 3 : lt == LUA_TNUMBER ? 1 : 0;
+    case TypeKind::Vector2:
+    case TypeKind::Vector3:
+    case TypeKind::Vector4:
+    case TypeKind::Quaternion:
+    case TypeKind::Color:
+    case TypeKind::Rect:
+        if (shape == Shape::Flat)
+        {
+            for (int i = 0; i < FloatCount(type.kind); ++i)
+                if (lua_type(L, index + i) != LUA_TNUMBER)
+                    return 0;
+            return 3;
+        }
+        return lt == LUA_TTABLE ? 2 : 0;
+    case TypeKind::List:
+    case TypeKind::Record:
+    case TypeKind::Curve: return lt == LUA_TTABLE ? 2 : lt == LUA_TNIL ? 1 : 0;
+    case TypeKind::Table: return lt == LUA_TTABLE ? (ToClass(L, index) ? 1 : 3) : lt == LUA_TNIL ? 1 : 0;
+    case TypeKind::Function: return lt == LUA_TFUNCTION ? 3 : lt == LUA_TNIL ? 1 : 0;
+    case TypeKind::Object:
+    {
+        if (lt == LUA_TNIL)
+            return 1;
+        ObjectPayload* payload = ToPayload(L, index);
+        return payload && AcceptsObject(payload->cls, type.cls) ? 3 : 0;
+    }
+    case TypeKind::ClassRef: return ToClass(L, index) ? 3 : lt == LUA_TNIL ? 1 : 0;
+    case TypeKind::Args: return 1;
+    case TypeKind::Void: return 0;
+    }
+    return 0;
+}
+
+std::string Expected(const TypeDesc& type)
+{
+    switch (type.kind)
+    {
+    case TypeKind::Int: return "integer";
+    case TypeKind::Float:
+    case TypeKind::Enum: return "number";
+    case TypeKind::Bool: return "boolean";
+    case TypeKind::String:
+    case TypeKind::StringView:
+    case TypeKind::CString:
+    case TypeKind::Bytes: return "string";
+    case TypeKind::Vector2:
+    case TypeKind::Vector3:
+    case TypeKind::Vector4:
+    case TypeKind::Quaternion:
+    case TypeKind::Color:
+    case TypeKind::Rect: return engine::reflect::TypeKindName(type.kind);
+    case TypeKind::List: return "list of " + Expected(*type.element);
+    case TypeKind::Object:
+    case TypeKind::Record: return type.cls && type.cls->registered ? type.cls->name : "object";
+    case TypeKind::Curve: return "curve table";
+    case TypeKind::Table: return "table";
+    case TypeKind::Function: return "function";
+    case TypeKind::ClassRef: return "class table";
+    case TypeKind::Args:
+    case TypeKind::Void: return "any";
+    }
+    return "?";
+}
+
+} // namespace lua

@@ -1,0 +1,59 @@
+// A Lua function kept by the host: called with arguments (protected, errors logged with their
+// traceback), released when no longer kept. Copies share one reference.
+#pragma once
+
+#include "engine/reflect/TypeDesc.h"
+#include "lua/Args.h"
+#include "lua/StateCore.h"
+
+#include <memory>
+
+namespace lua
+{
+
+class Function
+{
+public:
+    // The empty function: calling it does nothing and touches no interpreter.
+    constexpr Function() = default;
+    static Function FromStack(lua_State* L, int index);
+
+    bool IsValid() const;
+    explicit operator bool() const { return IsValid(); }
+    // Frees the reference; later calls through any copy do nothing.
+    void Release();
+    // The registry reference, -1 for the empty function.
+    int GetRef() const { return m_Data ? m_Data->ref : -1; }
+    lua_State* GetState() const { return m_Data ? m_Data->State() : nullptr; }
+    bool Push(lua_State* L) const;
+
+    // Returns false when the function is empty or raised an error (already logged).
+    bool Call() const;
+    bool Call(const Args& args, Args* results = nullptr) const;
+    template <typename... Ts>
+    bool Call(const Ts&... args) const
+    {
+        Args list;
+        (list.Add(args), ...);
+        return Call(list, nullptr);
+    }
+    Args CallResults(const Args& args) const
+    {
+        Args results;
+        Call(args, &results);
+        return results;
+    }
+
+    bool operator==(const Function& o) const { return m_Data == o.m_Data; }
+
+private:
+    std::shared_ptr<RefData> m_Data;
+};
+
+} // namespace lua
+
+template <>
+struct engine::reflect::TypeTraits<lua::Function>
+{
+    static constexpr TypeKind kind = TypeKind::Function;
+};

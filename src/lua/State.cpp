@@ -1,0 +1,168 @@
+#include "lua/State.h"
+
+#include "engine/core/Log.h"
+
+#include <lua.hpp>
+
+namespace lua
+{
+
+void InstallCore(lua_State* L, StateCore* core);
+
+static const char* const STATE_KEY = "tessary.state";
+
+// The message handler of every protected call: the message with a traceback of where it came from.
+static int Traceback(lua_State* L)
+{
+    const char* msg = lua_tostring(L, 1);
+    if (!msg)
+    {
+        if (luaL_callmeta(L, 1, "__tostring") && lua_type(L, -1) == LUA_TSTRING)
+            msg = lua_tostring(L, -1);
+        else
+            msg = lua_pushfstring(L, "(error object is a %s value)", luaL_typename(L, 1));
+    }
+    luaL_traceback(L, L, msg, 1);
+    return 1;
+}
+
+State::State(const BindOptions& options) : m_Core(std::make_shared<StateCore>())
+{
+    lua_State* L = luaL_newstate();
+    if (!L)
+        throw std::bad_alloc();
+    m_Core->L = L;
+    luaL_openlibs(L);
+    InstallCore(L, m_Core.get());
+    lua_pushlightuserdata(L, this);
+    lua_setfield(L, LUA_REGISTRYINDEX, STATE_KEY);
+    lua_pushcfunction(L, Traceback);
+    m_Core->tracebackRef = luaL_ref(L, LUA_REGISTRYINDEX);
+    ClassBinder::BindAll(L, options);
+}
+
+State::~State()
+{
+    lua_State* L = m_Core->L;
+    // References kept past this point see no interpreter and do nothing.
+    m_Core->L = nullptr;
+    lua_close(L);
+}
+
+State* State::From(lua_State* L)
+{
+    lua_getfield(L, LUA_REGISTRYINDEX, STATE_KEY);
+    auto* s = static_cast<State*>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+    return s;
+}
+
+void State::PushTraceback() const
+{
+    lua_rawgeti(L(), LUA_REGISTRYINDEX, m_Core->tracebackRef);
+}
+
+bool State::Load(std::string_view code, const std::string& chunkName)
+{
+    const int status = luaL_loadbuffer(L(), code.data(), code.size(), chunkName.c_str());
+    if (status != 0)
+    {
+        ReportError(L(), status);
+        return false;
+    }
+    return true;
+}
+
+bool State::PCall(int nargs, int nresults)
+{
+    lua_State* L = this->L();
+    const int fn = lua_gettop(L) - nargs;
+    PushTraceback();
+    lua_insert(L, fn);
+    const int status = lua_pcall(L, nargs, nresults, fn);
+    if (status != 0)
+    {
+        ReportError(L, status);
+        lua_remove(L, fn);
+        return false;
+    }
+    lua_remove(L, fn);
+    return true;
+}
+
+bool State::DoString(std::string_view code, const std::string& chunkName)
+{
+    const int top = lua_gettop(L());
+    const bool ok = Load(code, chunkName) && PCall(0, 0);
+    lua_settop(L(), top);
+    return ok;
+}
+
+bool State::DoFile(const std::string& path)
+{
+    const int top = lua_gettop(L());
+    const int status = luaL_loadfile(L(), path.c_str());
+    if (status != 0)
+    {
+        ReportError(L(), status);
+        return false;
+    }
+    const bool ok = PCall(0, 0);
+    lua_settop(L(), top);
+    return ok;
+}
+
+void State::PushPath(std::string_view dottedName) const
+{
+    lua_State* L = this->L();
+    lua_pushvalue(L, LUA_GLOBALSINDEX);
+    size_t start = 0;
+    while (true)
+    {
+        const size_t dot = dottedName.find('.', start);
+        const std::string_view part = dottedName.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
+        if (!lua_istable(L, -1) && !lua_isuserdata(L, -1))
+        {
+            lua_pop(L, 1);
+            lua_pushnil(L);
+            return;
+        }
+        lua_pushlstring(L, part.data(), part.size());
+        lua_gettable(L, -2);
+        lua_remove(L, -2);
+        if (dot == std::string_view::npos)
+            return;
+        start = dot + 1;
+    }
+}
+
+Function State::GetFunction(std::string_view dottedName) const
+{
+    PushPath(dottedName);
+    Function f = Function::FromStack(L(), -1);
+    lua_pop(L(), 1);
+    return f;
+}
+
+Table State::GetTable(std::string_view dottedName) const
+{
+    PushPath(dottedName);
+    Table t = Table::FromStack(L(), -1);
+    lua_pop(L(), 1);
+    return t;
+}
+
+Table State::NewTable() const
+{
+    lua_newtable(L());
+    Table t = Table::FromStack(L(), -1);
+    lua_pop(L(), 1);
+    return t;
+}
+
+void State::SetGlobalFromTop(const char* name)
+{
+    lua_setglobal(L(), name);
+}
+
+} // namespace lua

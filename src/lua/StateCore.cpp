@@ -1,0 +1,59 @@
+#include "lua/StateCore.h"
+
+#include "engine/core/Log.h"
+
+#include <lua.hpp>
+
+namespace lua
+{
+
+static const char* const CORE_KEY = "tessary.core";
+
+std::shared_ptr<StateCore> CoreOf(lua_State* L)
+{
+    lua_getfield(L, LUA_REGISTRYINDEX, CORE_KEY);
+    auto* core = static_cast<StateCore*>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+    return core ? core->shared_from_this() : nullptr;
+}
+
+void InstallCore(lua_State* L, StateCore* core)
+{
+    lua_pushlightuserdata(L, core);
+    lua_setfield(L, LUA_REGISTRYINDEX, CORE_KEY);
+}
+
+void ReportError(lua_State* L, int status)
+{
+    const char* text = lua_tostring(L, -1);
+    const char* kind = status == LUA_ERRSYNTAX ? "syntax error" : status == LUA_ERRMEM ? "out of memory" : "error";
+    engine::Log::Error("lua {}: {}", kind, text ? text : "(error object is not a string)");
+    lua_pop(L, 1);
+}
+
+void RefData::Unref()
+{
+    lua_State* L = State();
+    if (L && ref >= 0)
+        luaL_unref(L, LUA_REGISTRYINDEX, ref);
+    ref = LUA_NOREF;
+}
+
+std::shared_ptr<RefData> MakeRef(lua_State* L)
+{
+    if (lua_isnil(L, -1))
+    {
+        lua_pop(L, 1);
+        return nullptr;
+    }
+    std::shared_ptr<StateCore> core = CoreOf(L);
+    if (!core)
+    {
+        lua_pop(L, 1);
+        return nullptr;
+    }
+    const int ref = luaL_ref(L, LUA_REGISTRYINDEX);
+    return std::make_shared<RefData>(std::move(core), ref);
+}
+
+} // namespace lua

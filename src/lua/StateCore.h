@@ -1,0 +1,42 @@
+// The part of an interpreter that references outlive: the raw state, cleared when the State goes,
+// so a Table or Function kept past its interpreter quietly does nothing.
+#pragma once
+
+#include <memory>
+
+struct lua_State;
+
+namespace lua
+{
+
+struct StateCore : std::enable_shared_from_this<StateCore>
+{
+    lua_State* L = nullptr;
+    // Registry slot of the traceback handler every protected call uses.
+    int tracebackRef = -2;
+};
+
+// The core of the interpreter that owns `L` (null when `L` is not one of ours).
+std::shared_ptr<StateCore> CoreOf(lua_State* L);
+
+// Logs the error at the top of the stack (message and traceback) as a script error and pops it.
+void ReportError(lua_State* L, int status);
+
+// A registry reference shared by every copy of a Table or Function.
+struct RefData
+{
+    std::shared_ptr<StateCore> core;
+    int ref = -2; // LUA_NOREF
+
+    RefData(std::shared_ptr<StateCore> c, int r) : core(std::move(c)), ref(r) {}
+    ~RefData() { Unref(); }
+    RefData(const RefData&) = delete;
+    RefData& operator=(const RefData&) = delete;
+    void Unref();
+    lua_State* State() const { return core ? core->L : nullptr; }
+};
+
+// Takes the value at the top of the stack into the registry (popping it); null for nil.
+std::shared_ptr<RefData> MakeRef(lua_State* L);
+
+} // namespace lua

@@ -82,6 +82,11 @@ public:
             m_Values.emplace_back(value);
         else if constexpr (std::is_arithmetic_v<T> || std::is_enum_v<T>)
             m_Values.emplace_back(double(value));
+        else if constexpr (std::is_convertible_v<const T&, const char*>)
+        {
+            const char* text = value;
+            m_Values.emplace_back(text ? std::string(text) : std::string());
+        }
         else if constexpr (std::is_convertible_v<const T&, std::string_view>)
             m_Values.emplace_back(std::string(std::string_view(value)));
         else if constexpr (std::is_same_v<T, std::vector<uint8_t>>)

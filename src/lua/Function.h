@@ -31,6 +31,7 @@ public:
     bool Call() const;
     bool Call(const Args& args, Args* results = nullptr) const;
     template <typename... Ts>
+        requires(sizeof...(Ts) > 0 && !(std::is_same_v<Ts, Args> || ...))
     bool Call(const Ts&... args) const
     {
         Args list;

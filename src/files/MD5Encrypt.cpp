@@ -62,7 +62,7 @@ std::string HashFile(const std::string& file)
     FileCloser closer{fd};
     posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     ContextPtr ctx = NewContext();
-    constexpr size_t BLOCK = 256 * 1024;
+    constexpr size_t BLOCK = 64 * 1024;
     std::unique_ptr<unsigned char[]> buffer(new unsigned char[BLOCK]);
     while (true)
     {

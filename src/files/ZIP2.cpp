@@ -5,6 +5,7 @@
 #include "engine/reflect/Registry.h"
 #include "files/Tools.h"
 #include "files/ZipExtractor.h"
+#include "files/ZipFileSource.h"
 
 #include <zip.h>
 
@@ -17,6 +18,8 @@ namespace Tessary
 {
 namespace
 {
+
+constexpr zip_uint32_t DEFAULT_LEVEL = 6;
 
 std::string OpenError(int code)
 {
@@ -57,11 +60,14 @@ void AddTree(zip_t* archive, const std::string& srcPath, const std::string& root
     zip_source_t* source = zip_source_file(archive, srcPath.c_str(), 0, -1);
     if (!source)
         throw engine::Error("cannot read {}: {}", srcPath, zip_strerror(archive));
-    if (zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0)
+    const zip_int64_t index = zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+    if (index < 0)
     {
         zip_source_free(source);
         throw engine::Error("cannot add {}: {}", name, zip_strerror(archive));
     }
+    // The usual deflate default; the library on its own would use its slowest, strongest level.
+    zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, DEFAULT_LEVEL);
 }
 
 } // namespace
@@ -155,10 +161,10 @@ bool ZIP2::decompress(const std::string& zipFileName, const std::string& pathRoo
     zip_t* archive = nullptr;
     try
     {
-        int code = 0;
-        archive = zip_open(file.c_str(), ZIP_RDONLY, &code);
+        std::string error;
+        archive = ZipFileSource::Open(file, error);
         if (!archive)
-            throw engine::Error("cannot open {}: {}", file, OpenError(code));
+            throw engine::Error("cannot open {}: {}", file, error);
         ZipExtractor extractor(root, 256 * 1024);
         extractor.ExtractAll(archive);
         zip_discard(archive);

@@ -1,6 +1,7 @@
 #include "files/ZipEntryReader.h"
 
 #include "engine/core/Log.h"
+#include "files/ZipFileSource.h"
 
 #include <zip.h>
 
@@ -103,15 +104,12 @@ ZipEntryReader::Result ZipEntryReader::ReadIndex(zip_t* archive, std::uint64_t i
 
 ZipEntryReader::Result ZipEntryReader::Read(const std::string& archivePath, const std::string& entryName)
 {
-    int code = 0;
-    ArchivePtr archive(zip_open(archivePath.c_str(), ZIP_RDONLY, &code));
+    std::string error;
+    ArchivePtr archive(ZipFileSource::Open(archivePath, error));
     if (!archive)
     {
-        zip_error_t error;
-        zip_error_init_with_code(&error, code);
         Result result;
-        result.error = fmt::format("cannot open archive {}: {}", archivePath, zip_error_strerror(&error));
-        zip_error_fini(&error);
+        result.error = fmt::format("cannot open archive {}: {}", archivePath, error);
         return result;
     }
     return ReadNamed(archive.get(), entryName);

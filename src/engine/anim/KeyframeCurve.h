@@ -1,0 +1,82 @@
+// A keyframed float curve: keys of time, value and in/out tangents, evaluated by cubic Hermite
+// interpolation between keys; outside the keys the wrap modes decide (the end values by default).
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+namespace engine
+{
+
+struct Keyframe
+{
+    float time = 0.0f;
+    float value = 0.0f;
+    float inTangent = 0.0f;
+    float outTangent = 0.0f;
+    // Kept so stored curves round-trip; evaluation is unweighted.
+    float inWeight = 0.0f;
+    float outWeight = 0.0f;
+    int tangentMode = 0;
+
+    Keyframe() = default;
+    Keyframe(float t, float v) : time(t), value(v) {}
+    Keyframe(float t, float v, float inT, float outT) : time(t), value(v), inTangent(inT), outTangent(outT) {}
+
+    bool operator==(const Keyframe&) const = default;
+};
+
+class KeyframeCurve
+{
+public:
+    enum class WrapMode
+    {
+        Clamp = 0, // hold the end value
+        Loop = 1,
+        PingPong = 2,
+    };
+
+    KeyframeCurve() = default;
+    explicit KeyframeCurve(std::vector<Keyframe> keys);
+
+    // The straight line between two points (tangents equal to the slope).
+    static KeyframeCurve Linear(float timeStart, float valueStart, float timeEnd, float valueEnd);
+    // Linear(0, 0, 1, 1): the default mapping of normalised time.
+    static KeyframeCurve Identity() { return Linear(0.0f, 0.0f, 1.0f, 1.0f); }
+    static KeyframeCurve Constant(float timeStart, float timeEnd, float value);
+
+    float Evaluate(float time) const;
+
+    // Keeps the keys sorted by time; returns the index of the new key, or -1 when a key already
+    // sits at that time.
+    int AddKey(const Keyframe& key);
+    int AddKey(float time, float value) { return AddKey(Keyframe(time, value)); }
+    // Replaces key `index` and re-sorts; returns its new index (-1 for a bad index).
+    int MoveKey(int index, const Keyframe& key);
+    void RemoveKey(int index);
+    void SetKeys(std::vector<Keyframe> keys);
+    const std::vector<Keyframe>& Keys() const { return m_Keys; }
+    int length() const { return static_cast<int>(m_Keys.size()); }
+    const Keyframe& operator[](int index) const { return m_Keys[static_cast<size_t>(index)]; }
+
+    // Time of the first and last key (0 without keys).
+    float StartTime() const { return m_Keys.empty() ? 0.0f : m_Keys.front().time; }
+    float EndTime() const { return m_Keys.empty() ? 0.0f : m_Keys.back().time; }
+
+    // Tangents of key `index` from its neighbours (Catmull-Rom style), weight 0 is a straight fit.
+    void SmoothTangents(int index, float weight);
+
+    WrapMode preWrapMode = WrapMode::Clamp;
+    WrapMode postWrapMode = WrapMode::Clamp;
+
+    bool operator==(const KeyframeCurve&) const = default;
+
+    // Hermite segment between two keys, `t` in absolute time inside [a.time, b.time].
+    static float EvaluateSegment(const Keyframe& a, const Keyframe& b, float t);
+
+private:
+    float WrapTime(float time) const;
+    std::vector<Keyframe> m_Keys;
+};
+
+} // namespace engine

@@ -2,6 +2,8 @@
 // interpolation between keys; outside the keys the wrap modes decide (the end values by default).
 #pragma once
 
+#include "engine/reflect/TypeDesc.h"
+
 #include <cstddef>
 #include <vector>
 
@@ -80,3 +82,32 @@ private:
 };
 
 } // namespace engine
+
+// Scene files and scripts read and write curves as plain key lists.
+template <>
+struct engine::reflect::TypeTraits<engine::KeyframeCurve>
+{
+    static constexpr TypeKind kind = TypeKind::Curve;
+    static constexpr bool supported = true;
+    static void ToData(const engine::KeyframeCurve& curve, CurveData& out)
+    {
+        out.keys.clear();
+        for (const engine::Keyframe& k : curve.Keys())
+            out.keys.push_back({k.time, k.value, k.inTangent, k.outTangent});
+        out.preWrapMode = static_cast<int>(curve.preWrapMode);
+        out.postWrapMode = static_cast<int>(curve.postWrapMode);
+    }
+    static void FromData(const CurveData& in, engine::KeyframeCurve& curve)
+    {
+        std::vector<engine::Keyframe> keys;
+        keys.reserve(in.keys.size());
+        for (const CurveKey& k : in.keys)
+            keys.emplace_back(k.time, k.value, k.inTangent, k.outTangent);
+        curve.SetKeys(std::move(keys));
+        auto mode = [](int m) {
+            return m >= 0 && m <= 2 ? static_cast<engine::KeyframeCurve::WrapMode>(m) : engine::KeyframeCurve::WrapMode::Clamp;
+        };
+        curve.preWrapMode = mode(in.preWrapMode);
+        curve.postWrapMode = mode(in.postWrapMode);
+    }
+};

@@ -88,3 +88,29 @@ TEST(KeyframeCurve, EditingKeepsKeysSorted)
 
 } // namespace
 } // namespace engine
+
+namespace engine
+{
+namespace
+{
+
+TEST(KeyframeCurve, CrossesTheRegistryAsKeyData)
+{
+    const reflect::TypeDesc* type = reflect::TypeOf<KeyframeCurve>();
+    ASSERT_EQ(type->kind, reflect::TypeKind::Curve);
+    KeyframeCurve curve({Keyframe(0, 1, 2, 3), Keyframe(1, 4, 5, 6)});
+    curve.postWrapMode = KeyframeCurve::WrapMode::Loop;
+    reflect::CurveData data;
+    type->curveGet(&curve, data);
+    ASSERT_EQ(data.keys.size(), 2u);
+    EXPECT_EQ(data.postWrapMode, 1);
+    KeyframeCurve back;
+    data.preWrapMode = 7; // unknown numbers fall back to holding the end value
+    type->curveSet(&back, data);
+    EXPECT_EQ(back.Keys(), curve.Keys());
+    EXPECT_EQ(back.postWrapMode, KeyframeCurve::WrapMode::Loop);
+    EXPECT_EQ(back.preWrapMode, KeyframeCurve::WrapMode::Clamp);
+}
+
+} // namespace
+} // namespace engine

@@ -1,5 +1,5 @@
 // Reading one entry of a 20,000-entry archive costs the same wherever the entry sits: names are found
-// through the archive's index. Prints the last/first and middle/first cost ratios.
+// through the archive's cached name index. Prints the middle/first and last/first cost ratios.
 #include "files/ZIP2.h"
 #include "files/ZipEntryReader.h"
 
@@ -29,7 +29,7 @@ const std::string& Archive()
         {
             const std::string file = dir + "/src/" + EntryName(i);
             std::filesystem::create_directories(std::filesystem::path(file).parent_path());
-            std::ofstream(file) << "content of entry " << i << std::string(static_cast<size_t>(i % 300), 'x');
+            std::ofstream(file) << "content of entry " << (100000 + i) << std::string(150, 'x');
         }
         Tessary::ZIP2::compress(dir + "/src", dir + "/big.zip", 6);
         std::filesystem::remove_all(dir + "/src");
@@ -54,7 +54,7 @@ BENCHMARK(ReadEntry)->Arg(0)->Arg(ENTRY_COUNT / 2)->Arg(ENTRY_COUNT - 1)->Unit(b
 double SecondsPerRead(int index)
 {
     const std::string name = EntryName(index);
-    constexpr int REPEAT = 30;
+    constexpr int REPEAT = 5000;
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < REPEAT; ++i)
         benchmark::DoNotOptimize(Tessary::ZipEntryReader::ReadZipBytes(Archive(), name));
@@ -66,12 +66,18 @@ double SecondsPerRead(int index)
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
+    Archive();
+    // The first read builds the archive's name index; later reads find it in the cache.
+    const auto start = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(Tessary::ZipEntryReader::ReadZipBytes(Archive(), EntryName(0)));
+    const double indexing = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     benchmark::RunSpecifiedBenchmarks();
     const double first = SecondsPerRead(0);
     const double middle = SecondsPerRead(ENTRY_COUNT / 2);
     const double last = SecondsPerRead(ENTRY_COUNT - 1);
     std::printf("ReadZipBytes of %d entries: first %.3f ms, middle %.3f ms, last %.3f ms\n", ENTRY_COUNT,
                 first * 1e3, middle * 1e3, last * 1e3);
+    std::printf("first read of the archive, building its index: %.3f ms\n", indexing * 1e3);
     std::printf("ratio middle/first %.2f, last/first %.2f (1.00 means independent of position)\n", middle / first,
                 last / first);
     std::filesystem::remove_all(std::filesystem::path(Archive()).parent_path());

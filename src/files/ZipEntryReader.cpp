@@ -2,10 +2,14 @@
 
 #include "engine/core/Log.h"
 #include "files/ZipFileSource.h"
+#include "files/ZipIndex.h"
 
 #include <zip.h>
 
 #include <algorithm>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 #include <fmt/format.h>
 #include <memory>
 
@@ -26,6 +30,24 @@ ZipEntryReader::Result ReadNamed(zip_t* archive, const std::string& entryName)
     if (index < 0)
         return {};
     return ZipEntryReader::ReadIndex(archive, static_cast<std::uint64_t>(index));
+}
+
+// The answer through the archive's cached name index, or nothing when the archive library must decide:
+// the index does not cover the archive, or the entry did not read cleanly.
+std::optional<ZipEntryReader::Result> ReadIndexed(const std::shared_ptr<const ZipIndex>& index,
+                                                  const std::string& entryName, const ZipIndex::ReadAt& read)
+{
+    if (!index || !index->Usable())
+        return std::nullopt;
+    const ZipIndex::Entry* entry = index->Find(entryName);
+    if (!entry)
+        return ZipEntryReader::Result{};
+    ZipIndex::Read got = index->ReadEntry(*entry, entryName, read);
+    if (!got.error.empty())
+        return std::nullopt;
+    ZipEntryReader::Result result;
+    result.bytes = std::move(got.bytes);
+    return result;
 }
 
 std::optional<Bytes> LogAndReturn(ZipEntryReader::Result result)
@@ -104,6 +126,29 @@ ZipEntryReader::Result ZipEntryReader::ReadIndex(zip_t* archive, std::uint64_t i
 
 ZipEntryReader::Result ZipEntryReader::Read(const std::string& archivePath, const std::string& entryName)
 {
+    {
+        const int fd = ::open(archivePath.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0)
+        {
+            const ZipIndex::ReadAt read = [fd](std::uint64_t offset, void* out, size_t length)
+            {
+                size_t done = 0;
+                while (done < length)
+                {
+                    const ssize_t got = ::pread(fd, static_cast<char*>(out) + done, length - done,
+                                                static_cast<off_t>(offset + done));
+                    if (got <= 0)
+                        return false;
+                    done += static_cast<size_t>(got);
+                }
+                return true;
+            };
+            std::optional<Result> fast = ReadIndexed(ZipIndex::OfFile(archivePath, fd), entryName, read);
+            ::close(fd);
+            if (fast)
+                return std::move(*fast);
+        }
+    }
     std::string error;
     ArchivePtr archive(ZipFileSource::Open(archivePath, error));
     if (!archive)
@@ -117,6 +162,15 @@ ZipEntryReader::Result ZipEntryReader::Read(const std::string& archivePath, cons
 
 ZipEntryReader::Result ZipEntryReader::Read(const Bytes& data, const std::string& entryName)
 {
+    const ZipIndex::ReadAt read = [&data](std::uint64_t offset, void* out, size_t length)
+    {
+        if (offset > data.size() || length > data.size() - offset)
+            return false;
+        std::memcpy(out, data.data() + offset, length);
+        return true;
+    };
+    if (std::optional<Result> fast = ReadIndexed(ZipIndex::Build(data.size(), read), entryName, read))
+        return std::move(*fast);
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* source = zip_source_buffer_create(data.data(), data.size(), 0, &error);

@@ -316,6 +316,18 @@ TEST_F(ZipTest, ReadZipBytesFindsEntriesByName)
     EXPECT_EQ(cap->Count(engine::LogLevel::Error), 1u);
 }
 
+TEST_F(ZipTest, ReadZipBytesSeesTheArchiveChange)
+{
+    MakeTree(Path("v1"), {{"config.txt", "first"}});
+    MakeTree(Path("v2"), {{"config.txt", "second version"}, {"added.txt", "new"}});
+    Tools::Compress(Path("v1"), Path("live.zip"));
+    ASSERT_EQ(test::ToText(ZipEntryReader::ReadZipBytes(Path("live.zip"), "config.txt").value()), "first");
+    fs::remove(Path("live.zip"));
+    Tools::Compress(Path("v2"), Path("live.zip"));
+    EXPECT_EQ(test::ToText(ZipEntryReader::ReadZipBytes(Path("live.zip"), "config.txt").value()), "second version");
+    EXPECT_EQ(test::ToText(ZipEntryReader::ReadZipBytes(Path("live.zip"), "added.txt").value()), "new");
+}
+
 TEST_F(ZipTest, OlderZipPacksFilesAndUnpacksEveryForm)
 {
     MakeTree(Path("src"), SampleTree());

@@ -435,7 +435,7 @@ int LeafFail(lua_State* L)
     return lua_error(L);
 }
 
-void* ResolveLeafSelf(void* payload, const ClassInfo* owner, int32_t* status)
+engine::Object* ResolveLeafSelf(void* payload, const ClassInfo* owner, int32_t* status)
 {
     auto* p = static_cast<ObjectPayload*>(payload);
     if (!p || p->magic != OBJECT_MAGIC)
@@ -449,12 +449,12 @@ void* ResolveLeafSelf(void* payload, const ClassInfo* owner, int32_t* status)
         *status = int32_t(LeafStatus::Destroyed);
         return nullptr;
     }
-    if (!p->cls || !p->cls->IsA(owner))
+    if (p->cls != owner && (!p->cls || !p->cls->IsA(owner)))
     {
         *status = int32_t(LeafStatus::WrongSelf);
         return nullptr;
     }
-    return owner->fromObject(o);
+    return o;
 }
 
 const char* CTypeOf(LeafScalar s)
@@ -522,14 +522,17 @@ std::string LeafSource(const MethodInfo& m)
         else
             results += "out[" + slot + "]";
     }
-    std::string src = "local ffi, thunk, method, fail = ...\n"
+    // Pointers travel as cdata: the JIT does not compile light userdata into pointer arguments.
+    std::string src = "local ffi, thunk, lightMethod, fail = ...\n"
                       "local ffi_string = ffi.string\n"
+                      "local method = ffi.cast(\"const void*\", lightMethod)\n"
+                      "local none = ffi.cast(\"void*\", 0)\n"
                       "local fn = ffi.cast(\"" + sig + "\", thunk)\n"
                       "local out = ffi.new(\"double[" + std::to_string(nres) + "]\")\n"
                       "local sout = ffi.new(\"const char*[" + std::to_string(nres) + "]\")\n";
     if (m.isStatic)
         src += "return function(" + (params.empty() ? std::string() : params.substr(2)) + ")\n" + checks +
-               "  local st = fn(method, nil" + call + ", out, sout)\n";
+               "  local st = fn(method, none" + call + ", out, sout)\n";
     else
         src += "return function(self" + params + ")\n"
                "  if type(self) ~= \"userdata\" then fail(2) end\n" + checks +

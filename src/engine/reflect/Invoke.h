@@ -60,9 +60,9 @@ struct FnTraits<R (*)(A...) noexcept> : FnTraits<R (*)(A...)>
 // The text of the last exception a leaf thunk caught on this thread.
 std::string& LeafErrorText();
 
-// Resolves a leaf receiver (the binding's userdata payload) to a pointer to `owner`, or null with a
-// LeafStatus. The binding installs it; reflect does not know what a payload holds.
-using LeafResolveFn = void* (*)(void* payload, const ClassInfo* owner, int32_t* status);
+// Resolves a leaf receiver (the binding's userdata payload) to its live object, checked to be an
+// `owner`, or null with a LeafStatus. The binding installs it; reflect does not know what a payload holds.
+using LeafResolveFn = engine::Object* (*)(void* payload, const ClassInfo* owner, int32_t* status);
 namespace detail
 {
 inline LeafResolveFn leafResolve = nullptr;
@@ -462,10 +462,12 @@ struct LeafThunk<T, F, TypeList<P...>, TypeList<Flat...>>
             void* self = nullptr;
             if constexpr (FT::IS_MEMBER)
             {
+                static_assert(std::is_base_of_v<engine::Object, T>, "Call::Leaf instance methods belong to object classes");
                 int32_t status = int32_t(LeafStatus::WrongSelf);
-                self = leafResolve ? leafResolve(payload, m->owner, &status) : nullptr;
-                if (!self)
+                engine::Object* object = leafResolve ? leafResolve(payload, m->owner, &status) : nullptr;
+                if (!object)
                     return status;
+                self = static_cast<T*>(object);
             }
             (void)payload;
             std::tuple<Flat...> args{flat...};

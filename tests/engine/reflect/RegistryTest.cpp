@@ -241,14 +241,11 @@ TEST(Registry, LeafThunkFlattensVectorsAndReportsStatus)
     ASSERT_TRUE(offset->HasLeaf());
     EXPECT_EQ(offset->leaf.args.size(), 4u);
     EXPECT_EQ(offset->leaf.results.size(), 3u);
-    SetLeafResolver([](void* payload, const ClassInfo* owner, int32_t* status) -> void* {
+    SetLeafResolver([](void* payload, const ClassInfo*, int32_t* status) -> Object* {
         auto* object = static_cast<Object*>(payload);
         if (!object)
-        {
             *status = int32_t(LeafStatus::Destroyed);
-            return nullptr;
-        }
-        return owner->Self(object);
+        return object;
     });
     using Fn = int32_t (*)(const MethodInfo*, void*, float, float, float, float, double*, const char**);
     auto fn = reinterpret_cast<Fn>(offset->leaf.thunk);

@@ -1,0 +1,300 @@
+// Calls across the script boundary, each against a hand-written reference in the same run:
+// Lua calling the host (binding fast path, binding C functions, a hand-written lua_CFunction,
+// a hand-written FFI call) and the host calling Lua (lua::Function against raw lua_pcall).
+#include "engine/reflect/Registry.h"
+#include "engine/scene/Handle.h"
+#include "engine/scene/Object.h"
+#include "lua/State.h"
+
+#include <benchmark/benchmark.h>
+#include <lua.hpp>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+class BenchBody : public engine::Object
+{
+public:
+    void SetPosition(float x, float y, float z) { m_Position = {x, y, z}; }
+    void GetPosition(float& x, float& y, float& z) const { x = m_Position.x, y = m_Position.y, z = m_Position.z; }
+    // Same work, registered without the leaf mark, so it always takes the C function path.
+    void SetPositionSlow(float x, float y, float z) { m_Position = {x, y, z}; }
+    void GetPositionSlow(float& x, float& y, float& z) const { GetPosition(x, y, z); }
+
+private:
+    engine::Vector3 m_Position{0.0f};
+};
+
+TESSARY_REFLECT(BenchBody)
+{
+    using namespace engine::reflect;
+    Register<BenchBody>("BenchBody")
+        .Method("SetPosition", &BenchBody::SetPosition, Call::Leaf)
+        .Method("GetPosition", &BenchBody::GetPosition, Call::Leaf)
+        .Method("SetPositionSlow", &BenchBody::SetPositionSlow)
+        .Method("GetPositionSlow", &BenchBody::GetPositionSlow);
+}
+
+constexpr int CALLS = 10'000'000;
+
+// ---- the hand-written references ----
+
+struct RawBody
+{
+    engine::Handle<BenchBody> handle;
+};
+
+int RawSet(lua_State* L)
+{
+    auto* u = static_cast<RawBody*>(luaL_checkudata(L, 1, "RawBody"));
+    BenchBody* b = u->handle.Get();
+    if (!b)
+        return luaL_error(L, "RawBody.SetPosition: the object was destroyed");
+    b->SetPosition(float(luaL_checknumber(L, 2)), float(luaL_checknumber(L, 3)), float(luaL_checknumber(L, 4)));
+    return 0;
+}
+
+int RawGet(lua_State* L)
+{
+    auto* u = static_cast<RawBody*>(luaL_checkudata(L, 1, "RawBody"));
+    BenchBody* b = u->handle.Get();
+    if (!b)
+        return luaL_error(L, "RawBody.GetPosition: the object was destroyed");
+    float x, y, z;
+    b->GetPosition(x, y, z);
+    lua_pushnumber(L, x);
+    lua_pushnumber(L, y);
+    lua_pushnumber(L, z);
+    return 3;
+}
+
+extern "C" int FfiSet(void* payload, float x, float y, float z)
+{
+    BenchBody* b = static_cast<RawBody*>(payload)->handle.Get();
+    if (!b)
+        return 1;
+    b->SetPosition(x, y, z);
+    return 0;
+}
+
+extern "C" int FfiGet(void* payload, float* out)
+{
+    BenchBody* b = static_cast<RawBody*>(payload)->handle.Get();
+    if (!b)
+        return 1;
+    b->GetPosition(out[0], out[1], out[2]);
+    return 0;
+}
+
+void PushRawBody(lua_State* L, BenchBody* body)
+{
+    auto* u = static_cast<RawBody*>(lua_newuserdata(L, sizeof(RawBody)));
+    new (u) RawBody{engine::Handle<BenchBody>(body)};
+    if (luaL_newmetatable(L, "RawBody"))
+    {
+        lua_newtable(L);
+        lua_pushcfunction(L, RawSet);
+        lua_setfield(L, -2, "SetPosition");
+        lua_pushcfunction(L, RawGet);
+        lua_setfield(L, -2, "GetPosition");
+        lua_setfield(L, -2, "__index");
+    }
+    lua_setmetatable(L, -2);
+}
+
+const char* const LOOP = "local obj, n = ...\n"
+                         "local s = 0\n"
+                         "for i = 1, n do\n"
+                         "  obj:%s(i, 2, 3)\n"
+                         "  local x, y, z = obj:%s()\n"
+                         "  s = s + x + y + z\n"
+                         "end\n"
+                         "return s\n";
+
+const char* const FFI_LOOP = "local obj, n, setp, getp = ...\n"
+                             "local ffi = require('ffi')\n"
+                             "local set = ffi.cast('int (*)(void*, float, float, float)', setp)\n"
+                             "local get = ffi.cast('int (*)(void*, float*)', getp)\n"
+                             "local out = ffi.new('float[3]')\n"
+                             "local s = 0\n"
+                             "for i = 1, n do\n"
+                             "  if set(obj, i, 2, 3) ~= 0 then error('destroyed') end\n"
+                             "  if get(obj, out) ~= 0 then error('destroyed') end\n"
+                             "  local x, y, z = out[0], out[1], out[2]\n"
+                             "  s = s + x + y + z\n"
+                             "end\n"
+                             "return s\n";
+
+void RunLoop(benchmark::State& state, lua::State& lua, const std::string& code, int extra)
+{
+    lua_State* L = lua.L();
+    // stack: obj [setp getp]
+    const int top = lua_gettop(L);
+    for (auto _ : state)
+    {
+        luaL_loadbuffer(L, code.data(), code.size(), "=bench");
+        lua_pushvalue(L, 1);
+        lua_pushinteger(L, CALLS);
+        for (int i = 0; i < extra; ++i)
+            lua_pushvalue(L, 2 + i);
+        if (lua_pcall(L, 2 + extra, 1, 0) != 0)
+        {
+            state.SkipWithError(lua_tostring(L, -1));
+            break;
+        }
+        benchmark::DoNotOptimize(lua_tonumber(L, -1));
+        lua_settop(L, top);
+    }
+    state.counters["ns_per_call_pair"] = benchmark::Counter(double(CALLS), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+std::string Loop(const char* set, const char* get)
+{
+    char buf[512];
+    std::snprintf(buf, sizeof buf, LOOP, set, get);
+    return buf;
+}
+
+void BindingFastPath(benchmark::State& state)
+{
+    lua::State lua;
+    BenchBody body;
+    lua::PushObject(lua.L(), &body, engine::reflect::ClassOf<BenchBody>());
+    RunLoop(state, lua, Loop("SetPosition", "GetPosition"), 0);
+}
+
+void BindingCFunctions(benchmark::State& state)
+{
+    lua::State lua;
+    BenchBody body;
+    lua::PushObject(lua.L(), &body, engine::reflect::ClassOf<BenchBody>());
+    RunLoop(state, lua, Loop("SetPositionSlow", "GetPositionSlow"), 0);
+}
+
+void HandWrittenCApi(benchmark::State& state)
+{
+    lua::State lua;
+    BenchBody body;
+    PushRawBody(lua.L(), &body);
+    RunLoop(state, lua, Loop("SetPosition", "GetPosition"), 0);
+}
+
+void HandWrittenFfi(benchmark::State& state)
+{
+    lua::State lua;
+    BenchBody body;
+    PushRawBody(lua.L(), &body);
+    lua_pushlightuserdata(lua.L(), reinterpret_cast<void*>(&FfiSet));
+    lua_pushlightuserdata(lua.L(), reinterpret_cast<void*>(&FfiGet));
+    RunLoop(state, lua, FFI_LOOP, 2);
+}
+
+// ---- the host calling Lua: one frame of 10,000 per-object callbacks ----
+
+constexpr int CALLBACKS = 10'000;
+
+void MakeCallbacks(lua::State& lua)
+{
+    lua.DoString("callbacks = {}\n"
+                 "for i = 1, 10000 do local n = 0; callbacks[i] = function() n = n + 1 end end");
+}
+
+void HostCallsFunctions(benchmark::State& state)
+{
+    lua::State lua;
+    MakeCallbacks(lua);
+    lua::Table list = lua.GetTable("callbacks");
+    std::vector<lua::Function> functions;
+    for (int i = 1; i <= CALLBACKS; ++i)
+    {
+        list.Push(lua.L());
+        lua_rawgeti(lua.L(), -1, i);
+        functions.push_back(lua::Function::FromStack(lua.L(), -1));
+        lua_pop(lua.L(), 2);
+    }
+    for (auto _ : state)
+        for (const lua::Function& f : functions)
+            f.Call();
+}
+
+void HostRawPcall(benchmark::State& state)
+{
+    lua::State lua;
+    MakeCallbacks(lua);
+    lua_State* L = lua.L();
+    std::vector<int> refs;
+    lua_getglobal(L, "callbacks");
+    for (int i = 1; i <= CALLBACKS; ++i)
+    {
+        lua_rawgeti(L, -1, i);
+        refs.push_back(luaL_ref(L, LUA_REGISTRYINDEX));
+    }
+    lua_pop(L, 1);
+    for (auto _ : state)
+        for (int ref : refs)
+        {
+            lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+            if (lua_pcall(L, 0, 0, 0) != 0)
+                lua_pop(L, 1);
+        }
+}
+
+BENCHMARK(HandWrittenFfi)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BindingFastPath)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(HandWrittenCApi)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BindingCFunctions)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(HostRawPcall)->Unit(benchmark::kMicrosecond);
+BENCHMARK(HostCallsFunctions)->Unit(benchmark::kMicrosecond);
+
+// Keeps each run's time so that the ratios can be printed after the table.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& r : runs)
+            m_Times[r.benchmark_name()] = r.GetAdjustedRealTime() * (r.time_unit == benchmark::kMillisecond ? 1e6 : 1e3);
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void Ratios() const
+    {
+        auto ns = [&](const char* name) {
+            auto it = m_Times.find(std::string(name) + "/iterations:3");
+            if (it == m_Times.end())
+                it = m_Times.find(name);
+            return it == m_Times.end() ? 0.0 : it->second;
+        };
+        const double ffi = ns("HandWrittenFfi"), fast = ns("BindingFastPath"), capi = ns("HandWrittenCApi"),
+                     slow = ns("BindingCFunctions"), raw = ns("HostRawPcall"), ours = ns("HostCallsFunctions");
+        if (ffi <= 0 || capi <= 0 || raw <= 0)
+            return;
+        std::printf("\nPer call (one Set and one Get each): FFI floor %.1f ns, binding fast path %.1f ns, "
+                    "C API reference %.1f ns, binding C functions %.1f ns\n",
+                    ffi / CALLS / 2, fast / CALLS / 2, capi / CALLS / 2, slow / CALLS / 2);
+        std::printf("fast path / FFI floor       = %.2f  (target <= 2.0)\n", fast / ffi);
+        std::printf("C API reference / fast path = %.2f  (target >= 5.0)\n", capi / fast);
+        std::printf("binding C functions / C API = %.2f  (target <= 1.2)\n", slow / capi);
+        std::printf("host->Lua: lua::Function %.1f ns, raw lua_pcall %.1f ns per callback; ratio = %.2f  (target <= 1.3)\n",
+                    ours / CALLBACKS, raw / CALLBACKS, ours / raw);
+    }
+
+private:
+    std::map<std::string, double> m_Times;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.Ratios();
+    benchmark::Shutdown();
+    return 0;
+}

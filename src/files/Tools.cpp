@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/reflect/Registry.h"
 #include "files/FilePlatform.h"
+#include "files/TempFile.h"
 #include "files/ZIP2.h"
 #include "files/ZipEntryReader.h"
 
@@ -66,23 +67,11 @@ void CollectFiles(const std::string& path, const Tools::Filter& includer, bool d
             out.push_back(Slashes(file));
 }
 
-mode_t FileMode()
-{
-    static const mode_t mode = []
-    {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        return static_cast<mode_t>(0666 & ~mask);
-    }();
-    return mode;
-}
-
 // Written to a temporary name beside the file and renamed, so readers see the old file or the new one.
 void WriteWhole(const std::string& path, const void* data, size_t size)
 {
-    const std::string folder = Tools::GetDirectoryName(path);
-    std::string temp = Join(folder.empty() ? "." : folder, "." + Tools::GetFileName(path) + ".XXXXXX");
-    const int fd = ::mkstemp(temp.data());
+    std::string temp;
+    const int fd = TempFile::Create(Tools::GetDirectoryName(path), temp);
     if (fd < 0)
         throw engine::Error("cannot write {}: {}", path, std::strerror(errno));
     const char* bytes = static_cast<const char*>(data);
@@ -101,7 +90,6 @@ void WriteWhole(const std::string& path, const void* data, size_t size)
         }
         done += static_cast<size_t>(put);
     }
-    ::fchmod(fd, FileMode());
     if (::close(fd) != 0 || ::rename(temp.c_str(), path.c_str()) != 0)
     {
         const int error = errno;

@@ -1,6 +1,7 @@
 #include "files/ZipExtractor.h"
 
 #include "engine/core/Log.h"
+#include "files/TempFile.h"
 
 #include <zip.h>
 
@@ -34,9 +35,6 @@ ZipExtractor::ZipExtractor(std::string root, size_t blockSize) : m_Root(std::mov
 {
     while (m_Root.size() > 1 && m_Root.back() == '/')
         m_Root.pop_back();
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    m_FileMode = 0666 & ~mask;
 }
 
 std::optional<std::string> ZipExtractor::SafeRelativeName(std::string_view entryName)
@@ -152,9 +150,8 @@ void ZipExtractor::WriteEntry(zip_t* archive, std::uint64_t index, const std::st
         throw engine::Error("{} is a folder, not a file", m_CurrentPath);
 
     const size_t slash = relative.rfind('/');
-    std::string temp = m_Root + "/" + (slash == std::string::npos ? "" : relative.substr(0, slash + 1)) +
-                       ".unzip-XXXXXX";
-    const int fd = ::mkstemp(temp.data());
+    std::string temp;
+    const int fd = TempFile::Create(m_Root + (slash == std::string::npos ? "" : "/" + relative.substr(0, slash)), temp);
     if (fd < 0)
         throw engine::Error(SystemError("cannot create " + m_CurrentPath));
     struct Cleanup
@@ -201,7 +198,6 @@ void ZipExtractor::WriteEntry(zip_t* archive, std::uint64_t index, const std::st
     }
     if (total != declared)
         throw engine::Error("{}: the entry ends after {} of its {} bytes", m_CurrentPath, total, declared);
-    ::fchmod(fd, m_FileMode);
     if (stat.valid & ZIP_STAT_MTIME)
     {
         const timespec times[2] = {{stat.mtime, 0}, {stat.mtime, 0}};

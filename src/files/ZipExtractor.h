@@ -48,7 +48,6 @@ private:
     std::unordered_set<std::string> m_Folders;
     size_t m_Skipped = 0;
     size_t m_Written = 0;
-    unsigned m_FileMode = 0644;
 };
 
 } // namespace Tessary

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace Tessary
 {
@@ -92,6 +93,10 @@ TEST(ToolsFiles, ReadWriteDeleteAndCopy)
     Tools::WriteAllBytes(dir / "new/deep/b.bin", test::ToBytes(std::string("a\0b", 3)));
     EXPECT_EQ(test::ReadFile(dir / "new/deep/b.bin"), std::string("a\0b", 3));
     EXPECT_EQ(Listing(dir / "new/deep"), std::vector<std::string>{"b.bin"}) << "no temporary file is left";
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    EXPECT_EQ(fs::status(dir / "new/deep/b.bin").permissions() & fs::perms::all, fs::perms(0666 & ~mask))
+        << "a new file gets the usual permissions";
 
     EXPECT_TRUE(Tools::ExistsFile(dir / "t.txt"));
     EXPECT_FALSE(Tools::ExistsFile(dir.Path()));

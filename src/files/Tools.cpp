@@ -154,7 +154,11 @@ void Tools::DeleteFile(const std::string& path)
 
 void Tools::CopyFile(const std::string& source, const std::string& destination, bool overwrite)
 {
-    fs::copy_file(source, destination, overwrite ? fs::copy_options::overwrite_existing : fs::copy_options::none);
+    std::error_code ec;
+    fs::copy_file(source, destination, overwrite ? fs::copy_options::overwrite_existing : fs::copy_options::none,
+                  ec);
+    if (ec)
+        throw engine::Error("CopyFile: {} to {}: {}", source, destination, ec.message());
 }
 
 std::string Tools::GetFileName(const std::string& path)
@@ -188,10 +192,19 @@ void Tools::DeleteDirectory(const std::string& path)
 {
     if (!ExistsDirectory(path))
         throw engine::Error("DeleteDirectory: no folder {}", path);
-    fs::remove_all(path);
+    std::error_code ec;
+    fs::remove_all(path, ec);
+    if (ec)
+        throw engine::Error("DeleteDirectory: {}: {}", path, ec.message());
 }
 
-void Tools::CreateDirectory(const std::string& path) { fs::create_directories(path); }
+void Tools::CreateDirectory(const std::string& path)
+{
+    std::error_code ec;
+    fs::create_directories(path, ec);
+    if (ec)
+        throw engine::Error("CreateDirectory: {}: {}", path, ec.message());
+}
 
 void Tools::CopyDirectory(const std::string& srcPath, const std::string& destPath, bool clearOld)
 {
@@ -231,7 +244,7 @@ void Tools::WriteAllBytes(const std::string& path, const Bytes& bytes)
 {
     const std::string folder = GetDirectoryName(path);
     if (!folder.empty())
-        fs::create_directories(folder);
+        CreateDirectory(folder);
     WriteWhole(path, bytes.data(), bytes.size());
 }
 

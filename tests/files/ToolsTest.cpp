@@ -103,7 +103,7 @@ TEST(ToolsFiles, ReadWriteDeleteAndCopy)
     EXPECT_TRUE(Tools::ExistsDirectory(dir.Path()));
 
     Tools::CopyFile(dir / "t.txt", dir / "copy.txt", false);
-    EXPECT_ANY_THROW(Tools::CopyFile(dir / "bom.txt", dir / "copy.txt", false));
+    EXPECT_THROW(Tools::CopyFile(dir / "bom.txt", dir / "copy.txt", false), engine::Error);
     Tools::CopyFile(dir / "bom.txt", dir / "copy.txt", true);
     EXPECT_EQ(test::ReadFile(dir / "copy.txt"), "\xEF\xBB\xBFtext");
 

@@ -7,7 +7,6 @@
 #include "files/ZIP2.h"
 #include "files/ZipEntryReader.h"
 #include "files/ZipExtractor.h"
-#include "files/ZipFileSource.h"
 
 #include <zip.h>
 
@@ -152,11 +151,14 @@ bool ZIP::decompress(const std::string& zipFile, const std::string& pathRoot)
     std::error_code ec;
     if (!fs::is_regular_file(file, ec))
         return false;
-    std::string error;
-    zip_t* archive = ZipFileSource::Open(file, error);
+    int code = 0;
+    zip_t* archive = zip_open(file.c_str(), ZIP_RDONLY, &code);
     if (!archive)
     {
-        LogFailure("", error, "ZIP.decompress of " + file);
+        zip_error_t error;
+        zip_error_init_with_code(&error, code);
+        LogFailure("", zip_error_strerror(&error), "ZIP.decompress of " + file);
+        zip_error_fini(&error);
         return false;
     }
     return Unpack(archive, pathRoot, false);

@@ -5,7 +5,6 @@
 #include "engine/reflect/Registry.h"
 #include "files/Tools.h"
 #include "files/ZipExtractor.h"
-#include "files/ZipFileSource.h"
 
 #include <zip.h>
 
@@ -161,10 +160,10 @@ bool ZIP2::decompress(const std::string& zipFileName, const std::string& pathRoo
     zip_t* archive = nullptr;
     try
     {
-        std::string error;
-        archive = ZipFileSource::Open(file, error);
+        int code = 0;
+        archive = zip_open(file.c_str(), ZIP_RDONLY, &code);
         if (!archive)
-            throw engine::Error("cannot open {}: {}", file, error);
+            throw engine::Error("cannot open {}: {}", file, OpenError(code));
         ZipExtractor extractor(root, 256 * 1024);
         extractor.ExtractAll(archive);
         zip_discard(archive);

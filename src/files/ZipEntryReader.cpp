@@ -1,7 +1,6 @@
 #include "files/ZipEntryReader.h"
 
 #include "engine/core/Log.h"
-#include "files/ZipFileSource.h"
 #include "files/ZipIndex.h"
 
 #include <zip.h>
@@ -149,12 +148,15 @@ ZipEntryReader::Result ZipEntryReader::Read(const std::string& archivePath, cons
                 return std::move(*fast);
         }
     }
-    std::string error;
-    ArchivePtr archive(ZipFileSource::Open(archivePath, error));
+    int code = 0;
+    ArchivePtr archive(zip_open(archivePath.c_str(), ZIP_RDONLY, &code));
     if (!archive)
     {
+        zip_error_t error;
+        zip_error_init_with_code(&error, code);
         Result result;
-        result.error = fmt::format("cannot open archive {}: {}", archivePath, error);
+        result.error = fmt::format("cannot open archive {}: {}", archivePath, zip_error_strerror(&error));
+        zip_error_fini(&error);
         return result;
     }
     return ReadNamed(archive.get(), entryName);

@@ -13,6 +13,18 @@ Transform* Component::GetTransform() const { return m_SceneObject ? m_SceneObjec
 
 World* Component::GetWorld() const { return m_SceneObject ? m_SceneObject->GetWorld() : nullptr; }
 
+const std::string& Component::GetObjectName() const
+{
+    static const std::string none;
+    return m_SceneObject ? m_SceneObject->GetName() : none;
+}
+
+void Component::SetObjectName(std::string name)
+{
+    if (m_SceneObject)
+        m_SceneObject->SetName(std::move(name));
+}
+
 void Component::SetEnabled(bool enabled)
 {
     if (!CanBeDisabled() || m_Enabled == enabled)

@@ -7,6 +7,7 @@
 #include "engine/scene/Object.h"
 
 #include <cstdint>
+#include <string>
 #include <type_traits>
 
 namespace engine
@@ -61,6 +62,9 @@ public:
     Transform* GetTransform() const;
     Transform* transform() const { return GetTransform(); }
     World* GetWorld() const;
+    // A component goes by its scene object's name (empty when detached).
+    const std::string& GetObjectName() const;
+    void SetObjectName(std::string name);
 
     // The component's own switch. Components that cannot be switched off (a transform) ignore it.
     bool IsEnabled() const { return m_Enabled; }

@@ -102,7 +102,9 @@ public:
         });
         return found;
     }
-    Component* GetComponentInChildren(const reflect::ClassInfo* cls, bool includeInactive = false) const;
+    // Two overloads rather than a default argument, so the one-argument form can be registered.
+    Component* GetComponentInChildren(const reflect::ClassInfo* cls) const { return GetComponentInChildren(cls, false); }
+    Component* GetComponentInChildren(const reflect::ClassInfo* cls, bool includeInactive) const;
     template <typename T>
     std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const
     {

@@ -80,7 +80,9 @@ public:
     Transform* parent() const { return m_Parent; }
     // Keeps the world pose by default; with worldPositionStays false keeps the local values.
     // Refuses (and logs) a parent inside its own subtree.
-    void SetParent(Transform* parent, bool worldPositionStays = true);
+    // (Two overloads rather than a default argument, so the one-argument form can be registered.)
+    void SetParent(Transform* parent) { SetParent(parent, true); }
+    void SetParent(Transform* parent, bool worldPositionStays);
     const std::vector<Transform*>& Children() const { return m_Children; }
     int GetChildCount() const { return static_cast<int>(m_Children.size()); }
     int childCount() const { return GetChildCount(); }

@@ -1,0 +1,101 @@
+#include "SerialTestClasses.h"
+#include "support/TestWorld.h"
+
+#include "engine/core/Error.h"
+#include "engine/serial/Instantiate.h"
+#include "engine/serial/SceneLoader.h"
+#include "engine/serial/Template.h"
+
+#include <gtest/gtest.h>
+
+using namespace engine;
+using namespace serialtest;
+using engine::testing::TestWorld;
+
+namespace
+{
+
+const char* ENEMY = R"({"objects": [{
+  "name": "Enemy", "transform": {"position": [0, 1, 0]},
+  "components": [{"type": "SerialLinker", "fields": {"speed": 2, "peer": {"ref": "Enemy/Body/Gun"}}}],
+  "children": [{"name": "Body", "children": [
+      {"name": "Gun", "components": [{"type": "SerialLinker", "fields": {"peer": {"ref": "Enemy"}}}]}]}]
+}]})";
+
+} // namespace
+
+TEST(Instantiate, TemplateCopiesPointInsideThemselves)
+{
+    TestWorld w;
+    auto tpl = LoadTemplate(ENEMY, "Enemy");
+    EXPECT_EQ(tpl->ObjectCount(), 3u);
+    Transform* spawn = w.Create("Spawn")->GetTransform();
+    spawn->SetPosition(Vector3(10, 0, 0));
+
+    SceneObject* a = Instantiate(*tpl, spawn);
+    SceneObject* b = Instantiate(*tpl);
+    for (SceneObject* copy : {a, b})
+    {
+        auto* root = copy->GetComponent<Linker>();
+        auto* gun = copy->GetTransform()->Find("Body/Gun")->GetSceneObject()->GetComponent<Linker>();
+        EXPECT_EQ(root->peer.Get(), gun);
+        EXPECT_EQ(gun->peer.Get(), root);
+        EXPECT_TRUE(root->sawPeerOnAwake);
+        EXPECT_FLOAT_EQ(root->speedOnAwake, 2.0f);
+    }
+    EXPECT_NE(a->GetComponent<Linker>()->peer.Get(), b->GetComponent<Linker>()->peer.Get());
+    EXPECT_EQ(a->GetTransform()->GetParent(), spawn);
+    EXPECT_EQ(a->GetTransform()->GetPosition(), Vector3(10, 1, 0)); // template values are local to the parent
+    EXPECT_EQ(b->GetTransform()->GetPosition(), Vector3(0, 1, 0));
+}
+
+TEST(Instantiate, LiveCopyRemapsInsideReferencesAndKeepsOutsideOnes)
+{
+    TestWorld w;
+    SceneObject* outside = w.Create("Outside");
+    SceneObject* original = w.Create("Original");
+    SceneObject* child = w.Create("Child", original->GetTransform());
+    child->SetActive(false);
+    child->SetTag("Part");
+    auto* top = original->AddComponent<Linker>();
+    auto* inner = child->AddComponent<Linker>();
+    top->speed = 6;
+    top->peer = inner;
+    top->outside = outside;
+    inner->peer = top;
+    inner->outside = child; // an object inside the copy, through a scene-object reference
+    inner->SetEnabled(false);
+    auto* probe = original->AddComponent<Probe>();
+    probe->statsList = {Stats{1, 1, child}, Stats{2, 2, outside}};
+    probe->targetTransform = child->GetTransform();
+    probe->secret = 9; // not scene data: not copied
+    original->GetTransform()->SetPosition(Vector3(4, 5, 6));
+
+    SceneObject* copy = Instantiate(*original);
+    SceneObject* copyChild = copy->GetTransform()->Find("Child")->GetSceneObject();
+    auto* copyTop = copy->GetComponent<Linker>();
+    auto* copyInner = copyChild->GetComponent<Linker>();
+    auto* copyProbe = copy->GetComponent<Probe>();
+
+    EXPECT_FLOAT_EQ(copyTop->speed, 6.0f);
+    EXPECT_EQ(copyTop->peer.Get(), copyInner);
+    EXPECT_EQ(copyTop->outside.Get(), outside);
+    EXPECT_EQ(copyInner->peer.Get(), copyTop);
+    EXPECT_EQ(copyInner->outside.Get(), copyChild);
+    EXPECT_FALSE(copyInner->IsEnabled());
+    EXPECT_FALSE(copyChild->activeSelf());
+    EXPECT_EQ(copyChild->GetTag(), "Part");
+    EXPECT_EQ(copyProbe->statsList[0].owner.Get(), copyChild);
+    EXPECT_EQ(copyProbe->statsList[1].owner.Get(), outside);
+    EXPECT_EQ(copyProbe->targetTransform, copyChild->GetTransform());
+    EXPECT_EQ(copyProbe->secret, 0);
+    EXPECT_EQ(copy->GetTransform()->GetPosition(), Vector3(4, 5, 6));
+    EXPECT_TRUE(copyTop->sawPeerOnAwake);
+    EXPECT_EQ(top->peer.Get(), inner); // the original is untouched
+}
+
+TEST(Instantiate, TemplateNeedsExactlyOneRoot)
+{
+    EXPECT_THROW(LoadTemplate(R"({"objects": [{"name": "A"}, {"name": "B"}]})", "two"), Error);
+    EXPECT_THROW(LoadTemplate(R"({"objects": []})", "none"), Error);
+}

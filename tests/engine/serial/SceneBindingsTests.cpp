@@ -1,0 +1,86 @@
+#include "SerialTestClasses.h"
+#include "support/LuaFixture.h"
+#include "support/TestWorld.h"
+
+#include "engine/serial/SceneLoader.h"
+#include "engine/serial/Template.h"
+
+#include <gtest/gtest.h>
+
+using namespace engine;
+using engine::testing::TestWorld;
+
+namespace
+{
+std::string LogText(const CaptureLogSink& log)
+{
+    std::string text;
+    for (const LogEntry& e : log.Entries())
+        text += e.message + "\n";
+    return text;
+}
+} // namespace
+
+TEST(SceneBindings, ScriptsMakeFindMoveCopyAndDestroyObjects)
+{
+    TestWorld w;
+    tessary::test::LuaFixture lua;
+    ASSERT_TRUE(lua.Run(R"(
+        root = SceneObject.New("Root")
+        root.tag = "Boss"
+        root.layer = 5
+        local arm = SceneObject.New("Arm")
+        arm.transform:SetParent(root.transform)
+        root.transform:SetPosition(1, 2, 3)
+        arm.transform:SetLocalPosition(0, 1, 0)
+        arm:AddComponent(SerialLinker)
+        copy = Scene.Instantiate(root)
+        under = Scene.Instantiate(arm, root.transform)
+        px, py, pz = copy.transform:Find("Arm"):GetPosition()
+        found = SceneObject.FindWithTag("Boss") == root
+        childName = root.transform:GetChild(1).name
+        hasLinker = copy:GetComponentInChildren(SerialLinker) ~= nil
+        Scene.Destroy(arm)
+    )")) << LogText(lua.Log());
+    EXPECT_EQ(lua.Number("px"), 1);
+    EXPECT_EQ(lua.Number("py"), 3);
+    EXPECT_EQ(lua.Number("pz"), 3);
+    EXPECT_TRUE(lua.Bool("found"));
+    EXPECT_TRUE(lua.Bool("hasLinker"));
+    EXPECT_EQ(lua.String("childName"), "Arm");
+    EXPECT_EQ(lua.Number("copy.layer"), 5);
+    EXPECT_EQ(lua.Number("root.transform.childCount"), 2);
+
+    w.Step(); // Destroy acts at the end of the frame
+    EXPECT_EQ(lua.Number("root.transform.childCount"), 1);
+    EXPECT_TRUE(lua.Bool("copy.activeInHierarchy"));
+}
+
+TEST(SceneBindings, ScriptsInstantiateTemplates)
+{
+    TestWorld w;
+    tessary::test::LuaFixture lua;
+    auto tpl = LoadTemplate(R"({"objects": [{"name": "Coin", "children": [{"name": "Shine"}]}]})", "Coin");
+    lua.SetObject("coin", tpl.get());
+    ASSERT_TRUE(lua.Run(R"(
+        local a = Scene.Instantiate(coin)
+        shines = a.transform.childCount
+        name = a.name
+    )")) << LogText(lua.Log());
+    EXPECT_EQ(lua.Number("shines"), 1);
+    EXPECT_EQ(lua.String("name"), "Coin");
+    EXPECT_NE(w->Find("Coin"), nullptr);
+}
+
+TEST(SceneBindings, PositionsTakeTheFastPath)
+{
+    const reflect::ClassInfo* t = reflect::FindClass("Transform");
+    ASSERT_NE(t, nullptr);
+    for (const char* name : {"GetPosition", "SetPosition", "GetLocalPosition", "SetLocalPosition"})
+    {
+        SCOPED_TRACE(name);
+        const reflect::MethodInfo* m = t->FindMethod(name);
+        ASSERT_NE(m, nullptr);
+        EXPECT_TRUE(m->HasLeaf());
+    }
+}

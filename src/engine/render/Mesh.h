@@ -1,0 +1,53 @@
+// Triangle geometry: vertices, vertex colours, texture coordinates, triangles, optional bone
+// weights and bind poses for skinning, and the bounds of the vertices.
+#pragma once
+
+#include "engine/core/Math.h"
+#include "engine/scene/Object.h"
+
+#include <array>
+#include <vector>
+
+namespace engine
+{
+
+struct BoneWeight
+{
+    std::array<int, 4> boneIndex{0, 0, 0, 0};
+    std::array<float, 4> weight{0, 0, 0, 0};
+};
+
+class Mesh : public Object
+{
+public:
+    Mesh() : Object("Mesh") {}
+
+    std::vector<Vector3> vertices;
+    std::vector<Color> colors;
+    std::vector<Vector2> uv;
+    std::vector<int> triangles;
+    std::vector<BoneWeight> boneWeights;
+    std::vector<Matrix4x4> bindposes;
+
+    const Bounds& bounds() const { return m_Bounds; }
+    void SetBounds(const Bounds& b) { m_Bounds = b; }
+    void RecalculateBounds();
+    void Clear();
+    int vertexCount() const { return static_cast<int>(vertices.size()); }
+    // Triangles whose three indices all name vertices; the rasterizer draws only these.
+    bool IsValidTriangle(size_t first) const;
+
+    void SetVertices(const std::vector<Vector3>& v) { vertices = v; }
+    void SetColors(const std::vector<Color>& c) { colors = c; }
+    void SetTriangles(const std::vector<int>& t) { triangles = t; }
+
+    // An axis-aligned box of `size` around the origin: 24 vertices, 12 triangles, uv per face.
+    static Mesh* CreateBox(const Vector3& size = {1, 1, 1});
+    // A square in the x-y plane facing -z (towards a camera at the origin looking along +z).
+    static Mesh* CreateQuad(const Vector2& size = {1, 1});
+
+private:
+    Bounds m_Bounds;
+};
+
+} // namespace engine

@@ -1,0 +1,31 @@
+// Scene-wide render settings: fog and the ambient colour the rasterizer lights with.
+#pragma once
+
+#include "engine/core/Math.h"
+
+namespace engine
+{
+
+enum class FogMode
+{
+    Linear = 1,
+    Exponential = 2,
+    ExponentialSquared = 3,
+};
+
+class RenderSettings
+{
+public:
+    static inline bool fog = false;
+    static inline FogMode fogMode = FogMode::ExponentialSquared;
+    static inline Color fogColor{0.5f, 0.5f, 0.5f, 1.0f};
+    static inline float fogDensity = 0.01f;
+    static inline float fogStartDistance = 0.0f;
+    static inline float fogEndDistance = 300.0f;
+
+    // How much of the fog colour a point `distance` from the camera takes (0 none, 1 all).
+    static float FogFactor(float distance);
+    static void Reset();
+};
+
+} // namespace engine

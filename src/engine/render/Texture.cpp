@@ -1,0 +1,200 @@
+#include "engine/render/Texture.h"
+
+#include "engine/core/Log.h"
+#include "engine/reflect/Registry.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+// The one translation unit with the decoder and encoder bodies.
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STBI_NO_STDIO_WRITE_WARNINGS
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wunused-but-set-variable"
+#pragma GCC diagnostic ignored "-Wshadow"
+#include <stb_image.h>
+#include <stb_image_write.h>
+#pragma GCC diagnostic pop
+
+namespace engine
+{
+
+namespace
+{
+// Pictures larger than this are refused rather than decoded into gigabytes.
+constexpr int MAX_DIMENSION = 16384;
+
+uint8_t ToByte(float v)
+{
+    return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
+} // namespace
+
+Color32 Color32::From(const Color& c)
+{
+    return {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)};
+}
+
+Texture::Texture() : Texture(0, 0) {}
+
+Texture::Texture(int w, int h, std::string name) : Object(std::move(name))
+{
+    Reinitialize(w, h);
+}
+
+void Texture::Reinitialize(int w, int h)
+{
+    m_Width = std::max(0, w);
+    m_Height = std::max(0, h);
+    m_Pixels.assign(static_cast<size_t>(m_Width) * static_cast<size_t>(m_Height), Color32{0, 0, 0, 0});
+}
+
+bool Texture::LoadImage(const std::vector<uint8_t>& bytes)
+{
+    if (bytes.empty() || bytes.size() > static_cast<size_t>(INT32_MAX))
+    {
+        Log::Warning("Texture.LoadImage: no picture data for {}", GetName());
+        return false;
+    }
+    int w = 0, h = 0, channels = 0;
+    if (!stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels) || w <= 0 ||
+        h <= 0 || w > MAX_DIMENSION || h > MAX_DIMENSION)
+    {
+        Log::Warning("Texture.LoadImage: not a PNG or JPEG picture of a usable size: {}", GetName());
+        return false;
+    }
+    stbi_uc* data = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels, 4);
+    if (!data)
+    {
+        Log::Warning("Texture.LoadImage: cannot decode {}: {}", GetName(), stbi_failure_reason());
+        return false;
+    }
+    m_Width = w;
+    m_Height = h;
+    m_Pixels.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
+    // Files store the top row first; the texture keeps row 0 at the bottom.
+    for (int y = 0; y < h; ++y)
+        std::memcpy(&m_Pixels[static_cast<size_t>(y) * static_cast<size_t>(w)],
+                    data + static_cast<size_t>(h - 1 - y) * static_cast<size_t>(w) * 4, static_cast<size_t>(w) * 4);
+    stbi_image_free(data);
+    return true;
+}
+
+std::vector<uint8_t> Texture::EncodeToPNG() const
+{
+    std::vector<uint8_t> out;
+    if (m_Width <= 0 || m_Height <= 0)
+        return out;
+    std::vector<uint8_t> flipped(m_Pixels.size() * 4);
+    for (int y = 0; y < m_Height; ++y)
+        std::memcpy(&flipped[static_cast<size_t>(m_Height - 1 - y) * static_cast<size_t>(m_Width) * 4],
+                    &m_Pixels[static_cast<size_t>(y) * static_cast<size_t>(m_Width)], static_cast<size_t>(m_Width) * 4);
+    stbi_write_png_to_func(
+        [](void* context, void* data, int size) {
+            auto* vec = static_cast<std::vector<uint8_t>*>(context);
+            const auto* bytes = static_cast<const uint8_t*>(data);
+            vec->insert(vec->end(), bytes, bytes + size);
+        },
+        &out, m_Width, m_Height, 4, flipped.data(), m_Width * 4);
+    return out;
+}
+
+bool Texture::SavePNG(const std::string& path) const
+{
+    const std::vector<uint8_t> png = EncodeToPNG();
+    if (png.empty())
+    {
+        Log::Error("Texture: nothing to write to {}", path);
+        return false;
+    }
+    // Whole or not at all: write beside the target, then rename over it.
+    const std::filesystem::path target(path);
+    const std::filesystem::path temp = target.string() + ".tmp";
+    {
+        std::ofstream file(temp, std::ios::binary | std::ios::trunc);
+        if (!file || !file.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size())))
+        {
+            Log::Error("Texture: cannot write {}", path);
+            return false;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(temp, target, ec);
+    if (ec)
+    {
+        Log::Error("Texture: cannot write {}: {}", path, ec.message());
+        std::filesystem::remove(temp, ec);
+        return false;
+    }
+    return true;
+}
+
+Color32 Texture::GetPixel32(int x, int y) const
+{
+    if (m_Width <= 0 || m_Height <= 0)
+        return Color32{0, 0, 0, 0};
+    x = std::clamp(x, 0, m_Width - 1);
+    y = std::clamp(y, 0, m_Height - 1);
+    return m_Pixels[static_cast<size_t>(y) * static_cast<size_t>(m_Width) + static_cast<size_t>(x)];
+}
+
+void Texture::SetPixel32(int x, int y, Color32 c)
+{
+    if (x < 0 || y < 0 || x >= m_Width || y >= m_Height)
+        return;
+    m_Pixels[static_cast<size_t>(y) * static_cast<size_t>(m_Width) + static_cast<size_t>(x)] = c;
+}
+
+Color Texture::Sample(float u, float v) const
+{
+    if (m_Width <= 0 || m_Height <= 0)
+        return Color::White();
+    auto wrap = [this](float t) {
+        if (wrapMode == TextureWrapMode::Repeat)
+            return t - std::floor(t);
+        return std::clamp(t, 0.0f, 1.0f);
+    };
+    u = wrap(u);
+    v = wrap(v);
+    if (filterMode == FilterMode::Point)
+        return GetPixel32(std::min(m_Width - 1, static_cast<int>(u * static_cast<float>(m_Width))),
+                          std::min(m_Height - 1, static_cast<int>(v * static_cast<float>(m_Height))))
+            .ToColor();
+    const float fx = u * static_cast<float>(m_Width) - 0.5f;
+    const float fy = v * static_cast<float>(m_Height) - 0.5f;
+    const int x0 = static_cast<int>(std::floor(fx));
+    const int y0 = static_cast<int>(std::floor(fy));
+    const float tx = fx - static_cast<float>(x0);
+    const float ty = fy - static_cast<float>(y0);
+    const Color a = Color::Lerp(GetPixel(x0, y0), GetPixel(x0 + 1, y0), tx);
+    const Color b = Color::Lerp(GetPixel(x0, y0 + 1), GetPixel(x0 + 1, y0 + 1), tx);
+    return Color::Lerp(a, b, ty);
+}
+
+void Texture::Fill(Color32 c)
+{
+    std::fill(m_Pixels.begin(), m_Pixels.end(), c);
+}
+
+TESSARY_REFLECT(Texture)
+{
+    using namespace engine::reflect;
+    Register<Texture>("Texture")
+        .Property("width", &Texture::width)
+        .Property("height", &Texture::height)
+        .Method("LoadImage", &Texture::LoadImage)
+        .Method("EncodeToPNG", &Texture::EncodeToPNG)
+        .Method("GetPixel", &Texture::GetPixel)
+        .Method("SetPixel", &Texture::SetPixel)
+        .Method("Apply", &Texture::Apply)
+        .Method("Reinitialize", &Texture::Reinitialize);
+}
+
+} // namespace engine

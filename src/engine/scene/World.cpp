@@ -663,6 +663,8 @@ void World::Step()
     s_Current = this;
     const int fixedSteps = m_Clock.BeginFrame();
     ++m_FrameCount;
+    for (size_t s = 0; s < m_SystemOrder.size(); ++s)
+        m_SystemOrder[s]->BeginFrame();
 
     // 1. first frame of new components
     RunStarts();

@@ -13,6 +13,8 @@ public:
     virtual ~WorldSystem() = default;
     // Lower runs first within a phase.
     virtual int Order() const { return 0; }
+    // At the very start of the frame, before the first Start (input for the frame).
+    virtual void BeginFrame() {}
     // After the components' FixedUpdate, once per fixed step (physics, contacts).
     virtual void FixedStep() {}
     // After Update and the tasks, before the components' Animate (animation, particles, tweens).

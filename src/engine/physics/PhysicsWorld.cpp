@@ -1,0 +1,436 @@
+#include "engine/physics/PhysicsWorld.h"
+
+#include "engine/core/Log.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsBody.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/scene/World.h"
+
+#include <btBulletCollisionCommon.h>
+
+#include <algorithm>
+
+namespace engine
+{
+
+namespace
+{
+// Shapes closer than this count as touching; it absorbs the rounding of the narrow phase.
+constexpr float TOUCH_TOLERANCE = 1e-3f;
+
+// Collision filter groups: colliders without a body never pair with each other.
+constexpr int GROUP_MOVING = 1;
+constexpr int GROUP_STATIC = 2;
+
+Collider* ColliderOf(const btCollisionObject* o) { return static_cast<Collider*>(o->getUserPointer()); }
+
+// Pairs from the broad phase: by group (static against static is never looked at) and never two
+// colliders of one object. Layers are checked per step instead, so a layer change takes effect
+// without waiting for the boxes to separate.
+struct PairFilter : btOverlapFilterCallback
+{
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override
+    {
+        if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
+            !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
+            return false;
+        const Collider* a = ColliderOf(static_cast<const btCollisionObject*>(p0->m_clientObject));
+        const Collider* b = ColliderOf(static_cast<const btCollisionObject*>(p1->m_clientObject));
+        return a->GetSceneObject() != b->GetSceneObject();
+    }
+};
+
+Vector3 ToVec(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+} // namespace
+
+struct PhysicsWorld::NativeParts
+{
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher{&configuration};
+    btDbvtBroadphase broadphase;
+    PairFilter filter;
+    btCollisionWorld world{&dispatcher, &broadphase, &configuration};
+};
+
+PhysicsWorld::PhysicsWorld(World& world) : m_World(world), m_Native(std::make_unique<NativeParts>())
+{
+    m_CollisionWorld = &m_Native->world;
+    m_CollisionWorld->setForceUpdateAllAabbs(false);
+    m_Native->broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&m_Native->filter);
+    std::fill(std::begin(m_LayerMask), std::end(m_LayerMask), 0xFFFFFFFFu);
+}
+
+PhysicsWorld::~PhysicsWorld()
+{
+    for (Collider* c : m_Colliders)
+    {
+        m_CollisionWorld->removeCollisionObject(c->m_Object);
+        c->m_Slot = -1;
+        c->m_PhysicsWorld = nullptr;
+    }
+    m_Colliders.clear();
+}
+
+void PhysicsWorld::IgnoreLayerCollision(int layerA, int layerB, bool ignore)
+{
+    if (layerA < 0 || layerA > 31 || layerB < 0 || layerB > 31)
+    {
+        Log::Warning("IgnoreLayerCollision: layer out of range: {} {}", layerA, layerB);
+        return;
+    }
+    if (ignore)
+    {
+        m_LayerMask[layerA] &= ~(1u << layerB);
+        m_LayerMask[layerB] &= ~(1u << layerA);
+    }
+    else
+    {
+        m_LayerMask[layerA] |= 1u << layerB;
+        m_LayerMask[layerB] |= 1u << layerA;
+    }
+}
+
+bool PhysicsWorld::GetIgnoreLayerCollision(int layerA, int layerB) const { return !LayersCollide(layerA, layerB); }
+
+bool PhysicsWorld::LayersCollide(int layerA, int layerB) const
+{
+    if (layerA < 0 || layerA > 31 || layerB < 0 || layerB > 31)
+        return true;
+    return (m_LayerMask[layerA] >> layerB) & 1u;
+}
+
+uint64_t PhysicsWorld::KeyOf(const Collider& a, const Collider& b)
+{
+    uint32_t x = static_cast<uint32_t>(a.GetInstanceID()), y = static_cast<uint32_t>(b.GetInstanceID());
+    if (x > y)
+        std::swap(x, y);
+    return (uint64_t(x) << 32) | y;
+}
+
+static PhysicsBody* FindBody(const Collider& c)
+{
+    for (const SceneObject* o = c.GetSceneObject(); o; o = o->Parent())
+        for (const auto& comp : o->Components())
+            if (auto* body = dynamic_cast<PhysicsBody*>(comp.get()); body && body->IsActiveAndEnabled())
+                return body;
+    return nullptr;
+}
+
+void PhysicsWorld::Register(Collider& c)
+{
+    if (c.m_Slot >= 0)
+        return;
+    if (!c.m_Object)
+    {
+        c.m_Object = new btCollisionObject();
+        c.m_Object->setUserPointer(&c);
+    }
+    c.m_PhysicsWorld = this;
+    c.m_Body = FindBody(c);
+    c.m_Dynamic = c.m_Body.Get() != nullptr || c.IsController();
+    c.m_BuiltKey = {};
+    c.m_PlacedMatrix = Matrix4x4(0.0f);
+    c.m_Slot = static_cast<int>(m_Colliders.size());
+    m_Colliders.push_back(&c);
+    Place(c);
+    c.m_Object->setActivationState(c.m_Dynamic ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+    if (c.m_Dynamic)
+        m_CollisionWorld->addCollisionObject(c.m_Object, GROUP_MOVING, GROUP_MOVING | GROUP_STATIC);
+    else
+        m_CollisionWorld->addCollisionObject(c.m_Object, GROUP_STATIC, GROUP_MOVING);
+}
+
+void PhysicsWorld::Unregister(Collider& c)
+{
+    if (c.m_Slot < 0)
+        return;
+    m_CollisionWorld->removeCollisionObject(c.m_Object);
+    Collider* last = m_Colliders.back();
+    m_Colliders[c.m_Slot] = last;
+    last->m_Slot = c.m_Slot;
+    m_Colliders.pop_back();
+    c.m_Slot = -1;
+
+    // End its contacts now, while both sides still exist.
+    std::vector<uint64_t> ending;
+    for (const auto& [key, pair] : m_Pairs)
+        if (pair.a == &c || pair.b == &c)
+            ending.push_back(key);
+    for (uint64_t key : ending)
+    {
+        auto it = m_Pairs.find(key);
+        if (it == m_Pairs.end())
+            continue;
+        Pair pair = std::move(it->second);
+        m_Pairs.erase(it);
+        Deliver(pair, false);
+    }
+}
+
+void PhysicsWorld::Place(Collider& c)
+{
+    Collider::ShapeKey key = c.CurrentShapeKey();
+    const Matrix4x4& m = c.GetTransform()->LocalToWorldMatrix();
+    Vector3 centre = c.WorldCenter();
+    bool shapeChanged = !(key == c.m_BuiltKey) || !c.m_NativeShape;
+    if (!shapeChanged && m == c.m_PlacedMatrix && centre == c.m_PlacedCenter)
+        return;
+    if (shapeChanged)
+    {
+        btCollisionShape* shape = nullptr;
+        switch (key.shape)
+        {
+        case ColliderShape::Box:
+        {
+            auto* box = new btBoxShape(btVector3(std::max(key.size.x * 0.5f, 1e-4f), std::max(key.size.y * 0.5f, 1e-4f),
+                                                 std::max(key.size.z * 0.5f, 1e-4f)));
+            // A small margin keeps the corners close to square for the rounded-shape algorithms.
+            box->setMargin(std::min(0.005f, std::min({key.size.x, key.size.y, key.size.z}) * 0.25f + 1e-5f));
+            shape = box;
+            break;
+        }
+        case ColliderShape::Sphere: shape = new btSphereShape(std::max(key.size.x, 1e-4f)); break;
+        case ColliderShape::Capsule:
+        {
+            float r = std::max(key.size.x, 1e-4f);
+            float cyl = std::max(key.size.y - 2.0f * r, 0.0f);
+            int dir = static_cast<int>(key.size.z);
+            if (dir == 0)
+                shape = new btCapsuleShapeX(r, cyl);
+            else if (dir == 2)
+                shape = new btCapsuleShapeZ(r, cyl);
+            else
+                shape = new btCapsuleShape(r, cyl);
+            break;
+        }
+        }
+        // Cached pair algorithms were chosen for the old shape.
+        if (c.m_Slot >= 0 && c.m_Object->getBroadphaseHandle())
+            m_CollisionWorld->getBroadphase()->getOverlappingPairCache()->cleanProxyFromPairs(
+                c.m_Object->getBroadphaseHandle(), m_CollisionWorld->getDispatcher());
+        c.m_Object->setCollisionShape(shape);
+        delete c.m_NativeShape;
+        c.m_NativeShape = shape;
+        c.m_BuiltKey = key;
+    }
+    btTransform t;
+    t.setOrigin(btVector3(centre.x, centre.y, centre.z));
+    if (c.IsController())
+        t.setRotation(btQuaternion::getIdentity());
+    else
+    {
+        Quaternion q = c.GetTransform()->GetRotation();
+        t.setRotation(btQuaternion(q.x, q.y, q.z, q.w));
+    }
+    c.m_Object->setWorldTransform(t);
+    c.m_PlacedMatrix = m;
+    c.m_PlacedCenter = centre;
+    if (c.m_Slot >= 0 && c.m_Object->getBroadphaseHandle())
+        m_CollisionWorld->updateSingleAabb(c.m_Object);
+}
+
+void PhysicsWorld::ResolveBodies()
+{
+    m_BodiesDirty = false;
+    for (Collider* c : m_Colliders)
+    {
+        PhysicsBody* body = FindBody(*c);
+        c->m_Body = body;
+        bool dynamic = body != nullptr || c->IsController();
+        if (dynamic == c->m_Dynamic)
+            continue;
+        c->m_Dynamic = dynamic;
+        m_CollisionWorld->removeCollisionObject(c->m_Object);
+        c->m_Object->forceActivationState(dynamic ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+        if (dynamic)
+            m_CollisionWorld->addCollisionObject(c->m_Object, GROUP_MOVING, GROUP_MOVING | GROUP_STATIC);
+        else
+            m_CollisionWorld->addCollisionObject(c->m_Object, GROUP_STATIC, GROUP_MOVING);
+    }
+}
+
+void PhysicsWorld::SyncColliders()
+{
+    for (Collider* c : m_Colliders)
+        Place(*c);
+}
+
+PhysicsWorld::PairKind PhysicsWorld::Classify(const Collider& a, const Collider& b) const
+{
+    if (a.GetSceneObject() == b.GetSceneObject())
+        return PairKind::None;
+    const PhysicsBody* ba = a.m_Body.Get();
+    const PhysicsBody* bb = b.m_Body.Get();
+    if (ba && ba == bb)
+        return PairKind::None;
+    if (!LayersCollide(a.GetSceneObject()->GetLayer(), b.GetSceneObject()->GetLayer()))
+        return PairKind::None;
+    bool movingA = ba || a.IsController(), movingB = bb || b.IsController();
+    if (!movingA && !movingB)
+        return PairKind::None;
+    bool triggerA = a.isTrigger && !a.IsController(), triggerB = b.isTrigger && !b.IsController();
+    if (triggerA || triggerB)
+        return PairKind::Trigger;
+    // Controllers resolve their own contacts by sweeping; they take part in triggers only.
+    if (a.IsController() || b.IsController())
+        return PairKind::None;
+    bool dynamicA = ba && !ba->isKinematic, dynamicB = bb && !bb->isKinematic;
+    return dynamicA || dynamicB ? PairKind::Collision : PairKind::None;
+}
+
+bool PhysicsWorld::Blocks(const Collider& mover, const Collider& other) const
+{
+    if (&mover == &other || mover.GetSceneObject() == other.GetSceneObject())
+        return false;
+    if (other.isTrigger && !other.IsController())
+        return false;
+    return LayersCollide(mover.GetSceneObject()->GetLayer(), other.GetSceneObject()->GetLayer());
+}
+
+void PhysicsWorld::FixedStep()
+{
+    ++m_Step;
+    if (m_BodiesDirty)
+        ResolveBodies();
+    SyncColliders();
+    m_CollisionWorld->performDiscreteCollisionDetection();
+
+    m_Touching.clear();
+    btDispatcher* dispatcher = m_CollisionWorld->getDispatcher();
+    const int manifolds = dispatcher->getNumManifolds();
+    for (int i = 0; i < manifolds; ++i)
+    {
+        btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
+        const int n = m->getNumContacts();
+        if (n == 0)
+            continue;
+        int deepest = 0;
+        for (int j = 1; j < n; ++j)
+            if (m->getContactPoint(j).getDistance() < m->getContactPoint(deepest).getDistance())
+                deepest = j;
+        const btManifoldPoint& pt = m->getContactPoint(deepest);
+        if (pt.getDistance() > TOUCH_TOLERANCE)
+            continue;
+        Collider* a = ColliderOf(m->getBody0());
+        Collider* b = ColliderOf(m->getBody1());
+        PairKind kind = Classify(*a, *b);
+        if (kind == PairKind::None)
+            continue;
+        // Keep the lower id as side a, so a pair reads the same from step to step.
+        bool swapped = a->GetInstanceID() > b->GetInstanceID();
+        if (swapped)
+            std::swap(a, b);
+        Collision contact;
+        contact.collider = b;
+        contact.thisCollider = a;
+        contact.point = (ToVec(pt.getPositionWorldOnA()) + ToVec(pt.getPositionWorldOnB())) * 0.5f;
+        // The manifold's normal points from body 1 towards body 0.
+        Vector3 normal = ToVec(pt.m_normalWorldOnB);
+        contact.normal = swapped ? -normal : normal;
+        contact.depth = std::max(0.0f, -pt.getDistance());
+
+        uint64_t key = KeyOf(*a, *b);
+        auto it = m_Pairs.find(key);
+        if (it != m_Pairs.end() && it->second.kind == kind)
+        {
+            it->second.stamp = m_Step;
+            it->second.contact = contact;
+            continue;
+        }
+        Pair pair;
+        pair.a = a;
+        pair.b = b;
+        pair.kind = kind;
+        pair.contact = contact;
+        pair.stamp = m_Step;
+        m_Touching.emplace_back(key, std::move(pair));
+    }
+
+    // Ends first (pairs not seen at this step, or seen as another kind), then begins.
+    std::vector<uint64_t> ending;
+    for (const auto& [key, pair] : m_Pairs)
+        if (pair.stamp != m_Step)
+            ending.push_back(key);
+    for (uint64_t key : ending)
+    {
+        auto it = m_Pairs.find(key);
+        if (it == m_Pairs.end())
+            continue;
+        Pair pair = std::move(it->second);
+        m_Pairs.erase(it);
+        Deliver(pair, false);
+    }
+    auto touching = std::move(m_Touching);
+    m_Touching.clear();
+    for (auto& [key, pair] : touching)
+    {
+        Collider* a = pair.a.Get();
+        Collider* b = pair.b.Get();
+        // A listener may have switched either side off since the pair was found.
+        if (!a || !b || a->m_Slot < 0 || b->m_Slot < 0 || m_Pairs.count(key))
+            continue;
+        m_Pairs.emplace(key, pair);
+        Deliver(pair, true);
+    }
+    if (m_Touching.capacity() < touching.capacity())
+        m_Touching = std::move(touching);
+}
+
+void PhysicsWorld::Deliver(const Pair& pair, bool begin)
+{
+    // Each side hears the end only if it heard the begin; a side switched off meanwhile hears
+    // neither (notices reach only active components).
+    auto side = [&](Collider* self, Collider* other, const Collision& contact) {
+        SceneObject* object = self->GetSceneObject();
+        if (pair.kind == PairKind::Trigger)
+        {
+            if (begin)
+                m_World.ForEachListener(*object, StepBit::TriggerBegin, [&](Component& c) { c.OnTriggerBegin(other); });
+            else
+                m_World.ForEachListener(*object, StepBit::TriggerEnd, [&](Component& c) { c.OnTriggerEnd(other); });
+        }
+        else
+        {
+            if (begin)
+                m_World.ForEachListener(*object, StepBit::CollisionBegin,
+                                        [&](Component& c) { c.OnCollisionBegin(contact); });
+            else
+                m_World.ForEachListener(*object, StepBit::CollisionEnd, [&](Component& c) { c.OnCollisionEnd(contact); });
+        }
+    };
+    Collider* a = pair.a.Get();
+    Collider* b = pair.b.Get();
+    if (!a || !b)
+        return;
+    Collision fromA = pair.contact;
+    fromA.collider = b;
+    fromA.thisCollider = a;
+    Collision fromB = fromA;
+    fromB.collider = a;
+    fromB.thisCollider = b;
+    fromB.normal = -fromA.normal;
+    if (!begin)
+    {
+        if (pair.heardA)
+            side(a, b, fromA);
+        if (pair.heardB && pair.a.Get() && pair.b.Get())
+            side(b, a, fromB);
+        return;
+    }
+    const uint64_t key = KeyOf(*a, *b);
+    auto it = m_Pairs.find(key);
+    if (it == m_Pairs.end())
+        return;
+    it->second.heardA = true;
+    side(a, b, fromA);
+    // A's listener may have ended the pair already (by switching a side off); then b hears nothing.
+    it = m_Pairs.find(key);
+    if (it == m_Pairs.end() || !pair.a.Get() || !pair.b.Get())
+        return;
+    it->second.heardB = true;
+    side(b, a, fromB);
+}
+
+SceneObject* Collision::sceneObject() const { return collider ? collider->GetSceneObject() : nullptr; }
+
+} // namespace engine

@@ -1,0 +1,18 @@
+// A sphere collider around the collider's centre.
+#pragma once
+
+#include "engine/physics/Collider.h"
+
+namespace engine
+{
+
+class SphereCollider : public Collider
+{
+public:
+    float radius = 0.5f;
+
+    ColliderShape Shape() const override { return ColliderShape::Sphere; }
+    ShapeKey CurrentShapeKey() const override;
+};
+
+} // namespace engine

@@ -1,0 +1,221 @@
+#include "engine/input/Input.h"
+
+#include "engine/reflect/Registry.h"
+
+#include <algorithm>
+#include <cctype>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace engine
+{
+
+namespace
+{
+struct State
+{
+    bool held[Input::BUTTON_COUNT] = {};
+    bool down[Input::BUTTON_COUNT] = {};
+    bool up[Input::BUTTON_COUNT] = {};
+    Vector2 pointer{0.0f};
+    Vector2 pointerAtFrameStart{0.0f};
+    Vector2 scroll{0.0f};
+    std::unordered_set<std::string> keysHeld, keysDown, keysUp;
+    std::unordered_map<std::string, float> axes;
+    std::vector<Touch> touches;
+};
+
+State& S()
+{
+    static State state;
+    return state;
+}
+
+std::string Lower(std::string_view text)
+{
+    std::string s(text);
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return s;
+}
+
+bool Held(const char* a, const char* b) { return S().keysHeld.count(a) || S().keysHeld.count(b); }
+} // namespace
+
+float Input::GetAxis(std::string_view name)
+{
+    const State& s = S();
+    if (auto it = s.axes.find(std::string(name)); it != s.axes.end())
+        return it->second;
+    if (name == "Horizontal")
+        return float(Held("d", "right")) - float(Held("a", "left"));
+    if (name == "Vertical")
+        return float(Held("w", "up")) - float(Held("s", "down"));
+    if (name == "Mouse X")
+        return (s.pointer.x - s.pointerAtFrameStart.x) * POINTER_AXIS_SCALE;
+    if (name == "Mouse Y")
+        return (s.pointer.y - s.pointerAtFrameStart.y) * POINTER_AXIS_SCALE;
+    if (name == "Mouse ScrollWheel")
+        return s.scroll.y * POINTER_AXIS_SCALE;
+    return 0.0f;
+}
+
+bool Input::GetKey(std::string_view key) { return S().keysHeld.count(Lower(key)) != 0; }
+bool Input::GetKeyDown(std::string_view key) { return S().keysDown.count(Lower(key)) != 0; }
+bool Input::GetKeyUp(std::string_view key) { return S().keysUp.count(Lower(key)) != 0; }
+bool Input::AnyKey()
+{
+    const State& s = S();
+    return !s.keysHeld.empty() || std::any_of(std::begin(s.held), std::end(s.held), [](bool b) { return b; });
+}
+
+static bool ValidButton(int b) { return b >= 0 && b < Input::BUTTON_COUNT; }
+
+bool Input::GetMouseButton(int button) { return ValidButton(button) && S().held[button]; }
+bool Input::GetMouseButtonDown(int button) { return ValidButton(button) && S().down[button]; }
+bool Input::GetMouseButtonUp(int button) { return ValidButton(button) && S().up[button]; }
+Vector2 Input::MousePosition() { return S().pointer; }
+void Input::GetMousePosition(float& x, float& y)
+{
+    x = S().pointer.x;
+    y = S().pointer.y;
+}
+Vector2 Input::ScrollDelta() { return S().scroll; }
+void Input::GetScrollDelta(float& x, float& y)
+{
+    x = S().scroll.x;
+    y = S().scroll.y;
+}
+
+int Input::TouchCount() { return static_cast<int>(S().touches.size()); }
+
+Touch Input::GetTouch(int index)
+{
+    const auto& t = S().touches;
+    return index >= 0 && index < int(t.size()) ? t[index] : Touch{};
+}
+
+bool Input::GetTouch(int index, int& fingerId, float& x, float& y, int& phase)
+{
+    const auto& t = S().touches;
+    if (index < 0 || index >= int(t.size()))
+        return false;
+    fingerId = t[index].fingerId;
+    x = t[index].position.x;
+    y = t[index].position.y;
+    phase = static_cast<int>(t[index].phase);
+    return true;
+}
+
+void Input::BeginFrame()
+{
+    State& s = S();
+    std::fill(std::begin(s.down), std::end(s.down), false);
+    std::fill(std::begin(s.up), std::end(s.up), false);
+    s.keysDown.clear();
+    s.keysUp.clear();
+    s.scroll = Vector2(0.0f);
+    s.pointerAtFrameStart = s.pointer;
+    // Ended touches lived for one frame; the others stand still until told otherwise.
+    std::erase_if(s.touches,
+                  [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
+    for (Touch& t : s.touches)
+    {
+        t.phase = TouchPhase::Stationary;
+        t.deltaPosition = Vector2(0.0f);
+    }
+}
+
+void Input::MovePointer(const Vector2& position) { S().pointer = position; }
+
+void Input::PressButton(int button)
+{
+    if (!ValidButton(button))
+        return;
+    State& s = S();
+    if (!s.held[button])
+        s.down[button] = true;
+    s.held[button] = true;
+}
+
+void Input::ReleaseButton(int button)
+{
+    if (!ValidButton(button))
+        return;
+    State& s = S();
+    if (s.held[button])
+        s.up[button] = true;
+    s.held[button] = false;
+}
+
+void Input::PressKey(std::string_view key)
+{
+    State& s = S();
+    std::string k = Lower(key);
+    if (s.keysHeld.insert(k).second)
+        s.keysDown.insert(k);
+}
+
+void Input::ReleaseKey(std::string_view key)
+{
+    State& s = S();
+    std::string k = Lower(key);
+    if (s.keysHeld.erase(k))
+        s.keysUp.insert(k);
+}
+
+void Input::Scroll(const Vector2& delta) { S().scroll += delta; }
+void Input::SetAxis(std::string_view name, float value) { S().axes[std::string(name)] = value; }
+void Input::ClearAxis(std::string_view name) { S().axes.erase(std::string(name)); }
+
+void Input::SetTouch(int fingerId, TouchPhase phase, const Vector2& position)
+{
+    State& s = S();
+    auto it = std::find_if(s.touches.begin(), s.touches.end(), [&](const Touch& t) { return t.fingerId == fingerId; });
+    if (it == s.touches.end())
+    {
+        if (phase == TouchPhase::Ended || phase == TouchPhase::Canceled)
+        {
+            // A touch that ends without having begun still shows for its one frame.
+            s.touches.push_back({fingerId, position, Vector2(0.0f), phase});
+            return;
+        }
+        s.touches.push_back({fingerId, position, Vector2(0.0f), TouchPhase::Began});
+        return;
+    }
+    it->deltaPosition += position - it->position;
+    it->position = position;
+    // A touch that began this frame stays "began" even if it also moved.
+    if (it->phase != TouchPhase::Began || phase == TouchPhase::Ended || phase == TouchPhase::Canceled)
+        it->phase = phase;
+}
+
+void Input::Reset()
+{
+    S() = State{};
+}
+
+TESSARY_REFLECT(Input)
+{
+    using namespace engine::reflect;
+    Register<Input>("Input")
+        .StaticMethod("GetAxis", &Input::GetAxis)
+        .StaticMethod("GetAxisRaw", &Input::GetAxisRaw)
+        .StaticMethod("GetKey", &Input::GetKey)
+        .StaticMethod("GetKeyDown", &Input::GetKeyDown)
+        .StaticMethod("GetKeyUp", &Input::GetKeyUp)
+        .StaticProperty("anyKey", &Input::AnyKey)
+        .StaticMethod("GetMouseButton", &Input::GetMouseButton, Call::Leaf)
+        .StaticMethod("GetMouseButtonDown", &Input::GetMouseButtonDown, Call::Leaf)
+        .StaticMethod("GetMouseButtonUp", &Input::GetMouseButtonUp, Call::Leaf)
+        .StaticMethod("GetMousePosition", &Input::GetMousePosition, Call::Leaf)
+        .StaticMethod("GetScrollDelta", &Input::GetScrollDelta, Call::Leaf)
+        .StaticProperty("touchCount", &Input::TouchCount)
+        .StaticMethod("GetTouch", static_cast<bool (*)(int, int&, float&, float&, int&)>(&Input::GetTouch))
+        .Enum<TouchPhase>("TouchPhase", {{"Began", TouchPhase::Began},
+                                         {"Moved", TouchPhase::Moved},
+                                         {"Stationary", TouchPhase::Stationary},
+                                         {"Ended", TouchPhase::Ended},
+                                         {"Canceled", TouchPhase::Canceled}});
+}
+
+} // namespace engine

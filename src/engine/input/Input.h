@@ -1,0 +1,84 @@
+// What the player does this frame: named axes, keys, pointer buttons with down/held/up, the
+// pointer position in pixels (origin bottom-left), the wheel and touches. Everyone reads it; the
+// input system writes it at the start of each frame (from a device or a scripted feed).
+#pragma once
+
+#include "engine/core/Math.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine
+{
+
+enum class TouchPhase : int
+{
+    Began = 0,
+    Moved = 1,
+    Stationary = 2,
+    Ended = 3,
+    Canceled = 4
+};
+
+struct Touch
+{
+    int fingerId = 0;
+    Vector2 position{0.0f};
+    // Motion since the last frame, in pixels.
+    Vector2 deltaPosition{0.0f};
+    TouchPhase phase = TouchPhase::Began;
+};
+
+class Input
+{
+public:
+    static constexpr int BUTTON_COUNT = 3; // 0 primary, 1 secondary, 2 middle
+    // Pointer motion axes ("Mouse X", "Mouse Y") per pixel moved in the frame.
+    static constexpr float POINTER_AXIS_SCALE = 0.1f;
+
+    // "Horizontal" and "Vertical" from the arrow and WASD keys (-1, 0 or 1), "Mouse X" and "Mouse Y"
+    // from the pointer's motion in this frame; a value set for the axis (a scripted feed) wins.
+    // Unknown names read 0.
+    static float GetAxis(std::string_view name);
+    static float GetAxisRaw(std::string_view name) { return GetAxis(name); }
+
+    // Keys by name ("space", "a", "left", "escape", ...), case-insensitive.
+    static bool GetKey(std::string_view key);
+    static bool GetKeyDown(std::string_view key);
+    static bool GetKeyUp(std::string_view key);
+    static bool AnyKey();
+
+    static bool GetMouseButton(int button);
+    static bool GetMouseButtonDown(int button);
+    static bool GetMouseButtonUp(int button);
+    static Vector2 MousePosition();
+    static void GetMousePosition(float& x, float& y);
+    // Wheel motion in this frame (y: away from the user is positive).
+    static Vector2 ScrollDelta();
+    static void GetScrollDelta(float& x, float& y);
+
+    static int TouchCount();
+    // The i-th touch of this frame; a default touch when out of range.
+    static Touch GetTouch(int index);
+    // For scripts: false when out of range; phase as the TouchPhase number.
+    static bool GetTouch(int index, int& fingerId, float& x, float& y, int& phase);
+
+    // ---- state changes; the input system applies them at the start of a frame ----
+    // Starts a new frame: clears what happened in the last one (down/up, wheel, ended touches).
+    static void BeginFrame();
+    static void MovePointer(const Vector2& position);
+    static void PressButton(int button);
+    static void ReleaseButton(int button);
+    static void PressKey(std::string_view key);
+    static void ReleaseKey(std::string_view key);
+    static void Scroll(const Vector2& delta);
+    // Sets an axis to a value until it is set again or cleared.
+    static void SetAxis(std::string_view name, float value);
+    static void ClearAxis(std::string_view name);
+    static void SetTouch(int fingerId, TouchPhase phase, const Vector2& position);
+    // Back to no input at all (tests, restarts).
+    static void Reset();
+};
+
+} // namespace engine

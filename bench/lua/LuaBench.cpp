@@ -135,13 +135,14 @@ void RunLoop(benchmark::State& state, lua::State& lua, const std::string& code, 
     lua_State* L = lua.L();
     // stack: obj [setp getp]
     const int top = lua_gettop(L);
+    const int obj = top - extra;
     for (auto _ : state)
     {
         luaL_loadbuffer(L, code.data(), code.size(), "=bench");
-        lua_pushvalue(L, 1);
+        lua_pushvalue(L, obj);
         lua_pushinteger(L, CALLS);
         for (int i = 0; i < extra; ++i)
-            lua_pushvalue(L, 2 + i);
+            lua_pushvalue(L, obj + 1 + i);
         if (lua_pcall(L, 2 + extra, 1, 0) != 0)
         {
             state.SkipWithError(lua_tostring(L, -1));
@@ -243,6 +244,31 @@ void HostRawPcall(benchmark::State& state)
                 lua_pop(L, 1);
         }
 }
+
+void HostRawPcallTraceback(benchmark::State& state)
+{
+    lua::State lua;
+    MakeCallbacks(lua);
+    lua_State* L = lua.L();
+    std::vector<int> refs;
+    lua_getglobal(L, "callbacks");
+    for (int i = 1; i <= CALLBACKS; ++i)
+    {
+        lua_rawgeti(L, -1, i);
+        refs.push_back(luaL_ref(L, LUA_REGISTRYINDEX));
+    }
+    lua_pop(L, 1);
+    for (auto _ : state)
+        for (int ref : refs)
+        {
+            lua.PushTraceback();
+            lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+            if (lua_pcall(L, 0, 0, 0) != 0)
+                lua_pop(L, 1);
+            lua_pop(L, 1);
+        }
+}
+BENCHMARK(HostRawPcallTraceback)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK(HandWrittenFfi)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BindingFastPath)->Iterations(3)->Unit(benchmark::kMillisecond);

@@ -76,6 +76,12 @@ public:
         if (type->kind == TypeKind::Void)
             return nullptr;
         size_t at = (m_Used + type->align - 1) & ~size_t(type->align - 1);
+        if (type->zeroDefault && at + type->size <= sizeof(m_Arena))
+        {
+            m_Used = at + type->size;
+            std::memset(m_Arena + at, 0, type->size);
+            return m_Arena + at;
+        }
         void* p;
         bool heap = false;
         if (at + type->size <= sizeof(m_Arena) && type->align <= alignof(std::max_align_t))
@@ -210,6 +216,13 @@ int DispatchImpl(lua_State* L, const OverloadSet* set)
         args[i] = frame.Make(p.type);
         if (p.out)
             continue;
+        // Numbers, the common case, read directly.
+        if (p.type->kind == TypeKind::Float && lua_type(L, li) == LUA_TNUMBER)
+        {
+            engine::reflect::WriteFloat(*p.type, args[i], lua_tonumber(L, li));
+            ++li;
+            continue;
+        }
         std::string expected;
         const int width = Width(*p.type, Shape::Flat);
         for (int k = 0; width > 1 && k < width; ++k)
@@ -250,6 +263,78 @@ int Dispatch(lua_State* L)
         return lua_error(L);
     return n;
 }
+
+// ---- what the generated per-method functions need of Lua ----
+
+const ClassInfo* ReceiverClass(lua_State* L, const MethodInfo& m)
+{
+    if (!m.isStatic)
+        if (ObjectPayload* p = ToPayload(L, 1); p && p->cls)
+            return p->cls;
+    return m.owner;
+}
+
+std::string OpOf(lua_State* L, const MethodInfo& m)
+{
+    return ReceiverClass(L, m)->name + "." + m.name;
+}
+
+engine::Object* ApiSelf(lua_State* L, const MethodInfo& m)
+{
+    ObjectPayload* payload = ToPayload(L, 1);
+    if (!payload)
+    {
+        PushError(L, m.owner->name + "." + m.name + ": expected a " + m.owner->name + " as self (call it with ':')");
+        return nullptr;
+    }
+    engine::Object* object = Resolve(payload);
+    if (!object)
+    {
+        PushError(L, OpOf(L, m) + ": the object was destroyed");
+        return nullptr;
+    }
+    if (payload->cls != m.owner && (!payload->cls || !payload->cls->IsA(m.owner)))
+    {
+        PushError(L, OpOf(L, m) + ": expected a " + m.owner->name + " as self");
+        return nullptr;
+    }
+    return object;
+}
+
+void ApiArgError(lua_State* L, const MethodInfo& m, int index, int first, const TypeDesc& type)
+{
+    const bool none = index > lua_gettop(L);
+    PushError(L, OpOf(L, m) + ": argument #" + std::to_string(index - first + 1) + ": expected " + Expected(type) +
+                     ", got " + (none ? "no value" : luaL_typename(L, index)));
+}
+
+void ApiCallError(lua_State* L, const MethodInfo& m, const char* what)
+{
+    PushError(L, OpOf(L, m) + ": " + what);
+}
+
+bool ApiRead(lua_State* L, int index, const TypeDesc& type, void* out)
+{
+    std::string expected;
+    return ReadValue(L, index, type, out, Shape::Flat, expected);
+}
+
+const engine::reflect::LuaApi BINDING_API = {
+    [](lua_State* L) { return lua_touserdata(L, lua_upvalueindex(1)); },
+    &ApiSelf,
+    [](lua_State* L) { return lua_gettop(L); },
+    [](lua_State* L, int i) { return lua_type(L, i) == LUA_TNUMBER; },
+    [](lua_State* L, int i) { return lua_type(L, i) <= LUA_TBOOLEAN; },
+    [](lua_State* L, int i) { return double(lua_tonumber(L, i)); },
+    [](lua_State* L, int i) { return lua_toboolean(L, i) != 0; },
+    [](lua_State* L, double v) { lua_pushnumber(L, v); },
+    [](lua_State* L, bool v) { lua_pushboolean(L, v); },
+    &ApiRead,
+    [](lua_State* L, const TypeDesc& type, const void* value) { return PushValue(L, type, value, Shape::Flat); },
+    &ApiArgError,
+    &ApiCallError,
+    [](lua_State* L) { return lua_error(L); },
+};
 
 // ---- fields and properties ----
 
@@ -571,6 +656,12 @@ void PushMethod(lua_State* L, const ClassInfo* cls, const std::string& name, con
         }
         lua_pop(L, 1);
     }
+    if (methods.size() == 1 && methods[0]->luaFunction)
+    {
+        lua_pushlightuserdata(L, const_cast<MethodInfo*>(methods[0]));
+        lua_pushcclosure(L, methods[0]->luaFunction, 1);
+        return;
+    }
     const size_t bytes = sizeof(OverloadSet) + sizeof(const MethodInfo*) * (methods.size() - 1);
     auto* set = static_cast<OverloadSet*>(lua_newuserdata(L, bytes));
     set->cls = cls;
@@ -744,6 +835,7 @@ void BindClass(lua_State* L, const ClassInfo* cls, const BindOptions& options)
 void ClassBinder::BindAll(lua_State* L, const BindOptions& options)
 {
     engine::reflect::SetLeafResolver(&ResolveLeafSelf);
+    engine::reflect::SetLuaApi(&BINDING_API);
 
     lua_getglobal(L, "require");
     lua_pushliteral(L, "ffi");

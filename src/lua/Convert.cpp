@@ -74,12 +74,9 @@ void PushObject(lua_State* L, engine::Object* object, const ClassInfo* staticCla
 
 ObjectPayload* ToPayload(lua_State* L, int index)
 {
-    if (lua_type(L, index) != LUA_TUSERDATA || !lua_getmetatable(L, index))
-        return nullptr;
-    lua_rawgeti(L, -1, 1);
-    const bool ours = lua_touserdata(L, -1) == MetatableMark();
-    lua_pop(L, 2);
-    if (!ours)
+    // Our userdata have exactly this size and start with the mark; checking both costs two calls
+    // instead of a metatable lookup on every method call.
+    if (lua_type(L, index) != LUA_TUSERDATA || lua_objlen(L, index) != sizeof(ObjectPayload))
         return nullptr;
     auto* payload = static_cast<ObjectPayload*>(lua_touserdata(L, index));
     return payload->magic == OBJECT_MAGIC ? payload : nullptr;

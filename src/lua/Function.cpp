@@ -42,13 +42,13 @@ bool Function::Call() const
     if (!IsValid())
         return false;
     lua_State* L = m_Data->core->L;
-    const int base = lua_gettop(L);
-    lua_rawgeti(L, LUA_REGISTRYINDEX, m_Data->core->tracebackRef);
+    const int handler = PrepareHandler(L, *m_Data->core);
     lua_rawgeti(L, LUA_REGISTRYINDEX, m_Data->ref);
-    const int status = lua_pcall(L, 0, 0, base + 1);
+    const int status = lua_pcall(L, 0, 0, handler);
     if (status != 0)
         ReportError(L, status);
-    lua_settop(L, base);
+    if (handler != 1)
+        lua_pop(L, 1);
     return status == 0;
 }
 
@@ -58,14 +58,15 @@ bool Function::Call(const Args& args, Args* results) const
         return false;
     lua_State* L = m_Data->core->L;
     const int base = lua_gettop(L);
-    lua_rawgeti(L, LUA_REGISTRYINDEX, m_Data->core->tracebackRef);
+    const int handler = PrepareHandler(L, *m_Data->core);
     lua_rawgeti(L, LUA_REGISTRYINDEX, m_Data->ref);
+    const int first = lua_gettop(L) + 1;
     const int n = args.Push(L);
-    const int status = lua_pcall(L, n, results ? LUA_MULTRET : 0, base + 1);
+    const int status = lua_pcall(L, n, results ? LUA_MULTRET : 0, handler);
     if (status != 0)
         ReportError(L, status);
     else if (results)
-        *results = Args::FromStack(L, base + 2);
+        *results = Args::FromStack(L, first - 1);
     lua_settop(L, base);
     return status == 0;
 }

@@ -38,7 +38,10 @@ State::State(const BindOptions& options) : m_Core(std::make_shared<StateCore>())
     lua_setfield(L, LUA_REGISTRYINDEX, STATE_KEY);
     lua_pushcfunction(L, Traceback);
     m_Core->tracebackRef = luaL_ref(L, LUA_REGISTRYINDEX);
+    m_Core->traceback = Traceback;
     ClassBinder::BindAll(L, options);
+    lua_settop(L, 0);
+    lua_pushcfunction(L, Traceback);
 }
 
 State::~State()
@@ -81,13 +84,9 @@ bool State::PCall(int nargs, int nresults)
     lua_insert(L, fn);
     const int status = lua_pcall(L, nargs, nresults, fn);
     if (status != 0)
-    {
         ReportError(L, status);
-        lua_remove(L, fn);
-        return false;
-    }
     lua_remove(L, fn);
-    return true;
+    return status == 0;
 }
 
 bool State::DoString(std::string_view code, const std::string& chunkName)

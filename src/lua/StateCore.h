@@ -14,7 +14,13 @@ struct StateCore : std::enable_shared_from_this<StateCore>
     lua_State* L = nullptr;
     // Registry slot of the traceback handler every protected call uses.
     int tracebackRef = -2;
+    // The handler itself. The State also keeps it at the bottom of the main stack, so that calls
+    // from the host's top level need not push it each time.
+    int (*traceback)(lua_State*) = nullptr;
 };
+
+// Makes the traceback handler available for a protected call and answers its stack index.
+int PrepareHandler(lua_State* L, const StateCore& core);
 
 // The core of the interpreter that owns `L` (null when `L` is not one of ours).
 std::shared_ptr<StateCore> CoreOf(lua_State* L);

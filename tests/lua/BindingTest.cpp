@@ -121,7 +121,7 @@ TEST_P(Binding, ErrorsNameTheClassTheOperationAndTheArgument)
         {"", "p:Scaled(1, 2)", "Probe.Scaled: argument #3: expected number"},
         {"", "p:Greet({}, true)", "Probe.Greet: argument #1: expected string, got table"},
         {"", "p:Greet('a', 1)", "Probe.Greet: argument #2: expected boolean, got number"},
-        {"", "p:SetPos(1, 2)", "Probe.SetPos: argument #3: expected number (Vector3 as 3 numbers), got no value"},
+        {"", "p:SetPos(1, 2)", "Probe.SetPos: argument #3: expected number, got no value"},
         {"", "p:Pick(true)", "Probe.Pick: no overload takes (boolean)"},
         {"", "p:Pick(1, 2, 3)", "Probe.Pick: no overload takes 3 arguments"},
         {"", "p:Describe(Probe)", "Probe.Describe: argument #1: expected Probe, got table"},

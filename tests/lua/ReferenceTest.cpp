@@ -92,7 +92,7 @@ TEST(Function, ScriptErrorsAreLoggedWithTracebackAndTheHostGoesOn)
     EXPECT_TRUE(lua.Log().Contains(engine::LogLevel::Error, "stack traceback"));
     EXPECT_TRUE(lua.Log().Contains(engine::LogLevel::Error, "in function 'inner'"));
     EXPECT_EQ(lua.State().GetFunction("ok").CallResults(lua::Args())[0].AsNumber(), 1);
-    EXPECT_EQ(lua_gettop(lua.L()), 0);
+    EXPECT_EQ(lua_gettop(lua.L()), 1); // only the handler the State keeps
 
     lua.Log().Clear();
     EXPECT_FALSE(lua.Run("local x = = 1", "@scripts/Broken.lua"));

@@ -13,6 +13,8 @@
 #include <variant>
 #include <vector>
 
+struct lua_State;
+
 namespace engine::reflect
 {
 
@@ -127,6 +129,8 @@ struct LeafInfo
 
 struct MethodInfo
 {
+    using LuaFunction = int (*)(lua_State*);
+
     std::string name;
     const ClassInfo* owner = nullptr;
     bool isStatic = false;
@@ -140,6 +144,10 @@ struct MethodInfo
     // for void). `self` is a pointer to the owning class; null for statics. May throw.
     void (*invoke)(const MethodInfo& method, void* self, void* const* args, void* result) = nullptr;
     PointerStorage storage;
+
+    // The generated Lua C function of this method alone (its upvalue 1 is this MethodInfo as light
+    // userdata); null where the binding must use its general caller.
+    LuaFunction luaFunction = nullptr;
 
     // Set when the method is a leaf and every parameter and result fits the fast path.
     LeafInfo leaf;

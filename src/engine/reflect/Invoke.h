@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -68,6 +69,34 @@ namespace detail
 inline LeafResolveFn leafResolve = nullptr;
 }
 inline void SetLeafResolver(LeafResolveFn fn) { detail::leafResolve = fn; }
+
+// What generated Lua C functions need of the interpreter, installed by the binding, so that
+// reflect compiles and links without Lua. Error functions push a message; the caller raises it
+// once every C++ temporary is gone.
+struct LuaApi
+{
+    void* (*upvalue)(lua_State* L); // light userdata upvalue 1
+    // The receiver at index 1 as a live object that is a `method.owner`; null after an error.
+    engine::Object* (*self)(lua_State* L, const MethodInfo& method);
+    int (*top)(lua_State* L);
+    bool (*isNumber)(lua_State* L, int index);
+    bool (*isBoolOrNil)(lua_State* L, int index);
+    double (*toNumber)(lua_State* L, int index);
+    bool (*toBool)(lua_State* L, int index);
+    void (*pushNumber)(lua_State* L, double value);
+    void (*pushBool)(lua_State* L, bool value);
+    // Every other kind, through the binding's general conversions.
+    bool (*read)(lua_State* L, int index, const TypeDesc& type, void* out);
+    int (*push)(lua_State* L, const TypeDesc& type, const void* value);
+    void (*argError)(lua_State* L, const MethodInfo& method, int index, int first, const TypeDesc& type);
+    void (*callError)(lua_State* L, const MethodInfo& method, const char* what);
+    int (*raise)(lua_State* L);
+};
+namespace detail
+{
+inline const LuaApi* luaApi = nullptr;
+}
+inline void SetLuaApi(const LuaApi* api) { detail::luaApi = api; }
 
 namespace detail
 {
@@ -132,6 +161,9 @@ void DescribeParams(MethodInfo& m, std::index_sequence<I...>)
 }
 
 template <typename T, typename F>
+void DescribeLuaFunction(MethodInfo& m);
+
+template <typename T, typename F>
 void DescribeMethod(MethodInfo& m)
 {
     using FT = FnTraits<F>;
@@ -139,6 +171,252 @@ void DescribeMethod(MethodInfo& m)
     m.result = TypeOf<std::conditional_t<std::is_void_v<typename FT::Result>, void, typename FT::Value>>();
     DescribeParams<T, F>(m, std::make_index_sequence<FT::ARITY>());
     m.invoke = &Invoke<T, F>;
+    DescribeLuaFunction<T, F>(m);
+}
+
+// ---- generated Lua C functions ----
+
+template <typename V>
+constexpr bool IS_NUMBER = (std::is_arithmetic_v<V> && !std::is_same_v<V, bool>) || std::is_enum_v<V>;
+
+template <typename V, bool = std::is_enum_v<V>>
+struct IntegerOf
+{
+    using type = V;
+};
+template <typename V>
+struct IntegerOf<V, true>
+{
+    using type = std::underlying_type_t<V>;
+};
+
+// A Lua number as V; out-of-range and NaN values saturate instead of being undefined.
+template <typename V>
+V NumberTo(double d)
+{
+    if constexpr (std::is_floating_point_v<V>)
+        return static_cast<V>(d);
+    else
+    {
+        using U = typename IntegerOf<V>::type;
+        if (!(d == d))
+            return static_cast<V>(U(0));
+        constexpr double LO = double(std::numeric_limits<U>::lowest());
+        constexpr double HI = double(std::numeric_limits<U>::max());
+        if (d <= LO)
+            return static_cast<V>(std::numeric_limits<U>::lowest());
+        if (d >= HI)
+            return static_cast<V>(std::numeric_limits<U>::max());
+        return static_cast<V>(static_cast<U>(d));
+    }
+}
+
+template <typename V>
+constexpr int FloatWidth()
+{
+    if constexpr (std::is_same_v<V, engine::Vector2>)
+        return 2;
+    else if constexpr (std::is_same_v<V, engine::Vector3>)
+        return 3;
+    else if constexpr (std::is_same_v<V, engine::Vector4> || std::is_same_v<V, engine::Quaternion> ||
+                       std::is_same_v<V, engine::Color> || std::is_same_v<V, engine::Rect>)
+        return 4;
+    else
+        return 0;
+}
+
+template <typename V>
+V FromFloats(const float* f)
+{
+    if constexpr (std::is_same_v<V, engine::Quaternion>)
+        return engine::Quaternion(f[3], f[0], f[1], f[2]);
+    else if constexpr (std::is_same_v<V, engine::Vector2>)
+        return V(f[0], f[1]);
+    else if constexpr (std::is_same_v<V, engine::Vector3>)
+        return V(f[0], f[1], f[2]);
+    else
+        return V(f[0], f[1], f[2], f[3]);
+}
+
+template <typename V>
+void ToFloats(const V& v, float* f)
+{
+    if constexpr (std::is_same_v<V, engine::Quaternion> || std::is_same_v<V, engine::Vector4>)
+        f[0] = v.x, f[1] = v.y, f[2] = v.z, f[3] = v.w;
+    else if constexpr (std::is_same_v<V, engine::Vector2>)
+        f[0] = v.x, f[1] = v.y;
+    else if constexpr (std::is_same_v<V, engine::Vector3>)
+        f[0] = v.x, f[1] = v.y, f[2] = v.z;
+    else if constexpr (std::is_same_v<V, engine::Color>)
+        f[0] = v.r, f[1] = v.g, f[2] = v.b, f[3] = v.a;
+    else
+        f[0] = v.x, f[1] = v.y, f[2] = v.width, f[3] = v.height;
+}
+
+template <typename V>
+bool ReadArg(lua_State* L, const LuaApi& api, const MethodInfo& m, V& out, int& li, int first)
+{
+    if constexpr (IS_NUMBER<V>)
+    {
+        if (!api.isNumber(L, li))
+        {
+            api.argError(L, m, li, first, *TypeOf<V>());
+            return false;
+        }
+        out = NumberTo<V>(api.toNumber(L, li));
+        ++li;
+    }
+    else if constexpr (std::is_same_v<V, bool>)
+    {
+        if (!api.isBoolOrNil(L, li))
+        {
+            api.argError(L, m, li, first, *TypeOf<V>());
+            return false;
+        }
+        out = api.toBool(L, li);
+        ++li;
+    }
+    else if constexpr (FloatWidth<V>() > 0)
+    {
+        float f[4] = {};
+        for (int k = 0; k < FloatWidth<V>(); ++k)
+        {
+            if (!api.isNumber(L, li))
+            {
+                api.argError(L, m, li, first, *TypeOf<float>());
+                return false;
+            }
+            f[k] = float(api.toNumber(L, li));
+            ++li;
+        }
+        out = FromFloats<V>(f);
+    }
+    else
+    {
+        if (!api.read(L, li, *TypeOf<V>(), &out))
+        {
+            api.argError(L, m, li, first, *TypeOf<V>());
+            return false;
+        }
+        ++li;
+    }
+    return true;
+}
+
+template <typename V>
+int PushOne(lua_State* L, const LuaApi& api, const V& v)
+{
+    if constexpr (IS_NUMBER<V>)
+    {
+        api.pushNumber(L, double(v));
+        return 1;
+    }
+    else if constexpr (std::is_same_v<V, bool>)
+    {
+        api.pushBool(L, v);
+        return 1;
+    }
+    else if constexpr (FloatWidth<V>() > 0)
+    {
+        float f[4];
+        ToFloats(v, f);
+        for (int k = 0; k < FloatWidth<V>(); ++k)
+            api.pushNumber(L, f[k]);
+        return FloatWidth<V>();
+    }
+    else
+        return api.push(L, *TypeOf<V>(), &v);
+}
+
+template <typename T, typename F, typename Tuple>
+struct LuaFn;
+
+template <typename T, typename F, typename... P>
+struct LuaFn<T, F, std::tuple<P...>>
+{
+    using FT = FnTraits<F>;
+    using Values = std::tuple<std::remove_cvref_t<P>...>;
+
+    template <size_t... I>
+    static int Impl(lua_State* L, const LuaApi& api, std::index_sequence<I...>)
+    {
+        const MethodInfo& m = *static_cast<const MethodInfo*>(api.upvalue(L));
+        void* self = nullptr;
+        int first = 1;
+        if constexpr (FT::IS_MEMBER)
+        {
+            engine::Object* object = api.self(L, m);
+            if (!object)
+                return -1;
+            self = static_cast<T*>(object);
+            first = 2;
+        }
+        Values values{};
+        int li = first;
+        const bool ok = ([&] {
+            using PI = std::tuple_element_t<I, std::tuple<P...>>;
+            if constexpr (IS_OUT<PI>)
+                return true;
+            else
+                return ReadArg(L, api, m, std::get<I>(values), li, first);
+        }() && ...);
+        if (!ok)
+            return -1;
+        (void)li;
+        F f = m.storage.Load<F>();
+        auto invoke = [&]() -> decltype(auto) {
+            if constexpr (FT::IS_MEMBER)
+                return (static_cast<typename FT::Class*>(static_cast<T*>(self))->*f)(
+                    static_cast<std::conditional_t<std::is_rvalue_reference_v<P> || !std::is_reference_v<P>,
+                                                   std::remove_cvref_t<P>&&, P>>(std::get<I>(values))...);
+            else
+                return f(static_cast<std::conditional_t<std::is_rvalue_reference_v<P> || !std::is_reference_v<P>,
+                                                        std::remove_cvref_t<P>&&, P>>(std::get<I>(values))...);
+        };
+        int pushed = 0;
+        try
+        {
+            if constexpr (std::is_void_v<typename FT::Result>)
+                invoke();
+            else
+            {
+                const typename FT::Value result = invoke();
+                pushed += PushOne(L, api, result);
+            }
+        }
+        catch (const std::exception& e)
+        {
+            api.callError(L, m, e.what());
+            return -1;
+        }
+        catch (...)
+        {
+            api.callError(L, m, "unknown C++ exception");
+            return -1;
+        }
+        (
+            [&] {
+                if constexpr (IS_OUT<std::tuple_element_t<I, std::tuple<P...>>>)
+                    pushed += PushOne(L, api, std::get<I>(values));
+            }(),
+            ...);
+        return pushed;
+    }
+
+    static int Run(lua_State* L)
+    {
+        const LuaApi& api = *luaApi;
+        const int n = Impl(L, api, std::index_sequence_for<P...>());
+        return n < 0 ? api.raise(L) : n;
+    }
+};
+
+template <typename T, typename F>
+void DescribeLuaFunction(MethodInfo& m)
+{
+    using FT = FnTraits<F>;
+    if constexpr (!FT::IS_MEMBER || std::is_base_of_v<engine::Object, T>)
+        m.luaFunction = &LuaFn<T, F, typename FT::ArgsTuple>::Run;
 }
 
 // ---- the leaf fast path ----

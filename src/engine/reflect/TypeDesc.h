@@ -77,6 +77,10 @@ struct TypeDesc
     bool isSigned = false; // Int, Enum: signedness of the (underlying) integer
     uint8_t intSize = 0;   // Int, Enum: bytes of the (underlying) integer
 
+    // Zero bytes are the default value and nothing needs destroying (numbers, vectors, references),
+    // so a caller may skip construct and destroy and clear the storage instead.
+    bool zeroDefault = false;
+
     // Every non-void type: make a default value in raw storage, drop it, copy-assign one to another.
     void (*construct)(void* at) = nullptr;
     void (*destroy)(void* at) = nullptr;
@@ -304,6 +308,15 @@ TypeDesc MakeDesc()
         d.construct = [](void* at) { new (at) T(); };
         d.destroy = [](void* at) { static_cast<T*>(at)->~T(); };
         d.copy = [](void* dst, const void* src) { *static_cast<T*>(dst) = *static_cast<const T*>(src); };
+    }
+    if constexpr (!std::is_void_v<T>)
+    {
+        constexpr TypeKind K = Traits::kind;
+        d.zeroDefault = std::is_trivially_destructible_v<T> && std::is_trivially_copyable_v<T> &&
+                        (K == TypeKind::Bool || K == TypeKind::Int || K == TypeKind::Float || K == TypeKind::Enum ||
+                         K == TypeKind::Vector2 || K == TypeKind::Vector3 || K == TypeKind::Vector4 ||
+                         K == TypeKind::Rect || K == TypeKind::Object || K == TypeKind::CString ||
+                         K == TypeKind::StringView || K == TypeKind::ClassRef);
     }
     if constexpr (Traits::kind == TypeKind::Int)
     {

@@ -153,6 +153,7 @@ std::shared_ptr<const ZipIndex> ZipIndex::OfFile(const std::string& path, int fd
     if (!index)
         return nullptr;
     std::lock_guard lock(g_CacheMutex);
+    g_Cache.remove_if([&](const CacheEntry& e) { return e.path == path; });
     g_Cache.push_front({path, st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim, index});
     if (g_Cache.size() > CACHE_SIZE)
         g_Cache.pop_back();

@@ -17,7 +17,10 @@ namespace
 
 constexpr int ENTRY_COUNT = 20000;
 
-std::string EntryName(int i) { return "folder" + std::to_string(i / 500) + "/entry" + std::to_string(i) + ".txt"; }
+std::string EntryName(int i)
+{
+    return "folder" + std::to_string(i / 500) + "/entry" + std::to_string(i) + ".txt";
+}
 
 const std::string& Archive()
 {
@@ -78,8 +81,8 @@ int main(int argc, char** argv)
     std::printf("ReadZipBytes of %d entries: first %.3f ms, middle %.3f ms, last %.3f ms\n", ENTRY_COUNT,
                 first * 1e3, middle * 1e3, last * 1e3);
     std::printf("first read of the archive, building its index: %.3f ms\n", indexing * 1e3);
-    std::printf("ratio middle/first %.2f, last/first %.2f (1.00 means independent of position)\n", middle / first,
-                last / first);
+    std::printf("ratio middle/first %.2f, last/first %.2f (1.00 means independent of position)\n",
+                middle / first, last / first);
     std::filesystem::remove_all(std::filesystem::path(Archive()).parent_path());
     benchmark::Shutdown();
     return 0;

@@ -101,7 +101,10 @@ std::string MD5Encrypt::Digest(const void* data, size_t length)
     return Finish(ctx.get());
 }
 
-std::string MD5Encrypt::encrypt(const Bytes& val) { return Digest(val.data(), val.size()); }
+std::string MD5Encrypt::encrypt(const Bytes& val)
+{
+    return Digest(val.data(), val.size());
+}
 
 std::string MD5Encrypt::encrypt(const std::optional<std::string>& val)
 {
@@ -118,7 +121,10 @@ std::string MD5Encrypt::encrypt16(const std::optional<std::string>& val)
     return full.substr(8, 16);
 }
 
-std::string MD5Encrypt::md5(std::string_view source) { return Digest(source.data(), source.size()); }
+std::string MD5Encrypt::md5(std::string_view source)
+{
+    return Digest(source.data(), source.size());
+}
 
 std::string MD5Encrypt::md5file(const std::string& file)
 {

@@ -14,8 +14,8 @@ int TempFile::Create(const std::string& folder, std::string& path)
 {
     static std::atomic<unsigned> counter{0};
     static const unsigned salt = std::random_device{}();
-    const std::string prefix = (folder.empty() ? std::string(".") : folder) + "/.tmp-" + std::to_string(::getpid()) +
-                               "-" + std::to_string(salt) + "-";
+    const std::string prefix = (folder.empty() ? std::string(".") : folder) + "/.tmp-" +
+                               std::to_string(::getpid()) + "-" + std::to_string(salt) + "-";
     for (int attempt = 0; attempt < 100; ++attempt)
     {
         path = prefix + std::to_string(counter.fetch_add(1));

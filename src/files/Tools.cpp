@@ -155,8 +155,8 @@ void Tools::DeleteFile(const std::string& path)
 void Tools::CopyFile(const std::string& source, const std::string& destination, bool overwrite)
 {
     std::error_code ec;
-    fs::copy_file(source, destination, overwrite ? fs::copy_options::overwrite_existing : fs::copy_options::none,
-                  ec);
+    fs::copy_file(source, destination,
+                  overwrite ? fs::copy_options::overwrite_existing : fs::copy_options::none, ec);
     if (ec)
         throw engine::Error("CopyFile: {} to {}: {}", source, destination, ec.message());
 }
@@ -283,7 +283,8 @@ std::optional<Bytes> Tools::ReadByteFromFileImm(const std::string& releaseFileNa
 std::string Tools::ReadAllTextBySearch(const std::string& releaseFileName, const std::string& publishFileName,
                                        const std::string& relativeFileName)
 {
-    const std::optional<Bytes> bytes = ReadByteFromFileImm(releaseFileName, publishFileName, relativeFileName);
+    const std::optional<Bytes> bytes =
+        ReadByteFromFileImm(releaseFileName, publishFileName, relativeFileName);
     if (!bytes || bytes->empty())
         return {};
     return std::string(bytes->begin(), bytes->end());
@@ -369,7 +370,10 @@ std::int64_t Tools::getNowTicks()
     return EPOCH_TICKS + sinceEpoch + static_cast<std::int64_t>(local.tm_gmtoff) * 10000000LL;
 }
 
-std::string Tools::getUID() { return FilePlatform::Current().DeviceUniqueIdentifier(); }
+std::string Tools::getUID()
+{
+    return FilePlatform::Current().DeviceUniqueIdentifier();
+}
 
 void Tools::SendMessageCommand(const std::string& cmd, const std::string& msg)
 {
@@ -382,11 +386,20 @@ void Tools::SendMessageCommand(const std::string& cmd, const std::string& msg)
     platform.sendMessage(cmd, msg);
 }
 
-bool Tools::isApplePlatform() { return FilePlatform::Current().kind == PlatformKind::IOS; }
+bool Tools::isApplePlatform()
+{
+    return FilePlatform::Current().kind == PlatformKind::IOS;
+}
 
-bool Tools::isAndroidPlatform() { return FilePlatform::Current().kind == PlatformKind::Android; }
+bool Tools::isAndroidPlatform()
+{
+    return FilePlatform::Current().kind == PlatformKind::Android;
+}
 
-bool Tools::isEditorPlatform() { return FilePlatform::Current().kind == PlatformKind::Editor; }
+bool Tools::isEditorPlatform()
+{
+    return FilePlatform::Current().kind == PlatformKind::Editor;
+}
 
 } // namespace Tessary
 
@@ -394,14 +407,18 @@ namespace
 {
 
 // Scripts get an empty string for "no bytes": the registry has no optional kind.
-Tessary::Bytes ReadByteFromFileImmForScripts(const std::string& releaseFileName, const std::string& publishFileName,
+Tessary::Bytes ReadByteFromFileImmForScripts(const std::string& releaseFileName,
+                                             const std::string& publishFileName,
                                              const std::string& relativeFileName)
 {
     return Tessary::Tools::ReadByteFromFileImm(releaseFileName, publishFileName, relativeFileName)
         .value_or(Tessary::Bytes{});
 }
 
-std::vector<std::string> FindAllFileForScripts(const std::string& path) { return Tessary::Tools::FindAllFile(path); }
+std::vector<std::string> FindAllFileForScripts(const std::string& path)
+{
+    return Tessary::Tools::FindAllFile(path);
+}
 
 } // namespace
 

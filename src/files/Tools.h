@@ -46,7 +46,8 @@ public:
     static std::optional<Bytes> ReadByteFromFileImm(const std::string& releaseFileName,
                                                     const std::string& publishFileName,
                                                     const std::string& relativeFileName);
-    static std::string ReadAllTextBySearch(const std::string& releaseFileName, const std::string& publishFileName,
+    static std::string ReadAllTextBySearch(const std::string& releaseFileName,
+                                           const std::string& publishFileName,
                                            const std::string& relativeFileName);
     static void Compress(const std::string& source, const std::string& destination);
     static bool Decompress(const std::string& archive, const std::string& destination);

@@ -31,8 +31,7 @@ Cache& TheCache()
 }
 
 // An empty cache counts as unset, so an empty answer is asked for again next time.
-template <typename Make>
-std::string Cached(std::string Cache::*slot, Make make)
+template <typename Make> std::string Cached(std::string Cache::*slot, Make make)
 {
     Cache& cache = TheCache();
     {
@@ -63,7 +62,8 @@ std::string UUID::uuid()
 
 std::string UUID::uuidMd5()
 {
-    return Cached(&Cache::cacheUUIDMD5, [] { return MD5Encrypt::encrypt(std::optional<std::string>(uuid())); });
+    return Cached(&Cache::cacheUUIDMD5,
+                  [] { return MD5Encrypt::encrypt(std::optional<std::string>(uuid())); });
 }
 
 std::string UUID::uid()

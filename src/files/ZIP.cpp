@@ -57,7 +57,10 @@ void LogFailure(const std::string& outputPath, const std::string& message, const
 
 const std::string ZIP::DirectorySeparatorChar = ZIP2::DirectorySeparatorChar;
 
-std::string ZIP::checkFileSeparatorChar(const std::string& path) { return ZIP2::checkFileSeparatorChar(path); }
+std::string ZIP::checkFileSeparatorChar(const std::string& path)
+{
+    return ZIP2::checkFileSeparatorChar(path);
+}
 
 std::string ZIP::checkDirectorSeparatorChar(const std::string& path)
 {
@@ -121,7 +124,8 @@ void ZIP::zipFile(const std::string& resPath, zip_t* stream, const std::string& 
     if (level <= 0)
         zip_set_file_compression(stream, entry, ZIP_CM_STORE, 0);
     else
-        zip_set_file_compression(stream, entry, ZIP_CM_DEFLATE, static_cast<zip_uint32_t>(std::min(level, 9)));
+        zip_set_file_compression(stream, entry, ZIP_CM_DEFLATE,
+                                 static_cast<zip_uint32_t>(std::min(level, 9)));
     zip_file_set_mtime(stream, entry, std::time(nullptr), 0);
 }
 
@@ -237,6 +241,7 @@ TESSARY_REFLECT(ZIP)
         .StaticMethod("checkFileSeparatorChar", &ZIP::checkFileSeparatorChar)
         .StaticMethod("checkDirectorSeparatorChar", &ZIP::checkDirectorSeparatorChar)
         .StaticMethod("compress", &ZIP::compress)
-        .StaticMethod("decompress", static_cast<bool (*)(const std::string&, const std::string&)>(&ZIP::decompress))
+        .StaticMethod("decompress",
+                      static_cast<bool (*)(const std::string&, const std::string&)>(&ZIP::decompress))
         .StaticMethod("decompress", &FirstEntryForScripts);
 }

@@ -26,10 +26,12 @@ public:
     static void compress(const std::string& srcPath, const std::string& destZipFile, int level);
     // Adds every file below `resPath` (folders recursively), named relative to `pathRoot`, or to
     // `resPath` when `pathRoot` is empty.
-    static void zipFolder(const std::string& resPath, zip_t* stream, const std::string& pathRoot, int level = 6);
+    static void zipFolder(const std::string& resPath, zip_t* stream, const std::string& pathRoot,
+                          int level = 6);
     // Adds one existing file named relative to `pathRoot`, stamped with the current time; the library
     // computes the entry's size and CRC-32 from the content.
-    static void zipFile(const std::string& resPath, zip_t* stream, const std::string& pathRoot, int level = 6);
+    static void zipFile(const std::string& resPath, zip_t* stream, const std::string& pathRoot,
+                        int level = 6);
 
     // False when the file does not exist or the archive cannot be unpacked.
     static bool decompress(const std::string& zipFile, const std::string& pathRoot);

@@ -59,7 +59,8 @@ void AddTree(zip_t* archive, const std::string& srcPath, const std::string& root
     zip_source_t* source = zip_source_file(archive, srcPath.c_str(), 0, -1);
     if (!source)
         throw engine::Error("cannot read {}: {}", srcPath, zip_strerror(archive));
-    const zip_int64_t index = zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+    const zip_int64_t index =
+        zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
     if (index < 0)
     {
         zip_source_free(source);

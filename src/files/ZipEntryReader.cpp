@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <cstring>
 #include <fcntl.h>
-#include <unistd.h>
 #include <fmt/format.h>
 #include <memory>
+#include <unistd.h>
 
 namespace Tessary
 {
@@ -73,8 +73,8 @@ ZipEntryReader::Result ZipEntryReader::ReadIndex(zip_t* archive, std::uint64_t i
     result.bytes.emplace();
     if (declared > MAX_ENTRY_BYTES)
     {
-        result.error = fmt::format("zip entry {} declares {} bytes, more than can be read into memory", name,
-                                   declared);
+        result.error =
+            fmt::format("zip entry {} declares {} bytes, more than can be read into memory", name, declared);
         return result;
     }
     zip_file_t* file = zip_fopen_index(archive, index, 0);
@@ -97,7 +97,8 @@ ZipEntryReader::Result ZipEntryReader::ReadIndex(zip_t* archive, std::uint64_t i
                 char extra;
                 const zip_int64_t more = zip_fread(file, &extra, 1);
                 if (more > 0)
-                    result.error = fmt::format("zip entry {} is longer than its declared {} bytes", name, declared);
+                    result.error =
+                        fmt::format("zip entry {} is longer than its declared {} bytes", name, declared);
                 else if (more < 0)
                     result.error = fmt::format("zip entry {}: {}", name, zip_file_strerror(file));
                 break;
@@ -113,7 +114,8 @@ ZipEntryReader::Result ZipEntryReader::ReadIndex(zip_t* archive, std::uint64_t i
         if (got == 0)
         {
             if (filled < declared)
-                result.error = fmt::format("zip entry {} ends after {} of its {} bytes", name, filled, declared);
+                result.error =
+                    fmt::format("zip entry {} ends after {} of its {} bytes", name, filled, declared);
             break;
         }
         filled += static_cast<std::uint64_t>(got);
@@ -191,7 +193,8 @@ ZipEntryReader::Result ZipEntryReader::Read(const Bytes& data, const std::string
     return ReadNamed(archive.get(), entryName);
 }
 
-std::optional<Bytes> ZipEntryReader::ReadZipBytes(const std::string& pathRoot, const std::string& relativeFileName)
+std::optional<Bytes> ZipEntryReader::ReadZipBytes(const std::string& pathRoot,
+                                                  const std::string& relativeFileName)
 {
     return LogAndReturn(Read(pathRoot, relativeFileName));
 }

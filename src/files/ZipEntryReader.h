@@ -28,7 +28,8 @@ public:
 
     // `Util.ReadZipBytes(pathRoot, relativeFileName)`: the entry's bytes, nothing when it is missing;
     // a read error is logged as an error and the bytes read so far are returned.
-    static std::optional<Bytes> ReadZipBytes(const std::string& pathRoot, const std::string& relativeFileName);
+    static std::optional<Bytes> ReadZipBytes(const std::string& pathRoot,
+                                             const std::string& relativeFileName);
     // The same for an archive held in memory.
     static std::optional<Bytes> ReadZipBytes(const Bytes& archive, const std::string& relativeFileName);
 

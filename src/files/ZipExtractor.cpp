@@ -21,7 +21,10 @@ namespace Tessary
 namespace
 {
 
-std::string SystemError(const std::string& what) { return what + ": " + std::strerror(errno); }
+std::string SystemError(const std::string& what)
+{
+    return what + ": " + std::strerror(errno);
+}
 
 bool IsInside(const std::string& path, const std::string& root)
 {
@@ -31,7 +34,8 @@ bool IsInside(const std::string& path, const std::string& root)
 
 } // namespace
 
-ZipExtractor::ZipExtractor(std::string root, size_t blockSize) : m_Root(std::move(root)), m_BlockSize(blockSize)
+ZipExtractor::ZipExtractor(std::string root, size_t blockSize)
+    : m_Root(std::move(root)), m_BlockSize(blockSize)
 {
     while (m_Root.size() > 1 && m_Root.back() == '/')
         m_Root.pop_back();
@@ -90,7 +94,8 @@ void ZipExtractor::CheckDiskSpace(zip_t* archive) const
     {
         zip_stat_t stat;
         zip_stat_init(&stat);
-        if (zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE))
+        if (zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &stat) == 0 &&
+            (stat.valid & ZIP_STAT_SIZE))
             total = stat.size > UINT64_MAX - total ? UINT64_MAX : total + stat.size;
     }
     struct statvfs fs;
@@ -151,7 +156,8 @@ void ZipExtractor::WriteEntry(zip_t* archive, std::uint64_t index, const std::st
 
     const size_t slash = relative.rfind('/');
     std::string temp;
-    const int fd = TempFile::Create(m_Root + (slash == std::string::npos ? "" : "/" + relative.substr(0, slash)), temp);
+    const int fd =
+        TempFile::Create(m_Root + (slash == std::string::npos ? "" : "/" + relative.substr(0, slash)), temp);
     if (fd < 0)
         throw engine::Error(SystemError("cannot create " + m_CurrentPath));
     struct Cleanup
@@ -183,7 +189,8 @@ void ZipExtractor::WriteEntry(zip_t* archive, std::uint64_t index, const std::st
             break;
         total += static_cast<std::uint64_t>(got);
         if (total > declared)
-            throw engine::Error("{}: the entry is longer than its declared {} bytes", m_CurrentPath, declared);
+            throw engine::Error("{}: the entry is longer than its declared {} bytes", m_CurrentPath,
+                                declared);
         for (zip_int64_t off = 0; off < got;)
         {
             const ssize_t put = ::write(fd, buffer.get() + off, static_cast<size_t>(got - off));
@@ -254,7 +261,9 @@ void ZipExtractor::ExtractAll(zip_t* archive)
             continue;
         m_CurrentPath = m_Root + "/" + *relative;
         const size_t slash = relative->rfind('/');
-        const std::string folder = isFolder ? *relative : slash == std::string::npos ? "" : relative->substr(0, slash);
+        const std::string folder = isFolder                     ? *relative
+                                   : slash == std::string::npos ? ""
+                                                                : relative->substr(0, slash);
         if (!EnsureFolder(folder))
         {
             Skip("an entry through a symbolic link out of the target folder", name);

@@ -25,7 +25,10 @@ constexpr size_t MAX_COMMENT = 0xFFFF;
 // Archives whose index is kept; a few cover the package and the bundles a game reads from.
 constexpr size_t CACHE_SIZE = 8;
 
-std::uint16_t U16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
+std::uint16_t U16(const unsigned char* p)
+{
+    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
+}
 std::uint32_t U32(const unsigned char* p)
 {
     return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
@@ -81,7 +84,8 @@ std::shared_ptr<const ZipIndex> ZipIndex::Build(std::uint64_t archiveSize, const
         index->m_Usable = false;
         return index;
     }
-    if (std::uint64_t(directoryOffset) + directorySize > archiveSize - tail + static_cast<size_t>(end - buffer.data()))
+    if (std::uint64_t(directoryOffset) + directorySize >
+        archiveSize - tail + static_cast<size_t>(end - buffer.data()))
         return nullptr;
     std::vector<unsigned char> directory(directorySize);
     if (directorySize && !read(directoryOffset, directory.data(), directorySize))
@@ -108,7 +112,8 @@ std::shared_ptr<const ZipIndex> ZipIndex::Build(std::uint64_t archiveSize, const
         if (at + CENTRAL_SIZE + nameLength + extraLength + commentLength > directory.size())
             return nullptr;
         std::string name(reinterpret_cast<const char*>(p + CENTRAL_SIZE), nameLength);
-        bool ascii = std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        bool ascii = std::all_of(name.begin(), name.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
         // Encrypted or ZIP64 entries, other methods, and names in the old code page (which the library
         // converts) go through the library.
         if ((flags & 1) || (entry.method != 0 && entry.method != 8) || entry.compressedSize == 0xFFFFFFFF ||
@@ -128,9 +133,10 @@ std::shared_ptr<const ZipIndex> ZipIndex::OfFile(const std::string& path, int fd
     {
         std::lock_guard lock(g_CacheMutex);
         for (auto it = g_Cache.begin(); it != g_Cache.end(); ++it)
-            if (it->path == path && it->device == st.st_dev && it->inode == st.st_ino && it->size == st.st_size &&
-                it->mtime.tv_sec == st.st_mtim.tv_sec && it->mtime.tv_nsec == st.st_mtim.tv_nsec &&
-                it->ctime.tv_sec == st.st_ctim.tv_sec && it->ctime.tv_nsec == st.st_ctim.tv_nsec)
+            if (it->path == path && it->device == st.st_dev && it->inode == st.st_ino &&
+                it->size == st.st_size && it->mtime.tv_sec == st.st_mtim.tv_sec &&
+                it->mtime.tv_nsec == st.st_mtim.tv_nsec && it->ctime.tv_sec == st.st_ctim.tv_sec &&
+                it->ctime.tv_nsec == st.st_ctim.tv_nsec)
             {
                 g_Cache.splice(g_Cache.begin(), g_Cache, it);
                 return it->index;
@@ -170,8 +176,8 @@ ZipIndex::Read ZipIndex::ReadEntry(const Entry& entry, std::string_view name, co
 {
     Read result;
     unsigned char local[LOCAL_SIZE];
-    if (entry.localHeaderOffset + LOCAL_SIZE > m_ArchiveSize || !read(entry.localHeaderOffset, local, LOCAL_SIZE) ||
-        U32(local) != LOCAL_SIGNATURE)
+    if (entry.localHeaderOffset + LOCAL_SIZE > m_ArchiveSize ||
+        !read(entry.localHeaderOffset, local, LOCAL_SIZE) || U32(local) != LOCAL_SIGNATURE)
     {
         result.error = fmt::format("zip entry {}: no local header", name);
         return result;
@@ -240,13 +246,15 @@ ZipIndex::Read ZipIndex::ReadEntry(const Entry& entry, std::string_view name, co
         if (status != Z_STREAM_END)
         {
             result.bytes.resize(std::min(produced, result.bytes.size()));
-            result.error = fmt::format("zip entry {}: the compressed data is damaged or longer than declared", name);
+            result.error =
+                fmt::format("zip entry {}: the compressed data is damaged or longer than declared", name);
             return result;
         }
         result.bytes.resize(produced);
         if (produced != entry.size)
         {
-            result.error = fmt::format("zip entry {} ends after {} of its {} bytes", name, produced, entry.size);
+            result.error =
+                fmt::format("zip entry {} ends after {} of its {} bytes", name, produced, entry.size);
             return result;
         }
     }

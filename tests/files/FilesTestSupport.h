@@ -48,8 +48,14 @@ inline std::string ReadFile(const std::string& path)
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-inline Bytes ToBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
-inline std::string ToText(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+inline Bytes ToBytes(const std::string& text)
+{
+    return Bytes(text.begin(), text.end());
+}
+inline std::string ToText(const Bytes& bytes)
+{
+    return std::string(bytes.begin(), bytes.end());
+}
 
 // True when the command is on the search path.
 inline bool HasTool(const std::string& name)
@@ -57,6 +63,9 @@ inline bool HasTool(const std::string& name)
     return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-inline int Run(const std::string& command) { return std::system(command.c_str()); }
+inline int Run(const std::string& command)
+{
+    return std::system(command.c_str());
+}
 
 } // namespace Tessary::test

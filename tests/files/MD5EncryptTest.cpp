@@ -1,6 +1,6 @@
+#include "files/MD5Encrypt.h"
 #include "FilesTestSupport.h"
 #include "engine/core/Error.h"
-#include "files/MD5Encrypt.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +40,8 @@ TEST(MD5Encrypt, EveryFormGivesTheRfc1321Digests)
         EXPECT_EQ(MD5Encrypt::md5file(file), v.digest);
         EXPECT_EQ(MD5Encrypt::encrypt(test::ToBytes(v.message)), v.digest);
         EXPECT_EQ(MD5Encrypt::encrypt(std::optional<std::string>(v.message)), v.digest);
-        EXPECT_EQ(MD5Encrypt::encrypt16(std::optional<std::string>(v.message)), std::string(v.digest).substr(8, 16));
+        EXPECT_EQ(MD5Encrypt::encrypt16(std::optional<std::string>(v.message)),
+                  std::string(v.digest).substr(8, 16));
     }
 }
 

@@ -1,8 +1,8 @@
+#include "files/Tools.h"
 #include "FilesTestSupport.h"
 #include "engine/core/Error.h"
 #include "engine/core/Log.h"
 #include "files/FilePlatform.h"
-#include "files/Tools.h"
 
 #include <chrono>
 #include <ctime>
@@ -53,7 +53,8 @@ TEST(ToolsFindAllFile, DeepListsSubfoldersFirstInListingOrder)
     for (const std::string& path : shallow)
         EXPECT_EQ(Tools::GetDirectoryName(path), dir.Path());
 
-    const auto lua = Tools::FindAllFile(dir.Path(), [](const std::string& p) { return p.ends_with(".lua"); }, true);
+    const auto lua = Tools::FindAllFile(
+        dir.Path(), [](const std::string& p) { return p.ends_with(".lua"); }, true);
     ASSERT_EQ(lua.size(), 2u);
     EXPECT_TRUE(Tools::FindAllFile(dir / "missing", {}, true).empty());
 }
@@ -62,14 +63,15 @@ TEST(ToolsFindAllFile, BackslashesBecomeSlashes)
 {
     test::TempDir dir;
     test::WriteFile(dir / "win\\style.txt", "x");
-    EXPECT_EQ(Tools::FindAllFile(dir.Path(), {}, false), std::vector<std::string>{dir.Path() + "/win/style.txt"});
+    EXPECT_EQ(Tools::FindAllFile(dir.Path(), {}, false),
+              std::vector<std::string>{dir.Path() + "/win/style.txt"});
 }
 
 TEST(ToolsPaths, FileAndFolderParts)
 {
     const std::tuple<const char*, const char*, const char*> cases[] = {
-        {"a/b/c.txt", "c.txt", "a/b"}, {"c.txt", "c.txt", ""},   {"/c.txt", "c.txt", "/"},
-        {"/a/b/", "", "/a/b"},         {"/", "", ""},            {"a//b.txt", "b.txt", "a"},
+        {"a/b/c.txt", "c.txt", "a/b"}, {"c.txt", "c.txt", ""}, {"/c.txt", "c.txt", "/"},
+        {"/a/b/", "", "/a/b"},         {"/", "", ""},          {"a//b.txt", "b.txt", "a"},
     };
     for (const auto& [path, name, folder] : cases)
     {
@@ -163,8 +165,8 @@ TEST(ToolsCopyDirectory, ErrorIsLoggedAndStopsTheCopy)
 TEST(ToolsText, Base64RoundTripAndKnownValues)
 {
     const std::pair<std::string, std::string> cases[] = {
-        {"", ""},           {"f", "Zg=="},        {"fo", "Zm8="},
-        {"foo", "Zm9v"},    {"foobar", "Zm9vYmFy"}, {"\xE4\xB8\xAD\xE6\x96\x87", "5Lit5paH"},
+        {"", ""},        {"f", "Zg=="},          {"fo", "Zm8="},
+        {"foo", "Zm9v"}, {"foobar", "Zm9vYmFy"}, {"\xE4\xB8\xAD\xE6\x96\x87", "5Lit5paH"},
     };
     for (const auto& [plain, coded] : cases)
     {
@@ -191,9 +193,9 @@ TEST(ToolsText, NowTicksAreLocalTimeSinceYearOne)
         const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
         return static_cast<std::int64_t>(era) * 146097 + doe - 306;
     };
-    const std::int64_t expected =
-        (days(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday) * 86400 + local.tm_hour * 3600 +
-         local.tm_min * 60 + local.tm_sec) * 10000000LL;
+    const std::int64_t expected = (days(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday) * 86400 +
+                                   local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec) *
+                                  10000000LL;
     const std::int64_t ticks = Tools::getNowTicks();
     EXPECT_NEAR(static_cast<double>(ticks), static_cast<double>(expected), 2.0 * 10000000);
 }

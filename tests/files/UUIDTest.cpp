@@ -1,8 +1,8 @@
+#include "files/UUID.h"
 #include "FilesTestSupport.h"
 #include "files/FilePlatform.h"
 #include "files/MD5Encrypt.h"
 #include "files/Tools.h"
-#include "files/UUID.h"
 
 #include <gtest/gtest.h>
 #include <net/if.h>

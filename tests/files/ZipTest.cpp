@@ -1,8 +1,8 @@
+#include "files/ZIP.h"
 #include "FilesTestSupport.h"
 #include "engine/core/Error.h"
 #include "engine/core/Log.h"
 #include "files/Tools.h"
-#include "files/ZIP.h"
 #include "files/ZIP2.h"
 #include "files/ZipEntryReader.h"
 
@@ -308,7 +308,8 @@ TEST_F(ZipTest, ReadZipBytesFindsEntriesByName)
     EXPECT_FALSE(ZipEntryReader::ReadZipBytes(Path("a.zip"), "not/there.txt").has_value());
     EXPECT_TRUE(cap->Entries().empty());
 
-    const auto fromMemory = ZipEntryReader::ReadZipBytes(test::ToBytes(test::ReadFile(Path("a.zip"))), "top.txt");
+    const auto fromMemory =
+        ZipEntryReader::ReadZipBytes(test::ToBytes(test::ReadFile(Path("a.zip"))), "top.txt");
     ASSERT_TRUE(fromMemory.has_value());
     EXPECT_EQ(test::ToText(*fromMemory), "top");
 
@@ -324,7 +325,8 @@ TEST_F(ZipTest, ReadZipBytesSeesTheArchiveChange)
     ASSERT_EQ(test::ToText(ZipEntryReader::ReadZipBytes(Path("live.zip"), "config.txt").value()), "first");
     fs::remove(Path("live.zip"));
     Tools::Compress(Path("v2"), Path("live.zip"));
-    EXPECT_EQ(test::ToText(ZipEntryReader::ReadZipBytes(Path("live.zip"), "config.txt").value()), "second version");
+    EXPECT_EQ(test::ToText(ZipEntryReader::ReadZipBytes(Path("live.zip"), "config.txt").value()),
+              "second version");
     EXPECT_EQ(test::ToText(ZipEntryReader::ReadZipBytes(Path("live.zip"), "added.txt").value()), "new");
 }
 

@@ -323,9 +323,14 @@ const engine::reflect::LuaApi BINDING_API = {
     [](lua_State* L) { return lua_touserdata(L, lua_upvalueindex(1)); },
     &ApiSelf,
     [](lua_State* L) { return lua_gettop(L); },
-    [](lua_State* L, int i) { return lua_type(L, i) == LUA_TNUMBER; },
+    [](lua_State* L, int i, double* out) {
+        // Numeric strings stay refused, as on every other path.
+        if (lua_type(L, i) != LUA_TNUMBER)
+            return false;
+        *out = lua_tonumber(L, i);
+        return true;
+    },
     [](lua_State* L, int i) { return lua_type(L, i) <= LUA_TBOOLEAN; },
-    [](lua_State* L, int i) { return double(lua_tonumber(L, i)); },
     [](lua_State* L, int i) { return lua_toboolean(L, i) != 0; },
     [](lua_State* L, double v) { lua_pushnumber(L, v); },
     [](lua_State* L, bool v) { lua_pushboolean(L, v); },
@@ -518,28 +523,6 @@ int LeafFail(lua_State* L)
     lua_pushlstring(L, text.data(), text.size());
     lua_concat(L, 2);
     return lua_error(L);
-}
-
-engine::Object* ResolveLeafSelf(void* payload, const ClassInfo* owner, int32_t* status)
-{
-    auto* p = static_cast<ObjectPayload*>(payload);
-    if (!p || p->magic != OBJECT_MAGIC)
-    {
-        *status = int32_t(LeafStatus::WrongSelf);
-        return nullptr;
-    }
-    engine::Object* o = Resolve(p);
-    if (!o)
-    {
-        *status = int32_t(LeafStatus::Destroyed);
-        return nullptr;
-    }
-    if (p->cls != owner && (!p->cls || !p->cls->IsA(owner)))
-    {
-        *status = int32_t(LeafStatus::WrongSelf);
-        return nullptr;
-    }
-    return o;
 }
 
 const char* CTypeOf(LeafScalar s)
@@ -834,7 +817,6 @@ void BindClass(lua_State* L, const ClassInfo* cls, const BindOptions& options)
 
 void ClassBinder::BindAll(lua_State* L, const BindOptions& options)
 {
-    engine::reflect::SetLeafResolver(&ResolveLeafSelf);
     engine::reflect::SetLuaApi(&BINDING_API);
 
     lua_getglobal(L, "require");

@@ -76,6 +76,7 @@ ObjectPayload* ToPayload(lua_State* L, int index)
 {
     // Our userdata have exactly this size and start with the mark; checking both costs two calls
     // instead of a metatable lookup on every method call.
+    // The type test comes first: lua_objlen turns a number into a string in place.
     if (lua_type(L, index) != LUA_TUSERDATA || lua_objlen(L, index) != sizeof(ObjectPayload))
         return nullptr;
     auto* payload = static_cast<ObjectPayload*>(lua_touserdata(L, index));

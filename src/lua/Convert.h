@@ -25,15 +25,8 @@ enum class Shape : uint8_t
     Packed,
 };
 
-// The payload of an object userdata.
-struct ObjectPayload
-{
-    uint32_t magic;
-    uint32_t index;
-    uint32_t generation;
-    const engine::reflect::ClassInfo* cls;
-};
-constexpr uint32_t OBJECT_MAGIC = 0x54657373; // "Tess"
+using engine::reflect::OBJECT_MAGIC;
+using engine::reflect::ObjectPayload;
 
 // Pushes the object's userdata (the same one each time while Lua keeps it), nil for null.
 // The userdata's class is the object's dynamic class when registered, else `staticClass`.

@@ -99,6 +99,17 @@ struct ParamInfo
     bool out = false; // non-const reference: an extra result after the return value
 };
 
+// What an object reference holds on the script side: a weak handle (the object table's slot and
+// generation) and the object's class. The binding allocates it; leaf thunks read it directly.
+struct ObjectPayload
+{
+    uint32_t magic;
+    uint32_t index;
+    uint32_t generation;
+    const ClassInfo* cls;
+};
+constexpr uint32_t OBJECT_MAGIC = 0x54657373; // "Tess"
+
 // The C-compatible fast path of a leaf method: a generated thunk that resolves the receiver itself
 // and reports failure as a status, so that an FFI call never raises through C++.
 enum class LeafStatus : int32_t

@@ -15,6 +15,11 @@
 #include <type_traits>
 #include <utility>
 
+namespace engine
+{
+class ObjectTable;
+}
+
 namespace engine::reflect
 {
 
@@ -61,14 +66,16 @@ struct FnTraits<R (*)(A...) noexcept> : FnTraits<R (*)(A...)>
 // The text of the last exception a leaf thunk caught on this thread.
 std::string& LeafErrorText();
 
-// Resolves a leaf receiver (the binding's userdata payload) to its live object, checked to be an
-// `owner`, or null with a LeafStatus. The binding installs it; reflect does not know what a payload holds.
-using LeafResolveFn = engine::Object* (*)(void* payload, const ClassInfo* owner, int32_t* status);
 namespace detail
 {
-inline LeafResolveFn leafResolve = nullptr;
-}
-inline void SetLeafResolver(LeafResolveFn fn) { detail::leafResolve = fn; }
+// Named through a template so that only thunks of object classes, whose files see the object
+// table, ever use it; reflect itself stays below the scene layer.
+template <typename T>
+struct ObjectTableOf
+{
+    using type = engine::ObjectTable;
+};
+} // namespace detail
 
 // What generated Lua C functions need of the interpreter, installed by the binding, so that
 // reflect compiles and links without Lua. Error functions push a message; the caller raises it
@@ -79,9 +86,9 @@ struct LuaApi
     // The receiver at index 1 as a live object that is a `method.owner`; null after an error.
     engine::Object* (*self)(lua_State* L, const MethodInfo& method);
     int (*top)(lua_State* L);
-    bool (*isNumber)(lua_State* L, int index);
+    // The number at `index`; false when it is not a number.
+    bool (*toNumber)(lua_State* L, int index, double* out);
     bool (*isBoolOrNil)(lua_State* L, int index);
-    double (*toNumber)(lua_State* L, int index);
     bool (*toBool)(lua_State* L, int index);
     void (*pushNumber)(lua_State* L, double value);
     void (*pushBool)(lua_State* L, bool value);
@@ -258,12 +265,13 @@ bool ReadArg(lua_State* L, const LuaApi& api, const MethodInfo& m, V& out, int& 
 {
     if constexpr (IS_NUMBER<V>)
     {
-        if (!api.isNumber(L, li))
+        double d;
+        if (!api.toNumber(L, li, &d))
         {
             api.argError(L, m, li, first, *TypeOf<V>());
             return false;
         }
-        out = NumberTo<V>(api.toNumber(L, li));
+        out = NumberTo<V>(d);
         ++li;
     }
     else if constexpr (std::is_same_v<V, bool>)
@@ -281,12 +289,13 @@ bool ReadArg(lua_State* L, const LuaApi& api, const MethodInfo& m, V& out, int& 
         float f[4] = {};
         for (int k = 0; k < FloatWidth<V>(); ++k)
         {
-            if (!api.isNumber(L, li))
+            double d;
+            if (!api.toNumber(L, li, &d))
             {
                 api.argError(L, m, li, first, *TypeOf<float>());
                 return false;
             }
-            f[k] = float(api.toNumber(L, li));
+            f[k] = float(d);
             ++li;
         }
         out = FromFloats<V>(f);
@@ -741,10 +750,14 @@ struct LeafThunk<T, F, TypeList<P...>, TypeList<Flat...>>
             if constexpr (FT::IS_MEMBER)
             {
                 static_assert(std::is_base_of_v<engine::Object, T>, "Call::Leaf instance methods belong to object classes");
-                int32_t status = int32_t(LeafStatus::WrongSelf);
-                engine::Object* object = leafResolve ? leafResolve(payload, m->owner, &status) : nullptr;
+                const auto* p = static_cast<const ObjectPayload*>(payload);
+                if (!p || p->magic != OBJECT_MAGIC)
+                    return int32_t(LeafStatus::WrongSelf);
+                engine::Object* object = ObjectTableOf<T>::type::Resolve(p->index, p->generation);
                 if (!object)
-                    return status;
+                    return int32_t(LeafStatus::Destroyed);
+                if (p->cls != m->owner && (!p->cls || !p->cls->IsA(m->owner)))
+                    return int32_t(LeafStatus::WrongSelf);
                 self = static_cast<T*>(object);
             }
             (void)payload;

@@ -233,7 +233,7 @@ TEST(Registry, MethodsInvokeWithOutParametersAndOverloads)
     EXPECT_EQ(std::get<bool>(cls->FindConstant("ON")->value), true);
 }
 
-// The leaf thunk resolves its receiver through the installed resolver and reports failures as status.
+// The leaf thunk resolves its receiver from the payload itself and reports failures as a status.
 TEST(Registry, LeafThunkFlattensVectorsAndReportsStatus)
 {
     Walker w;
@@ -241,21 +241,20 @@ TEST(Registry, LeafThunkFlattensVectorsAndReportsStatus)
     ASSERT_TRUE(offset->HasLeaf());
     EXPECT_EQ(offset->leaf.args.size(), 4u);
     EXPECT_EQ(offset->leaf.results.size(), 3u);
-    SetLeafResolver([](void* payload, const ClassInfo*, int32_t* status) -> Object* {
-        auto* object = static_cast<Object*>(payload);
-        if (!object)
-            *status = int32_t(LeafStatus::Destroyed);
-        return object;
-    });
     using Fn = int32_t (*)(const MethodInfo*, void*, float, float, float, float, double*, const char**);
     auto fn = reinterpret_cast<Fn>(offset->leaf.thunk);
     double out[3] = {};
     const char* sout[3] = {};
-    EXPECT_EQ(fn(offset, static_cast<Object*>(&w), 1, 2, 3, 2, out, sout), 0);
+    ObjectPayload payload{OBJECT_MAGIC, w.HandleSlot(), w.HandleGeneration(), ClassOf<Walker>()};
+    EXPECT_EQ(fn(offset, &payload, 1, 2, 3, 2, out, sout), 0);
     EXPECT_EQ(out[0], 2);
     EXPECT_EQ(out[2], 6);
-    EXPECT_EQ(fn(offset, nullptr, 1, 2, 3, 2, out, sout), int32_t(LeafStatus::Destroyed));
-    SetLeafResolver(nullptr);
+    ObjectPayload stale = payload;
+    stale.generation += 1;
+    EXPECT_EQ(fn(offset, &stale, 1, 2, 3, 2, out, sout), int32_t(LeafStatus::Destroyed));
+    ObjectPayload other{OBJECT_MAGIC, w.HandleSlot(), w.HandleGeneration(), ClassOf<Progress>()};
+    EXPECT_EQ(fn(offset, &other, 1, 2, 3, 2, out, sout), int32_t(LeafStatus::WrongSelf));
+    EXPECT_EQ(fn(offset, nullptr, 1, 2, 3, 2, out, sout), int32_t(LeafStatus::WrongSelf));
 }
 
 } // namespace

@@ -317,6 +317,28 @@ TEST_F(ZipTest, ReadZipBytesFindsEntriesByName)
     EXPECT_EQ(cap->Count(engine::LogLevel::Error), 1u);
 }
 
+// Damage found while reading one entry is logged; damaged content is never handed back as good.
+TEST_F(ZipTest, ReadZipBytesReportsDamage)
+{
+    MakeTree(Path("src"), {{"stored.txt", "hello world"}});
+    ZIP::compress(Path("src"), Path("stored.zip"), 0);
+    const std::string good = test::ReadFile(Path("stored.zip"));
+    const size_t data = good.find("hello world");
+    ASSERT_NE(data, std::string::npos);
+
+    std::string flipped = good;
+    flipped[data] = 'J';
+    test::WriteFile(Path("flipped.zip"), flipped);
+    test::WriteFile(Path("cut.zip"), good.substr(0, good.size() - 8));
+
+    engine::ScopedLogCapture cap;
+    ZipEntryReader::ReadZipBytes(Path("flipped.zip"), "stored.txt");
+    EXPECT_TRUE(cap->Contains(engine::LogLevel::Error, "CRC")) << "the checksum catches the changed byte";
+    cap->Clear();
+    EXPECT_FALSE(ZipEntryReader::ReadZipBytes(Path("cut.zip"), "stored.txt").has_value());
+    EXPECT_EQ(cap->Count(engine::LogLevel::Error), 1u);
+}
+
 TEST_F(ZipTest, ReadZipBytesSeesTheArchiveChange)
 {
     MakeTree(Path("v1"), {{"config.txt", "first"}});

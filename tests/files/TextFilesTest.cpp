@@ -1,0 +1,45 @@
+#include "files/TextFiles.h"
+#include "FilesTestSupport.h"
+#include "engine/core/Error.h"
+#include "files/FilePlatform.h"
+#include "files/Tools.h"
+
+#include <gtest/gtest.h>
+
+namespace Tessary
+{
+namespace
+{
+
+TEST(TextFiles, GetFileTextReadsWholeFilesAndRaisesForMissingOnes)
+{
+    test::TempDir dir;
+    const std::string text = "line one\nline two \xE4\xB8\xAD\n" + std::string(100000, 'z');
+    test::WriteFile(dir / "t.txt", text);
+    EXPECT_EQ(TextFiles::GetFileText(dir / "t.txt"), text);
+    test::WriteFile(dir / "empty.txt", "");
+    EXPECT_EQ(TextFiles::GetFileText(dir / "empty.txt"), "");
+    EXPECT_THROW(TextFiles::GetFileText(dir / "missing.txt"), engine::Error);
+    EXPECT_THROW(TextFiles::GetFileText(dir.Path()), engine::Error);
+}
+
+TEST(FilePlatformReadLocalUrl, FileArchiveAndUnsupportedUrls)
+{
+    test::TempDir dir;
+    test::WriteFile(dir / "content/a.txt", "plain");
+    Tools::Compress(dir / "content", dir / "pkg.zip");
+
+    EXPECT_EQ(test::ToText(FilePlatform::ReadLocalUrl("file://" + dir / "content/a.txt").value()), "plain");
+    EXPECT_EQ(test::ToText(FilePlatform::ReadLocalUrl(dir / "content/a.txt").value()), "plain");
+    EXPECT_EQ(test::ToText(FilePlatform::ReadLocalUrl("jar:file://" + dir / "pkg.zip" + "!/a.txt").value()),
+              "plain");
+    EXPECT_FALSE(FilePlatform::ReadLocalUrl("file://" + dir / "content/none.txt").has_value());
+    EXPECT_FALSE(FilePlatform::ReadLocalUrl("jar:file://" + dir / "pkg.zip" + "!/none.txt").has_value());
+    for (const std::string& bad :
+         {std::string("http://example.invalid/a.txt"), "jar:file://" + dir / "pkg.zip",
+          "jar:file://" + dir / "missing.zip" + "!/a.txt"})
+        EXPECT_THROW(FilePlatform::ReadLocalUrl(bad), engine::Error) << bad;
+}
+
+} // namespace
+} // namespace Tessary

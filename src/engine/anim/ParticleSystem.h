@@ -1,0 +1,77 @@
+// A particle emitter simulated by count: particles are born at the emission rate (plus a burst at
+// the start) up to the maximum count and live for their lifetime, all scaled by the simulation
+// speed. Play, pause and stop act on the system and, by default, on the systems below it.
+#pragma once
+
+#include "engine/scene/Component.h"
+
+#include <vector>
+
+namespace engine
+{
+
+class ParticleSystemRenderer;
+class SceneObject;
+
+class ParticleSystem : public Component
+{
+public:
+    enum class StopBehavior
+    {
+        StopEmitting,         // living particles die out by their lifetime
+        StopEmittingAndClear, // living particles go at once
+    };
+
+    float duration = 5.0f;
+    bool loop = true;
+    bool playOnAwake = true;
+    float startDelay = 0.0f;
+    float startLifetime = 5.0f;
+    float emissionRate = 10.0f; // particles per second of simulated time
+    int burstCount = 0;         // particles born when playback starts
+    int maxParticles = 1000;
+    float simulationSpeed = 1.0f;
+
+    void Play(bool withChildren = true);
+    void Pause(bool withChildren = true);
+    void Stop(bool withChildren = true, StopBehavior behavior = StopBehavior::StopEmitting);
+    void Clear(bool withChildren = true);
+    // Adds particles now, up to the maximum count.
+    void Emit(int count);
+
+    bool isPlaying() const { return m_Playing && !m_Paused; }
+    bool isPaused() const { return m_Paused; }
+    bool isStopped() const { return !m_Playing && !m_Paused && m_Lives.empty(); }
+    bool isEmitting() const { return m_Playing && !m_Paused; }
+    int particleCount() const { return static_cast<int>(m_Lives.size()); }
+    float time() const { return m_Time; }
+
+    int GetMaxParticles() const { return maxParticles; }
+    void SetMaxParticles(int count);
+    float GetSimulationSpeed() const { return simulationSpeed; }
+    void SetSimulationSpeed(float speed) { simulationSpeed = speed; }
+
+    // The renderer on the same object, or null.
+    ParticleSystemRenderer* renderer() const;
+    // The systems of `root` and everything below it (root's first, depth first).
+    static std::vector<ParticleSystem*> InSubtree(const SceneObject& root, bool includeInactive = false);
+
+    // Advances the simulation by `deltaTime` seconds (before the simulation speed).
+    void Simulate(float deltaTime);
+
+    void OnEnable() override;
+    void Animate() override;
+
+private:
+    template <typename F>
+    void ForSelfAndChildren(bool withChildren, F&& f);
+
+    std::vector<float> m_Lives; // seconds left per particle
+    float m_Time = 0.0f;
+    float m_Delay = 0.0f;
+    float m_Carry = 0.0f; // fraction of a particle owed to the next step
+    bool m_Playing = false;
+    bool m_Paused = false;
+};
+
+} // namespace engine

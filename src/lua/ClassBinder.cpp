@@ -279,26 +279,14 @@ std::string OpOf(lua_State* L, const MethodInfo& m)
     return ReceiverClass(L, m)->name + "." + m.name;
 }
 
-engine::Object* ApiSelf(lua_State* L, const MethodInfo& m)
+void ApiSelfError(lua_State* L, const MethodInfo& m, LeafStatus status)
 {
-    ObjectPayload* payload = ToPayload(L, 1);
-    if (!payload)
-    {
-        PushError(L, m.owner->name + "." + m.name + ": expected a " + m.owner->name + " as self (call it with ':')");
-        return nullptr;
-    }
-    engine::Object* object = Resolve(payload);
-    if (!object)
-    {
+    if (status == LeafStatus::Destroyed)
         PushError(L, OpOf(L, m) + ": the object was destroyed");
-        return nullptr;
-    }
-    if (payload->cls != m.owner && (!payload->cls || !payload->cls->IsA(m.owner)))
-    {
+    else if (ToPayload(L, 1))
         PushError(L, OpOf(L, m) + ": expected a " + m.owner->name + " as self");
-        return nullptr;
-    }
-    return object;
+    else
+        PushError(L, m.owner->name + "." + m.name + ": expected a " + m.owner->name + " as self (call it with ':')");
 }
 
 void ApiArgError(lua_State* L, const MethodInfo& m, int index, int first, const TypeDesc& type)
@@ -320,25 +308,24 @@ bool ApiRead(lua_State* L, int index, const TypeDesc& type, void* out)
 }
 
 const engine::reflect::LuaApi BINDING_API = {
-    [](lua_State* L) { return lua_touserdata(L, lua_upvalueindex(1)); },
-    &ApiSelf,
-    [](lua_State* L) { return lua_gettop(L); },
-    [](lua_State* L, int i, double* out) {
-        // Numeric strings stay refused, as on every other path.
-        if (lua_type(L, i) != LUA_TNUMBER)
-            return false;
-        *out = lua_tonumber(L, i);
-        return true;
-    },
-    [](lua_State* L, int i) { return lua_type(L, i) <= LUA_TBOOLEAN; },
-    [](lua_State* L, int i) { return lua_toboolean(L, i) != 0; },
-    [](lua_State* L, double v) { lua_pushnumber(L, v); },
-    [](lua_State* L, bool v) { lua_pushboolean(L, v); },
+    &lua_type,
+    &lua_tonumber,
+    &lua_toboolean,
+    &lua_touserdata,
+    &lua_objlen,
+    &lua_pushnumber,
+    &lua_pushboolean,
+    &lua_error,
+    LUA_TNIL,
+    LUA_TBOOLEAN,
+    LUA_TNUMBER,
+    LUA_TUSERDATA,
+    lua_upvalueindex(1),
     &ApiRead,
     [](lua_State* L, const TypeDesc& type, const void* value) { return PushValue(L, type, value, Shape::Flat); },
+    &ApiSelfError,
     &ApiArgError,
     &ApiCallError,
-    [](lua_State* L) { return lua_error(L); },
 };
 
 // ---- fields and properties ----

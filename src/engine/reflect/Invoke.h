@@ -82,22 +82,24 @@ struct ObjectTableOf
 // once every C++ temporary is gone.
 struct LuaApi
 {
-    void* (*upvalue)(lua_State* L); // light userdata upvalue 1
-    // The receiver at index 1 as a live object that is a `method.owner`; null after an error.
-    engine::Object* (*self)(lua_State* L, const MethodInfo& method);
-    int (*top)(lua_State* L);
-    // The number at `index`; false when it is not a number.
-    bool (*toNumber)(lua_State* L, int index, double* out);
-    bool (*isBoolOrNil)(lua_State* L, int index);
-    bool (*toBool)(lua_State* L, int index);
-    void (*pushNumber)(lua_State* L, double value);
-    void (*pushBool)(lua_State* L, bool value);
+    // The interpreter's own functions and constants, called directly.
+    int (*type)(lua_State* L, int index);
+    double (*tonumber)(lua_State* L, int index);
+    int (*toboolean)(lua_State* L, int index);
+    void* (*touserdata)(lua_State* L, int index);
+    size_t (*objlen)(lua_State* L, int index);
+    void (*pushnumber)(lua_State* L, double value);
+    void (*pushboolean)(lua_State* L, int value);
+    int (*error)(lua_State* L);
+    int nilType, booleanType, numberType, userdataType;
+    int upvalue1; // the pseudo-index of upvalue 1
     // Every other kind, through the binding's general conversions.
     bool (*read)(lua_State* L, int index, const TypeDesc& type, void* out);
     int (*push)(lua_State* L, const TypeDesc& type, const void* value);
+    // Error messages (pushed, not raised).
+    void (*selfError)(lua_State* L, const MethodInfo& method, LeafStatus status);
     void (*argError)(lua_State* L, const MethodInfo& method, int index, int first, const TypeDesc& type);
     void (*callError)(lua_State* L, const MethodInfo& method, const char* what);
-    int (*raise)(lua_State* L);
 };
 namespace detail
 {
@@ -265,23 +267,23 @@ bool ReadArg(lua_State* L, const LuaApi& api, const MethodInfo& m, V& out, int& 
 {
     if constexpr (IS_NUMBER<V>)
     {
-        double d;
-        if (!api.toNumber(L, li, &d))
+        if (api.type(L, li) != api.numberType)
         {
             api.argError(L, m, li, first, *TypeOf<V>());
             return false;
         }
-        out = NumberTo<V>(d);
+        out = NumberTo<V>(api.tonumber(L, li));
         ++li;
     }
     else if constexpr (std::is_same_v<V, bool>)
     {
-        if (!api.isBoolOrNil(L, li))
+        const int t = api.type(L, li);
+        if (t != api.booleanType && t != api.nilType)
         {
             api.argError(L, m, li, first, *TypeOf<V>());
             return false;
         }
-        out = api.toBool(L, li);
+        out = api.toboolean(L, li) != 0;
         ++li;
     }
     else if constexpr (FloatWidth<V>() > 0)
@@ -289,13 +291,12 @@ bool ReadArg(lua_State* L, const LuaApi& api, const MethodInfo& m, V& out, int& 
         float f[4] = {};
         for (int k = 0; k < FloatWidth<V>(); ++k)
         {
-            double d;
-            if (!api.toNumber(L, li, &d))
+            if (api.type(L, li) != api.numberType)
             {
                 api.argError(L, m, li, first, *TypeOf<float>());
                 return false;
             }
-            f[k] = float(d);
+            f[k] = float(api.tonumber(L, li));
             ++li;
         }
         out = FromFloats<V>(f);
@@ -317,12 +318,12 @@ int PushOne(lua_State* L, const LuaApi& api, const V& v)
 {
     if constexpr (IS_NUMBER<V>)
     {
-        api.pushNumber(L, double(v));
+        api.pushnumber(L, double(v));
         return 1;
     }
     else if constexpr (std::is_same_v<V, bool>)
     {
-        api.pushBool(L, v);
+        api.pushboolean(L, v ? 1 : 0);
         return 1;
     }
     else if constexpr (FloatWidth<V>() > 0)
@@ -330,7 +331,7 @@ int PushOne(lua_State* L, const LuaApi& api, const V& v)
         float f[4];
         ToFloats(v, f);
         for (int k = 0; k < FloatWidth<V>(); ++k)
-            api.pushNumber(L, f[k]);
+            api.pushnumber(L, f[k]);
         return FloatWidth<V>();
     }
     else
@@ -349,14 +350,30 @@ struct LuaFn<T, F, std::tuple<P...>>
     template <size_t... I>
     static int Impl(lua_State* L, const LuaApi& api, std::index_sequence<I...>)
     {
-        const MethodInfo& m = *static_cast<const MethodInfo*>(api.upvalue(L));
+        const MethodInfo& m = *static_cast<const MethodInfo*>(api.touserdata(L, api.upvalue1));
         void* self = nullptr;
         int first = 1;
         if constexpr (FT::IS_MEMBER)
         {
-            engine::Object* object = api.self(L, m);
-            if (!object)
+            const ObjectPayload* p = nullptr;
+            if (api.type(L, 1) == api.userdataType && api.objlen(L, 1) == sizeof(ObjectPayload))
+                p = static_cast<const ObjectPayload*>(api.touserdata(L, 1));
+            if (!p || p->magic != OBJECT_MAGIC)
+            {
+                api.selfError(L, m, LeafStatus::WrongSelf);
                 return -1;
+            }
+            engine::Object* object = ObjectTableOf<T>::type::Resolve(p->index, p->generation);
+            if (!object)
+            {
+                api.selfError(L, m, LeafStatus::Destroyed);
+                return -1;
+            }
+            if (p->cls != m.owner && (!p->cls || !p->cls->IsA(m.owner)))
+            {
+                api.selfError(L, m, LeafStatus::WrongSelf);
+                return -1;
+            }
             self = static_cast<T*>(object);
             first = 2;
         }
@@ -416,7 +433,7 @@ struct LuaFn<T, F, std::tuple<P...>>
     {
         const LuaApi& api = *luaApi;
         const int n = Impl(L, api, std::index_sequence_for<P...>());
-        return n < 0 ? api.raise(L) : n;
+        return n < 0 ? api.error(L) : n;
     }
 };
 

@@ -1,0 +1,30 @@
+#include "engine/ui/Button.h"
+
+namespace engine
+{
+
+Button::Button() { SetName("Button"); }
+
+void Button::Press()
+{
+    if (!IsActive() || !IsInteractable())
+        return;
+    onClick.Invoke();
+}
+
+void Button::OnPointerClick(PointerEventData& eventData)
+{
+    if (eventData.button != InputButton::Left)
+        return;
+    Press();
+}
+
+void Button::OnSubmit(BaseEventData&) { Press(); }
+
+} // namespace engine
+
+TESSARY_REFLECT(Button)
+{
+    using namespace engine::reflect;
+    Register<engine::Button>("Button").Base<engine::Selectable>();
+}

@@ -1,0 +1,148 @@
+#include "engine/ui/Canvas.h"
+
+#include "engine/render/Screen.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/scene/World.h"
+#include "engine/ui/CanvasUpdateRegistry.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/ScreenView.h"
+
+namespace engine
+{
+
+Canvas::Canvas() { SetName("Canvas"); }
+
+Canvas::~Canvas() { CanvasUpdateRegistry::ForgetCanvas(this); }
+
+void Canvas::SetRenderMode(RenderMode mode)
+{
+    renderMode = mode;
+    UpdateScreenRect();
+}
+
+void Canvas::SetSortingOrder(int order) { sortingOrder = order; }
+
+void Canvas::SetScaleFactor(float scale)
+{
+    scaleFactor = scale > 0.0f ? scale : 1.0f;
+    UpdateScreenRect();
+}
+
+Canvas* Canvas::rootCanvas() const
+{
+    const Canvas* root = this;
+    for (const SceneObject* o = GetSceneObject() ? GetSceneObject()->Parent() : nullptr; o; o = o->Parent())
+        if (auto* c = o->GetComponent<Canvas>(); c && c->IsActive())
+            root = c;
+    return const_cast<Canvas*>(root);
+}
+
+bool Canvas::isRootCanvas() const { return rootCanvas() == this; }
+
+void Canvas::ForceUpdateCanvases()
+{
+    if (auto* r = CanvasUpdateRegistry::Instance())
+        r->PerformUpdate();
+}
+
+void Canvas::UpdateScreenRect()
+{
+    if (!isRootCanvas() || renderMode == RenderMode::WorldSpace || !GetTransform())
+        return;
+    RectTransform* rect = rectTransform();
+    Transform* t = GetTransform();
+    float w = static_cast<float>(Screen::width());
+    float h = static_cast<float>(Screen::height());
+    Camera* camera = renderMode == RenderMode::ScreenSpaceCamera ? GetWorldCamera() : nullptr;
+    if (!camera)
+    {
+        // The overlay's world units are screen pixels: the canvas covers the screen from (0, 0).
+        if (rect->GetAnchorMin() != Vector2(0.5f) || rect->GetAnchorMax() != Vector2(0.5f))
+        {
+            rect->SetAnchorMin(Vector2(0.5f));
+            rect->SetAnchorMax(Vector2(0.5f));
+        }
+        if (rect->GetPivot() != Vector2(0.5f))
+            rect->SetPivot(Vector2(0.5f));
+        Vector2 size(w / scaleFactor, h / scaleFactor);
+        if (rect->GetSizeDelta() != size)
+            rect->SetSizeDelta(size);
+        Vector3 position(w * 0.5f, h * 0.5f, 0.0f);
+        if (t->GetPosition() != position)
+            t->SetPosition(position);
+        if (t->GetRotation() != Quat::Identity())
+            t->SetRotation(Quat::Identity());
+        Vector3 scale(scaleFactor, scaleFactor, scaleFactor);
+        if (t->GetLocalScale() != scale)
+            t->SetLocalScale(scale);
+        return;
+    }
+    FitToCamera(*camera);
+}
+
+const std::vector<Graphic*>& Canvas::GraphicsInOrder()
+{
+    World* w = GetWorld();
+    uint64_t frame = w ? w->FrameCount() : 0;
+    // Sibling order may change without notice, so the order is taken afresh once per frame.
+    if (m_GraphicOrderDirty || frame != m_OrderFrame)
+    {
+        m_Graphics.clear();
+        if (GetTransform())
+            CollectGraphics(GetTransform());
+        for (size_t i = 0; i < m_Graphics.size(); ++i)
+            m_Graphics[i]->m_Depth = static_cast<int>(i);
+        m_GraphicOrderDirty = false;
+        m_OrderFrame = frame;
+    }
+    return m_Graphics;
+}
+
+void Canvas::CollectGraphics(Transform* t)
+{
+    SceneObject* o = t->GetSceneObject();
+    if (!o->activeInHierarchy())
+        return;
+    if (t != GetTransform())
+        if (auto* nested = o->GetComponent<Canvas>(); nested && nested->IsActive())
+            return; // a nested canvas orders its own graphics
+    for (const auto& c : o->Components())
+        if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->IsActive() && !g->IsDestroying())
+            m_Graphics.push_back(g);
+    for (Transform* child : t->Children())
+        CollectGraphics(child);
+}
+
+void Canvas::OnEnable()
+{
+    if (auto* r = CanvasUpdateRegistry::Instance())
+        r->AddCanvas(this);
+    // A canvas is what pointer events are for: make sure the world reads them.
+    if (World* w = GetWorld())
+        w->GetSystem<EventSystem>();
+    UpdateScreenRect();
+}
+
+void Canvas::OnDisable() { CanvasUpdateRegistry::ForgetCanvas(this); }
+
+void Canvas::OnDestroy() { CanvasUpdateRegistry::ForgetCanvas(this); }
+
+} // namespace engine
+
+TESSARY_REFLECT(Canvas)
+{
+    using namespace engine::reflect;
+    using engine::Canvas;
+    Register<Canvas>("Canvas")
+        .Base<engine::UiComponent>()
+        .Enum<engine::RenderMode>("RenderMode", {{"ScreenSpaceOverlay", engine::RenderMode::ScreenSpaceOverlay},
+                                                 {"ScreenSpaceCamera", engine::RenderMode::ScreenSpaceCamera},
+                                                 {"WorldSpace", engine::RenderMode::WorldSpace}})
+        .Property("renderMode", &Canvas::GetRenderMode, &Canvas::SetRenderMode, Access::All)
+        .Property("sortingOrder", &Canvas::GetSortingOrder, &Canvas::SetSortingOrder, Access::All)
+        .Property("scaleFactor", &Canvas::GetScaleFactor, &Canvas::SetScaleFactor, Access::All)
+        .Field("planeDistance", &Canvas::planeDistance)
+        .StaticMethod("ForceUpdateCanvases", &Canvas::ForceUpdateCanvases);
+}

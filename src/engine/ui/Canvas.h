@@ -1,0 +1,77 @@
+// The root of a UI tree: how its rectangle meets the screen (an overlay in screen pixels, a plane in
+// front of a camera, or a plain object in the world), its drawing order among canvases and its scale.
+#pragma once
+
+#include "engine/core/Math.h"
+#include "engine/scene/Handle.h"
+#include "engine/ui/UiComponent.h"
+
+#include <vector>
+
+namespace engine
+{
+
+class Camera;
+class Graphic;
+
+enum class RenderMode
+{
+    ScreenSpaceOverlay = 0,
+    ScreenSpaceCamera = 1,
+    WorldSpace = 2
+};
+
+class Canvas : public UiComponent
+{
+public:
+    Canvas();
+    ~Canvas() override;
+
+    RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
+    // Distance of a screen-space camera canvas from its camera, in world units.
+    float planeDistance = 100.0f;
+    // Canvases with a higher order draw over lower ones and get pointer hits first.
+    int sortingOrder = 0;
+    // Screen pixels per canvas unit of a screen-space canvas.
+    float scaleFactor = 1.0f;
+
+    RenderMode GetRenderMode() const { return renderMode; }
+    void SetRenderMode(RenderMode mode);
+    int GetSortingOrder() const { return sortingOrder; }
+    void SetSortingOrder(int order);
+    float GetScaleFactor() const { return scaleFactor; }
+    void SetScaleFactor(float scale);
+    // The camera of a screen-space camera canvas, and the event camera of a world-space one.
+    Camera* GetWorldCamera() const;
+    void SetWorldCamera(Camera* camera);
+    bool isRootCanvas() const;
+    Canvas* rootCanvas() const;
+    // The camera pointer events on this canvas are read through: none for an overlay.
+    Camera* EventCamera() const;
+
+    // Rebuilds every pending layout and graphic of the current world now.
+    static void ForceUpdateCanvases();
+
+    // Fits a screen-space canvas to the screen (or its camera's view); world-space canvases keep
+    // what their scene data says.
+    void UpdateScreenRect();
+    // The graphics of this canvas in drawing order (hierarchy order; later ones draw on top).
+    const std::vector<Graphic*>& GraphicsInOrder();
+    void MarkGraphicOrderDirty() { m_GraphicOrderDirty = true; }
+
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+
+private:
+    // A screen-space camera canvas: a plane `planeDistance` in front of the camera, filling its view.
+    void FitToCamera(const Camera& camera);
+    void CollectGraphics(Transform* t);
+    Handle<Object> m_WorldCamera;
+    std::vector<Graphic*> m_Graphics;
+    bool m_GraphicOrderDirty = true;
+    uint64_t m_OrderFrame = ~0ull;
+    bool m_Registered = false;
+};
+
+} // namespace engine

@@ -1,0 +1,275 @@
+#include "engine/ui/CanvasUpdateRegistry.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/scene/World.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/LayoutRebuilder.h"
+#include "engine/ui/RectTransform.h"
+
+#include <algorithm>
+
+namespace engine
+{
+
+namespace
+{
+int ParentCount(const Transform* t)
+{
+    int n = 0;
+    for (const Transform* p = t ? t->GetParent() : nullptr; p; p = p->GetParent())
+        ++n;
+    return n;
+}
+} // namespace
+
+CanvasUpdateRegistry::CanvasUpdateRegistry(World& world) : m_World(world) { s_Live.push_back(this); }
+
+CanvasUpdateRegistry::~CanvasUpdateRegistry()
+{
+    s_Live.erase(std::remove(s_Live.begin(), s_Live.end(), this), s_Live.end());
+    // The rebuilders must not call back into a half-destroyed registry.
+    auto rebuilders = std::move(m_Rebuilders);
+    m_RetiredRebuilders.clear();
+    m_LayoutQueue.clear();
+    m_LayoutSet.clear();
+    m_GraphicQueue.clear();
+    m_GraphicSet.clear();
+}
+
+CanvasUpdateRegistry* CanvasUpdateRegistry::Instance()
+{
+    World* w = World::Current();
+    return w ? &w->GetSystem<CanvasUpdateRegistry>() : nullptr;
+}
+
+void CanvasUpdateRegistry::ForgetEverywhere(CanvasElement* element)
+{
+    for (CanvasUpdateRegistry* r : s_Live)
+        r->Remove(element);
+}
+
+bool CanvasUpdateRegistry::AddLayout(CanvasElement* element)
+{
+    if (!element || m_PerformingLayout)
+        return false;
+    if (!m_LayoutSet.insert(element).second)
+        return false;
+    m_LayoutQueue.push_back(element);
+    return true;
+}
+
+bool CanvasUpdateRegistry::AddGraphic(CanvasElement* element)
+{
+    if (!element || m_PerformingGraphics)
+        return false;
+    if (!m_GraphicSet.insert(element).second)
+        return false;
+    m_GraphicQueue.push_back(element);
+    return true;
+}
+
+void CanvasUpdateRegistry::Remove(CanvasElement* element)
+{
+    // Entries are blanked, not erased, so a removal during a rebuild leaves the iteration intact.
+    if (m_LayoutSet.erase(element))
+        std::replace(m_LayoutQueue.begin(), m_LayoutQueue.end(), element, static_cast<CanvasElement*>(nullptr));
+    if (m_GraphicSet.erase(element))
+        std::replace(m_GraphicQueue.begin(), m_GraphicQueue.end(), element, static_cast<CanvasElement*>(nullptr));
+}
+
+bool CanvasUpdateRegistry::TryRegisterCanvasElementForLayoutRebuild(CanvasElement* element)
+{
+    auto* r = Instance();
+    return r && r->AddLayout(element);
+}
+
+bool CanvasUpdateRegistry::RegisterCanvasElementForLayoutRebuild(CanvasElement* element)
+{
+    auto* r = Instance();
+    if (!r)
+        return false;
+    if (r->m_PerformingLayout)
+    {
+        Log::Warning("CanvasUpdateRegistry: an element asked for a layout rebuild during the layout update; refused");
+        return false;
+    }
+    return r->AddLayout(element);
+}
+
+bool CanvasUpdateRegistry::TryRegisterCanvasElementForGraphicRebuild(CanvasElement* element)
+{
+    auto* r = Instance();
+    return r && r->AddGraphic(element);
+}
+
+bool CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild(CanvasElement* element)
+{
+    auto* r = Instance();
+    if (!r)
+        return false;
+    if (r->m_PerformingGraphics)
+    {
+        Log::Warning("CanvasUpdateRegistry: an element asked for a graphic rebuild during the graphic update; refused");
+        return false;
+    }
+    return r->AddGraphic(element);
+}
+
+void CanvasUpdateRegistry::UnRegisterCanvasElementForRebuild(CanvasElement* element)
+{
+    if (auto* r = Instance())
+        r->Remove(element);
+}
+
+bool CanvasUpdateRegistry::IsRebuildingLayout()
+{
+    auto* r = World::Current() ? World::Current()->FindSystem<CanvasUpdateRegistry>() : nullptr;
+    return r && r->m_PerformingLayout;
+}
+
+bool CanvasUpdateRegistry::IsRebuildingGraphics()
+{
+    auto* r = World::Current() ? World::Current()->FindSystem<CanvasUpdateRegistry>() : nullptr;
+    return r && r->m_PerformingGraphics;
+}
+
+void CanvasUpdateRegistry::RunQueue(std::vector<CanvasElement*>& queue, std::unordered_set<CanvasElement*>& set,
+                                    CanvasUpdate first, CanvasUpdate last, bool layout)
+{
+    for (int stage = static_cast<int>(first); stage <= static_cast<int>(last); ++stage)
+        for (size_t i = 0; i < queue.size(); ++i)
+        {
+            CanvasElement* e = queue[i];
+            if (!e || e->IsDestroyed())
+                continue;
+            try
+            {
+                e->Rebuild(static_cast<CanvasUpdate>(stage));
+            }
+            catch (const std::exception& ex)
+            {
+                Log::Error("CanvasUpdateRegistry: a rebuild failed: {}", ex.what());
+            }
+        }
+    for (size_t i = 0; i < queue.size(); ++i)
+        if (CanvasElement* e = queue[i]; e && !e->IsDestroyed())
+        {
+            if (layout)
+                e->LayoutComplete();
+            else
+                e->GraphicUpdateComplete();
+        }
+    queue.clear();
+    set.clear();
+}
+
+void CanvasUpdateRegistry::PerformUpdate()
+{
+    willRenderCanvases.Invoke();
+    for (Canvas* c : std::vector<Canvas*>(m_Canvases))
+        if (c->isRootCanvas())
+            c->UpdateScreenRect();
+
+    m_LayoutQueue.erase(std::remove_if(m_LayoutQueue.begin(), m_LayoutQueue.end(),
+                                       [&](CanvasElement* e) {
+                                           bool drop = !e || e->IsDestroyed();
+                                           if (e && drop)
+                                               m_LayoutSet.erase(e);
+                                           return drop;
+                                       }),
+                        m_LayoutQueue.end());
+    // Shallow elements first: a parent's layout settles before its children read it.
+    std::stable_sort(m_LayoutQueue.begin(), m_LayoutQueue.end(), [](CanvasElement* a, CanvasElement* b) {
+        return ParentCount(a->ElementTransform()) < ParentCount(b->ElementTransform());
+    });
+    m_PerformingLayout = true;
+    RunQueue(m_LayoutQueue, m_LayoutSet, CanvasUpdate::PreLayout, CanvasUpdate::PostLayout, true);
+    m_PerformingLayout = false;
+    // The rebuilders have done their work; the next mark makes fresh ones.
+    for (auto& [root, rebuilder] : m_Rebuilders)
+        m_RetiredRebuilders.push_back(std::move(rebuilder));
+    m_Rebuilders.clear();
+    m_RetiredRebuilders.clear();
+
+    m_PerformingGraphics = true;
+    RunQueue(m_GraphicQueue, m_GraphicSet, CanvasUpdate::PreRender, CanvasUpdate::LatePreRender, false);
+    m_PerformingGraphics = false;
+}
+
+LayoutRebuilder* CanvasUpdateRegistry::RebuilderFor(RectTransform* root)
+{
+    auto it = m_Rebuilders.find(root);
+    if (it != m_Rebuilders.end() && it->second->Root() == root)
+        return it->second.get();
+    auto rebuilder = std::make_unique<LayoutRebuilder>(root);
+    LayoutRebuilder* raw = rebuilder.get();
+    if (it != m_Rebuilders.end())
+        m_RetiredRebuilders.push_back(std::move(it->second)); // a dead root's slot was reused
+    m_Rebuilders[root] = std::move(rebuilder);
+    return raw;
+}
+
+void CanvasUpdateRegistry::AddCanvas(Canvas* canvas)
+{
+    if (std::find(m_Canvases.begin(), m_Canvases.end(), canvas) == m_Canvases.end())
+        m_Canvases.push_back(canvas);
+    m_CanvasOrderDirty = true;
+}
+
+void CanvasUpdateRegistry::RemoveCanvas(Canvas* canvas)
+{
+    m_Canvases.erase(std::remove(m_Canvases.begin(), m_Canvases.end(), canvas), m_Canvases.end());
+    m_CanvasOrderDirty = true;
+}
+
+void CanvasUpdateRegistry::ForgetCanvas(Canvas* canvas)
+{
+    for (CanvasUpdateRegistry* r : s_Live)
+        r->RemoveCanvas(canvas);
+}
+
+const std::vector<Canvas*>& CanvasUpdateRegistry::CanvasesInDrawingOrder()
+{
+    // Sorting orders may change at any time through the plain field; the list is short.
+    m_DrawOrder = m_Canvases;
+    std::stable_sort(m_DrawOrder.begin(), m_DrawOrder.end(), [](const Canvas* a, const Canvas* b) {
+        bool ao = a->renderMode == RenderMode::ScreenSpaceOverlay;
+        bool bo = b->renderMode == RenderMode::ScreenSpaceOverlay;
+        if (ao != bo)
+            return bo; // overlays draw after camera and world canvases
+        return a->sortingOrder < b->sortingOrder;
+    });
+    m_CanvasOrderDirty = false;
+    return m_DrawOrder;
+}
+
+void CanvasUpdateRegistry::AddFade(Graphic* graphic)
+{
+    Handle<Graphic> h(graphic);
+    for (const auto& f : m_Fades)
+        if (f.Get() == graphic)
+            return;
+    m_Fades.push_back(h);
+}
+
+void CanvasUpdateRegistry::Animate()
+{
+    if (m_Fades.empty())
+        return;
+    float scaled = static_cast<float>(Time::delta);
+    float real = static_cast<float>(Time::unscaledDelta);
+    for (auto& f : m_Fades)
+        if (Graphic* g = f.Get())
+            g->StepFade(scaled, real);
+    m_Fades.erase(std::remove_if(m_Fades.begin(), m_Fades.end(),
+                                 [](const Handle<Graphic>& f) { return !f.Get() || !f.Get()->IsFading(); }),
+                  m_Fades.end());
+}
+
+void CanvasUpdateRegistry::Render() { PerformUpdate(); }
+
+void CanvasUpdateRegistry::SceneUnloading() { m_Fades.clear(); }
+
+} // namespace engine

@@ -1,0 +1,101 @@
+#include "engine/ui/EventSystem.h"
+
+#include "engine/core/Log.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/scene/World.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasUpdateRegistry.h"
+#include "engine/ui/EventDispatch.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/ScreenView.h"
+
+#include <algorithm>
+
+namespace engine
+{
+
+SceneObject* BaseEventData::selectedObject() const { return m_System ? m_System->currentSelectedGameObject() : nullptr; }
+
+EventSystem::EventSystem(World& world) : m_World(world), m_Module(*this) {}
+
+EventSystem* EventSystem::current()
+{
+    World* w = World::Current();
+    return w ? &w->GetSystem<EventSystem>() : nullptr;
+}
+
+void EventSystem::SetSelectedGameObject(SceneObject* selected, BaseEventData* eventData)
+{
+    if (m_SelectionGuard)
+    {
+        Log::Warning("EventSystem: selection changed while a selection change was being sent; ignored");
+        return;
+    }
+    if (selected == m_Selected.Get())
+        return;
+    m_SelectionGuard = true;
+    BaseEventData local(this);
+    BaseEventData& data = eventData ? *eventData : local;
+    if (SceneObject* old = m_Selected.Get())
+        EventDispatch::Execute<DeselectHandler>(old, data, [](DeselectHandler& h, BaseEventData& d) { h.OnDeselect(d); });
+    m_Selected = Handle<SceneObject>(selected);
+    if (selected)
+        EventDispatch::Execute<SelectHandler>(selected, data, [](SelectHandler& h, BaseEventData& d) { h.OnSelect(d); });
+    m_SelectionGuard = false;
+}
+
+void EventSystem::SetSelectedGameObject(SceneObject* selected) { SetSelectedGameObject(selected, nullptr); }
+
+void EventSystem::RaycastAll(const Vector2& screenPoint, std::vector<RaycastResult>& results)
+{
+    results.clear();
+    auto& registry = m_World.GetSystem<CanvasUpdateRegistry>();
+    const std::vector<Canvas*>& canvases = registry.CanvasesInDrawingOrder();
+    // Topmost canvas first, and within a canvas the graphic drawn last first.
+    for (int ci = static_cast<int>(canvases.size()) - 1; ci >= 0; --ci)
+    {
+        Canvas* canvas = canvases[ci];
+        if (!canvas->IsActive())
+            continue;
+        ScreenView view = ScreenView::Of(canvas->EventCamera());
+        if (canvas->rootCanvas()->renderMode != RenderMode::ScreenSpaceOverlay && !view.hasCamera)
+            continue; // a camera canvas without its camera cannot be hit
+        const std::vector<Graphic*>& graphics = canvas->GraphicsInOrder();
+        for (int gi = static_cast<int>(graphics.size()) - 1; gi >= 0; --gi)
+        {
+            Graphic* g = graphics[gi];
+            if (!g->raycastTarget || g->IsDestroying() || !g->IsActive())
+                continue;
+            if (!g->Raycast(screenPoint, view))
+                continue;
+            RaycastResult r;
+            r.object = g->GetSceneObject();
+            r.graphic = g;
+            r.canvas = canvas;
+            r.canvasIndex = ci;
+            r.depth = gi;
+            r.screenPosition = screenPoint;
+            results.push_back(r);
+        }
+    }
+}
+
+RaycastResult EventSystem::RaycastTop(const Vector2& screenPoint)
+{
+    RaycastAll(screenPoint, m_Scratch);
+    return m_Scratch.empty() ? RaycastResult{} : m_Scratch.front();
+}
+
+void EventSystem::BeginFrame()
+{
+    if (enabled)
+        m_Module.Process();
+}
+
+void EventSystem::SceneUnloading()
+{
+    m_Module.Reset();
+    m_Selected.Reset();
+}
+
+} // namespace engine

@@ -1,0 +1,280 @@
+#include "engine/ui/PointerInputModule.h"
+
+#include "engine/core/Time.h"
+#include "engine/input/Input.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventDispatch.h"
+#include "engine/ui/EventSystem.h"
+
+#include <algorithm>
+
+namespace engine
+{
+
+namespace
+{
+constexpr float DOUBLE_CLICK_TIME = 0.3f;
+
+bool ShouldStartDrag(const Vector2& press, const Vector2& current, float threshold, bool useThreshold)
+{
+    if (!useThreshold)
+        return true;
+    Vector2 d = press - current;
+    return d.x * d.x + d.y * d.y >= threshold * threshold;
+}
+
+SceneObject* CommonRoot(SceneObject* a, SceneObject* b)
+{
+    for (SceneObject* x = a; x; x = x->Parent())
+        for (SceneObject* y = b; y; y = y->Parent())
+            if (x == y)
+                return x;
+    return nullptr;
+}
+} // namespace
+
+PointerInputModule::PointerInputModule(EventSystem& system) : m_System(system)
+{
+    for (int i = 0; i < 3; ++i)
+    {
+        m_Buttons[i] = PointerEventData(&system);
+        m_Buttons[i].button = static_cast<InputButton>(i);
+    }
+}
+
+void PointerInputModule::Process() { Process(m_Source ? m_Source() : ReadEngineInput()); }
+
+bool PointerInputModule::IsPointerOverObject() const { return m_Buttons[0].pointerEnter.Get() != nullptr; }
+
+void PointerInputModule::Reset()
+{
+    for (int i = 0; i < 3; ++i)
+    {
+        InputButton b = m_Buttons[i].button;
+        m_Buttons[i] = PointerEventData(&m_System);
+        m_Buttons[i].button = b;
+    }
+    m_Hovered.clear();
+    m_HasLast = false;
+}
+
+void PointerInputModule::Process(const PointerSample& sample)
+{
+    SceneObject* selected = m_System.currentSelectedGameObject();
+    if (selected)
+    {
+        BaseEventData data(&m_System);
+        EventDispatch::Execute<UpdateSelectedHandler>(selected, data,
+                                                      [](UpdateSelectedHandler& h, BaseEventData& d) { h.OnUpdateSelected(d); });
+    }
+    if (m_System.sendNavigationEvents)
+        SendNavigation(sample);
+    if (!sample.hasPointer)
+        return;
+
+    Vector2 delta = m_HasLast ? sample.position - m_LastPosition : Vector2(0.0f);
+    m_LastPosition = sample.position;
+    m_HasLast = true;
+
+    RaycastResult hit = m_System.RaycastTop(sample.position);
+    SceneObject* over = hit.object;
+    Camera* overCamera = hit.canvas ? hit.canvas->EventCamera() : nullptr;
+
+    for (int i = 0; i < 3; ++i)
+    {
+        PointerEventData& d = m_Buttons[i];
+        d.Reset();
+        d.position = sample.position;
+        d.delta = delta;
+        d.scrollDelta = Vector2(0.0f);
+        d.pointerCurrentRaycast = Handle<SceneObject>(over);
+        d.SetEnterEventCamera(overCamera);
+    }
+    // The left button's data is the pointer's: it carries hovering and scrolling.
+    HandlePointerExitAndEnter(m_Buttons[0], over);
+    for (int i = 0; i < 3; ++i)
+    {
+        PointerEventData& d = m_Buttons[i];
+        if (sample.pressed[i])
+            d.SetPressEventCamera(overCamera);
+        ProcessPress(d, sample.pressed[i], sample.released[i], over);
+        ProcessDrag(d);
+    }
+    if (sample.scrollDelta.x != 0.0f || sample.scrollDelta.y != 0.0f)
+    {
+        PointerEventData& d = m_Buttons[0];
+        d.scrollDelta = sample.scrollDelta;
+        EventDispatch::ExecuteHierarchy<ScrollHandler>(over, d, [](ScrollHandler& h, PointerEventData& e) { h.OnScroll(e); });
+    }
+}
+
+void PointerInputModule::ProcessPress(PointerEventData& d, bool pressed, bool released, SceneObject* over)
+{
+    if (pressed)
+    {
+        d.eligibleForClick = true;
+        d.delta = Vector2(0.0f);
+        d.dragging = false;
+        d.useDragThreshold = true;
+        d.pressPosition = d.position;
+
+        // A press elsewhere than the selected object deselects it.
+        if (EventDispatch::GetEventHandler<SelectHandler>(over) != m_System.currentSelectedGameObject())
+            m_System.SetSelectedGameObject(nullptr, &d);
+
+        SceneObject* newPressed = EventDispatch::ExecuteHierarchy<PointerDownHandler>(
+            over, d, [](PointerDownHandler& h, PointerEventData& e) { h.OnPointerDown(e); });
+        if (!newPressed)
+            newPressed = EventDispatch::GetEventHandler<PointerClickHandler>(over);
+
+        float now = static_cast<float>(Time::unscaledTime);
+        if (newPressed && newPressed == d.lastPress.Get() && now - d.clickTime < DOUBLE_CLICK_TIME)
+            ++d.clickCount;
+        else
+            d.clickCount = 1;
+        d.clickTime = now;
+
+        d.pointerPress = Handle<SceneObject>(newPressed);
+        d.rawPointerPress = Handle<SceneObject>(over);
+        SceneObject* drag = EventDispatch::GetEventHandler<DragHandler>(over);
+        d.pointerDrag = Handle<SceneObject>(drag);
+        if (drag)
+            EventDispatch::Execute<InitializePotentialDragHandler>(
+                drag, d, [](InitializePotentialDragHandler& h, PointerEventData& e) { h.OnInitializePotentialDrag(e); });
+    }
+    if (released)
+    {
+        SceneObject* press = d.pointerPress.Get();
+        EventDispatch::Execute<PointerUpHandler>(press, d, [](PointerUpHandler& h, PointerEventData& e) { h.OnPointerUp(e); });
+        SceneObject* clickHandler = EventDispatch::GetEventHandler<PointerClickHandler>(over);
+        SceneObject* drag = d.pointerDrag.Get();
+        if (press && press == clickHandler && d.eligibleForClick)
+            EventDispatch::Execute<PointerClickHandler>(press, d,
+                                                        [](PointerClickHandler& h, PointerEventData& e) { h.OnPointerClick(e); });
+        else if (drag && d.dragging)
+            EventDispatch::ExecuteHierarchy<DropHandler>(over, d, [](DropHandler& h, PointerEventData& e) { h.OnDrop(e); });
+        d.eligibleForClick = false;
+        d.lastPress = d.pointerPress;
+        d.pointerPress.Reset();
+        d.rawPointerPress.Reset();
+        if (drag && d.dragging)
+            EventDispatch::Execute<EndDragHandler>(drag, d, [](EndDragHandler& h, PointerEventData& e) { h.OnEndDrag(e); });
+        d.dragging = false;
+        d.pointerDrag.Reset();
+    }
+}
+
+void PointerInputModule::ProcessDrag(PointerEventData& d)
+{
+    SceneObject* drag = d.pointerDrag.Get();
+    if (!drag || !d.IsPointerMoving())
+        return;
+    if (!d.dragging &&
+        ShouldStartDrag(d.pressPosition, d.position, static_cast<float>(m_System.pixelDragThreshold), d.useDragThreshold))
+    {
+        EventDispatch::Execute<BeginDragHandler>(drag, d, [](BeginDragHandler& h, PointerEventData& e) { h.OnBeginDrag(e); });
+        d.dragging = true;
+    }
+    if (!d.dragging)
+        return;
+    // A drag ends the press: the pressed object hears the release now and will not be clicked.
+    if (SceneObject* press = d.pointerPress.Get(); press && press != drag)
+    {
+        EventDispatch::Execute<PointerUpHandler>(press, d, [](PointerUpHandler& h, PointerEventData& e) { h.OnPointerUp(e); });
+        d.eligibleForClick = false;
+        d.pointerPress.Reset();
+        d.rawPointerPress.Reset();
+    }
+    if ((drag = d.pointerDrag.Get()))
+        EventDispatch::Execute<DragHandler>(drag, d, [](DragHandler& h, PointerEventData& e) { h.OnDrag(e); });
+}
+
+void PointerInputModule::HandlePointerExitAndEnter(PointerEventData& d, SceneObject* newEnter)
+{
+    SceneObject* oldEnter = d.pointerEnter.Get();
+    if (newEnter == oldEnter)
+        return;
+    SceneObject* root = CommonRoot(oldEnter, newEnter);
+    // Leaving: every hovered object below the common root hears the exit.
+    for (auto it = m_Hovered.begin(); it != m_Hovered.end();)
+    {
+        SceneObject* h = it->Get();
+        bool keep = h && root && (h == root || root->GetTransform()->IsChildOf(h->GetTransform()));
+        if (h == root)
+            keep = true;
+        if (!keep)
+        {
+            if (h)
+                EventDispatch::Execute<PointerExitHandler>(h, d, [](PointerExitHandler& x, PointerEventData& e) { x.OnPointerExit(e); });
+            it = m_Hovered.erase(it);
+        }
+        else
+            ++it;
+    }
+    d.pointerEnter = Handle<SceneObject>(newEnter);
+    // Entering: the new object and its ancestors up to (not including) the common root, outermost first.
+    std::vector<SceneObject*> chain;
+    for (SceneObject* o = newEnter; o && o != root; o = o->Parent())
+        chain.push_back(o);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+    {
+        EventDispatch::Execute<PointerEnterHandler>(*it, d, [](PointerEnterHandler& x, PointerEventData& e) { x.OnPointerEnter(e); });
+        m_Hovered.emplace_back(*it);
+    }
+}
+
+void PointerInputModule::SendNavigation(const PointerSample& sample)
+{
+    SceneObject* selected = m_System.currentSelectedGameObject();
+    if (!selected)
+        return;
+    BaseEventData data(&m_System);
+    if (sample.submit)
+        EventDispatch::Execute<SubmitHandler>(selected, data, [](SubmitHandler& h, BaseEventData& d) { h.OnSubmit(d); });
+    if (sample.cancel && (selected = m_System.currentSelectedGameObject()))
+        EventDispatch::Execute<CancelHandler>(selected, data, [](CancelHandler& h, BaseEventData& d) { h.OnCancel(d); });
+    // A move is sent when the axes leave the rest position, not on every held frame.
+    bool moving = sample.move.x != 0.0f || sample.move.y != 0.0f;
+    bool wasMoving = m_LastMove.x != 0.0f || m_LastMove.y != 0.0f;
+    m_LastMove = sample.move;
+    if (!moving || wasMoving || !(selected = m_System.currentSelectedGameObject()))
+        return;
+    AxisEventData axis(&m_System);
+    axis.moveVector = sample.move;
+    if (std::abs(sample.move.x) > std::abs(sample.move.y))
+        axis.moveDir = sample.move.x > 0 ? MoveDirection::Right : MoveDirection::Left;
+    else
+        axis.moveDir = sample.move.y > 0 ? MoveDirection::Up : MoveDirection::Down;
+    EventDispatch::Execute<MoveHandler>(selected, axis, [](MoveHandler& h, AxisEventData& d) { h.OnMove(d); });
+}
+
+PointerSample PointerInputModule::ReadEngineInput()
+{
+    PointerSample s;
+    s.hasPointer = true;
+    if (Input::TouchCount() > 0)
+    {
+        // The first touch drives the pointer (its first finger acts as the left button).
+        Touch t = Input::GetTouch(0);
+        s.position = t.position;
+        s.pressed[0] = t.phase == TouchPhase::Began;
+        s.released[0] = t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
+    }
+    else
+    {
+        s.position = Input::MousePosition();
+        for (int b = 0; b < 3; ++b)
+        {
+            s.pressed[b] = Input::GetMouseButtonDown(b);
+            s.released[b] = Input::GetMouseButtonUp(b);
+        }
+        s.scrollDelta = Input::ScrollDelta();
+    }
+    s.submit = Input::GetKeyDown("return") || Input::GetKeyDown("enter");
+    s.cancel = Input::GetKeyDown("escape");
+    s.move = Vector2(Input::GetAxisRaw("Horizontal"), Input::GetAxisRaw("Vertical"));
+    return s;
+}
+
+} // namespace engine

@@ -1,0 +1,68 @@
+// Turns the pointer into UI events each frame: ray-casts the graphics of all canvases, then sends
+// enter and exit, press, release, click, potential-drag, begin drag (past the drag threshold), drag,
+// end drag, drop and scroll; and submit, cancel and move to the selected object.
+#pragma once
+
+#include "engine/core/Math.h"
+#include "engine/ui/EventData.h"
+
+#include <functional>
+#include <vector>
+
+namespace engine
+{
+
+class EventSystem;
+
+// The input of one frame as the module reads it.
+struct PointerSample
+{
+    bool hasPointer = false;
+    Vector2 position{0.0f};
+    // Per button (left, right, middle): went down this frame, went up this frame, is held.
+    bool pressed[3] = {false, false, false};
+    bool released[3] = {false, false, false};
+    Vector2 scrollDelta{0.0f};
+    bool submit = false;
+    bool cancel = false;
+    Vector2 move{0.0f};
+};
+
+class PointerInputModule
+{
+public:
+    using Source = std::function<PointerSample()>;
+
+    explicit PointerInputModule(EventSystem& system);
+
+    // Where the module reads input; the default reads the engine's input.
+    void SetSource(Source source) { m_Source = std::move(source); }
+    static PointerSample ReadEngineInput();
+
+    // One frame: read, ray-cast, send.
+    void Process();
+    // Processes one sample as if it were this frame's input.
+    void Process(const PointerSample& sample);
+
+    // The pointer data of a button (left = the pointer's own state).
+    const PointerEventData& GetPointerData(InputButton button) const { return m_Buttons[static_cast<int>(button)]; }
+    bool IsPointerOverObject() const;
+    // Forgets presses, drags and hovering (a scene change).
+    void Reset();
+
+private:
+    void ProcessPress(PointerEventData& data, bool pressed, bool released, SceneObject* currentOver);
+    void ProcessDrag(PointerEventData& data);
+    void HandlePointerExitAndEnter(PointerEventData& data, SceneObject* newEnter);
+    void SendNavigation(const PointerSample& sample);
+
+    EventSystem& m_System;
+    Source m_Source;
+    PointerEventData m_Buttons[3];
+    std::vector<Handle<SceneObject>> m_Hovered;
+    Vector2 m_LastPosition{0.0f};
+    bool m_HasLast = false;
+    Vector2 m_LastMove{0.0f};
+};
+
+} // namespace engine

@@ -1,0 +1,217 @@
+#include "UiFixture.h"
+
+#include "engine/ui/Button.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/EventTrigger.h"
+
+#include <vector>
+
+namespace engine::testing
+{
+namespace
+{
+
+// Writes every event it gets into a shared list as "object:event".
+struct Recorder : EventTrigger
+{
+    std::vector<std::string>* out = nullptr;
+    void Put(const char* what) { out->push_back(GetSceneObject()->GetName() + ":" + what); }
+    void OnPointerEnter(PointerEventData&) override { Put("enter"); }
+    void OnPointerExit(PointerEventData&) override { Put("exit"); }
+    void OnPointerDown(PointerEventData&) override { Put("down"); }
+    void OnPointerUp(PointerEventData&) override { Put("up"); }
+    void OnPointerClick(PointerEventData& e) override
+    {
+        Put("click");
+        lastClickCount = e.clickCount;
+    }
+    void OnInitializePotentialDrag(PointerEventData&) override { Put("potentialDrag"); }
+    void OnBeginDrag(PointerEventData& e) override
+    {
+        Put("beginDrag");
+        beginPosition = e.position;
+        beginPressPosition = e.pressPosition;
+    }
+    void OnDrag(PointerEventData& e) override
+    {
+        Put("drag");
+        lastDelta = e.delta;
+    }
+    void OnEndDrag(PointerEventData&) override { Put("endDrag"); }
+    void OnScroll(PointerEventData& e) override
+    {
+        Put("scroll");
+        lastScroll = e.scrollDelta;
+    }
+    void OnSelect(BaseEventData&) override { Put("select"); }
+    void OnDeselect(BaseEventData&) override { Put("deselect"); }
+    void OnSubmit(BaseEventData&) override { Put("submit"); }
+    void OnCancel(BaseEventData&) override { Put("cancel"); }
+
+    Vector2 beginPosition{0.0f}, beginPressPosition{0.0f}, lastDelta{0.0f}, lastScroll{0.0f};
+    int lastClickCount = 0;
+};
+
+class EventSystemTest : public UiFixture
+{
+protected:
+    Recorder* Record(SceneObject* o)
+    {
+        auto* r = o->AddComponent<Recorder>();
+        r->out = &events;
+        return r;
+    }
+    std::vector<std::string> events;
+};
+
+// The target covers screen pixels 540..740 x 260..460 (the overlay canvas is centred on the screen).
+TEST_F(EventSystemTest, PressDragReleaseSendsTheFullSequenceInOrder)
+{
+    SceneObject* target = Element("Target", canvasObject, {0, 0}, {200, 200});
+    Recorder* rec = Record(target);
+    Feed("frame 1\nmove 640 360\n"
+         "frame 2\npress 0 640 360\n"
+         "frame 3\nmove 645 360\n"
+         "frame 4\nmove 660 360\n"
+         "frame 5\nmove 670 365\n"
+         "frame 6\nrelease 0 670 365\n"
+         "frame 7\nmove 900 600\n");
+    w.Step(7);
+    std::vector<std::string> expected = {"Target:enter", "Target:down",  "Target:potentialDrag", "Target:beginDrag",
+                                         "Target:drag",  "Target:drag",  "Target:up",            "Target:click",
+                                         "Target:endDrag", "Target:exit"};
+    EXPECT_EQ(events, expected);
+    EXPECT_EQ(rec->beginPressPosition, Vector2(640, 360));
+    EXPECT_EQ(rec->beginPosition, Vector2(660, 360));
+    EXPECT_EQ(rec->lastDelta, Vector2(10, 5));
+}
+
+TEST_F(EventSystemTest, DragBeginsOnlyOnceThePointerIsTenPixelsFromThePress)
+{
+    SceneObject* target = Element("Target", canvasObject, {0, 0}, {200, 200});
+    Record(target);
+    Feed("frame 1\npress 0 600 300\n"
+         "frame 2\nmove 606 308\n" // 10 px away exactly
+         "frame 3\nrelease 0 606 308\n"
+         "frame 4\npress 0 600 300\n"
+         "frame 5\nmove 605 308\n" // 9.4 px
+         "frame 6\nrelease 0 605 308\n");
+    w.Step(3);
+    EXPECT_NE(std::find(events.begin(), events.end(), "Target:beginDrag"), events.end());
+    events.clear();
+    w.Step(3);
+    EXPECT_EQ(std::find(events.begin(), events.end(), "Target:beginDrag"), events.end());
+    EXPECT_NE(std::find(events.begin(), events.end(), "Target:click"), events.end());
+}
+
+TEST_F(EventSystemTest, ButtonClicksOnlyForPressAndReleaseOnItWithTheLeftButton)
+{
+    SceneObject* b = Element("Ok", canvasObject, {-300, 0}, {100, 40});
+    auto* button = b->AddComponent<Button>();
+    int clicks = 0;
+    button->onClick.AddListener([&] { ++clicks; });
+    // The button covers 290..390 x 340..380.
+    Feed("frame 1\npress 0 340 360\nframe 2\nrelease 0 340 360\n"  // a click
+         "frame 3\npress 0 340 360\nframe 4\nrelease 0 700 100\n"  // released elsewhere
+         "frame 5\npress 1 340 360\nframe 6\nrelease 1 340 360\n"  // the right button
+         "frame 7\npress 0 700 100\nframe 8\nrelease 0 340 360\n"); // pressed elsewhere
+    w.Step(8);
+    EXPECT_EQ(clicks, 1);
+    button->SetInteractable(false);
+    Feed("frame 9\npress 0 340 360\nframe 10\nrelease 0 340 360\n");
+    w.Step(2);
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(EventSystemTest, EventsGoToTheNearestAncestorThatHandlesThem)
+{
+    SceneObject* row = Element("Row", canvasObject, {0, 0}, {400, 100}, false);
+    Record(row);
+    SceneObject* icon = Element("Icon", row, {0, 0}, {50, 50});
+    Feed("frame 1\npress 0 640 360\nframe 2\nrelease 0 640 360\nframe 3\nwheel 0 -2\n");
+    w.Step(3);
+    std::vector<std::string> expected = {"Row:enter", "Row:down", "Row:potentialDrag", "Row:up", "Row:click", "Row:scroll"};
+    EXPECT_EQ(events, expected);
+    EXPECT_EQ(EventSystem::current()->inputModule().GetPointerData(InputButton::Left).pointerEnter.Get(), icon);
+    // The row itself draws nothing, so a press beside the icon finds nothing.
+    events.clear();
+    Feed("frame 4\npress 0 820 360\nframe 5\nrelease 0 820 360\n");
+    w.Step(2);
+    EXPECT_EQ(events, std::vector<std::string>{"Row:exit"});
+}
+
+TEST_F(EventSystemTest, TopmostGraphicTakesTheHitAcrossCanvases)
+{
+    SceneObject* under = Element("Under", canvasObject, {0, 0}, {200, 200});
+    Record(under);
+    SceneObject* overCanvasObject = w.Create("Over");
+    auto* over = overCanvasObject->AddComponent<Canvas>();
+    over->SetSortingOrder(5);
+    over->UpdateScreenRect();
+    SceneObject* top = Element("Top", overCanvasObject, {0, 0}, {50, 50});
+    Record(top);
+    Feed("frame 1\npress 0 640 360\nframe 2\nrelease 0 640 360\n");
+    w.Step(2);
+    EXPECT_EQ(events.front(), "Top:enter");
+    EXPECT_NE(std::find(events.begin(), events.end(), "Top:click"), events.end());
+    EXPECT_EQ(std::find(events.begin(), events.end(), "Under:click"), events.end());
+
+    // A graphic that is not a ray-cast target lets the pointer through.
+    top->GetComponent<Graphic>()->raycastTarget = false;
+    events.clear();
+    Feed("frame 3\npress 0 640 360\nframe 4\nrelease 0 640 360\n");
+    w.Step(2);
+    EXPECT_NE(std::find(events.begin(), events.end(), "Under:click"), events.end());
+}
+
+TEST_F(EventSystemTest, SelectionMovesWithPressesAndReceivesSubmitAndCancel)
+{
+    SceneObject* a = Element("A", canvasObject, {-200, 0}, {100, 100});
+    SceneObject* b = Element("B", canvasObject, {200, 0}, {100, 100});
+    Record(a);
+    Record(b);
+    EventSystem* es = EventSystem::current();
+    es->SetSelectedGameObject(a);
+    Feed("frame 1\nkey return down\nframe 2\nkey return up\nkey escape down\n");
+    w.Step(2);
+    EXPECT_EQ(events, (std::vector<std::string>{"A:select", "A:submit", "A:cancel"}));
+    events.clear();
+    es->SetSelectedGameObject(b);
+    EXPECT_EQ(events, (std::vector<std::string>{"A:deselect", "B:select"}));
+    // A press on nothing that can be selected clears the selection.
+    events.clear();
+    Feed("frame 3\npress 0 50 50\nframe 4\nrelease 0 50 50\n");
+    w.Step(2);
+    EXPECT_EQ(events, (std::vector<std::string>{"B:deselect"}));
+    EXPECT_EQ(es->currentSelectedGameObject(), nullptr);
+}
+
+TEST_F(EventSystemTest, QuickSecondClickCountsTwo)
+{
+    SceneObject* target = Element("Target", canvasObject, {0, 0}, {200, 200});
+    Recorder* rec = Record(target);
+    Feed("frame 1\npress 0 640 360\nframe 2\nrelease 0 640 360\nframe 3\npress 0 640 360\nframe 4\nrelease 0 640 360\n"
+         "frame 20\npress 0 640 360\nframe 21\nrelease 0 640 360\n");
+    w.Step(4);
+    EXPECT_EQ(rec->lastClickCount, 2);
+    w.Step(17);
+    EXPECT_EQ(rec->lastClickCount, 1);
+}
+
+TEST_F(EventSystemTest, HandlerThatThrowsIsLoggedAndTheOthersStillRun)
+{
+    struct Thrower : EventTrigger
+    {
+        void OnPointerDown(PointerEventData&) override { throw std::runtime_error("broken handler"); }
+    };
+    SceneObject* target = Element("Target", canvasObject, {0, 0}, {200, 200});
+    target->AddComponent<Thrower>();
+    Record(target);
+    Feed("frame 1\npress 0 640 360\n");
+    w.Step(1);
+    EXPECT_NE(std::find(events.begin(), events.end(), "Target:down"), events.end());
+    EXPECT_TRUE(w.log().Contains(LogLevel::Error, "broken handler"));
+}
+
+} // namespace
+} // namespace engine::testing

@@ -1,7 +1,9 @@
 #include "app/RunOptions.h"
 
+#include "engine/core/Error.h"
 #include "engine/core/Log.h"
 #include "engine/scene/World.h"
+#include "engine/serial/SceneLoader.h"
 
 #include <filesystem>
 
@@ -19,8 +21,17 @@ bool StartApplication(engine::World& world, const RunOptions& options, std::stri
         error = "the application has no first scene: " + scene.string();
         return false;
     }
-    error = "scene files cannot be loaded yet: " + scene.string();
-    return false;
+    try
+    {
+        auto roots = engine::LoadSceneFile(scene);
+        engine::Log::Info("Player: loaded the first scene {} ({} root objects)", scene.string(), roots.size());
+    }
+    catch (const std::exception& e)
+    {
+        error = e.what();
+        return false;
+    }
+    return true;
 }
 
 } // namespace Tessary

@@ -1,0 +1,68 @@
+#include "app/SampleComponents.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/reflect/Registry.h"
+#include "engine/scene/World.h"
+
+#include <cmath>
+
+namespace Tessary
+{
+
+void SampleSpinner::Update() { transform()->Rotate(engine::Vector3(0, 1, 0), degreesPerSecond * engine::Time::delta); }
+
+void SampleOrbiter::Update()
+{
+    if (period <= 0.0f)
+        return;
+    m_Angle = engine::Math::Repeat(m_Angle + 360.0f * engine::Time::delta / period, 360.0f);
+    float radians = m_Angle * engine::Math::DEG2RAD;
+    transform()->SetPosition(center + engine::Vector3(std::sin(radians), 0.0f, std::cos(radians)) * radius);
+}
+
+void SampleReporter::Start() { StartTask(Report()); }
+
+engine::Task SampleReporter::Report()
+{
+    for (;;)
+    {
+        co_await engine::Seconds{interval > 0.0f ? interval : 1.0f};
+        if (engine::Transform* t = watched.Get())
+        {
+            engine::Vector3 p = t->GetPosition();
+            engine::Vector3 e = t->GetEulerAngles();
+            engine::Log::Info("Sample: {} at ({:.2f}, {:.2f}, {:.2f}) facing {:.1f} deg, frame {}", t->GetSceneObject()->GetName(),
+                              p.x, p.y, p.z, e.y, engine::Time::frame);
+        }
+        if (quitAfter > 0.0f && engine::Time::time >= quitAfter - 1e-6)
+        {
+            engine::Log::Info("Sample: done after {:.1f} s", engine::Time::time);
+            GetWorld()->RequestQuit(0);
+            co_return;
+        }
+    }
+}
+
+TESSARY_REFLECT(SampleComponents)
+{
+    using namespace engine::reflect;
+    Register<SampleSpinner>("SampleSpinner")
+        .Base<engine::Component>()
+        .Doc("Sample: turns its object about its up axis.")
+        .Field("degreesPerSecond", &SampleSpinner::degreesPerSecond);
+    Register<SampleOrbiter>("SampleOrbiter")
+        .Base<engine::Component>()
+        .Doc("Sample: moves its object around a centre point.")
+        .Field("center", &SampleOrbiter::center)
+        .Field("radius", &SampleOrbiter::radius)
+        .Field("period", &SampleOrbiter::period);
+    Register<SampleReporter>("SampleReporter")
+        .Base<engine::Component>()
+        .Doc("Sample: logs a watched object's pose at an interval and may end the run.")
+        .Field("watched", &SampleReporter::watched)
+        .Field("interval", &SampleReporter::interval)
+        .Field("quitAfter", &SampleReporter::quitAfter);
+}
+
+} // namespace Tessary

@@ -1,6 +1,7 @@
 #include "app/Player.h"
 
 #include "app/RunOptions.h"
+#include "lua/ApiWriter.h"
 
 #include <CLI/CLI.hpp>
 
@@ -66,6 +67,10 @@ int RunPlayerCommandLine(int argc, char** argv)
     runCommand->add_option("--input", run.inputFile, "Scripted input feed (see docs/input-feed.md)");
     runCommand->add_option("--set", run.settings, "Setting NAME=VALUE (see docs/platforms.md)");
 
+    std::string apiFolder = "docs/api";
+    CLI::App* apiCommand = app.add_subcommand("api", "Write the script API as Lua annotation stubs");
+    apiCommand->add_option("--out", apiFolder, "Folder for the stubs");
+
     try
     {
         app.parse(argc, argv);
@@ -83,6 +88,20 @@ int RunPlayerCommandLine(int argc, char** argv)
             return 2;
         }
         return RunApplication(run);
+    }
+    if (apiCommand->parsed())
+    {
+        try
+        {
+            lua::WriteApi(apiFolder);
+        }
+        catch (const std::exception& e)
+        {
+            std::fprintf(stderr, "tessary: %s\n", e.what());
+            return 1;
+        }
+        std::printf("wrote %s/tessary.lua\n", apiFolder.c_str());
+        return 0;
     }
     return 0;
 }

@@ -410,10 +410,21 @@ bool ReadValue(lua_State* L, int index, const TypeDesc& type, void* out, Shape s
         return true;
     case TypeKind::Int:
     case TypeKind::Enum:
+    {
         if (lt != LUA_TNUMBER)
             return fail();
-        engine::reflect::WriteInt(type, out, int64_t(lua_tonumber(L, index)));
+        // Truncate, then saturate at the type's range (NaN reads as 0).
+        const double d = lua_tonumber(L, index);
+        const int bits = type.intSize * 8;
+        const double hi = type.isSigned ? std::ldexp(1.0, bits - 1) - 1 : std::ldexp(1.0, bits) - 1;
+        const double lo = type.isSigned ? -std::ldexp(1.0, bits - 1) : 0.0;
+        const double v = d != d ? 0.0 : d <= lo ? lo : d >= hi ? hi : std::trunc(d);
+        if (!type.isSigned && type.intSize == 8)
+            engine::reflect::WriteInt(type, out, int64_t(uint64_t(v >= 18446744073709549568.0 ? 18446744073709549568.0 : v)));
+        else
+            engine::reflect::WriteInt(type, out, v >= 9223372036854775807.0 ? INT64_MAX : int64_t(v));
         return true;
+    }
     case TypeKind::Float:
         if (lt != LUA_TNUMBER)
             return fail();

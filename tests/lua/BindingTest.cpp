@@ -59,6 +59,11 @@ TEST_P(Binding, MembersBehaveAsRegistered)
         {"", "p.count, p.speed, p.label", "0,1.5,first"},
         {"p.count = 4; p.label = 'x'", "p.count, p.label, p.isBusy", "4,x,true"},
         {"p.scale = 2.5", "p.scale", "2.5"},
+        // integers truncate and saturate instead of wrapping
+        {"p.count = 1e12", "p.count", "2147483647"},
+        {"p.count = -1e12", "p.count", "-2147483648"},
+        {"p.count = 0/0", "p.count", "0"},
+        {"p.count = 4.9", "p.count, p:Sum({2.7, -1e12})", "4,-2147483646"},
         {"", "p.hidden, p.nothing", "nil,nil"},
         {"", "p.offset.x, p.offset.y, p.offset.z", "1,2,3"},
         {"p.offset = {x = 4, y = 5, z = 6}", "p.offset.z", "6"},

@@ -1,0 +1,73 @@
+#include "engine/nav/PathResult.h"
+
+#include "engine/core/Log.h"
+#include "engine/nav/PathResultPool.h"
+
+namespace engine
+{
+
+void PathResult::GetPoint(int i, float& x, float& y, float& z) const
+{
+    Vector3 p = Point(i);
+    x = p.x, y = p.y, z = p.z;
+}
+
+void PathResult::Claim() { m_Claims.fetch_add(1); }
+
+void PathResult::Release()
+{
+    int before = m_Claims.load();
+    while (before > 0 && !m_Claims.compare_exchange_weak(before, before - 1))
+    {
+    }
+    if (before <= 0)
+    {
+        Log::Warning("PathResult released more often than claimed: search {}", m_SearchId);
+        return;
+    }
+    if (before == 1 && m_Pool)
+        m_Pool->Return(this);
+}
+
+PathResult* PathResultPool::Acquire()
+{
+    std::lock_guard lock(m_Mutex);
+    PathResult* r;
+    if (m_Free.empty())
+    {
+        m_All.push_back(std::make_unique<PathResult>());
+        r = m_All.back().get();
+        r->m_Pool = this;
+        r->m_Points.reserve(16);
+    }
+    else
+    {
+        r = m_Free.back();
+        m_Free.pop_back();
+    }
+    r->m_Points.clear();
+    r->m_Error = false;
+    r->m_SearchId = 0;
+    r->m_Claims.store(1);
+    return r;
+}
+
+void PathResultPool::Return(PathResult* result)
+{
+    std::lock_guard lock(m_Mutex);
+    m_Free.push_back(result);
+}
+
+size_t PathResultPool::FreeCount() const
+{
+    std::lock_guard lock(m_Mutex);
+    return m_Free.size();
+}
+
+size_t PathResultPool::Size() const
+{
+    std::lock_guard lock(m_Mutex);
+    return m_All.size();
+}
+
+} // namespace engine

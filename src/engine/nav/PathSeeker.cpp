@@ -1,0 +1,43 @@
+#include "engine/nav/PathSeeker.h"
+
+#include "engine/nav/PathResult.h"
+#include "engine/nav/PathService.h"
+#include "engine/scene/World.h"
+
+namespace engine
+{
+
+uint64_t PathSeeker::StartPath(const Vector3& start, const Vector3& end)
+{
+    World* world = GetWorld();
+    if (!world)
+        return 0;
+    ++m_Pending;
+    PathService& service = world->GetSystem<PathService>();
+    if (!IsActiveAndEnabled())
+        // Still one answer per request, through the same road, so callers need no special case.
+        return service.StartSearch(*this, Vector3(NAN), Vector3(NAN));
+    return service.StartSearch(*this, start, end);
+}
+
+void PathSeeker::Deliver(PathResult& result)
+{
+    if (m_Pending > 0)
+        --m_Pending;
+    if (!m_Callback)
+        return;
+    // The callback may register another one; keep this one alive until it returns.
+    Callback callback = m_Callback;
+    World::Guard(this, [&] { callback(result); });
+}
+
+TESSARY_REFLECT(PathSeeker)
+{
+    using namespace engine::reflect;
+    Register<PathSeeker>("PathSeeker")
+        .Base<Component>()
+        .Property("enabled", &PathSeeker::IsEnabled, &PathSeeker::SetEnabled)
+        .Property("pendingCount", &PathSeeker::PendingCount);
+}
+
+} // namespace engine

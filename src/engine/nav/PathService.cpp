@@ -1,0 +1,201 @@
+#include "engine/nav/PathService.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/MainThreadDispatcher.h"
+#include "engine/nav/PathResultPool.h"
+#include "engine/nav/PathSeeker.h"
+#include "engine/scene/World.h"
+
+#include <DetourNavMesh.h>
+#include <DetourNavMeshQuery.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine
+{
+
+namespace
+{
+constexpr int QUERY_NODES = 8192;
+
+// One worker's Detour query, made again when the mesh changes.
+struct WorkerQuery
+{
+    dtNavMeshQuery* query = nullptr;
+    const NavMesh* mesh = nullptr;
+    std::vector<dtPolyRef> polys = std::vector<dtPolyRef>(PathService::MAX_POLYGONS);
+    std::vector<float> straight = std::vector<float>(PathService::MAX_POINTS * 3);
+    ~WorkerQuery() { dtFreeNavMeshQuery(query); }
+
+    bool Bind(const NavMesh& m)
+    {
+        if (mesh == &m && query)
+            return true;
+        dtFreeNavMeshQuery(query);
+        query = dtAllocNavMeshQuery();
+        mesh = &m;
+        return query && dtStatusSucceed(query->init(m.Native(), QUERY_NODES));
+    }
+
+    // Fills `out` with the straightened path; false when there is none.
+    bool Search(const NavMesh& m, const Vector3& start, const Vector3& end, float tolerance, std::vector<Vector3>& out)
+    {
+        if (!Bind(m))
+            return false;
+        dtQueryFilter filter;
+        filter.setIncludeFlags(1);
+        const float extents[3] = {tolerance, std::max(tolerance, m.AgentHeight()), tolerance};
+        const float s[3] = {start.x, start.y, start.z};
+        const float e[3] = {end.x, end.y, end.z};
+        float sp[3], ep[3];
+        dtPolyRef startRef = 0, endRef = 0;
+        // The query box finds polygons by their bounding boxes, so the nearest point can still lie
+        // outside the tolerance; such a point is off the mesh.
+        auto within = [&](const float* a, const float* b) {
+            float dx = a[0] - b[0], dz = a[2] - b[2];
+            return dx * dx + dz * dz <= tolerance * tolerance && std::fabs(a[1] - b[1]) <= extents[1];
+        };
+        if (dtStatusFailed(query->findNearestPoly(s, extents, &filter, &startRef, sp)) || !startRef || !within(s, sp))
+            return false;
+        if (dtStatusFailed(query->findNearestPoly(e, extents, &filter, &endRef, ep)) || !endRef || !within(e, ep))
+            return false;
+        int count = 0;
+        dtStatus status = query->findPath(startRef, endRef, sp, ep, &filter, polys.data(), &count, PathService::MAX_POLYGONS);
+        // A corridor that stops short of the goal's polygon means the goal cannot be reached.
+        if (dtStatusFailed(status) || count == 0 || polys[count - 1] != endRef)
+            return false;
+        int points = 0;
+        status = query->findStraightPath(sp, ep, polys.data(), count, straight.data(), nullptr, nullptr, &points,
+                                         PathService::MAX_POINTS);
+        if (dtStatusFailed(status) || points == 0)
+            return false;
+        out.clear();
+        for (int i = 0; i < points; ++i)
+            out.emplace_back(straight[i * 3], straight[i * 3 + 1], straight[i * 3 + 2]);
+        return true;
+    }
+};
+} // namespace
+
+PathService::PathService(World& world) : m_World(world), m_Pool(std::make_shared<PathResultPool>())
+{
+    SetWorkerCount(DEFAULT_WORKERS);
+}
+
+PathService::~PathService() { StopWorkers(); }
+
+void PathService::SetNavMesh(std::shared_ptr<const NavMesh> mesh)
+{
+    std::lock_guard lock(m_Mutex);
+    m_Mesh = std::move(mesh);
+    m_WarnedNoMesh = false;
+}
+
+bool PathService::LoadNavMesh(const std::vector<uint8_t>& bytes, std::string& error)
+{
+    auto mesh = NavMesh::Load(bytes, error);
+    if (!mesh)
+        return false;
+    SetNavMesh(std::move(mesh));
+    return true;
+}
+
+bool PathService::BuildFromScene(const NavAgentSettings& settings, std::string& error)
+{
+    std::vector<uint8_t> bytes;
+    if (!NavMeshBaker::Bake(NavMeshBaker::CollectScene(m_World), settings, bytes, error))
+        return false;
+    return LoadNavMesh(bytes, error);
+}
+
+void PathService::StopWorkers()
+{
+    {
+        std::lock_guard lock(m_Mutex);
+        m_Stopping = true;
+    }
+    m_Wake.notify_all();
+    for (auto& t : m_Workers)
+        t.join();
+    m_Workers.clear();
+    std::lock_guard lock(m_Mutex);
+    m_Stopping = false;
+}
+
+void PathService::SetWorkerCount(int count)
+{
+    StopWorkers();
+    for (int i = 0; i < std::max(count, 1); ++i)
+        m_Workers.emplace_back([this] { WorkerLoop(); });
+}
+
+uint64_t PathService::StartSearch(PathSeeker& seeker, const Vector3& start, const Vector3& end)
+{
+    Job job;
+    job.seeker = &seeker;
+    job.start = start;
+    job.end = end;
+    job.tolerance = snapTolerance;
+    {
+        std::lock_guard lock(m_Mutex);
+        job.id = m_NextId++;
+        job.mesh = m_Mesh;
+        if (!job.mesh && !m_WarnedNoMesh)
+        {
+            Log::Warning("PathService: no navigation mesh; searches fail: {}",
+                         seeker.GetSceneObject() ? seeker.GetSceneObject()->GetName() : std::string());
+            m_WarnedNoMesh = true;
+        }
+        m_InFlight.fetch_add(1);
+        m_Jobs.push_back(std::move(job));
+    }
+    m_Wake.notify_one();
+    return m_NextId - 1;
+}
+
+void PathService::WaitIdle()
+{
+    std::unique_lock lock(m_Mutex);
+    m_Idle.wait(lock, [&] { return m_InFlight.load() == 0; });
+}
+
+void PathService::Post(std::shared_ptr<PathResultPool> pool, PathResult* result, Handle<PathSeeker> seeker)
+{
+    MainThreadDispatcher::Instance().Post([pool = std::move(pool), result, seeker] {
+        // A seeker destroyed while its search ran hears nothing; the result goes back.
+        if (PathSeeker* s = seeker.Get())
+            s->Deliver(*result);
+        result->Release();
+    });
+}
+
+void PathService::WorkerLoop()
+{
+    WorkerQuery q;
+    for (;;)
+    {
+        Job job;
+        {
+            std::unique_lock lock(m_Mutex);
+            m_Wake.wait(lock, [&] { return m_Stopping || !m_Jobs.empty(); });
+            if (m_Stopping && m_Jobs.empty())
+                return;
+            job = std::move(m_Jobs.front());
+            m_Jobs.pop_front();
+        }
+        PathResult* result = m_Pool->Acquire();
+        result->m_SearchId = job.id;
+        result->m_Error = !job.mesh || !q.Search(*job.mesh, job.start, job.end, job.tolerance, result->m_Points);
+        if (result->m_Error)
+            result->m_Points.clear();
+        Post(m_Pool, result, job.seeker);
+        {
+            std::lock_guard lock(m_Mutex);
+            m_InFlight.fetch_sub(1);
+        }
+        m_Idle.notify_all();
+    }
+}
+
+} // namespace engine

@@ -1,0 +1,127 @@
+#include "RenderFixture.h"
+
+#include "engine/render/RenderSettings.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/render/Texture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace engine
+{
+namespace
+{
+
+using testing::RenderScene;
+
+class RasterScene : public RenderScene
+{
+public:
+    RasterScene()
+    {
+        Screen::SetResolution(64, 48);
+        camera->backgroundColor = Color(0, 0, 0, 1);
+    }
+    ~RasterScene() { Screen::ResetResolution(); }
+    Color32 Centre()
+    {
+        camera->Render(image);
+        return image.GetPixel32(32, 24);
+    }
+    RenderTexture image;
+};
+
+TEST(Rasterizer, DrawsTheNearestBoxWithItsColourOverTheBackground)
+{
+    RasterScene s;
+    s.Box({0, 0, 10}, Color::Red(), 0, {2, 2, 2});
+    s.Box({0, 0, 6}, Color::Green(), 0, {1, 1, 1});
+    EXPECT_EQ(s.Centre(), (Color32{0, 255, 0, 255}));
+    EXPECT_EQ(s.image.GetPixel32(0, 0), (Color32{0, 0, 0, 255}));
+    // The far box still shows around the near one.
+    EXPECT_EQ(s.image.GetPixel32(32 + 4, 24), (Color32{255, 0, 0, 255}));
+}
+
+TEST(Rasterizer, DepthDoesNotDependOnDrawOrderAndTheMaskHidesLayers)
+{
+    RasterScene s;
+    MeshRenderer* nearBox = s.Box({0, 0, 6}, Color::Green(), 3);
+    s.Box({0, 0, 10}, Color::Red(), 0, {2, 2, 2});
+    nearBox->sortingOrder = 10; // drawn last, still in front
+    EXPECT_EQ(s.Centre(), (Color32{0, 255, 0, 255}));
+    s.camera->cullingMask = ~(1 << 3);
+    EXPECT_EQ(s.Centre(), (Color32{255, 0, 0, 255}));
+    s.camera->cullingMask = 0;
+    EXPECT_EQ(s.Centre(), (Color32{0, 0, 0, 255}));
+}
+
+TEST(Rasterizer, TextureVertexColoursAndClippingAtTheCamera)
+{
+    RasterScene s;
+    MeshRenderer* box = s.Box({0, 0, 5}, Color::White(), 0, {3, 3, 3});
+    Texture tex(1, 1);
+    tex.SetPixel32(0, 0, {0, 0, 255, 255});
+    s.materials[0]->SetShader(Shader::Find(Shader::UNLIT_TEXTURE));
+    s.materials[0]->SetMainTexture(&tex);
+    EXPECT_EQ(s.Centre(), (Color32{0, 0, 255, 255}));
+
+    Mesh* mesh = s.meshes[0].get();
+    mesh->colors.assign(mesh->vertices.size(), Color(1, 1, 1, 1));
+    for (Color& c : mesh->colors)
+        c = Color(0.5f, 0.5f, 0.5f, 1);
+    EXPECT_EQ(s.Centre(), (Color32{0, 0, 128, 255}));
+
+    // A box around the camera is cut at the near plane, not drawn inside out or skipped.
+    box->transform()->SetPosition({0, 0, 0});
+    mesh->colors.clear();
+    EXPECT_EQ(s.Centre(), (Color32{0, 0, 255, 255}));
+}
+
+TEST(Rasterizer, FogBlendsTowardsTheFogColourWithDistance)
+{
+    RasterScene s;
+    s.Box({0, 0, 10}, Color::White(), 0, {2, 2, 2});
+    RenderSettings::fog = true;
+    RenderSettings::fogMode = FogMode::Linear;
+    RenderSettings::fogColor = Color::Black();
+    RenderSettings::fogStartDistance = 0;
+    RenderSettings::fogEndDistance = 18;
+    const Color32 c = s.Centre(); // the front face is 9 units away: half fogged
+    RenderSettings::Reset();
+    EXPECT_NEAR(c.r, 128, 2);
+}
+
+TEST(Rasterizer, SnapshotsAreWrittenAtTheChosenFrames)
+{
+    RasterScene s;
+    s.Box({0, 0, 10}, Color::Red());
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "tessary_render_snapshots";
+    std::filesystem::remove_all(dir);
+    RenderSystem& system = s.w->GetSystem<RenderSystem>();
+    system.SetSnapshots(2, {3}, dir.string());
+    s.w.Step(4);
+    const auto& written = system.WrittenSnapshots();
+    ASSERT_GE(written.size(), 2u);
+    for (const std::string& path : written)
+    {
+        ASSERT_TRUE(std::filesystem::exists(path)) << path;
+        Texture t;
+        std::ifstream file(path, std::ios::binary);
+        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        ASSERT_TRUE(t.LoadImage(bytes));
+        EXPECT_EQ(t.width(), 64);
+        EXPECT_EQ(t.GetPixel32(32, 24), (Color32{255, 0, 0, 255}));
+    }
+    EXPECT_NE(std::find_if(written.begin(), written.end(),
+                           [](const std::string& p) { return p.find("frame_000003.png") != std::string::npos; }),
+              written.end());
+    std::filesystem::remove_all(dir);
+}
+
+} // namespace
+} // namespace engine

@@ -19,7 +19,7 @@ bool RectConversions::ScreenPointToWorldPointInRectangle(const RectTransform* re
     Plane plane(t->GetRotation() * Vector3(0, 0, -1), t->GetPosition());
     float enter = 0.0f;
     float denom = glm::dot(plane.normal, ray.direction);
-    if (std::abs(denom) < 1e-8f)
+    if (std::abs(denom) < 1e-6f)
         return false;
     enter = -(glm::dot(plane.normal, ray.origin) + plane.distance) / denom;
     if (enter < 0.0f)

@@ -316,6 +316,7 @@ const engine::reflect::LuaApi BINDING_API = {
     &lua_pushnumber,
     &lua_pushboolean,
     &lua_error,
+    LUA_TNONE,
     LUA_TNIL,
     LUA_TBOOLEAN,
     LUA_TNUMBER,
@@ -558,6 +559,8 @@ std::string LeafSource(const MethodInfo& m)
         // Texts take numbers too, as Lua's own functions do.
         if (m.leaf.args[i] == LeafScalar::String)
             checks += "  if type(" + a + ") == \"number\" then " + a + " = tostring(" + a + ") end\n";
+        if (m.leaf.args[i] == LeafScalar::Bool)
+            checks += "  if " + a + " == nil then " + a + " = false end\n";
         checks += "  if type(" + a + ") ~= \"" + LuaTypeOf(m.leaf.args[i]) + "\" then fail(-1, " + std::to_string(i + 1) +
                   ", \"" + LuaTypeOf(m.leaf.args[i]) + "\", " + a + ") end\n";
         call += ", " + a;

@@ -404,7 +404,7 @@ bool ReadValue(lua_State* L, int index, const TypeDesc& type, void* out, Shape s
     {
     case TypeKind::Void: return true;
     case TypeKind::Bool:
-        if (lt != LUA_TBOOLEAN && lt != LUA_TNIL)
+        if (lt != LUA_TBOOLEAN && lt != LUA_TNIL && lt != LUA_TNONE)
             return fail();
         *static_cast<bool*>(out) = lua_toboolean(L, index) != 0;
         return true;

@@ -86,7 +86,7 @@ TEST_P(Binding, MembersBehaveAsRegistered)
         {"p:SetPos(4, 5, 6)", "p:GetPos()", "4,5,6"},
         {"", "p:Scaled(1, 2, 3, 2)", "2,4,6"},
         {"", "p:Split(2.5)", "true,2,0.5"},
-        {"", "p:Greet('you', true), p:Greet(12, false)", "HELLO you,hello 12"},
+        {"", "p:Greet('you', true), p:Greet(12, false), p:Greet('me')", "HELLO you,hello 12,hello me"},
         // lists and records
         {"", "p:Sum({1, 2, 3}), p:Sum({})", "6,0"},
         {"w = p:Words()", "#w, w[1], w[3]", "3,a,c"},

@@ -91,7 +91,7 @@ struct LuaApi
     void (*pushnumber)(lua_State* L, double value);
     void (*pushboolean)(lua_State* L, int value);
     int (*error)(lua_State* L);
-    int nilType, booleanType, numberType, userdataType;
+    int noneType, nilType, booleanType, numberType, userdataType;
     int upvalue1; // the pseudo-index of upvalue 1
     // Every other kind, through the binding's general conversions.
     bool (*read)(lua_State* L, int index, const TypeDesc& type, void* out);
@@ -277,8 +277,10 @@ bool ReadArg(lua_State* L, const LuaApi& api, const MethodInfo& m, V& out, int& 
     }
     else if constexpr (std::is_same_v<V, bool>)
     {
+        // A missing boolean reads as false: registered functions lose their C++ default arguments,
+        // and a trailing flag is what scripts leave out.
         const int t = api.type(L, li);
-        if (t != api.booleanType && t != api.nilType)
+        if (t != api.booleanType && t != api.nilType && t != api.noneType)
         {
             api.argError(L, m, li, first, *TypeOf<V>());
             return false;

@@ -1,0 +1,10 @@
+#include "framework/ControllerCommand.h"
+
+namespace Tessary
+{
+
+void ControllerCommand::Execute(const Message&)
+{
+}
+
+} // namespace Tessary

@@ -1,0 +1,109 @@
+#include "framework/ScriptLoader.h"
+
+#include "engine/core/Log.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace Tessary
+{
+
+namespace
+{
+ScriptLoader::BundleOpener& Opener()
+{
+    static ScriptLoader::BundleOpener opener;
+    return opener;
+}
+
+bool EndsWith(const std::string& s, const std::string& tail)
+{
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+std::optional<std::string> ReadFile(const std::filesystem::path& path)
+{
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+        return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+} // namespace
+
+std::string ScriptLoader::BundleAssetName(const std::string& name)
+{
+    std::string asset = name;
+    std::replace(asset.begin(), asset.end(), '/', '_');
+    if (!EndsWith(asset, ".lua"))
+        asset += ".lua";
+    return asset + ".bytes";
+}
+
+void ScriptLoader::SetBundleOpener(BundleOpener opener)
+{
+    Opener() = std::move(opener);
+}
+
+const ScriptLoader::BundleOpener& ScriptLoader::GetBundleOpener()
+{
+    return Opener();
+}
+
+void ScriptLoader::AddSearchPath(const std::string& folder)
+{
+    if (std::find(m_SearchPaths.begin(), m_SearchPaths.end(), folder) == m_SearchPaths.end())
+        m_SearchPaths.push_back(folder);
+}
+
+void ScriptLoader::Clear()
+{
+    m_SearchPaths.clear();
+    m_Bundle.reset();
+}
+
+bool ScriptLoader::OpenBundle(const std::string& path)
+{
+    if (!Opener())
+    {
+        engine::Log::Warning("LuaManager: no reader for the script bundle {}", path);
+        return false;
+    }
+    try
+    {
+        m_Bundle = Opener()(path);
+    }
+    catch (const std::exception& e)
+    {
+        engine::Log::Error("LuaManager: cannot open the script bundle {}: {}", path, e.what());
+        m_Bundle.reset();
+    }
+    return m_Bundle != nullptr;
+}
+
+std::optional<ScriptLoader::Script> ScriptLoader::Read(const std::string& name) const
+{
+    if (m_BundleMode && m_Bundle)
+    {
+        const std::string asset = BundleAssetName(name);
+        if (auto text = m_Bundle->ReadText(asset))
+            return Script{std::move(*text), "@" + asset};
+        return std::nullopt;
+    }
+    const std::string file = EndsWith(name, ".lua") ? name : name + ".lua";
+    for (const std::string& folder : m_SearchPaths)
+    {
+        const std::filesystem::path path = std::filesystem::path(folder) / file;
+        if (auto text = ReadFile(path))
+            return Script{std::move(*text), "@" + path.lexically_normal().string()};
+    }
+    return std::nullopt;
+}
+
+} // namespace Tessary

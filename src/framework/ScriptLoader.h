@@ -1,0 +1,52 @@
+// Finds script text by script name: from the script bundle in bundle mode (the name with "/" turned
+// into "_", ".lua" appended unless present, then ".bytes"), else as plain files in the search folders.
+// DoFile and require both read through it.
+#pragma once
+
+#include "framework/IScriptBundle.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Tessary
+{
+
+class ScriptLoader
+{
+public:
+    using BundleOpener = std::function<std::unique_ptr<IScriptBundle>(const std::string& path)>;
+
+    struct Script
+    {
+        std::string text;
+        std::string chunkName; // "@<path>" for files, "@<asset name>" for bundle assets
+    };
+
+    static std::string BundleAssetName(const std::string& name);
+    // Installed by the content layer; without it a bundle file cannot be opened.
+    static void SetBundleOpener(BundleOpener opener);
+    static const BundleOpener& GetBundleOpener();
+
+    void AddSearchPath(const std::string& folder);
+    const std::vector<std::string>& SearchPaths() const { return m_SearchPaths; }
+    void Clear();
+
+    // Opens the bundle at `path`; false (and logged) when no opener is installed or it fails.
+    bool OpenBundle(const std::string& path);
+    void SetBundle(std::unique_ptr<IScriptBundle> bundle) { m_Bundle = std::move(bundle); }
+    bool HasBundle() const { return m_Bundle != nullptr; }
+    void SetBundleMode(bool on) { m_BundleMode = on; }
+    bool BundleMode() const { return m_BundleMode; }
+
+    std::optional<Script> Read(const std::string& name) const;
+
+private:
+    std::vector<std::string> m_SearchPaths;
+    std::unique_ptr<IScriptBundle> m_Bundle;
+    bool m_BundleMode = false;
+};
+
+} // namespace Tessary

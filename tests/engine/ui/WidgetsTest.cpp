@@ -1,0 +1,211 @@
+#include "UiFixture.h"
+
+#include "engine/render/Sprite.h"
+#include "engine/render/Texture.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/ImmediateGui.h"
+#include "engine/ui/MaskableGraphic.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
+#include "engine/ui/ToggleGroup.h"
+
+#include <stdexcept>
+
+namespace engine::testing
+{
+namespace
+{
+
+class WidgetsTest : public UiFixture
+{
+protected:
+    Toggle* MakeToggle(const std::string& name, ToggleGroup* group, bool on)
+    {
+        SceneObject* o = Element(name, canvasObject, {0, 0}, {50, 50});
+        SceneObject* mark = Element(name + "Mark", o, {0, 0}, {20, 20});
+        auto* t = o->AddComponent<Toggle>();
+        t->SetGraphic(mark->GetComponent<Graphic>());
+        t->SetIsOnWithoutNotify(on);
+        t->SetGroup(group);
+        t->onValueChanged.AddListener([this, name](bool v) { changes.push_back(name + (v ? ":on" : ":off")); });
+        return t;
+    }
+    std::vector<std::string> changes;
+};
+
+TEST_F(WidgetsTest, GroupKeepsOneToggleOnAndReportsTheOldOneFirst)
+{
+    auto* group = w.Create("Group")->AddComponent<ToggleGroup>();
+    Toggle* a = MakeToggle("A", group, true);
+    Toggle* b = MakeToggle("B", group, false);
+    Toggle* c = MakeToggle("C", group, false);
+    b->SetIsOn(true);
+    EXPECT_EQ(changes, (std::vector<std::string>{"A:off", "B:on"}));
+    EXPECT_FALSE(a->GetIsOn());
+    EXPECT_EQ(group->ActiveToggles(), std::vector<Toggle*>{b});
+    changes.clear();
+    b->SetIsOn(true); // no change, no event
+    EXPECT_TRUE(changes.empty());
+
+    // The player cannot switch the on member off; a script can.
+    PointerEventData click(EventSystem::current());
+    b->OnPointerClick(click);
+    EXPECT_TRUE(b->GetIsOn());
+    b->SetIsOn(false);
+    EXPECT_FALSE(group->AnyTogglesOn());
+
+    // A disabled member is no longer turned off by the group.
+    c->SetIsOn(true);
+    c->SetEnabled(false);
+    a->SetIsOn(true);
+    EXPECT_TRUE(c->GetIsOn());
+    EXPECT_THROW(group->NotifyToggleOn(c), std::invalid_argument);
+}
+
+TEST_F(WidgetsTest, AssigningAGroupToAnOnToggleTurnsTheOthersOff)
+{
+    auto* group = w.Create("Group")->AddComponent<ToggleGroup>();
+    Toggle* a = MakeToggle("A", group, true);
+    Toggle* b = MakeToggle("B", nullptr, true);
+    changes.clear();
+    b->SetGroup(group);
+    EXPECT_FALSE(a->GetIsOn());
+    EXPECT_EQ(changes, std::vector<std::string>{"A:off"});
+}
+
+TEST_F(WidgetsTest, ToggleMarkFadesInRealTimeOrSwitchesAtOnce)
+{
+    Toggle* t = MakeToggle("T", nullptr, false);
+    Graphic* mark = t->GetGraphic();
+    EXPECT_FLOAT_EQ(mark->GetAlpha(), 0.0f);
+    Time::SetScale(0.0f);
+    t->SetIsOn(true);
+    w.Step(2);
+    EXPECT_GT(mark->GetAlpha(), 0.0f);
+    EXPECT_LT(mark->GetAlpha(), 1.0f);
+    w.Step(1);
+    EXPECT_FLOAT_EQ(mark->GetAlpha(), 1.0f);
+    Time::SetScale(1.0f);
+    t->toggleTransition = Toggle::ToggleTransition::None;
+    t->SetIsOn(false);
+    EXPECT_FLOAT_EQ(mark->GetAlpha(), 0.0f);
+}
+
+TEST_F(WidgetsTest, ClickOnToggleThroughTheFeedFlipsIt)
+{
+    Toggle* t = MakeToggle("T", nullptr, false);
+    Feed("frame 1\npress 0 640 360\nframe 2\nrelease 0 640 360\n");
+    w.Step(2);
+    EXPECT_TRUE(t->GetIsOn());
+    EXPECT_EQ(changes, std::vector<std::string>{"T:on"});
+}
+
+TEST_F(WidgetsTest, SliderClampsRoundsAndFollowsThePointer)
+{
+    SceneObject* o = Element("Slider", canvasObject, {0, 0}, {200, 20});
+    auto* s = o->AddComponent<Slider>();
+    SceneObject* fill = Element("Fill", o, {0, 0}, {0, 0});
+    s->SetFillRect(RectTransform::Of(fill->GetTransform()));
+    std::vector<float> values;
+    s->onValueChanged.AddListener([&](float v) { values.push_back(v); });
+    s->SetMaxValue(10.0f);
+    s->SetValue(2.5f);
+    s->SetValue(42.0f);
+    EXPECT_FLOAT_EQ(s->GetValue(), 10.0f);
+    EXPECT_FLOAT_EQ(RectTransform::Of(fill->GetTransform())->GetAnchorMax().x, 1.0f);
+    s->SetWholeNumbers(true);
+    s->SetValue(3.4f);
+    EXPECT_FLOAT_EQ(s->GetValue(), 3.0f);
+    EXPECT_EQ(values, (std::vector<float>{2.5f, 10.0f, 3.0f}));
+    // The slider covers pixels 540..740; a press at 590 is a quarter of the way.
+    Feed("frame 1\npress 0 590 360\nframe 2\nmove 700 360\nframe 3\nrelease 0 700 360\n");
+    w.Step(1);
+    EXPECT_FLOAT_EQ(s->GetValue(), 3.0f); // 2.5, rounded half away from zero
+    w.Step(1);
+    EXPECT_FLOAT_EQ(s->GetValue(), 8.0f);
+}
+
+TEST_F(WidgetsTest, ImageNativeSizeAndSpriteUvs)
+{
+    Texture texture(256, 128);
+    Sprite* sprite = Sprite::Create(&texture, Rect(64, 32, 64, 32));
+    SceneObject* o = Element("Icon", canvasObject, {0, 0}, {10, 10}, false);
+    auto* image = o->AddComponent<Image>();
+    image->SetSprite(sprite);
+    image->SetNativeSize();
+    EXPECT_EQ(RectTransform::Of(o->GetTransform())->GetSizeDelta(), Vector2(64, 32));
+    Canvas::ForceUpdateCanvases();
+    ASSERT_EQ(image->Mesh().VertexCount(), 4);
+    EXPECT_EQ(image->Mesh().Vertices()[0].uv, Vector2(0.25f, 0.25f));
+    EXPECT_EQ(image->Mesh().Vertices()[2].uv, Vector2(0.5f, 0.5f));
+    EXPECT_EQ(image->Mesh().Vertices()[2].position, Vector3(32, 16, 0));
+}
+
+// An invisible pointer target: legacy generation off and an empty mesh, yet still hit.
+struct Empty4Raycast : MaskableGraphic
+{
+    void OnPopulateMesh(UiMesh& mesh) override { mesh.Clear(); }
+};
+
+TEST_F(WidgetsTest, EmptyMeshGraphicIsDrawnAsNothingButStillCatchesPresses)
+{
+    SceneObject* o = Element("Catcher", canvasObject, {0, 0}, {100, 100}, false);
+    auto* g = o->AddComponent<Empty4Raycast>();
+    Canvas::ForceUpdateCanvases();
+    EXPECT_EQ(g->Mesh().VertexCount(), 0);
+    EXPECT_EQ(EventSystem::current()->RaycastTop({640, 360}).object, o);
+    // The base graphic keeps legacy generation on: a quad whatever its hook would do.
+    SceneObject* plain = Element("Plain", canvasObject, {300, 0}, {100, 100});
+    Canvas::ForceUpdateCanvases();
+    EXPECT_EQ(plain->GetComponent<Graphic>()->Mesh().VertexCount(), 4);
+}
+
+TEST_F(WidgetsTest, TextSizesAndAlignsItsGlyphCells)
+{
+    SceneObject* o = Element("Label", canvasObject, {0, 0}, {200, 100}, false);
+    auto* text = o->AddComponent<Text>();
+    text->SetFontSize(20);
+    text->SetText("ab c\nde");
+    EXPECT_EQ(text->PreferredSize(), Vector2(48, 40));
+    text->alignment = TextAnchor::UpperLeft;
+    text->SetAllDirty();
+    Canvas::ForceUpdateCanvases();
+    ASSERT_EQ(text->Mesh().VertexCount(), 5 * 4); // spaces draw nothing
+    EXPECT_EQ(text->Mesh().Vertices()[0].position, Vector3(-100, 30, 0));
+    EXPECT_FLOAT_EQ(text->Mesh().Vertices()[0].uv.x, static_cast<float>('a'));
+}
+
+struct FpsLabel : Component
+{
+    void OnImmediateGui() override
+    {
+        ImmediateGui::color = Color::Red();
+        GuiStyle style;
+        style.fontSize = 20;
+        style.textColor = Color::Red();
+        ImmediateGui::Label(Rect(0, 0, 400, 100), "FPS:30.00", style);
+        ImmediateGui::Label(Rect(0, 50, 400, 100), "mem:1", style);
+    }
+};
+
+TEST_F(WidgetsTest, ImmediateLabelsAreRecordedAfreshEachFrame)
+{
+    ImmediateGui::Use(w.world());
+    auto* label = w.Create("Fps")->AddComponent<FpsLabel>();
+    w.Step(1);
+    ASSERT_EQ(ImmediateGui::Labels().size(), 2u);
+    EXPECT_EQ(ImmediateGui::Labels()[1].text, "mem:1");
+    EXPECT_EQ(ImmediateGui::Labels()[1].position, Rect(0, 50, 400, 100));
+    EXPECT_EQ(ImmediateGui::Labels()[0].fontSize, 20);
+    EXPECT_EQ(ImmediateGui::Labels()[0].color, Color::Red());
+    w.Step(1);
+    EXPECT_EQ(ImmediateGui::Labels().size(), 2u);
+    label->SetEnabled(false);
+    w.Step(1);
+    EXPECT_TRUE(ImmediateGui::Labels().empty());
+}
+
+} // namespace
+} // namespace engine::testing

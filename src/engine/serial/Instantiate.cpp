@@ -113,6 +113,8 @@ SceneObject* Instantiate(const Template& original, Transform* parent)
     World* world = parent ? parent->GetSceneObject()->GetWorld() : World::Current();
     if (!world)
         throw Error("Instantiate: no world to make \"{}\" in", original.GetName());
+    if (original.Plan()->roots.size() != 1)
+        throw Error("Instantiate: template \"{}\" has {} roots, not one", original.GetName(), original.Plan()->roots.size());
     return SceneLoader::Build(*original.Plan(), *world, parent).front();
 }
 

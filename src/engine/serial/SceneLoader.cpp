@@ -306,7 +306,7 @@ private:
         m_Component.clear();
     }
 
-    // The class's own defaults, so that a record given in part keeps the values it starts with.
+    // A detached instance of the class, made once per file, for the defaults of its record fields.
     Object* Prototype(const ClassInfo* cls)
     {
         auto it = m_Prototypes.find(cls);
@@ -322,7 +322,6 @@ private:
         m_ObjectPath = p.objectPath;
         m_Component = p.className;
         PlanComponent& c = m_Plan->components[p.component];
-        Object* proto = Prototype(c.cls);
         for (auto& [key, value] : p.fields->items())
         {
             m_Field = key;
@@ -334,7 +333,10 @@ private:
             PlanField pf;
             pf.field = f;
             pf.value = std::make_shared<reflect::Value>(f->type);
-            f->Get(f->owner->Self(proto), pf.value->Ptr());
+            // A record given in part keeps the rest of the component's own default; every other
+            // kind is given whole by the file.
+            if (f->type->kind == TypeKind::Record)
+                f->Get(f->owner->Self(Prototype(c.cls)), pf.value->Ptr());
             std::vector<PlanStep> steps;
             ReadValue(value, *f->type, pf.value->Ptr(), steps, pf.refs);
             c.fields.push_back(std::move(pf));

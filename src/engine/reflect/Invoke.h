@@ -183,6 +183,14 @@ void DescribeMethod(MethodInfo& m)
     DescribeLuaFunction<T, F>(m);
 }
 
+// One argument's storage. Each sits on its own 16 bytes so that the compiler never reads two
+// out-values the callee has just written one by one in a single wider load (a store-forwarding stall).
+template <typename V>
+struct alignas(16) Slot
+{
+    V v{};
+};
+
 // ---- generated Lua C functions ----
 
 template <typename V>
@@ -347,7 +355,7 @@ template <typename T, typename F, typename... P>
 struct LuaFn<T, F, std::tuple<P...>>
 {
     using FT = FnTraits<F>;
-    using Values = std::tuple<std::remove_cvref_t<P>...>;
+    using Values = std::tuple<Slot<std::remove_cvref_t<P>>...>;
 
     template <size_t... I>
     static int Impl(lua_State* L, const LuaApi& api, std::index_sequence<I...>)
@@ -386,7 +394,7 @@ struct LuaFn<T, F, std::tuple<P...>>
             if constexpr (IS_OUT<PI>)
                 return true;
             else
-                return ReadArg(L, api, m, std::get<I>(values), li, first);
+                return ReadArg(L, api, m, std::get<I>(values).v, li, first);
         }() && ...);
         if (!ok)
             return -1;
@@ -396,10 +404,10 @@ struct LuaFn<T, F, std::tuple<P...>>
             if constexpr (FT::IS_MEMBER)
                 return (static_cast<typename FT::Class*>(static_cast<T*>(self))->*f)(
                     static_cast<std::conditional_t<std::is_rvalue_reference_v<P> || !std::is_reference_v<P>,
-                                                   std::remove_cvref_t<P>&&, P>>(std::get<I>(values))...);
+                                                   std::remove_cvref_t<P>&&, P>>(std::get<I>(values).v)...);
             else
                 return f(static_cast<std::conditional_t<std::is_rvalue_reference_v<P> || !std::is_reference_v<P>,
-                                                        std::remove_cvref_t<P>&&, P>>(std::get<I>(values))...);
+                                                        std::remove_cvref_t<P>&&, P>>(std::get<I>(values).v)...);
         };
         int pushed = 0;
         try
@@ -425,7 +433,7 @@ struct LuaFn<T, F, std::tuple<P...>>
         (
             [&] {
                 if constexpr (IS_OUT<std::tuple_element_t<I, std::tuple<P...>>>)
-                    pushed += PushOne(L, api, std::get<I>(values));
+                    pushed += PushOne(L, api, std::get<I>(values).v);
             }(),
             ...);
         return pushed;
@@ -719,7 +727,7 @@ template <typename T, typename F, typename... P, typename... Flat>
 struct LeafThunk<T, F, TypeList<P...>, TypeList<Flat...>>
 {
     using FT = FnTraits<F>;
-    using Values = std::tuple<std::remove_cvref_t<P>...>;
+    using Values = std::tuple<Slot<std::remove_cvref_t<P>>...>;
     static constexpr auto IN = Offsets<P...>::In();
     static constexpr size_t RET = std::is_void_v<typename FT::Result> ? 0 : LeafMap<typename FT::Value>::RESULTS;
     static constexpr auto OUT = Offsets<P...>::Out(RET);
@@ -730,9 +738,9 @@ struct LeafThunk<T, F, TypeList<P...>, TypeList<Flat...>>
         using PI = std::tuple_element_t<I, std::tuple<P...>>;
         using V = std::remove_cvref_t<PI>;
         if constexpr (IS_OUT<PI>)
-            return V{};
+            return {V{}};
         else
-            return LeafMap<V>::template Build<IN[I]>(t);
+            return {LeafMap<V>::template Build<IN[I]>(t)};
     }
 
     template <size_t... I>
@@ -745,9 +753,9 @@ struct LeafThunk<T, F, TypeList<P...>, TypeList<Flat...>>
         auto invoke = [&]() -> decltype(auto) {
             if constexpr (FT::IS_MEMBER)
                 return (static_cast<typename FT::Class*>(static_cast<T*>(self))->*f)(
-                    static_cast<std::tuple_element_t<I, std::tuple<P...>>>(std::get<I>(values))...);
+                    static_cast<std::tuple_element_t<I, std::tuple<P...>>>(std::get<I>(values).v)...);
             else
-                return f(static_cast<std::tuple_element_t<I, std::tuple<P...>>>(std::get<I>(values))...);
+                return f(static_cast<std::tuple_element_t<I, std::tuple<P...>>>(std::get<I>(values).v)...);
         };
         if constexpr (std::is_void_v<typename FT::Result>)
             invoke();
@@ -756,7 +764,7 @@ struct LeafThunk<T, F, TypeList<P...>, TypeList<Flat...>>
         (
             [&] {
                 if constexpr (IS_OUT<std::tuple_element_t<I, std::tuple<P...>>>)
-                    PutResult(std::get<I>(values), out, sout, OUT[I]);
+                    PutResult(std::get<I>(values).v, out, sout, OUT[I]);
             }(),
             ...);
     }

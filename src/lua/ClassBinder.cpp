@@ -217,7 +217,7 @@ int DispatchImpl(lua_State* L, const OverloadSet* set)
         if (p.out)
             continue;
         // Numbers, the common case, read directly.
-        if (p.type->kind == TypeKind::Float && lua_type(L, li) == LUA_TNUMBER)
+        if (p.type->kind == TypeKind::Float && lua_isnumber(L, li))
         {
             engine::reflect::WriteFloat(*p.type, args[i], lua_tonumber(L, li));
             ++li;
@@ -226,7 +226,7 @@ int DispatchImpl(lua_State* L, const OverloadSet* set)
         std::string expected;
         const int width = Width(*p.type, Shape::Flat);
         for (int k = 0; width > 1 && k < width; ++k)
-            if (lua_type(L, li + k) != LUA_TNUMBER)
+            if (!lua_isnumber(L, li + k))
                 return PushError(L, Op(set) + ": argument #" + std::to_string(li + k - first + 1) + ": expected number (" +
                                         engine::reflect::TypeKindName(p.type->kind) + " as " + std::to_string(width) +
                                         " numbers), got " + (li + k > top ? "no value" : luaL_typename(L, li + k)));
@@ -309,6 +309,7 @@ bool ApiRead(lua_State* L, int index, const TypeDesc& type, void* out)
 
 const engine::reflect::LuaApi BINDING_API = {
     &lua_type,
+    &lua_isnumber,
     &lua_tonumber,
     &lua_toboolean,
     &lua_touserdata,
@@ -561,6 +562,8 @@ std::string LeafSource(const MethodInfo& m)
             checks += "  if type(" + a + ") == \"number\" then " + a + " = tostring(" + a + ") end\n";
         if (m.leaf.args[i] == LeafScalar::Bool)
             checks += "  if " + a + " == nil then " + a + " = false end\n";
+        if (std::string(LuaTypeOf(m.leaf.args[i])) == "number")
+            checks += "  if type(" + a + ") == \"string\" then " + a + " = tonumber(" + a + ") or " + a + " end\n";
         checks += "  if type(" + a + ") ~= \"" + LuaTypeOf(m.leaf.args[i]) + "\" then fail(-1, " + std::to_string(i + 1) +
                   ", \"" + LuaTypeOf(m.leaf.args[i]) + "\", " + a + ") end\n";
         call += ", " + a;

@@ -310,7 +310,7 @@ static bool ReadFloatsPacked(lua_State* L, int index, TypeKind kind, float* out)
             lua_pop(L, 1);
             lua_rawgeti(L, index, i + 1);
         }
-        if (lua_type(L, -1) != LUA_TNUMBER)
+        if (!lua_isnumber(L, -1))
         {
             lua_pop(L, 1);
             return false;
@@ -411,7 +411,7 @@ bool ReadValue(lua_State* L, int index, const TypeDesc& type, void* out, Shape s
     case TypeKind::Int:
     case TypeKind::Enum:
     {
-        if (lt != LUA_TNUMBER)
+        if (!lua_isnumber(L, index))
             return fail();
         // Truncate, then saturate at the type's range (NaN reads as 0).
         const double d = lua_tonumber(L, index);
@@ -426,7 +426,7 @@ bool ReadValue(lua_State* L, int index, const TypeDesc& type, void* out, Shape s
         return true;
     }
     case TypeKind::Float:
-        if (lt != LUA_TNUMBER)
+        if (!lua_isnumber(L, index))
             return fail();
         engine::reflect::WriteFloat(type, out, lua_tonumber(L, index));
         return true;
@@ -462,7 +462,7 @@ bool ReadValue(lua_State* L, int index, const TypeDesc& type, void* out, Shape s
         {
             for (int i = 0; i < FloatCount(type.kind); ++i)
             {
-                if (lua_type(L, index + i) != LUA_TNUMBER)
+                if (!lua_isnumber(L, index + i))
                     return fail();
                 f[i] = float(lua_tonumber(L, index + i));
             }
@@ -562,11 +562,11 @@ int Fit(lua_State* L, int index, const TypeDesc& type, Shape shape)
     case TypeKind::Enum:
     {
         if (lt != LUA_TNUMBER)
-            return 0;
+            return lt == LUA_TSTRING && lua_isnumber(L, index) ? 1 : 0;
         const double d = lua_tonumber(L, index);
         return d == std::floor(d) ? 3 : 1;
     }
-    case TypeKind::Float: return lt == LUA_TNUMBER ? 2 : 0;
+    case TypeKind::Float: return lt == LUA_TNUMBER ? 2 : lt == LUA_TSTRING && lua_isnumber(L, index) ? 1 : 0;
     case TypeKind::String:
     case TypeKind::StringView:
     case TypeKind::CString:

@@ -84,6 +84,7 @@ TEST_P(Binding, MembersBehaveAsRegistered)
         // vectors as separate numbers, out-parameters as extra results
         {"p:SetPosition(1, 2, 3)", "p:GetPosition()", "1,2,3"},
         {"p:SetPos(4, 5, 6)", "p:GetPos()", "4,5,6"},
+        {"p:SetPosition('7', 8, '9.5')", "p:GetPosition()", "7,8,9.5"},
         {"", "p:Scaled(1, 2, 3, 2)", "2,4,6"},
         {"", "p:Split(2.5)", "true,2,0.5"},
         {"", "p:Greet('you', true), p:Greet(12, false), p:Greet('me')", "HELLO you,hello 12,hello me"},

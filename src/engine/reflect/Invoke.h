@@ -84,6 +84,7 @@ struct LuaApi
 {
     // The interpreter's own functions and constants, called directly.
     int (*type)(lua_State* L, int index);
+    int (*isnumber)(lua_State* L, int index);
     double (*tonumber)(lua_State* L, int index);
     int (*toboolean)(lua_State* L, int index);
     void* (*touserdata)(lua_State* L, int index);
@@ -271,16 +272,18 @@ void ToFloats(const V& v, float* f)
 }
 
 template <typename V>
-bool ReadArg(lua_State* L, const LuaApi& api, const MethodInfo& m, V& out, int& li, int first)
+[[gnu::always_inline]] inline bool ReadArg(lua_State* L, const LuaApi& api, const MethodInfo& m, V& out, int& li, int first)
 {
     if constexpr (IS_NUMBER<V>)
     {
-        if (api.type(L, li) != api.numberType)
+        // Numbers and numeric texts, as Lua's own functions take them; only a 0 needs a second look.
+        const double d = api.tonumber(L, li);
+        if (d == 0 && !api.isnumber(L, li))
         {
             api.argError(L, m, li, first, *TypeOf<V>());
             return false;
         }
-        out = NumberTo<V>(api.tonumber(L, li));
+        out = NumberTo<V>(d);
         ++li;
     }
     else if constexpr (std::is_same_v<V, bool>)
@@ -301,12 +304,13 @@ bool ReadArg(lua_State* L, const LuaApi& api, const MethodInfo& m, V& out, int& 
         float f[4] = {};
         for (int k = 0; k < FloatWidth<V>(); ++k)
         {
-            if (api.type(L, li) != api.numberType)
+            const double d = api.tonumber(L, li);
+            if (d == 0 && !api.isnumber(L, li))
             {
                 api.argError(L, m, li, first, *TypeOf<float>());
                 return false;
             }
-            f[k] = float(api.tonumber(L, li));
+            f[k] = float(d);
             ++li;
         }
         out = FromFloats<V>(f);
@@ -324,7 +328,7 @@ bool ReadArg(lua_State* L, const LuaApi& api, const MethodInfo& m, V& out, int& 
 }
 
 template <typename V>
-int PushOne(lua_State* L, const LuaApi& api, const V& v)
+[[gnu::always_inline]] inline int PushOne(lua_State* L, const LuaApi& api, const V& v)
 {
     if constexpr (IS_NUMBER<V>)
     {

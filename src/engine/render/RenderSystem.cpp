@@ -157,6 +157,8 @@ void RenderSystem::RenderFrame(RenderTexture& out)
         RenderCamera(*camera, image);
         out.Pixels() = image.Pixels();
     }
+    for (auto& draw : m_Overlays)
+        draw(out);
     DebugDraw::DrawInto(out, Camera::main());
 }
 

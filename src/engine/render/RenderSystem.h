@@ -6,6 +6,7 @@
 #include "engine/scene/WorldSystem.h"
 
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -41,8 +42,10 @@ public:
     void UpdateVisibility();
     // One camera into `target` (sized to the camera's target): geometry, then its screen passes.
     void RenderCamera(Camera& camera, RenderTexture& target);
-    // Every camera without a target image, by depth, into one screen-sized image.
+    // Every camera without a target image, by depth, into one screen-sized image, then the overlays.
     void RenderFrame(RenderTexture& out);
+    // Something drawn over the cameras' image in every RenderFrame (the UI canvases), in the order added.
+    void AddOverlay(std::function<void(RenderTexture&)> draw) { m_Overlays.push_back(std::move(draw)); }
 
     // Snapshots: every `every` frames (0 = off) and at the listed frames, PNG files in `folder`
     // named "frame_" + the frame number padded to six digits + ".png".
@@ -57,6 +60,7 @@ private:
     std::set<uint64_t> m_SnapshotFrames;
     std::string m_SnapshotFolder;
     std::vector<std::string> m_Written;
+    std::vector<std::function<void(RenderTexture&)>> m_Overlays;
 };
 
 } // namespace engine

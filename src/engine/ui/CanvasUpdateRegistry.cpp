@@ -2,11 +2,14 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/RenderTexture.h"
 #include "engine/scene/World.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/LayoutRebuilder.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UiDrawer.h"
 
 #include <algorithm>
 
@@ -24,7 +27,12 @@ int ParentCount(const Transform* t)
 }
 } // namespace
 
-CanvasUpdateRegistry::CanvasUpdateRegistry(World& world) : m_World(world) { s_Live.push_back(this); }
+CanvasUpdateRegistry::CanvasUpdateRegistry(World& world) : m_World(world)
+{
+    s_Live.push_back(this);
+    // The canvases are drawn over every frame the cameras draw (snapshots included).
+    world.GetSystem<RenderSystem>().AddOverlay([&world](RenderTexture& image) { UiDrawer::DrawCanvases(world, image); });
+}
 
 CanvasUpdateRegistry::~CanvasUpdateRegistry()
 {

@@ -119,13 +119,13 @@ void Graphic::UpdateGeometry()
 {
     m_Mesh.Clear();
     if (useLegacyMeshGeneration)
-        m_Mesh.AddQuad(rectTransform()->GetRect(), DrawnColor());
+        m_Mesh.AddQuad(rectTransform()->GetRect(), VertexColor());
     else
         OnPopulateMesh(m_Mesh);
     m_VerticesDirty = false;
 }
 
-void Graphic::OnPopulateMesh(UiMesh& mesh) { mesh.AddQuad(rectTransform()->GetRect(), DrawnColor()); }
+void Graphic::OnPopulateMesh(UiMesh& mesh) { mesh.AddQuad(rectTransform()->GetRect(), VertexColor()); }
 
 void Graphic::Rebuild(CanvasUpdate stage)
 {

@@ -36,6 +36,9 @@ public:
     void SetTint(const Color& tint);
     // Colour with the tint and the fade alpha applied: what is drawn.
     Color DrawnColor() const;
+    // Colour with the tint: what the mesh's vertices carry (the fade alpha is applied when drawn,
+    // so a fade does not rebuild the mesh).
+    Color VertexColor() const { return m_Color * m_Tint; }
 
     // The nearest enabled canvas at or above this element.
     Canvas* canvas() const;

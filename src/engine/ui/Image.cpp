@@ -40,7 +40,7 @@ void Image::OnPopulateMesh(UiMesh& mesh)
             float tw = static_cast<float>(t->width()), th = static_cast<float>(t->height());
             uv = Rect(r.x / tw, r.y / th, r.width / tw, r.height / th);
         }
-    mesh.AddQuad(rectTransform()->GetRect(), DrawnColor(), uv);
+    mesh.AddQuad(rectTransform()->GetRect(), VertexColor(), uv);
 }
 
 } // namespace engine

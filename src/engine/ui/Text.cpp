@@ -64,7 +64,7 @@ void Text::OnPopulateMesh(UiMesh& mesh)
     int a = static_cast<int>(alignment);
     int column = a % 3, row = a / 3;
     float top = row == 0 ? r.yMax() : row == 1 ? r.center().y + size.y * 0.5f : r.yMin() + size.y;
-    Color color = DrawnColor();
+    Color color = VertexColor();
     size_t start = 0;
     for (int line = 0; start <= m_Text.size(); ++line)
     {

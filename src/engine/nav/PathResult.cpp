@@ -1,7 +1,9 @@
 #include "engine/nav/PathResult.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/MainThreadDispatcher.h"
 #include "engine/nav/PathResultPool.h"
+#include "engine/nav/PathSeeker.h"
 
 namespace engine
 {
@@ -14,7 +16,7 @@ void PathResult::GetPoint(int i, float& x, float& y, float& z) const
 
 void PathResult::Claim() { m_Claims.fetch_add(1); }
 
-void PathResult::Release()
+bool PathResult::DropClaim()
 {
     int before = m_Claims.load();
     while (before > 0 && !m_Claims.compare_exchange_weak(before, before - 1))
@@ -23,9 +25,14 @@ void PathResult::Release()
     if (before <= 0)
     {
         Log::Warning("PathResult released more often than claimed: search {}", m_SearchId);
-        return;
+        return false;
     }
-    if (before == 1 && m_Pool)
+    return before == 1;
+}
+
+void PathResult::Release()
+{
+    if (DropClaim() && m_Pool)
         m_Pool->Return(this);
 }
 
@@ -56,6 +63,44 @@ void PathResultPool::Return(PathResult* result)
 {
     std::lock_guard lock(m_Mutex);
     m_Free.push_back(result);
+}
+
+void PathResultPool::Finish(PathResult* result, Handle<PathSeeker> seeker)
+{
+    bool first;
+    {
+        std::lock_guard lock(m_DoneMutex);
+        first = m_Done.empty();
+        m_Done.emplace_back(result, seeker);
+    }
+    if (!first)
+        return;
+    // The pool outlives its service while a batch is queued, so a world torn down meanwhile is safe.
+    if (auto self = m_Self.lock())
+        MainThreadDispatcher::Instance().Post([self] { self->DeliverFinished(); });
+}
+
+void PathResultPool::DeliverFinished()
+{
+    {
+        std::lock_guard lock(m_DoneMutex);
+        m_Delivering.swap(m_Done);
+    }
+    size_t unclaimed = 0;
+    for (auto& [result, seeker] : m_Delivering)
+    {
+        if (PathSeeker* s = seeker.Get())
+            s->Deliver(*result);
+        // Results nobody kept go back together, under one lock.
+        if (result->DropClaim())
+            m_Delivering[unclaimed++].first = result;
+    }
+    {
+        std::lock_guard lock(m_Mutex);
+        for (size_t i = 0; i < unclaimed; ++i)
+            m_Free.push_back(m_Delivering[i].first);
+    }
+    m_Delivering.clear();
 }
 
 size_t PathResultPool::FreeCount() const

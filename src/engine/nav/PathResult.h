@@ -32,6 +32,8 @@ public:
 
 private:
     friend class PathResultPool;
+    // Drops one claim; true when it was the last (the caller then returns the result to its pool).
+    bool DropClaim();
     friend class PathService;
     std::vector<Vector3> m_Points;
     uint64_t m_SearchId = 0;

@@ -1,8 +1,10 @@
-// Reusable path results, so a steady stream of searches allocates nothing once warmed up. Workers
-// take results, the main thread gives them back; both may do so at once.
+// Reusable path results, so a steady stream of searches allocates nothing once warmed up, and the
+// outbox of finished ones: workers take results and finish them, the main thread delivers the
+// finished ones in one batch per frame (one dispatcher action per batch, not per result).
 #pragma once
 
 #include "engine/nav/PathResult.h"
+#include "engine/scene/Handle.h"
 
 #include <memory>
 #include <mutex>
@@ -10,6 +12,8 @@
 
 namespace engine
 {
+
+class PathSeeker;
 
 class PathResultPool
 {
@@ -21,6 +25,11 @@ public:
     // A cleared result holding one claim (the deliverer's).
     PathResult* Acquire();
     void Return(PathResult* result);
+    // Worker: the result is ready for `seeker`.
+    void Finish(PathResult* result, Handle<PathSeeker> seeker);
+    // Main thread: hands every finished result to its seeker (a destroyed seeker hears nothing),
+    // then drops the deliverer's claim.
+    void DeliverFinished();
     size_t FreeCount() const;
     size_t Size() const;
 
@@ -28,6 +37,10 @@ private:
     mutable std::mutex m_Mutex;
     std::vector<std::unique_ptr<PathResult>> m_All;
     std::vector<PathResult*> m_Free;
+    std::mutex m_DoneMutex;
+    std::vector<std::pair<PathResult*, Handle<PathSeeker>>> m_Done, m_Delivering;
+    std::weak_ptr<PathResultPool> m_Self;
+    friend class PathService;
 };
 
 } // namespace engine

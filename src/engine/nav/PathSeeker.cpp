@@ -20,15 +20,32 @@ uint64_t PathSeeker::StartPath(const Vector3& start, const Vector3& end)
     return service.StartSearch(*this, start, end);
 }
 
+void PathSeeker::RegisterCallback(Callback callback)
+{
+    if (m_Delivering)
+    {
+        m_Next = std::move(callback);
+        m_HasNext = true;
+        return;
+    }
+    m_Callback = std::move(callback);
+}
+
 void PathSeeker::Deliver(PathResult& result)
 {
     if (m_Pending > 0)
         --m_Pending;
     if (!m_Callback)
         return;
-    // The callback may register another one; keep this one alive until it returns.
-    Callback callback = m_Callback;
-    World::Guard(this, [&] { callback(result); });
+    m_Delivering = true;
+    World::Guard(this, [&] { m_Callback(result); });
+    m_Delivering = false;
+    if (m_HasNext)
+    {
+        m_Callback = std::move(m_Next);
+        m_Next = nullptr;
+        m_HasNext = false;
+    }
 }
 
 TESSARY_REFLECT(PathSeeker)

@@ -19,7 +19,7 @@ class PathSeeker : public Component
 public:
     using Callback = std::function<void(PathResult&)>;
 
-    void RegisterCallback(Callback callback) { m_Callback = std::move(callback); }
+    void RegisterCallback(Callback callback);
     bool HasCallback() const { return static_cast<bool>(m_Callback); }
 
     // Returns at once with the search id; the result arrives through the callback in a later frame.
@@ -33,7 +33,11 @@ public:
 
 private:
     Callback m_Callback;
+    // A callback registered while the current one runs takes over once it returns.
+    Callback m_Next;
     int m_Pending = 0;
+    bool m_Delivering = false;
+    bool m_HasNext = false;
 };
 
 } // namespace engine

@@ -80,6 +80,7 @@ struct WorkerQuery
 
 PathService::PathService(World& world) : m_World(world), m_Pool(std::make_shared<PathResultPool>())
 {
+    m_Pool->m_Self = m_Pool;
     SetWorkerCount(DEFAULT_WORKERS);
 }
 
@@ -137,6 +138,7 @@ uint64_t PathService::StartSearch(PathSeeker& seeker, const Vector3& start, cons
     job.start = start;
     job.end = end;
     job.tolerance = snapTolerance;
+    bool wake;
     {
         std::lock_guard lock(m_Mutex);
         job.id = m_NextId++;
@@ -148,26 +150,19 @@ uint64_t PathService::StartSearch(PathSeeker& seeker, const Vector3& start, cons
             m_WarnedNoMesh = true;
         }
         m_InFlight.fetch_add(1);
-        m_Jobs.push_back(std::move(job));
+        m_Jobs.push_back(job);
+        // Busy workers take the job when they finish; waking one costs a system call.
+        wake = m_IdleWorkers > 0;
     }
-    m_Wake.notify_one();
-    return m_NextId - 1;
+    if (wake)
+        m_Wake.notify_one();
+    return job.id;
 }
 
 void PathService::WaitIdle()
 {
     std::unique_lock lock(m_Mutex);
     m_Idle.wait(lock, [&] { return m_InFlight.load() == 0; });
-}
-
-void PathService::Post(std::shared_ptr<PathResultPool> pool, PathResult* result, Handle<PathSeeker> seeker)
-{
-    MainThreadDispatcher::Instance().Post([pool = std::move(pool), result, seeker] {
-        // A seeker destroyed while its search ran hears nothing; the result goes back.
-        if (PathSeeker* s = seeker.Get())
-            s->Deliver(*result);
-        result->Release();
-    });
 }
 
 void PathService::WorkerLoop()
@@ -178,7 +173,9 @@ void PathService::WorkerLoop()
         Job job;
         {
             std::unique_lock lock(m_Mutex);
+            ++m_IdleWorkers;
             m_Wake.wait(lock, [&] { return m_Stopping || !m_Jobs.empty(); });
+            --m_IdleWorkers;
             if (m_Stopping && m_Jobs.empty())
                 return;
             job = std::move(m_Jobs.front());
@@ -189,12 +186,14 @@ void PathService::WorkerLoop()
         result->m_Error = !job.mesh || !q.Search(*job.mesh, job.start, job.end, job.tolerance, result->m_Points);
         if (result->m_Error)
             result->m_Points.clear();
-        Post(m_Pool, result, job.seeker);
+        m_Pool->Finish(result, job.seeker);
+        bool idle;
         {
             std::lock_guard lock(m_Mutex);
-            m_InFlight.fetch_sub(1);
+            idle = m_InFlight.fetch_sub(1) == 1;
         }
-        m_Idle.notify_all();
+        if (idle)
+            m_Idle.notify_all();
     }
 }
 

@@ -69,7 +69,6 @@ private:
     };
     void WorkerLoop();
     void StopWorkers();
-    static void Post(std::shared_ptr<PathResultPool> pool, PathResult* result, Handle<PathSeeker> seeker);
 
     World& m_World;
     std::shared_ptr<const NavMesh> m_Mesh;
@@ -79,6 +78,7 @@ private:
     std::mutex m_Mutex;
     std::condition_variable m_Wake;
     std::condition_variable m_Idle;
+    int m_IdleWorkers = 0;
     std::atomic<size_t> m_InFlight{0};
     uint64_t m_NextId = 1;
     bool m_Stopping = false;

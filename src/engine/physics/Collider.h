@@ -5,6 +5,8 @@
 #include "engine/core/Math.h"
 #include "engine/scene/Component.h"
 
+#include <vector>
+
 class btCollisionObject;
 class btCollisionShape;
 
@@ -78,6 +80,8 @@ private:
     PhysicsWorld* m_PhysicsWorld = nullptr;
     Handle<PhysicsBody> m_Body;
     int m_Slot = -1; // index in the physics world's collider list
+    // Keys of the pairs it is in, so that switching it off ends them without a scan of all pairs.
+    std::vector<uint64_t> m_PairKeys;
     bool m_Dynamic = false;
 };
 

@@ -152,19 +152,33 @@ void PhysicsWorld::Unregister(Collider& c)
     c.m_Slot = -1;
 
     // End its contacts now, while both sides still exist.
-    std::vector<uint64_t> ending;
-    for (const auto& [key, pair] : m_Pairs)
-        if (pair.a == &c || pair.b == &c)
-            ending.push_back(key);
+    std::vector<uint64_t> ending = c.m_PairKeys;
     for (uint64_t key : ending)
     {
-        auto it = m_Pairs.find(key);
-        if (it == m_Pairs.end())
-            continue;
-        Pair pair = std::move(it->second);
-        m_Pairs.erase(it);
-        Deliver(pair, false);
+        Pair pair;
+        if (TakePair(key, pair))
+            Deliver(pair, false);
     }
+}
+
+void PhysicsWorld::AddPair(uint64_t key, const Pair& pair)
+{
+    m_Pairs.emplace(key, pair);
+    pair.a->m_PairKeys.push_back(key);
+    pair.b->m_PairKeys.push_back(key);
+}
+
+bool PhysicsWorld::TakePair(uint64_t key, Pair& out)
+{
+    auto it = m_Pairs.find(key);
+    if (it == m_Pairs.end())
+        return false;
+    out = std::move(it->second);
+    m_Pairs.erase(it);
+    for (Collider* c : {out.a.Get(), out.b.Get()})
+        if (c)
+            std::erase(c->m_PairKeys, key);
+    return true;
 }
 
 void PhysicsWorld::Place(Collider& c)
@@ -353,12 +367,9 @@ void PhysicsWorld::FixedStep()
             ending.push_back(key);
     for (uint64_t key : ending)
     {
-        auto it = m_Pairs.find(key);
-        if (it == m_Pairs.end())
-            continue;
-        Pair pair = std::move(it->second);
-        m_Pairs.erase(it);
-        Deliver(pair, false);
+        Pair pair;
+        if (TakePair(key, pair))
+            Deliver(pair, false);
     }
     auto touching = std::move(m_Touching);
     m_Touching.clear();
@@ -369,7 +380,7 @@ void PhysicsWorld::FixedStep()
         // A listener may have switched either side off since the pair was found.
         if (!a || !b || a->m_Slot < 0 || b->m_Slot < 0 || m_Pairs.count(key))
             continue;
-        m_Pairs.emplace(key, pair);
+        AddPair(key, pair);
         Deliver(pair, true);
     }
     if (m_Touching.capacity() < touching.capacity())

@@ -77,6 +77,9 @@ private:
     void ResolveBodies();
     void SyncColliders();
     void Deliver(const Pair& pair, bool begin);
+    void AddPair(uint64_t key, const Pair& pair);
+    // Takes the pair out of the map and the colliders' key lists; false when it was not there.
+    bool TakePair(uint64_t key, Pair& out);
     static uint64_t KeyOf(const Collider& a, const Collider& b);
 
     World& m_World;

@@ -214,3 +214,22 @@ TEST_F(ContactFixture, ShapesFollowScaleAndCapsuleDirection)
 }
 
 } // namespace
+
+namespace
+{
+TEST_F(ContactFixture, CollidersMadeFromTheirRegisteredClassTakePart)
+{
+    // Scene files and scripts make components by class name.
+    SceneObject* o = w.Create("Made");
+    o->AddComponent<ContactLog>()->out = &events;
+    o->AddComponent(reflect::FindClass("PhysicsBody"));
+    auto* sphere = dynamic_cast<SphereCollider*>(o->AddComponent(reflect::FindClass("SphereCollider")));
+    ASSERT_NE(sphere, nullptr);
+    auto* zone = Make<BoxCollider>("Z", {0, 0, 0});
+    zone->isTrigger = true;
+    EXPECT_EQ(Frames(), (Events{"TB Made<Z", "TB Z<Made"}));
+    const reflect::ClassInfo* cc = reflect::FindClass("CharacterController");
+    ASSERT_NE(cc, nullptr);
+    EXPECT_NE(cc->FindField("stepOffset"), nullptr);
+}
+} // namespace

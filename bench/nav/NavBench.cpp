@@ -1,0 +1,185 @@
+// 1,000 path searches on a 200 m x 200 m mesh with obstacles: throughput with 1, 2 and 4 workers,
+// and the main thread's cost per delivered result against copying the same points (the floor).
+#include "engine/core/Log.h"
+#include "engine/core/MainThreadDispatcher.h"
+#include "engine/core/Random.h"
+#include "engine/nav/NavMesh.h"
+#include "engine/nav/NavMeshBaker.h"
+#include "engine/nav/PathResult.h"
+#include "engine/nav/PathSeeker.h"
+#include "engine/nav/PathService.h"
+#include "engine/scene/World.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace engine;
+
+namespace
+{
+
+constexpr int SEARCHES = 1000;
+
+std::shared_ptr<const NavMesh> BigMesh()
+{
+    static std::shared_ptr<const NavMesh> mesh = [] {
+        NavMeshInput input;
+        input.AddBox(Mat4::TRS({0, -0.5f, 0}, Quaternion(1, 0, 0, 0), {200, 1, 200}), true);
+        Random::Seed(3);
+        for (int i = 0; i < 300; ++i)
+            input.AddBox(Mat4::TRS({Random::Range(-95.0f, 95.0f), 1, Random::Range(-95.0f, 95.0f)},
+                                   Quat::Euler(0, Random::Range(0.0f, 90.0f), 0),
+                                   {Random::Range(1.0f, 8.0f), 2, Random::Range(1.0f, 8.0f)}),
+                         false);
+        NavAgentSettings settings;
+        settings.cellSize = 0.3f;
+        std::vector<uint8_t> bytes;
+        std::string error;
+        if (!NavMeshBaker::Bake(input, settings, bytes, error))
+        {
+            std::fprintf(stderr, "bake failed: %s\n", error.c_str());
+            std::exit(1);
+        }
+        auto m = NavMesh::Load(bytes, error);
+        std::printf("mesh: %d polygons, %zu bytes\n", m->PolygonCount(), bytes.size());
+        return m;
+    }();
+    return mesh;
+}
+
+struct SearchScene
+{
+    World world;
+    PathSeeker* seeker;
+    PathService* service;
+    std::vector<std::pair<Vector3, Vector3>> queries;
+    std::vector<Vector3> copied;
+    size_t delivered = 0, points = 0;
+    explicit SearchScene(int workers)
+    {
+        Log::SetConsoleEnabled(false);
+        service = &world.GetSystem<PathService>();
+        service->SetNavMesh(BigMesh());
+        service->SetWorkerCount(workers);
+        seeker = world.CreateObject("Seeker")->AddComponent<PathSeeker>();
+        // What a role does with a result: claim, copy the points, release.
+        seeker->RegisterCallback([this](PathResult& r) {
+            r.Claim();
+            copied.clear();
+            for (int i = 0; i < r.Count(); ++i)
+                copied.push_back(r.Point(i));
+            points += r.Count();
+            ++delivered;
+            r.Release();
+        });
+        copied.reserve(PathService::MAX_POINTS);
+        Random::Seed(4);
+        for (int i = 0; i < SEARCHES; ++i)
+            queries.emplace_back(Vector3(Random::Range(-98.0f, 98.0f), 0, Random::Range(-98.0f, 98.0f)),
+                                 Vector3(Random::Range(-98.0f, 98.0f), 0, Random::Range(-98.0f, 98.0f)));
+    }
+    void StartAll()
+    {
+        for (const auto& [s, e] : queries)
+            seeker->StartPath(s, e);
+    }
+};
+
+void BM_Searches(benchmark::State& state)
+{
+    SearchScene scene(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+    {
+        scene.StartAll();
+        scene.service->WaitIdle();
+        MainThreadDispatcher::Instance().Drain();
+    }
+    state.SetItemsProcessed(state.iterations() * SEARCHES);
+    state.counters["points/path"] = double(scene.points) / double(std::max<size_t>(scene.delivered, 1));
+}
+
+// Only the main thread's part: handing 1,000 finished results to the callback.
+void BM_DeliverResults(benchmark::State& state)
+{
+    SearchScene scene(4);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        scene.StartAll();
+        scene.service->WaitIdle();
+        state.ResumeTiming();
+        MainThreadDispatcher::Instance().Drain();
+    }
+    state.SetItemsProcessed(state.iterations() * SEARCHES);
+}
+
+// The floor: copying the same points out of plain vectors.
+void BM_CopyPoints(benchmark::State& state)
+{
+    SearchScene scene(4);
+    std::vector<std::vector<Vector3>> paths;
+    scene.seeker->RegisterCallback([&](PathResult& r) { paths.push_back(r.Points()); });
+    scene.StartAll();
+    scene.service->WaitIdle();
+    MainThreadDispatcher::Instance().Drain();
+    std::vector<Vector3> copied;
+    copied.reserve(PathService::MAX_POINTS);
+    for (auto _ : state)
+    {
+        for (const auto& path : paths)
+        {
+            copied.clear();
+            for (size_t i = 0; i < path.size(); ++i)
+                copied.push_back(path[i]);
+            benchmark::DoNotOptimize(copied.data());
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * SEARCHES);
+}
+
+BENCHMARK(BM_Searches)->Arg(1)->Arg(2)->Arg(4)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeliverResults)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CopyPoints)->Unit(benchmark::kMicrosecond);
+
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    std::map<std::string, double> times;
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs)
+            times[r.benchmark_name()] = r.GetAdjustedRealTime();
+    }
+};
+
+void PrintRatio(const RatioReporter& r, const char* what, const std::string& a, const std::string& b, const char* target)
+{
+    auto ia = r.times.find(a), ib = r.times.find(b);
+    if (ia == r.times.end() || ib == r.times.end() || ib->second <= 0)
+        return;
+    std::printf("ratio %-58s %6.2fx  (%s)\n", what, ia->second / ib->second, target);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\n");
+    PrintRatio(reporter, "1,000 searches: 1 worker / 2 workers (speed-up)", "BM_Searches/1/real_time",
+               "BM_Searches/2/real_time", "scales: ~2");
+    PrintRatio(reporter, "1,000 searches: 1 worker / 4 workers (speed-up)", "BM_Searches/1/real_time",
+               "BM_Searches/4/real_time", "scales: ~4 on 4 free cores");
+    PrintRatio(reporter, "main thread per delivered result / copying its points", "BM_DeliverResults/real_time",
+               "BM_CopyPoints", "small: a few x");
+    benchmark::Shutdown();
+    return 0;
+}

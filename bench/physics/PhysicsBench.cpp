@@ -1,0 +1,195 @@
+// Character controllers among static colliders against one raw capsule sweep per controller, and
+// trigger contact steps from 1,000 to 5,000 colliders (growth should be near linear), with ratios.
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Time.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/CharacterController.h"
+#include "engine/physics/PhysicsBody.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/SphereCollider.h"
+#include "engine/scene/World.h"
+
+#include <benchmark/benchmark.h>
+#include <btBulletCollisionCommon.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace engine;
+
+namespace
+{
+
+// 2,000 static boxes scattered over a 200 m square on a ground, and the controllers among them.
+struct ControllerScene
+{
+    World world;
+    std::vector<CharacterController*> controllers;
+    std::vector<Vector3> velocities;
+    explicit ControllerScene(int count)
+    {
+        Log::SetConsoleEnabled(false);
+        Random::Seed(1);
+        auto box = [&](Vector3 pos, Vector3 size) {
+            SceneObject* o = world.CreateObject("Box");
+            o->GetTransform()->SetPosition(pos);
+            o->AddComponent<BoxCollider>()->size = size;
+        };
+        box({0, -0.5f, 0}, {220, 1, 220});
+        for (int i = 0; i < 1999; ++i)
+            box({Random::Range(-100.0f, 100.0f), 0.5f, Random::Range(-100.0f, 100.0f)},
+                {Random::Range(0.5f, 3.0f), 1.0f, Random::Range(0.5f, 3.0f)});
+        for (int i = 0; i < count; ++i)
+        {
+            SceneObject* o = world.CreateObject("Hero");
+            o->GetTransform()->SetPosition({Random::Range(-95.0f, 95.0f), 0.0f, Random::Range(-95.0f, 95.0f)});
+            auto* cc = o->AddComponent<CharacterController>();
+            cc->radius = 0.4f;
+            cc->height = 1.8f;
+            cc->center = {0, 0.9f, 0};
+            controllers.push_back(cc);
+            float a = Random::Range(0.0f, 6.28f);
+            velocities.emplace_back(3.0f * std::cos(a), 0.0f, 3.0f * std::sin(a));
+        }
+        world.Step();
+    }
+};
+
+void BM_ControllersSimpleMove(benchmark::State& state)
+{
+    ControllerScene scene(static_cast<int>(state.range(0)));
+    Time::delta = 1.0f / 30.0f;
+    size_t frame = 0;
+    for (auto _ : state)
+    {
+        // Turn around now and then so that they keep meeting walls instead of settling.
+        const float sign = (frame++ / 60) % 2 ? -1.0f : 1.0f;
+        for (size_t i = 0; i < scene.controllers.size(); ++i)
+            scene.controllers[i]->SimpleMove(scene.velocities[i] * sign);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// The floor: one raw capsule sweep of the same length per controller in the same collision world.
+void BM_RawCapsuleSweep(benchmark::State& state)
+{
+    ControllerScene scene(static_cast<int>(state.range(0)));
+    btCollisionWorld& native = scene.world.GetSystem<PhysicsWorld>().Native();
+    btCapsuleShape capsule(0.4f, 1.0f);
+    for (auto _ : state)
+    {
+        for (size_t i = 0; i < scene.controllers.size(); ++i)
+        {
+            Vector3 p = scene.controllers[i]->WorldCenter();
+            Vector3 d = scene.velocities[i] * (1.0f / 30.0f);
+            btTransform a, b;
+            a.setIdentity();
+            b.setIdentity();
+            a.setOrigin({p.x, p.y, p.z});
+            b.setOrigin({p.x + d.x, p.y, p.z + d.z});
+            btCollisionWorld::ClosestConvexResultCallback cb(a.getOrigin(), b.getOrigin());
+            native.convexSweepTest(&capsule, a, b, cb);
+            benchmark::DoNotOptimize(cb.m_closestHitFraction);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// Spheres moving through a field of the same density at every size: a third carry kinematic bodies,
+// half are triggers, so each collider has a similar number of neighbours.
+struct TriggerScene
+{
+    World world;
+    std::vector<Transform*> movers;
+    PhysicsWorld* physics;
+    explicit TriggerScene(int count)
+    {
+        Log::SetConsoleEnabled(false);
+        Random::Seed(2);
+        const float side = std::sqrt(float(count)) * 2.0f; // 4 m² per collider
+        for (int i = 0; i < count; ++i)
+        {
+            SceneObject* o = world.CreateObject("C");
+            o->GetTransform()->SetPosition({Random::Range(0.0f, side), 0.0f, Random::Range(0.0f, side)});
+            if (i % 3 == 0)
+            {
+                o->AddComponent<PhysicsBody>()->isKinematic = true;
+                movers.push_back(o->GetTransform());
+            }
+            auto* s = o->AddComponent<SphereCollider>();
+            s->radius = 0.6f;
+            s->isTrigger = i % 2 == 0;
+        }
+        physics = &world.GetSystem<PhysicsWorld>();
+        physics->FixedStep();
+    }
+};
+
+void BM_TriggerStep(benchmark::State& state)
+{
+    TriggerScene scene(static_cast<int>(state.range(0)));
+    float t = 0;
+    for (auto _ : state)
+    {
+        t += 0.02f;
+        const Vector3 step(0.05f * std::sin(t), 0.0f, 0.05f * std::cos(t));
+        for (Transform* m : scene.movers)
+            m->SetPosition(m->GetPosition() + step);
+        scene.physics->FixedStep();
+    }
+    state.counters["contacts"] = double(scene.physics->ContactCount());
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+BENCHMARK(BM_ControllersSimpleMove)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RawCapsuleSweep)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TriggerStep)->Arg(1000)->Arg(2000)->Arg(5000)->Unit(benchmark::kMicrosecond);
+
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    std::map<std::string, double> times;
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs)
+            times[r.benchmark_name()] = r.GetAdjustedRealTime();
+    }
+};
+
+void PrintRatio(const RatioReporter& r, const char* what, const std::string& a, const std::string& b, double scaleB,
+                const char* target)
+{
+    auto ia = r.times.find(a), ib = r.times.find(b);
+    if (ia == r.times.end() || ib == r.times.end() || ib->second <= 0)
+        return;
+    std::printf("ratio %-62s %7.2fx  (%s)\n", what, ia->second / (ib->second * scaleB), target);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\n");
+    auto it = reporter.times.find("BM_ControllersSimpleMove/1000");
+    if (it != reporter.times.end())
+        std::printf("controller SimpleMove: %.2f us per controller per frame\n", it->second / 1000.0);
+    PrintRatio(reporter, "SimpleMove per controller / one raw capsule sweep", "BM_ControllersSimpleMove/1000",
+               "BM_RawCapsuleSweep/1000", 1.0, "a move is a few sweeps: ~3-8");
+    PrintRatio(reporter, "trigger step 5,000 colliders / 1,000", "BM_TriggerStep/5000", "BM_TriggerStep/1000", 1.0,
+               "linear: ~5, quadratic: 25");
+    PrintRatio(reporter, "per-collider step cost at 5,000 / at 1,000", "BM_TriggerStep/5000", "BM_TriggerStep/1000", 5.0,
+               "linear: ~1");
+    PrintRatio(reporter, "per-collider step cost at 2,000 / at 1,000", "BM_TriggerStep/2000", "BM_TriggerStep/1000", 2.0,
+               "linear: ~1");
+    benchmark::Shutdown();
+    return 0;
+}

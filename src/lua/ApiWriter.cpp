@@ -83,6 +83,7 @@ std::string LuaType(const TypeDesc& type)
     case TypeKind::Function: return "function";
     case TypeKind::Args: return "any";
     case TypeKind::ClassRef: return "table";
+    case TypeKind::State: return "nil";
     }
     return "any";
 }
@@ -119,6 +120,8 @@ Signature SignatureOf(const MethodInfo& m)
             Spread(*p.type, "out" + std::to_string(++out), s.results);
         else if (p.type->kind == TypeKind::Args)
             s.params.emplace_back("...", "any");
+        else if (p.type->kind == TypeKind::State)
+            continue;
         else
             Spread(*p.type, "arg" + std::to_string(++in), s.params);
     }

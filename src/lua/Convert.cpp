@@ -163,7 +163,7 @@ static void FromFloats(TypeKind kind, const float* in, void* value)
 
 int Width(const TypeDesc& type, Shape shape)
 {
-    if (type.kind == TypeKind::Args)
+    if (type.kind == TypeKind::Args || type.kind == TypeKind::State)
         return 0;
     if (shape == Shape::Flat && FloatCount(type.kind) > 0)
         return FloatCount(type.kind);
@@ -291,6 +291,7 @@ int PushValue(lua_State* L, const TypeDesc& type, const void* value, Shape shape
     case TypeKind::Function: static_cast<const Function*>(value)->Push(L); return 1;
     case TypeKind::Args: return static_cast<const Args*>(value)->Push(L);
     case TypeKind::ClassRef: PushClassTable(L, *static_cast<const ClassInfo* const*>(value)); return 1;
+    case TypeKind::State: return 0;
     }
     lua_pushnil(L);
     return 1;
@@ -535,6 +536,7 @@ bool ReadValue(lua_State* L, int index, const TypeDesc& type, void* out, Shape s
         *static_cast<Function*>(out) = Function::FromStack(L, index);
         return true;
     case TypeKind::Args: *static_cast<Args*>(out) = Args::FromStack(L, index); return true;
+    case TypeKind::State: *static_cast<lua_State**>(out) = L; return true;
     case TypeKind::ClassRef:
     {
         if (lt == LUA_TNIL)
@@ -598,7 +600,8 @@ int Fit(lua_State* L, int index, const TypeDesc& type, Shape shape)
         return payload && AcceptsObject(payload->cls, type.cls) ? 3 : 0;
     }
     case TypeKind::ClassRef: return ToClass(L, index) ? 3 : lt == LUA_TNIL ? 1 : 0;
-    case TypeKind::Args: return 1;
+    case TypeKind::Args:
+    case TypeKind::State: return 1;
     case TypeKind::Void: return 0;
     }
     return 0;
@@ -630,6 +633,7 @@ std::string Expected(const TypeDesc& type)
     case TypeKind::Function: return "function";
     case TypeKind::ClassRef: return "class table";
     case TypeKind::Args:
+    case TypeKind::State:
     case TypeKind::Void: return "any";
     }
     return "?";

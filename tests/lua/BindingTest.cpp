@@ -78,6 +78,7 @@ TEST_P(Binding, MembersBehaveAsRegistered)
         {"Probe.Total = 8", "Probe.total", "8"},
         {"", "Probe.MODE.FOLLOW, Probe.MODE.FREE, Probe.ROOT_COUNT, Probe.TAG, Probe.ON", "1,2,5,probe,true"},
         {"", "Probe.Twice(4), Probe.Triple(3)", "8,9"},
+        {"answer = 41", "Probe.GlobalNumber('answer')", "41"},
         {"function Probe.Helper() return 11 end", "Probe.Helper()", "11"},
         // overloads: count, then Lua type, whole numbers pick the integer form
         {"", "p:Pick(1), p:Pick(1.5), p:Pick('a'), p:Pick(1, 2), p:Pick(q)", "int,double,string,two,probe"},

@@ -1,7 +1,17 @@
 #include "TestClasses.h"
 
+#include <lua.hpp>
+
 namespace bindtest
 {
+
+double Probe::GlobalNumber(lua_State* L, const std::string& name)
+{
+    lua_getglobal(L, name.c_str());
+    const double d = lua_tonumber(L, -1);
+    lua_pop(L, 1);
+    return d;
+}
 
 TESSARY_REFLECT(SubProbe)
 {
@@ -55,6 +65,7 @@ TESSARY_REFLECT(Probe)
         .Method("Bytes", &Probe::Bytes)
         .Method("NextMode", &Probe::NextMode)
         .StaticMethod("Twice", &Probe::Twice)
+        .StaticMethod("GlobalNumber", &Probe::GlobalNumber)
         .StaticMethod("Triple", &Probe::Triple, Call::Leaf)
         .StaticField("total", &Probe::total)
         .StaticProperty("Total", &Probe::GetTotal, &Probe::SetTotal)

@@ -100,6 +100,8 @@ public:
     Mode NextMode(Mode m) const { return m == Mode::Follow ? Mode::Free : Mode::Follow; }
 
     static int Twice(int v) { return v * 2; }
+    // Reads a global of the calling interpreter, as host helpers that look scripts up by name do.
+    static double GlobalNumber(lua_State* L, const std::string& name);
     static int Triple(int v) { return v * 3; }
     static int GetTotal() { return total; }
     static void SetTotal(int t) { total = t; }

@@ -274,7 +274,9 @@ void ToFloats(const V& v, float* f)
 template <typename V>
 [[gnu::always_inline]] inline bool ReadArg(lua_State* L, const LuaApi& api, const MethodInfo& m, V& out, int& li, int first)
 {
-    if constexpr (IS_NUMBER<V>)
+    if constexpr (std::is_same_v<V, lua_State*>)
+        out = L;
+    else if constexpr (IS_NUMBER<V>)
     {
         // Numbers and numeric texts, as Lua's own functions take them; only a 0 needs a second look.
         const double d = api.tonumber(L, li);

@@ -100,6 +100,7 @@ const char* TypeKindName(TypeKind kind)
     case TypeKind::Function: return "function";
     case TypeKind::Args: return "arguments";
     case TypeKind::ClassRef: return "class";
+    case TypeKind::State: return "interpreter";
     }
     return "?";
 }

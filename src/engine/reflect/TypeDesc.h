@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+struct lua_State;
+
 namespace engine
 {
 class Object;
@@ -51,6 +53,7 @@ enum class TypeKind : uint8_t
     Function, // lua::Function (the binding supplies the trait)
     Args,     // trailing argument list, lua::Args (the binding supplies the trait)
     ClassRef, // const ClassInfo*: a class table in Lua (type arguments)
+    State,    // lua_State*: the calling interpreter; takes no Lua argument
 };
 
 const char* TypeKindName(TypeKind kind);
@@ -233,6 +236,11 @@ struct TypeTraits<const ClassInfo*>
 {
     static constexpr TypeKind kind = TypeKind::ClassRef;
 };
+template <>
+struct TypeTraits<lua_State*>
+{
+    static constexpr TypeKind kind = TypeKind::State;
+};
 
 template <typename T>
 const ClassInfo* ClassOf();
@@ -316,7 +324,7 @@ TypeDesc MakeDesc()
                         (K == TypeKind::Bool || K == TypeKind::Int || K == TypeKind::Float || K == TypeKind::Enum ||
                          K == TypeKind::Vector2 || K == TypeKind::Vector3 || K == TypeKind::Vector4 ||
                          K == TypeKind::Rect || K == TypeKind::Object || K == TypeKind::CString ||
-                         K == TypeKind::StringView || K == TypeKind::ClassRef);
+                         K == TypeKind::StringView || K == TypeKind::ClassRef || K == TypeKind::State);
     }
     if constexpr (Traits::kind == TypeKind::Int)
     {

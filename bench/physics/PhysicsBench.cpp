@@ -76,6 +76,7 @@ void BM_ControllersSimpleMove(benchmark::State& state)
 }
 
 // The floor: one raw capsule sweep of the same length per controller in the same collision world.
+// A move is an up, a sideways and a down sweep plus a penetration check, so ~4 is the ideal ratio.
 void BM_RawCapsuleSweep(benchmark::State& state)
 {
     ControllerScene scene(static_cast<int>(state.range(0)));
@@ -85,14 +86,25 @@ void BM_RawCapsuleSweep(benchmark::State& state)
     {
         for (size_t i = 0; i < scene.controllers.size(); ++i)
         {
-            Vector3 p = scene.controllers[i]->WorldCenter();
+            // The sideways sweep of a move: lifted by the step offset, clear of the ground.
+            Vector3 p = scene.controllers[i]->WorldCenter() + Vector3(0, 0.3f, 0);
             Vector3 d = scene.velocities[i] * (1.0f / 30.0f);
             btTransform a, b;
             a.setIdentity();
             b.setIdentity();
             a.setOrigin({p.x, p.y, p.z});
             b.setOrigin({p.x + d.x, p.y, p.z + d.z});
-            btCollisionWorld::ClosestConvexResultCallback cb(a.getOrigin(), b.getOrigin());
+            // Like the controller's own sweep, it passes over its own capsule.
+            struct NotSelf : btCollisionWorld::ClosestConvexResultCallback
+            {
+                using ClosestConvexResultCallback::ClosestConvexResultCallback;
+                const btCollisionObject* self = nullptr;
+                bool needsCollision(btBroadphaseProxy* proxy) const override
+                {
+                    return proxy->m_clientObject != self && ClosestConvexResultCallback::needsCollision(proxy);
+                }
+            } cb(a.getOrigin(), b.getOrigin());
+            cb.self = scene.controllers[i]->NativeObject();
             native.convexSweepTest(&capsule, a, b, cb);
             benchmark::DoNotOptimize(cb.m_closestHitFraction);
         }
@@ -183,7 +195,7 @@ int main(int argc, char** argv)
     if (it != reporter.times.end())
         std::printf("controller SimpleMove: %.2f us per controller per frame\n", it->second / 1000.0);
     PrintRatio(reporter, "SimpleMove per controller / one raw capsule sweep", "BM_ControllersSimpleMove/1000",
-               "BM_RawCapsuleSweep/1000", 1.0, "a move is a few sweeps: ~3-8");
+               "BM_RawCapsuleSweep/1000", 1.0, "a move is 3 sweeps + 1 overlap test: ~4");
     PrintRatio(reporter, "trigger step 5,000 colliders / 1,000", "BM_TriggerStep/5000", "BM_TriggerStep/1000", 1.0,
                "linear: ~5, quadratic: 25");
     PrintRatio(reporter, "per-collider step cost at 5,000 / at 1,000", "BM_TriggerStep/5000", "BM_TriggerStep/1000", 5.0,

@@ -72,6 +72,8 @@ TEST_P(Binding, MembersBehaveAsRegistered)
         {"p.other = q", "p.other.label, p.other == q", "second,true"},
         {"p.other = nil", "p.other", "nil"},
         {"p.mode = Probe.MODE.FREE", "p.mode", "2"},
+        {"p.curve = {keys = {{time = 0, value = 1}, {time = 2, value = 3, inTangent = 0.5}}, postWrapMode = 2}",
+         "#p.curve.keys, p.curve.keys[2].time, p.curve.keys[2].inTangent, p.curve.postWrapMode", "2,2,0.5,2"},
         {"p.blob = 'a\\0b'", "#p.blob, p:Bytes(p.blob)", "3,3"},
         // statics, enums, constants
         {"Probe.total = 3", "Probe.total, Probe.Total, Probe.TotalRO", "3,3,3"},

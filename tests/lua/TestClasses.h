@@ -29,6 +29,13 @@ struct Stats
     engine::Vector3 at{0.0f};
 };
 
+// Stands in for the animation module's keyframed curve: the registry sees it only through its trait.
+struct TestCurve
+{
+    std::vector<engine::reflect::CurveKey> keys;
+    int wrap = 0;
+};
+
 class Probe : public engine::Object
 {
 public:
@@ -43,6 +50,7 @@ public:
     int readOnly = 3;
     std::vector<uint8_t> blob;
     engine::Vector3 offset{1, 2, 3};
+    TestCurve curve;
     lua::Function onDone;
     lua::Table data;
 
@@ -123,3 +131,19 @@ class Other : public engine::Object
 };
 
 } // namespace bindtest
+
+template <>
+struct engine::reflect::TypeTraits<bindtest::TestCurve>
+{
+    static constexpr TypeKind kind = TypeKind::Curve;
+    static void ToData(const bindtest::TestCurve& c, CurveData& out)
+    {
+        out.keys = c.keys;
+        out.preWrapMode = out.postWrapMode = c.wrap;
+    }
+    static void FromData(const CurveData& in, bindtest::TestCurve& c)
+    {
+        c.keys = in.keys;
+        c.wrap = in.postWrapMode;
+    }
+};

@@ -1,0 +1,281 @@
+#include "scripting/LuaBehaviour.h"
+
+#include "engine/core/Log.h"
+#include "engine/physics/Collider.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/scene/Transform.h"
+#include "framework/AppFacade.h"
+#include "framework/LuaManager.h"
+#include "framework/ManagerName.h"
+#include "lua/Convert.h"
+#include "scripting/Util.h"
+
+#include <lua.hpp>
+
+#include <stdexcept>
+
+namespace Tessary
+{
+
+namespace
+{
+bool ScriptManagerRegistered()
+{
+    return AppFacade::Instance().GetManager<LuaManager>(ManagerName::Lua) != nullptr;
+}
+} // namespace
+
+void LuaBehaviour::Awake()
+{
+    // Nothing is bound yet: stay off the per-frame lists until a table brings the functions.
+    Subscribe();
+}
+
+void LuaBehaviour::Subscribe()
+{
+    SetStepSubscribed(engine::FrameStep::Update, m_UpdateFun.IsValid());
+    SetStepSubscribed(engine::FrameStep::FixedUpdate, m_FixedUpdateFun.IsValid());
+    SetStepSubscribed(engine::FrameStep::LateUpdate, m_LateUpdateFun.IsValid());
+}
+
+void LuaBehaviour::OnInit(const lua::Table& luatable, const std::string&)
+{
+    if (luatable)
+        luaTableObject = luatable;
+    if (ScriptManagerRegistered() && initialize && luaTableObject)
+    {
+        m_Core = lua::CoreOf(luaTableObject.GetState());
+        luaTableObject.Set("transform", GetTransform());
+        luaTableObject.Set("gameObject", GetSceneObject());
+        struct Slot
+        {
+            const char* name;
+            lua::Function* target;
+        };
+        const Slot slots[] = {
+            {"Update", &m_UpdateFun},           {"FixedUpdate", &m_FixedUpdateFun},
+            {"LateUpdate", &m_LateUpdateFun},   {"OnTriggerEnter", &m_ColliderFun},
+            {"OnTriggerExit", &m_TrgExitFun},   {"OnApplicationFocus", &m_AppFocusFun},
+            {"OnOccurCollider", &m_ColliderOccurFun},
+        };
+        for (const Slot& slot : slots)
+        {
+            *slot.target = luaTableObject.GetFunction(slot.name);
+            if (!*slot.target && luaTableObject.Has(slot.name))
+            {
+                Subscribe();
+                throw std::invalid_argument(std::string("LuaBehaviour.OnInit: '") + slot.name + "' of the table on " +
+                                            GetObjectName() + " is not a function");
+            }
+        }
+        Subscribe();
+    }
+    CallMethod("Awake");
+}
+
+lua::Args LuaBehaviour::CallMethod(const std::string& func, const lua::Args& args)
+{
+    if (!initialize)
+        return {};
+    if (!luaTableObject)
+        return Util::CallMethod(GetObjectName(), func, args);
+    lua_State* L = luaTableObject.GetState();
+    if (!L)
+        return {};
+    const int top = lua_gettop(L);
+    luaTableObject.Push(L);
+    lua_getfield(L, -1, func.c_str());
+    if (lua_isnil(L, -1))
+    {
+        lua_settop(L, top);
+        return {};
+    }
+    if (!lua_isfunction(L, -1))
+    {
+        const std::string type = luaL_typename(L, -1);
+        lua_settop(L, top);
+        throw std::invalid_argument("LuaBehaviour: '" + func + "' of the table on " + GetObjectName() + " is a " + type +
+                                    ", not a function");
+    }
+    lua::Function f = lua::Function::FromStack(L, -1);
+    lua_settop(L, top);
+    // The table, then the arguments as one sequence.
+    lua_createtable(L, int(args.Count()), 0);
+    for (size_t i = 0; i < args.Count(); ++i)
+    {
+        args[i].Push(L);
+        lua_rawseti(L, -2, int(i + 1));
+    }
+    lua::Args list;
+    list.Add(luaTableObject);
+    list.Add(lua::Any(lua::Table::FromStack(L, -1)));
+    lua_settop(L, top);
+    lua::Args results = f.CallResults(list);
+    f.Release();
+    return results;
+}
+
+void LuaBehaviour::CallWithSelf(const lua::Function& f) const
+{
+    lua_State* L = m_Core ? m_Core->L : nullptr;
+    if (!L || !initialize || !f.IsValid())
+        return;
+    const int top = lua_gettop(L);
+    const int handler = lua::PrepareHandler(L, *m_Core);
+    f.Push(L);
+    luaTableObject.Push(L);
+    const int status = lua_pcall(L, 1, 0, handler);
+    if (status != 0)
+        lua::ReportError(L, status);
+    lua_settop(L, top);
+}
+
+void LuaBehaviour::Start()
+{
+    CallMethod("Start");
+}
+
+void LuaBehaviour::OnEnable()
+{
+    if (luaTableObject)
+        CallMethod("OnEnable");
+}
+
+void LuaBehaviour::OnDisable()
+{
+    if (luaTableObject)
+        CallMethod("OnDisable");
+}
+
+void LuaBehaviour::Update()
+{
+    CallWithSelf(m_UpdateFun);
+}
+
+void LuaBehaviour::FixedUpdate()
+{
+    CallWithSelf(m_FixedUpdateFun);
+}
+
+void LuaBehaviour::LateUpdate()
+{
+    CallWithSelf(m_LateUpdateFun);
+}
+
+void LuaBehaviour::OnTriggerBegin(engine::Collider* other)
+{
+    if (initialize && m_ColliderFun)
+        m_ColliderFun.Call(luaTableObject, static_cast<engine::Object*>(other));
+}
+
+void LuaBehaviour::OnTriggerEnd(engine::Collider* other)
+{
+    if (initialize && m_TrgExitFun)
+        m_TrgExitFun.Call(luaTableObject, static_cast<engine::Object*>(other));
+}
+
+void LuaBehaviour::OnApplicationFocus(bool focused)
+{
+    if (initialize && luaTableObject && m_AppFocusFun)
+        m_AppFocusFun.Call(luaTableObject, focused);
+}
+
+void LuaBehaviour::OnOccurCollider(engine::Object* occur, engine::Object* source)
+{
+    if (initialize && m_ColliderOccurFun)
+        m_ColliderOccurFun.Call(luaTableObject, occur, source);
+}
+
+void LuaBehaviour::OnDestroy()
+{
+    CallMethod("OnDestroy");
+    ClearClick();
+    luaTableObject = lua::Table();
+    for (lua::Function* f : {&m_UpdateFun, &m_FixedUpdateFun, &m_LateUpdateFun, &m_ColliderFun, &m_TrgExitFun,
+                             &m_AppFocusFun, &m_ColliderOccurFun})
+        *f = lua::Function();
+}
+
+void LuaBehaviour::AddClick(engine::SceneObject* go, const lua::Function& luafunc)
+{
+    if (!go || !luafunc)
+        return;
+    const std::string& name = go->GetName();
+    if (buttons.count(name))
+    {
+        engine::Log::Error("LuaBehaviour.AddClick: {} already has a click function", name);
+        return;
+    }
+    engine::Event<>* onClick = ClickEventOf ? ClickEventOf(go) : nullptr;
+    if (!onClick)
+    {
+        engine::Log::Error("LuaBehaviour.AddClick: {} has no button", name);
+        return;
+    }
+    buttons.emplace(name, luafunc);
+    // The listener keeps its own copy of the reference: RemoveClick and ClearClick release it, after
+    // which a click calls nothing, whether or not the button is still there to detach from.
+    lua::Function f = buttons[name];
+    engine::Handle<engine::SceneObject> target(go);
+    onClick->AddListener([f, target] {
+        if (engine::SceneObject* o = target.Get())
+            f.Call(o);
+    });
+}
+
+void LuaBehaviour::RemoveClick(engine::SceneObject* go)
+{
+    if (!go)
+        return;
+    auto it = buttons.find(go->GetName());
+    if (it == buttons.end())
+        return;
+    it->second.Release();
+    buttons.erase(it);
+}
+
+void LuaBehaviour::ClearClick()
+{
+    for (auto& [name, f] : buttons)
+        f.Release();
+    buttons.clear();
+}
+
+void LuaBehaviour::OnClick()
+{
+    CallMethod("OnClick");
+}
+
+void LuaBehaviour::OnClickEvent(engine::SceneObject* go)
+{
+    lua::Args args;
+    args.Add(go);
+    CallMethod("OnClick", args);
+}
+
+lua::Args LuaBehaviour::CallLuaFunction(const lua::Function& func, const lua::Args& args)
+{
+    return func.CallResults(args);
+}
+
+TESSARY_REFLECT(LuaBehaviour)
+{
+    using namespace engine::reflect;
+    Register<LuaBehaviour>("LuaBehaviour")
+        .Base<View>()
+        .StaticField("initialize", &LuaBehaviour::initialize)
+        .Field("luaTableObject", &LuaBehaviour::luaTableObject, Access::Script)
+        .Method("OnInit", static_cast<void (LuaBehaviour::*)(const lua::Table&)>(&LuaBehaviour::OnInit))
+        .Method("OnInit", static_cast<void (LuaBehaviour::*)(const lua::Table&, const std::string&)>(&LuaBehaviour::OnInit))
+        .Method("setLuaScript", &LuaBehaviour::setLuaScript)
+        .Method("getLuaScript", &LuaBehaviour::getLuaScript)
+        .Method("AddClick", &LuaBehaviour::AddClick)
+        .Method("RemoveClick", &LuaBehaviour::RemoveClick)
+        .Method("ClearClick", &LuaBehaviour::ClearClick)
+        .Method("OnClick", &LuaBehaviour::OnClick)
+        .Method("OnClickEvent", &LuaBehaviour::OnClickEvent)
+        .Method("OnOccurCollider", &LuaBehaviour::OnOccurCollider)
+        .Method("CallLuaFunction", &LuaBehaviour::CallLuaFunction);
+}
+
+} // namespace Tessary

@@ -23,26 +23,32 @@ constexpr int QUERY_NODES = 8192;
 struct WorkerQuery
 {
     dtNavMeshQuery* query = nullptr;
-    const NavMesh* mesh = nullptr;
+    // Kept alive while bound: the query points into it.
+    std::shared_ptr<const NavMesh> mesh;
     std::vector<dtPolyRef> polys = std::vector<dtPolyRef>(PathService::MAX_POLYGONS);
     std::vector<float> straight = std::vector<float>(PathService::MAX_POINTS * 3);
     ~WorkerQuery() { dtFreeNavMeshQuery(query); }
 
-    bool Bind(const NavMesh& m)
+    bool Bind(const std::shared_ptr<const NavMesh>& m)
     {
-        if (mesh == &m && query)
+        if (mesh == m && query)
             return true;
         dtFreeNavMeshQuery(query);
         query = dtAllocNavMeshQuery();
-        mesh = &m;
-        return query && dtStatusSucceed(query->init(m.Native(), QUERY_NODES));
+        mesh = m;
+        if (query && dtStatusSucceed(query->init(m->Native(), QUERY_NODES)))
+            return true;
+        mesh.reset();
+        return false;
     }
 
     // Fills `out` with the straightened path; false when there is none.
-    bool Search(const NavMesh& m, const Vector3& start, const Vector3& end, float tolerance, std::vector<Vector3>& out)
+    bool Search(const std::shared_ptr<const NavMesh>& shared, const Vector3& start, const Vector3& end, float tolerance,
+                std::vector<Vector3>& out)
     {
-        if (!Bind(m))
+        if (!Bind(shared))
             return false;
+        const NavMesh& m = *shared;
         dtQueryFilter filter;
         filter.setIncludeFlags(1);
         const float extents[3] = {tolerance, std::max(tolerance, m.AgentHeight()), tolerance};
@@ -84,7 +90,16 @@ PathService::PathService(World& world) : m_World(world), m_Pool(std::make_shared
     SetWorkerCount(DEFAULT_WORKERS);
 }
 
-PathService::~PathService() { StopWorkers(); }
+PathService::~PathService()
+{
+    // Searches not started yet would answer seekers that go with this world; drop them.
+    {
+        std::lock_guard lock(m_Mutex);
+        m_InFlight.fetch_sub(m_Jobs.size());
+        m_Jobs.clear();
+    }
+    StopWorkers();
+}
 
 void PathService::SetNavMesh(std::shared_ptr<const NavMesh> mesh)
 {
@@ -183,7 +198,7 @@ void PathService::WorkerLoop()
         }
         PathResult* result = m_Pool->Acquire();
         result->m_SearchId = job.id;
-        result->m_Error = !job.mesh || !q.Search(*job.mesh, job.start, job.end, job.tolerance, result->m_Points);
+        result->m_Error = !job.mesh || !q.Search(job.mesh, job.start, job.end, job.tolerance, result->m_Points);
         if (result->m_Error)
             result->m_Points.clear();
         m_Pool->Finish(result, job.seeker);

@@ -1,5 +1,5 @@
 // The platform facts the file helpers need: the kind and name of the running platform, the application
-// data and streaming folders, the device identifier, the blocking URL read and the facade's message send.
+// data and streaming folders, the device identifier and the blocking URL read.
 // The player fills it at start; until then it describes a desktop run in the current folder.
 #pragma once
 
@@ -24,7 +24,6 @@ class FilePlatform
 {
 public:
     using UrlReader = std::function<std::optional<Bytes>(const std::string& url)>;
-    using MessageSender = std::function<void(const std::string& name, const std::string& body)>;
 
     PlatformKind kind = PlatformKind::Desktop;
     // The engine's name of the running platform, the prefix of `UUID.uid`.
@@ -40,8 +39,6 @@ public:
     // The engine's blocking URL read: bytes, nothing for a missing file, engine::Error on failure.
     // Empty means ReadLocalUrl.
     UrlReader readUrl;
-    // Sends a message through the facade; the framework sets it when the facade starts.
-    MessageSender sendMessage;
 
     static FilePlatform& Current();
 

@@ -7,7 +7,9 @@
 #include "files/TempFile.h"
 #include "files/ZIP2.h"
 #include "files/ZipEntryReader.h"
+#include "framework/AppFacade.h"
 
+#include <any>
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -377,13 +379,7 @@ std::string Tools::getUID()
 
 void Tools::SendMessageCommand(const std::string& cmd, const std::string& msg)
 {
-    const FilePlatform& platform = FilePlatform::Current();
-    if (!platform.sendMessage)
-    {
-        engine::Log::Warning("SendMessageCommand: no facade for {}", cmd);
-        return;
-    }
-    platform.sendMessage(cmd, msg);
+    AppFacade::Instance().SendMessageCommand(cmd, std::any(msg));
 }
 
 bool Tools::isApplePlatform()

@@ -58,6 +58,7 @@ public:
     // Local date and time in 100-nanosecond ticks since the first day of year 1.
     static std::int64_t getNowTicks();
     static std::string getUID();
+    // Sends the message `cmd` with the text body `msg` through the facade.
     static void SendMessageCommand(const std::string& cmd, const std::string& msg);
 
     static bool isApplePlatform();

@@ -1,4 +1,6 @@
 #include "files/Tools.h"
+#include "framework/AppFacade.h"
+#include "framework/ControllerCommand.h"
 #include "FilesTestSupport.h"
 #include "engine/core/Error.h"
 #include "engine/core/Log.h"
@@ -258,10 +260,20 @@ TEST_F(ToolsPlatformTest, AndroidReadsContentAndDataOutOfThePackage)
 
 TEST_F(ToolsPlatformTest, MessagesAndPlatformQuestions)
 {
-    std::vector<std::pair<std::string, std::string>> sent;
-    Platform().sendMessage = [&](const std::string& n, const std::string& b) { sent.emplace_back(n, b); };
-    Tools::SendMessageCommand("DispatchMessage", "body");
-    EXPECT_EQ(sent, (std::vector<std::pair<std::string, std::string>>{{"DispatchMessage", "body"}}));
+    static std::vector<std::pair<std::string, std::string>> sent;
+    struct Record : ControllerCommand
+    {
+        void Execute(const Message& message) override
+        {
+            const std::string* body = message.BodyAs<std::string>();
+            sent.emplace_back(message.GetName(), body ? *body : "<no text body>");
+        }
+    };
+    sent.clear();
+    AppFacade::Instance().RegisterCommand<Record>("FilesTestCommand");
+    Tools::SendMessageCommand("FilesTestCommand", "body");
+    AppFacade::Instance().RemoveCommand("FilesTestCommand");
+    EXPECT_EQ(sent, (std::vector<std::pair<std::string, std::string>>{{"FilesTestCommand", "body"}}));
 
     const std::tuple<PlatformKind, bool, bool, bool> kinds[] = {{PlatformKind::Android, false, true, false},
                                                                 {PlatformKind::IOS, true, false, false},

@@ -175,6 +175,9 @@ void CanvasUpdateRegistry::RunQueue(std::vector<CanvasElement*>& queue, std::uno
 
 void CanvasUpdateRegistry::PerformUpdate()
 {
+    // An element that asks for an update from inside a rebuild gets the one already running.
+    if (m_PerformingLayout || m_PerformingGraphics)
+        return;
     willRenderCanvases.Invoke();
     for (Canvas* c : std::vector<Canvas*>(m_Canvases))
         if (c->isRootCanvas())

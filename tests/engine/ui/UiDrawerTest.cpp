@@ -44,7 +44,9 @@ TEST_F(UiDrawerTest, FrameShowsImagesTextsAndLabelsOverTheCameraImage)
     texture.SetPixel(0, 0, Color::Blue());
     texture.SetPixel(1, 0, Color::Green());
     SceneObject* pic = Element("Pic", canvasObject, {-400, 0}, {40, 40}, false);
-    pic->AddComponent<Image>()->SetSprite(Sprite::Create(&texture, Rect(1, 0, 1, 1)));
+    Sprite sprite;
+    sprite.Set(&texture, Rect(1, 0, 1, 1), {0.5f, 0.5f});
+    pic->AddComponent<Image>()->SetSprite(&sprite);
     SceneObject* label = Element("Digits", canvasObject, {0, -200}, {300, 40}, false);
     auto* text = label->AddComponent<Text>();
     text->SetFontSize(40);

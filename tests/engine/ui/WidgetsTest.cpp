@@ -130,10 +130,11 @@ TEST_F(WidgetsTest, SliderClampsRoundsAndFollowsThePointer)
 TEST_F(WidgetsTest, ImageNativeSizeAndSpriteUvs)
 {
     Texture texture(256, 128);
-    Sprite* sprite = Sprite::Create(&texture, Rect(64, 32, 64, 32));
+    Sprite sprite;
+    sprite.Set(&texture, Rect(64, 32, 64, 32), {0.5f, 0.5f});
     SceneObject* o = Element("Icon", canvasObject, {0, 0}, {10, 10}, false);
     auto* image = o->AddComponent<Image>();
-    image->SetSprite(sprite);
+    image->SetSprite(&sprite);
     image->SetNativeSize();
     EXPECT_EQ(RectTransform::Of(o->GetTransform())->GetSizeDelta(), Vector2(64, 32));
     Canvas::ForceUpdateCanvases();

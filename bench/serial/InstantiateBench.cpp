@@ -26,8 +26,9 @@ namespace
 std::atomic<int64_t> g_LiveBytes{0};
 void* Allocate(size_t size, size_t align = 0)
 {
-    void* p = align > alignof(std::max_align_t) ? std::aligned_alloc(align, (size + align - 1) / align * align)
-                                                : std::malloc(size ? size : 1);
+    void* p = align > alignof(std::max_align_t)
+                  ? std::aligned_alloc(align, (size + align - 1) / align * align)
+                  : std::malloc(size ? size : 1);
     if (!p)
         throw std::bad_alloc();
     g_LiveBytes += int64_t(malloc_usable_size(p));
@@ -42,10 +43,22 @@ void Release(void* p)
 }
 } // namespace
 
-void* operator new(size_t size) { return Allocate(size); }
-void* operator new[](size_t size) { return Allocate(size); }
-void* operator new(size_t size, std::align_val_t a) { return Allocate(size, size_t(a)); }
-void* operator new[](size_t size, std::align_val_t a) { return Allocate(size, size_t(a)); }
+void* operator new(size_t size)
+{
+    return Allocate(size);
+}
+void* operator new[](size_t size)
+{
+    return Allocate(size);
+}
+void* operator new(size_t size, std::align_val_t a)
+{
+    return Allocate(size, size_t(a));
+}
+void* operator new[](size_t size, std::align_val_t a)
+{
+    return Allocate(size, size_t(a));
+}
 void* operator new(size_t size, const std::nothrow_t&) noexcept
 {
     try
@@ -57,14 +70,38 @@ void* operator new(size_t size, const std::nothrow_t&) noexcept
         return nullptr;
     }
 }
-void operator delete(void* p) noexcept { Release(p); }
-void operator delete[](void* p) noexcept { Release(p); }
-void operator delete(void* p, size_t) noexcept { Release(p); }
-void operator delete[](void* p, size_t) noexcept { Release(p); }
-void operator delete(void* p, std::align_val_t) noexcept { Release(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { Release(p); }
-void operator delete(void* p, size_t, std::align_val_t) noexcept { Release(p); }
-void operator delete[](void* p, size_t, std::align_val_t) noexcept { Release(p); }
+void operator delete(void* p) noexcept
+{
+    Release(p);
+}
+void operator delete[](void* p) noexcept
+{
+    Release(p);
+}
+void operator delete(void* p, size_t) noexcept
+{
+    Release(p);
+}
+void operator delete[](void* p, size_t) noexcept
+{
+    Release(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept
+{
+    Release(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept
+{
+    Release(p);
+}
+void operator delete(void* p, size_t, std::align_val_t) noexcept
+{
+    Release(p);
+}
+void operator delete[](void* p, size_t, std::align_val_t) noexcept
+{
+    Release(p);
+}
 
 using namespace engine;
 
@@ -90,8 +127,16 @@ public:
 TESSARY_REFLECT(Spinner)
 {
     using namespace engine::reflect;
-    Register<Spinner>("BenchSpinner").Base<Component>().Field("speed", &Spinner::speed).Field("axis", &Spinner::axis).Field("id", &Spinner::id);
-    Register<Link>("BenchLink").Base<Component>().Field("target", &Link::target).Field("spinner", &Link::spinner).Field("label", &Link::label);
+    Register<Spinner>("BenchSpinner")
+        .Base<Component>()
+        .Field("speed", &Spinner::speed)
+        .Field("axis", &Spinner::axis)
+        .Field("id", &Spinner::id);
+    Register<Link>("BenchLink")
+        .Base<Component>()
+        .Field("target", &Link::target)
+        .Field("spinner", &Link::spinner)
+        .Field("label", &Link::label);
 }
 
 constexpr int COPIES = 1000;
@@ -128,11 +173,13 @@ std::string TemplateText()
             if (parent[c] == i)
                 children += (children.empty() ? "" : ",") + objects[c];
         std::string target = PathOf(parent, parent[i] < 0 ? 0 : parent[i]);
-        objects[i] = "{\"name\":\"N" + std::to_string(i) + "\",\"transform\":{\"position\":[" + std::to_string(i) +
-                     ",0,1]},\"components\":[{\"type\":\"BenchSpinner\",\"fields\":{\"speed\":2.5,\"axis\":[0,1,0],"
-                     "\"id\":" + std::to_string(i) + "}},{\"type\":\"BenchLink\",\"fields\":{\"target\":{\"ref\":\"" + target +
-                     "\"},\"spinner\":{\"ref\":\"" + target + "\"},\"label\":\"part\"}}]" +
-                     (children.empty() ? "" : ",\"children\":[" + children + "]") + "}";
+        objects[i] =
+            "{\"name\":\"N" + std::to_string(i) + "\",\"transform\":{\"position\":[" + std::to_string(i) +
+            ",0,1]},\"components\":[{\"type\":\"BenchSpinner\",\"fields\":{\"speed\":2.5,\"axis\":[0,1,0],"
+            "\"id\":" +
+            std::to_string(i) + "}},{\"type\":\"BenchLink\",\"fields\":{\"target\":{\"ref\":\"" + target +
+            "\"},\"spinner\":{\"ref\":\"" + target + "\"},\"label\":\"part\"}}]" +
+            (children.empty() ? "" : ",\"children\":[" + children + "]") + "}";
     }
     return "{\"objects\":[" + objects[0] + "]}";
 }
@@ -146,7 +193,8 @@ SceneObject* BuildByHand(World& world)
         static const std::string names[OBJECTS] = {"N0",  "N1",  "N2",  "N3",  "N4",  "N5",  "N6",
                                                    "N7",  "N8",  "N9",  "N10", "N11", "N12", "N13",
                                                    "N14", "N15", "N16", "N17", "N18", "N19"};
-        SceneObject* o = world.CreateObject(names[i], parent[i] < 0 ? nullptr : made[parent[i]]->GetTransform());
+        SceneObject* o =
+            world.CreateObject(names[i], parent[i] < 0 ? nullptr : made[parent[i]]->GetTransform());
         o->GetTransform()->SetLocalPosition(Vector3(float(i), 0, 1));
         auto* s = o->AddComponent<Spinner>();
         s->speed = 2.5f;
@@ -179,13 +227,13 @@ struct Scene
     }
 };
 
-template <typename Make>
-void Run(benchmark::State& state, Make make)
+template <typename Make> void Run(benchmark::State& state, Make make)
 {
     Scene scene;
     std::vector<SceneObject*> copies;
     copies.reserve(COPIES);
-    auto destroyAll = [&] {
+    auto destroyAll = [&]
+    {
         for (SceneObject* c : copies)
             scene.world.DestroyNow(c);
         copies.clear();
@@ -206,7 +254,8 @@ void Run(benchmark::State& state, Make make)
     }
     state.counters["bytes_per_object"] = bytesPerObject;
     state.counters["ns_per_object"] =
-        benchmark::Counter(double(COPIES * OBJECTS), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+        benchmark::Counter(double(COPIES * OBJECTS),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_InstantiateTemplate(benchmark::State& state)
@@ -215,11 +264,13 @@ void BM_InstantiateTemplate(benchmark::State& state)
 }
 void BM_InstantiateLiveCopy(benchmark::State& state)
 {
-    Run(state, [](Scene& s) {
-        SceneObject* c = Instantiate(*s.original);
-        c->SetActive(true);
-        return c;
-    });
+    Run(state,
+        [](Scene& s)
+        {
+            SceneObject* c = Instantiate(*s.original);
+            c->SetActive(true);
+            return c;
+        });
 }
 void BM_BuildByHand(benchmark::State& state)
 {
@@ -247,7 +298,8 @@ public:
     }
 };
 
-void PrintRatio(const std::map<std::string, double>& m, const char* what, const std::string& a, const std::string& b)
+void PrintRatio(const std::map<std::string, double>& m, const char* what, const std::string& a,
+                const std::string& b)
 {
     auto ia = m.find(a), ib = m.find(b);
     if (ia == m.end() || ib == m.end() || ib->second <= 0)
@@ -263,11 +315,13 @@ int main(int argc, char** argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n");
-    PrintRatio(reporter.times, "time: template instantiate / by hand", "BM_InstantiateTemplate", "BM_BuildByHand");
+    PrintRatio(reporter.times, "time: template instantiate / by hand", "BM_InstantiateTemplate",
+               "BM_BuildByHand");
     PrintRatio(reporter.times, "time: live copy / by hand", "BM_InstantiateLiveCopy", "BM_BuildByHand");
     PrintRatio(reporter.bytes, "memory per object: template instantiate / by hand", "BM_InstantiateTemplate",
                "BM_BuildByHand");
-    PrintRatio(reporter.bytes, "memory per object: live copy / by hand", "BM_InstantiateLiveCopy", "BM_BuildByHand");
+    PrintRatio(reporter.bytes, "memory per object: live copy / by hand", "BM_InstantiateLiveCopy",
+               "BM_BuildByHand");
     benchmark::Shutdown();
     return 0;
 }

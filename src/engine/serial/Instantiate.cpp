@@ -24,7 +24,8 @@ void RemapValue(const reflect::TypeDesc& type, void* value, const Remap& remap)
 {
     switch (type.kind)
     {
-    case reflect::TypeKind::Object: {
+    case reflect::TypeKind::Object:
+    {
         Object* o = type.objectGet(value);
         if (!o)
             return;
@@ -114,7 +115,8 @@ SceneObject* Instantiate(const Template& original, Transform* parent)
     if (!world)
         throw Error("Instantiate: no world to make \"{}\" in", original.GetName());
     if (original.Plan()->roots.size() != 1)
-        throw Error("Instantiate: template \"{}\" has {} roots, not one", original.GetName(), original.Plan()->roots.size());
+        throw Error("Instantiate: template \"{}\" has {} roots, not one", original.GetName(),
+                    original.Plan()->roots.size());
     return SceneLoader::Build(*original.Plan(), *world, parent).front();
 }
 

@@ -17,7 +17,10 @@ namespace
 struct SceneApi
 {
     static SceneObject* Instantiate(Object* original) { return InstantiateAny(original, nullptr); }
-    static SceneObject* InstantiateUnder(Object* original, Transform* parent) { return InstantiateAny(original, parent); }
+    static SceneObject* InstantiateUnder(Object* original, Transform* parent)
+    {
+        return InstantiateAny(original, parent);
+    }
     static void Destroy(Object* object)
     {
         World* world = World::Current();
@@ -82,7 +85,8 @@ TESSARY_REFLECT(SceneObject)
         .Method("AddComponent", static_cast<AddByClass>(&SceneObject::AddComponent))
         .Method("GetComponent", static_cast<GetByClass>(&SceneObject::GetComponent))
         .Method("GetComponentInChildren", static_cast<InChildren>(&SceneObject::GetComponentInChildren))
-        .Method("GetComponentInChildren", static_cast<InChildrenInactive>(&SceneObject::GetComponentInChildren));
+        .Method("GetComponentInChildren",
+                static_cast<InChildrenInactive>(&SceneObject::GetComponentInChildren));
 }
 
 TESSARY_REFLECT(Transform)

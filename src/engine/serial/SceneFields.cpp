@@ -62,9 +62,8 @@ const std::vector<const reflect::FieldInfo*>& SceneFieldsOf(const reflect::Class
     auto it = cache.find(cls);
     if (it == cache.end())
         it = cache
-                 .emplace(cls, Collect(cls, [](const reflect::FieldInfo& f) {
-                              return f.InScene() && f.CanSet() && KindInFiles(f.type->kind);
-                          }))
+                 .emplace(cls, Collect(cls, [](const reflect::FieldInfo& f)
+                                       { return f.InScene() && f.CanSet() && KindInFiles(f.type->kind); }))
                  .first;
     return it->second;
 }

@@ -149,8 +149,9 @@ private:
         DepthGuard depth(*this);
         m_Component.clear();
         m_Field.clear();
-        m_ObjectPath = parentPath.empty() ? "#" + std::to_string(m_Plan->roots.size())
-                                          : parentPath + "/#" + std::to_string(m_Plan->objects[parent].children.size());
+        m_ObjectPath = parentPath.empty()
+                           ? "#" + std::to_string(m_Plan->roots.size())
+                           : parentPath + "/#" + std::to_string(m_Plan->objects[parent].children.size());
         if (!j.is_object())
             Fail("an object entry must be a JSON object, got " + Describe(j));
         int index = int(m_Plan->objects.size());
@@ -357,8 +358,7 @@ private:
         return float(d);
     }
 
-    template <int N>
-    void Floats(const json& j, float* out, const char* what)
+    template <int N> void Floats(const json& j, float* out, const char* what)
     {
         if (!j.is_array() || j.size() != N)
             Fail(std::string("expected ") + what + ", got " + Describe(j));
@@ -386,8 +386,8 @@ private:
         }
         else if (j.is_number_integer())
             n = j.get<int64_t>();
-        else if (j.is_number_float() && std::isfinite(j.get<double>()) && std::floor(j.get<double>()) == j.get<double>() &&
-                 std::fabs(j.get<double>()) < 9.0e15)
+        else if (j.is_number_float() && std::isfinite(j.get<double>()) &&
+                 std::floor(j.get<double>()) == j.get<double>() && std::fabs(j.get<double>()) < 9.0e15)
             n = int64_t(j.get<double>());
         else
             Fail("expected a whole number, got " + (j.is_number() ? j.dump() : Describe(j)));
@@ -404,7 +404,8 @@ private:
         reflect::WriteInt(t, out, n);
     }
 
-    void ReadValue(const json& j, const TypeDesc& t, void* out, std::vector<PlanStep>& steps, std::vector<PlanRef>& refs)
+    void ReadValue(const json& j, const TypeDesc& t, void* out, std::vector<PlanStep>& steps,
+                   std::vector<PlanRef>& refs)
     {
         DepthGuard depth(*this);
         switch (t.kind)
@@ -425,7 +426,8 @@ private:
                 Fail("expected a string, got " + Describe(j));
             *static_cast<std::string*>(out) = j.get<std::string>();
             return;
-        case TypeKind::Bytes: {
+        case TypeKind::Bytes:
+        {
             auto& bytes = *static_cast<std::vector<uint8_t>*>(out);
             bytes.clear();
             if (j.is_string())
@@ -444,28 +446,32 @@ private:
                 Fail("expected a string or an array of bytes, got " + Describe(j));
             return;
         }
-        case TypeKind::Vector2: {
+        case TypeKind::Vector2:
+        {
             auto& v = *static_cast<Vector2*>(out);
             float f[2];
             Floats<2>(j, f, "an array of 2 numbers");
             v = Vector2(f[0], f[1]);
             return;
         }
-        case TypeKind::Vector3: {
+        case TypeKind::Vector3:
+        {
             auto& v = *static_cast<Vector3*>(out);
             float f[3];
             Floats<3>(j, f, "an array of 3 numbers");
             v = Vector3(f[0], f[1], f[2]);
             return;
         }
-        case TypeKind::Vector4: {
+        case TypeKind::Vector4:
+        {
             auto& v = *static_cast<Vector4*>(out);
             float f[4];
             Floats<4>(j, f, "an array of 4 numbers");
             v = Vector4(f[0], f[1], f[2], f[3]);
             return;
         }
-        case TypeKind::Quaternion: {
+        case TypeKind::Quaternion:
+        {
             auto& q = *static_cast<Quaternion*>(out);
             if (j.is_array())
             {
@@ -487,14 +493,16 @@ private:
                 Fail("expected Euler degrees [x, y, z] or {\"x\", \"y\", \"z\", \"w\"}, got " + Describe(j));
             return;
         }
-        case TypeKind::Color: {
+        case TypeKind::Color:
+        {
             auto& c = *static_cast<Color*>(out);
             if (!j.is_array() || (j.size() != 3 && j.size() != 4))
                 Fail("expected a colour [r, g, b] or [r, g, b, a], got " + Describe(j));
             c = Color(Number(j[0]), Number(j[1]), Number(j[2]), j.size() == 4 ? Number(j[3]) : 1.0f);
             return;
         }
-        case TypeKind::Rect: {
+        case TypeKind::Rect:
+        {
             auto& r = *static_cast<Rect*>(out);
             if (j.is_array())
             {
@@ -513,13 +521,15 @@ private:
                 Fail("expected a rectangle [x, y, width, height], got " + Describe(j));
             return;
         }
-        case TypeKind::Enum: {
+        case TypeKind::Enum:
+        {
             if (j.is_string())
             {
                 int64_t value = 0;
                 if (!t.enumInfo || !t.enumInfo->ValueOf(j.get<std::string>(), value))
                     Fail("\"" + j.get<std::string>() + "\" is not a value of " +
-                         (t.enumInfo && !t.enumInfo->name.empty() ? "enum " + t.enumInfo->name : std::string("this enum")));
+                         (t.enumInfo && !t.enumInfo->name.empty() ? "enum " + t.enumInfo->name
+                                                                  : std::string("this enum")));
                 reflect::WriteInt(t, out, value);
             }
             else if (j.is_number())
@@ -528,7 +538,8 @@ private:
                 Fail("expected an enum value name or number, got " + Describe(j));
             return;
         }
-        case TypeKind::List: {
+        case TypeKind::List:
+        {
             if (!j.is_array())
                 Fail("expected an array, got " + Describe(j));
             t.listResize(out, 0);
@@ -544,7 +555,8 @@ private:
             m_Field = field;
             return;
         }
-        case TypeKind::Record: {
+        case TypeKind::Record:
+        {
             if (!j.is_object())
                 Fail("expected an object of fields, got " + Describe(j));
             if (!t.cls || !t.cls->registered)
@@ -569,7 +581,8 @@ private:
             m_Field = field;
             return;
         }
-        case TypeKind::Curve: {
+        case TypeKind::Curve:
+        {
             if (!t.curveSet)
                 Fail("this curve type has no conversion");
             if (!j.is_object())
@@ -596,7 +609,8 @@ private:
             t.curveSet(out, data);
             return;
         }
-        case TypeKind::ClassRef: {
+        case TypeKind::ClassRef:
+        {
             if (j.is_null())
                 *static_cast<const ClassInfo**>(out) = nullptr;
             else if (j.is_string())
@@ -614,7 +628,8 @@ private:
             ReadReference(j, t, out, steps, refs);
             return;
         default:
-            Fail(std::string("fields of kind ") + reflect::TypeKindName(t.kind) + " cannot be set from a file");
+            Fail(std::string("fields of kind ") + reflect::TypeKindName(t.kind) +
+                 " cannot be set from a file");
         }
     }
 
@@ -660,7 +675,8 @@ private:
         if (j.is_null())
             return;
         if (!j.is_object())
-            Fail("expected a reference {\"ref\": path} or {\"asset\": name, \"bundle\": bundle} or null, got " +
+            Fail("expected a reference {\"ref\": path} or {\"asset\": name, \"bundle\": bundle} or null, "
+                 "got " +
                  Describe(j));
         const std::string wanted = t.cls && !t.cls->name.empty() ? t.cls->name : std::string("object");
         if (auto ref = j.find("ref"); ref != j.end())
@@ -678,7 +694,8 @@ private:
                     Fail("\"component\" must be a class name");
                 target = reflect::FindClass(comp->get<std::string>());
                 if (!target)
-                    Fail("reference \"" + path + "\": unknown component type \"" + comp->get<std::string>() + "\"");
+                    Fail("reference \"" + path + "\": unknown component type \"" + comp->get<std::string>() +
+                         "\"");
                 if (t.cls && !target->IsA(t.cls))
                     Fail("reference \"" + path + "\": a " + target->name + " is not a " + wanted);
             }
@@ -730,11 +747,12 @@ private:
             std::string error;
             Object* found = m_Resolver->ResolveAsset(bundle, name, t.cls, error);
             if (!found)
-                Fail("asset \"" + bundle + "/" + name + "\" resolves to nothing" + (error.empty() ? "" : ": " + error));
+                Fail("asset \"" + bundle + "/" + name + "\" resolves to nothing" +
+                     (error.empty() ? "" : ": " + error));
             const ClassInfo* cls = ClassOfObject(found);
             if (t.cls && (!cls || !cls->IsA(t.cls)))
-                Fail("asset \"" + bundle + "/" + name + "\" is a " + (cls ? cls->name : ClassNameForLog(found)) +
-                     ", not a " + wanted);
+                Fail("asset \"" + bundle + "/" + name + "\" is a " +
+                     (cls ? cls->name : ClassNameForLog(found)) + ", not a " + wanted);
             t.objectSet(out, found);
             return;
         }
@@ -752,7 +770,8 @@ private:
             if (end == std::string_view::npos)
                 end = path.size();
             std::string_view part = path.substr(start, end - start);
-            const std::vector<int>& candidates = current < 0 ? m_Plan->roots : m_Plan->objects[current].children;
+            const std::vector<int>& candidates =
+                current < 0 ? m_Plan->roots : m_Plan->objects[current].children;
             int next = -1;
             for (int c : candidates)
                 if (m_Plan->objects[c].name == part)
@@ -818,7 +837,8 @@ std::string ReadWholeFile(const std::filesystem::path& path)
 
 } // namespace
 
-std::shared_ptr<const ScenePlan> SceneLoader::Read(std::string_view text, std::string source, AssetResolver* resolver)
+std::shared_ptr<const ScenePlan> SceneLoader::Read(std::string_view text, std::string source,
+                                                   AssetResolver* resolver)
 {
     PlanReader reader(std::move(source), resolver);
     return reader.Read(text);
@@ -891,9 +911,9 @@ std::vector<SceneObject*> SceneLoader::Build(const ScenePlan& plan, World& world
                 f.field->type->copy(v.Ptr(), f.value->Ptr());
                 for (const PlanRef& r : f.refs)
                 {
-                    Object* target = r.target == PlanRef::Target::Object      ? static_cast<Object*>(made[r.index])
+                    Object* target = r.target == PlanRef::Target::Object ? static_cast<Object*>(made[r.index])
                                      : r.target == PlanRef::Target::Transform ? made[r.index]->GetTransform()
-                                                                               : components[r.index];
+                                                                              : components[r.index];
                     Patch(*f.field->type, v.Ptr(), r.path, 0, target);
                 }
                 f.field->Set(fieldSelf, v.Ptr());

@@ -29,7 +29,8 @@ public:
     // Makes the plan's objects in `world` (under `parent` when given) and returns the roots. Nothing
     // runs Awake or OnEnable until every object, component, field and reference of the plan is in
     // place; on failure everything made is destroyed before any of it woke, and Error is thrown.
-    static std::vector<SceneObject*> Build(const serial::ScenePlan& plan, World& world, Transform* parent = nullptr);
+    static std::vector<SceneObject*> Build(const serial::ScenePlan& plan, World& world,
+                                           Transform* parent = nullptr);
 
     // Replaces the active scene with the file's: the file is read and checked first (a bad file
     // leaves the current scene alone), then every root that does not survive scene changes is
@@ -41,7 +42,9 @@ public:
 // Reads a file from disk and loads it as the active scene of the current world.
 std::vector<SceneObject*> LoadSceneFile(const std::filesystem::path& path, AssetResolver* resolver = nullptr);
 // Reads a template (a file with exactly one root object). `name` becomes the asset's name.
-std::unique_ptr<Template> LoadTemplate(std::string_view text, std::string name, AssetResolver* resolver = nullptr);
-std::unique_ptr<Template> LoadTemplateFile(const std::filesystem::path& path, AssetResolver* resolver = nullptr);
+std::unique_ptr<Template> LoadTemplate(std::string_view text, std::string name,
+                                       AssetResolver* resolver = nullptr);
+std::unique_ptr<Template> LoadTemplateFile(const std::filesystem::path& path,
+                                           AssetResolver* resolver = nullptr);
 
 } // namespace engine

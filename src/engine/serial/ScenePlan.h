@@ -16,7 +16,7 @@ namespace engine::serial
 // a record.
 struct PlanStep
 {
-    int listIndex = -1;                          // >= 0: element of a list
+    int listIndex = -1;                              // >= 0: element of a list
     const reflect::FieldInfo* recordField = nullptr; // else: field of a record
 };
 

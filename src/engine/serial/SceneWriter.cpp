@@ -109,51 +109,61 @@ private:
             return reflect::ReadFloat(t, v);
         case TypeKind::String:
             return *static_cast<const std::string*>(v);
-        case TypeKind::Bytes: {
+        case TypeKind::Bytes:
+        {
             json a = json::array();
             for (uint8_t b : *static_cast<const std::vector<uint8_t>*>(v))
                 a.push_back(b);
             return a;
         }
-        case TypeKind::Vector2: {
+        case TypeKind::Vector2:
+        {
             auto& x = *static_cast<const Vector2*>(v);
             return json::array({x.x, x.y});
         }
-        case TypeKind::Vector3: {
+        case TypeKind::Vector3:
+        {
             auto& x = *static_cast<const Vector3*>(v);
             return json::array({x.x, x.y, x.z});
         }
-        case TypeKind::Vector4: {
+        case TypeKind::Vector4:
+        {
             auto& x = *static_cast<const Vector4*>(v);
             return json::array({x.x, x.y, x.z, x.w});
         }
-        case TypeKind::Quaternion: {
+        case TypeKind::Quaternion:
+        {
             auto& q = *static_cast<const Quaternion*>(v);
             return json{{"x", q.x}, {"y", q.y}, {"z", q.z}, {"w", q.w}};
         }
-        case TypeKind::Color: {
+        case TypeKind::Color:
+        {
             auto& c = *static_cast<const Color*>(v);
             return json::array({c.r, c.g, c.b, c.a});
         }
-        case TypeKind::Rect: {
+        case TypeKind::Rect:
+        {
             auto& r = *static_cast<const Rect*>(v);
             return json::array({r.x, r.y, r.width, r.height});
         }
-        case TypeKind::Enum: {
+        case TypeKind::Enum:
+        {
             int64_t n = reflect::ReadInt(t, v);
             if (t.enumInfo)
                 if (const std::string* name = t.enumInfo->NameOf(n))
                     return *name;
             return n;
         }
-        case TypeKind::List: {
+        case TypeKind::List:
+        {
             json a = json::array();
             void* list = const_cast<void*>(v);
             for (size_t i = 0, n = t.listSize(v); i < n; ++i)
                 a.push_back(Value(*t.element, t.listAt(list, i)));
             return a;
         }
-        case TypeKind::Record: {
+        case TypeKind::Record:
+        {
             json o = json::object();
             for (const reflect::FieldInfo* f : serial::SceneFieldsOf(t.cls))
             {
@@ -163,15 +173,18 @@ private:
             }
             return o;
         }
-        case TypeKind::Curve: {
+        case TypeKind::Curve:
+        {
             reflect::CurveData data;
             t.curveGet(v, data);
             json keys = json::array();
             for (const reflect::CurveKey& k : data.keys)
                 keys.push_back(json::array({k.time, k.value, k.inTangent, k.outTangent}));
-            return json{{"keys", keys}, {"preWrapMode", data.preWrapMode}, {"postWrapMode", data.postWrapMode}};
+            return json{
+                {"keys", keys}, {"preWrapMode", data.preWrapMode}, {"postWrapMode", data.postWrapMode}};
         }
-        case TypeKind::ClassRef: {
+        case TypeKind::ClassRef:
+        {
             auto* cls = *static_cast<const reflect::ClassInfo* const*>(v);
             return cls ? json(cls->name) : json(nullptr);
         }
@@ -195,16 +208,18 @@ private:
             {
                 const reflect::ClassInfo* cls = ClassOfObject(c);
                 if (!cls)
-                    throw Error("scene writer: object \"{}\", field \"{}\": the referenced component has no registered class",
+                    throw Error("scene writer: object \"{}\", field \"{}\": the referenced component has no "
+                                "registered class",
                                 m_Path, m_Field);
                 return json{{"ref", it->second}, {"component", cls->name}};
             }
         std::string bundle, name;
         if (m_Namer && m_Namer(o, bundle, name))
             return json{{"asset", name}, {"bundle", bundle}};
-        throw Error("scene writer: object \"{}\", field \"{}\": refers to {} \"{}\", which is neither in the written "
-                    "objects nor a named asset",
-                    m_Path, m_Field, ClassNameForLog(o), o->GetName());
+        throw Error(
+            "scene writer: object \"{}\", field \"{}\": refers to {} \"{}\", which is neither in the written "
+            "objects nor a named asset",
+            m_Path, m_Field, ClassNameForLog(o), o->GetName());
     }
 
     const SceneWriter::AssetNamer& m_Namer;
@@ -214,7 +229,8 @@ private:
 
 } // namespace
 
-std::string SceneWriter::Write(const std::vector<SceneObject*>& roots, const AssetNamer& namer, const std::string& sceneName)
+std::string SceneWriter::Write(const std::vector<SceneObject*>& roots, const AssetNamer& namer,
+                               const std::string& sceneName)
 {
     Writer writer(namer);
     json doc;

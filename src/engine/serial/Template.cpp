@@ -13,7 +13,9 @@ Template::Template(std::string name, std::shared_ptr<const serial::ScenePlan> pl
 TESSARY_REFLECT(Template)
 {
     using namespace engine::reflect;
-    Register<Template>("Template").Base<Object>().Doc("A template asset: instantiate it with Scene.Instantiate.");
+    Register<Template>("Template")
+        .Base<Object>()
+        .Doc("A template asset: instantiate it with Scene.Instantiate.");
 }
 
 } // namespace engine

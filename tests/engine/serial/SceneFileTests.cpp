@@ -105,7 +105,8 @@ TEST(SceneFile, EveryFieldKindIsReadAndWrittenBackUnchanged)
     EXPECT_EQ(p->kind, reflect::ClassOf<Linker>());
     EXPECT_FALSE(goal->GetComponent<Linker>()->IsEnabled());
 
-    SceneWriter::AssetNamer namer = [&](const Object* o, std::string& bundle, std::string& name) {
+    SceneWriter::AssetNamer namer = [&](const Object* o, std::string& bundle, std::string& name)
+    {
         if (o != f.crate)
             return false;
         bundle = "props";
@@ -163,9 +164,12 @@ TEST(SceneFile, ErrorsNameTheFileTheObjectPathAndTheField)
         {"asset that resolves to nothing",
          R"({"objects": [{"name": "A", "components": [{"type": "SerialProbe", "fields": {"asset": {"bundle": "props", "asset": "barrel"}}}]}]})",
          {"field \"asset\"", "\"props/barrel\" resolves to nothing", "no such asset"}},
-        {"bad transform", R"({"objects": [{"name": "A", "transform": {"position": [1, 2]}}]})",
+        {"bad transform",
+         R"({"objects": [{"name": "A", "transform": {"position": [1, 2]}}]})",
          {"object \"A\"", "field \"transform.position\"", "3 numbers"}},
-        {"unknown object key", R"({"objects": [{"name": "A", "colour": 1}]})", {"object \"A\"", "unknown key \"colour\""}},
+        {"unknown object key",
+         R"({"objects": [{"name": "A", "colour": 1}]})",
+         {"object \"A\"", "unknown key \"colour\""}},
         {"not an object file", R"([1, 2])", {"bad.json", "must be a JSON object"}},
     };
     for (const Case& c : cases)

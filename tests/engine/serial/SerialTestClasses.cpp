@@ -11,7 +11,10 @@ TESSARY_REFLECT(TestAsset)
 TESSARY_REFLECT(Stats)
 {
     using namespace engine::reflect;
-    Register<Stats>("SerialStats").Field("hp", &Stats::hp).Field("armor", &Stats::armor).Field("owner", &Stats::owner);
+    Register<Stats>("SerialStats")
+        .Field("hp", &Stats::hp)
+        .Field("armor", &Stats::armor)
+        .Field("owner", &Stats::owner);
 }
 
 TESSARY_REFLECT(Probe)
@@ -65,6 +68,8 @@ namespace serialtest
 TESSARY_REFLECT(Refuser)
 {
     using namespace engine::reflect;
-    Register<Refuser>("SerialRefuser").Base<engine::Component>().Property("value", &Refuser::GetValue, &Refuser::SetValue, Access::All);
+    Register<Refuser>("SerialRefuser")
+        .Base<engine::Component>()
+        .Property("value", &Refuser::GetValue, &Refuser::SetValue, Access::All);
 }
 } // namespace serialtest

@@ -26,8 +26,7 @@ struct TestCurve
 
 } // namespace serialtest
 
-template <>
-struct engine::reflect::TypeTraits<serialtest::TestCurve>
+template <> struct engine::reflect::TypeTraits<serialtest::TestCurve>
 {
     static constexpr TypeKind kind = TypeKind::Curve;
     static void ToData(const serialtest::TestCurve& c, CurveData& out)
@@ -148,8 +147,8 @@ public:
         slot = std::make_unique<TestAsset>(name);
         return slot.get();
     }
-    engine::Object* ResolveAsset(std::string_view bundle, std::string_view name, const engine::reflect::ClassInfo*,
-                                 std::string& error) override
+    engine::Object* ResolveAsset(std::string_view bundle, std::string_view name,
+                                 const engine::reflect::ClassInfo*, std::string& error) override
     {
         auto it = m_Assets.find(std::string(bundle) + "/" + std::string(name));
         if (it == m_Assets.end())

@@ -106,6 +106,18 @@ void PathService::SetNavMesh(std::shared_ptr<const NavMesh> mesh)
     std::lock_guard lock(m_Mutex);
     m_Mesh = std::move(mesh);
     m_WarnedNoMesh = false;
+    m_MeshFromScene = false;
+}
+
+void PathService::SceneUnloading()
+{
+    // A mesh made from the old scene's colliders means nothing in the next one; a loaded asset stays.
+    std::lock_guard lock(m_Mutex);
+    if (m_MeshFromScene)
+        m_Mesh.reset();
+    m_MeshFromScene = false;
+    m_TriedSceneBuild = false;
+    m_WarnedNoMesh = false;
 }
 
 bool PathService::LoadNavMesh(const std::vector<uint8_t>& bytes, std::string& error)
@@ -122,7 +134,11 @@ bool PathService::BuildFromScene(const NavAgentSettings& settings, std::string& 
     std::vector<uint8_t> bytes;
     if (!NavMeshBaker::Bake(NavMeshBaker::CollectScene(m_World), settings, bytes, error))
         return false;
-    return LoadNavMesh(bytes, error);
+    if (!LoadNavMesh(bytes, error))
+        return false;
+    std::lock_guard lock(m_Mutex);
+    m_MeshFromScene = true;
+    return true;
 }
 
 void PathService::StopWorkers()
@@ -148,6 +164,15 @@ void PathService::SetWorkerCount(int count)
 
 uint64_t PathService::StartSearch(PathSeeker& seeker, const Vector3& start, const Vector3& end)
 {
+    if (!m_Mesh && autoBuild && !m_TriedSceneBuild)
+    {
+        m_TriedSceneBuild = true;
+        std::string error;
+        if (BuildFromScene(agentSettings, error))
+            Log::Info("PathService: navigation mesh built from the scene: {} polygons", m_Mesh->PolygonCount());
+        else
+            Log::Warning("PathService: no navigation mesh from the scene: {}", error);
+    }
     Job job;
     job.seeker = &seeker;
     job.start = start;

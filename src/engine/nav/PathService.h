@@ -40,6 +40,12 @@ public:
     // Start and end points further than this (horizontally; vertically at least the agent's
     // height) from the mesh make the search fail.
     float snapTolerance = 2.0f;
+    // Used when the service builds a mesh from the scene by itself.
+    NavAgentSettings agentSettings;
+    // Without a mesh, the first search of a scene builds one from the scene's walkable colliders.
+    bool autoBuild = true;
+
+    void SceneUnloading() override;
 
     void SetNavMesh(std::shared_ptr<const NavMesh> mesh);
     const std::shared_ptr<const NavMesh>& GetNavMesh() const { return m_Mesh; }
@@ -83,6 +89,8 @@ private:
     uint64_t m_NextId = 1;
     bool m_Stopping = false;
     bool m_WarnedNoMesh = false;
+    bool m_MeshFromScene = false;
+    bool m_TriedSceneBuild = false;
 };
 
 } // namespace engine

@@ -310,3 +310,36 @@ TEST(NavMeshBaker, RefusesBadTriangles)
 }
 
 } // namespace
+
+namespace
+{
+TEST(PathServiceSceneMesh, TheFirstSearchBuildsFromTheSceneAndAnUnloadDropsIt)
+{
+    engine::testing::TestWorld w;
+    SceneObject* ground = w.Create("Ground");
+    ground->GetTransform()->SetPosition({0, -0.5f, 0});
+    auto* box = ground->AddComponent<BoxCollider>();
+    box->size = {10, 1, 10};
+    box->walkable = true;
+    auto* seeker = w.Create("Seeker")->AddComponent<PathSeeker>();
+    std::vector<bool> errors;
+    seeker->RegisterCallback([&](PathResult& r) { errors.push_back(r.IsError()); });
+    auto& service = w->GetSystem<PathService>();
+    seeker->StartPath({-3, 0, 0}, {3, 0, 0});
+    service.WaitIdle();
+    w.Step();
+    ASSERT_EQ(errors, std::vector<bool>{false});
+    EXPECT_TRUE(w.log().Contains(LogLevel::Info, "navigation mesh built from the scene"));
+
+    w->UnloadScene(); // nothing walkable is left: searches fail, with one warning
+    EXPECT_EQ(service.GetNavMesh(), nullptr);
+    seeker = w.Create("Seeker")->AddComponent<PathSeeker>();
+    seeker->RegisterCallback([&](PathResult& r) { errors.push_back(r.IsError()); });
+    seeker->StartPath({-3, 0, 0}, {3, 0, 0});
+    seeker->StartPath({-3, 0, 0}, {3, 0, 0});
+    service.WaitIdle();
+    w.Step();
+    EXPECT_EQ(errors, (std::vector<bool>{false, true, true}));
+    EXPECT_TRUE(w.log().Contains(LogLevel::Warning, "no navigation mesh from the scene"));
+}
+} // namespace

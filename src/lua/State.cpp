@@ -111,28 +111,53 @@ bool State::DoFile(const std::string& path)
     return ok;
 }
 
-void State::PushPath(std::string_view dottedName) const
+namespace
 {
-    lua_State* L = this->L();
+// Walks a dotted name from the globals; runs protected, as a strict-globals metatable may raise.
+struct PathLookup
+{
+    std::string_view name;
+    int ref = LUA_NOREF;
+};
+
+void WalkPath(lua_State* L, void* data)
+{
+    auto& p = *static_cast<PathLookup*>(data);
     lua_pushvalue(L, LUA_GLOBALSINDEX);
     size_t start = 0;
     while (true)
     {
-        const size_t dot = dottedName.find('.', start);
-        const std::string_view part = dottedName.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
+        const size_t dot = p.name.find('.', start);
+        const std::string_view part =
+            p.name.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
         if (!lua_istable(L, -1) && !lua_isuserdata(L, -1))
         {
-            lua_pop(L, 1);
-            lua_pushnil(L);
+            lua_settop(L, 0);
             return;
         }
         lua_pushlstring(L, part.data(), part.size());
         lua_gettable(L, -2);
         lua_remove(L, -2);
         if (dot == std::string_view::npos)
-            return;
+            break;
         start = dot + 1;
     }
+    p.ref = luaL_ref(L, LUA_REGISTRYINDEX);
+    lua_settop(L, 0);
+}
+} // namespace
+
+void State::PushPath(std::string_view dottedName) const
+{
+    PathLookup lookup{dottedName};
+    Protected(L(), &WalkPath, &lookup);
+    if (lookup.ref == LUA_NOREF || lookup.ref == LUA_REFNIL)
+    {
+        lua_pushnil(L());
+        return;
+    }
+    lua_rawgeti(L(), LUA_REGISTRYINDEX, lookup.ref);
+    luaL_unref(L(), LUA_REGISTRYINDEX, lookup.ref);
 }
 
 Function State::GetFunction(std::string_view dottedName) const

@@ -41,6 +41,32 @@ int PrepareHandler(lua_State* L, const StateCore& core)
     return lua_gettop(L);
 }
 
+namespace
+{
+struct ProtectedCall
+{
+    void (*body)(lua_State*, void*);
+    void* data;
+};
+
+int RunProtected(lua_State* L)
+{
+    auto* call = static_cast<ProtectedCall*>(lua_touserdata(L, 1));
+    lua_pop(L, 1);
+    call->body(L, call->data);
+    return 0;
+}
+} // namespace
+
+bool Protected(lua_State* L, void (*body)(lua_State* L, void* data), void* data)
+{
+    ProtectedCall call{body, data};
+    const int status = lua_cpcall(L, RunProtected, &call);
+    if (status != 0)
+        ReportError(L, status);
+    return status == 0;
+}
+
 void RefData::Unref()
 {
     lua_State* L = State();

@@ -19,6 +19,10 @@ struct StateCore : std::enable_shared_from_this<StateCore>
     int (*traceback)(lua_State*) = nullptr;
 };
 
+// Runs `body` as a protected call (lua_cpcall): a metamethod that raises inside it is logged and
+// answers false instead of escaping to the host. `body` sees an empty stack; it leaves nothing.
+bool Protected(lua_State* L, void (*body)(lua_State* L, void* data), void* data);
+
 // Makes the traceback handler available for a protected call and answers its stack index.
 int PrepareHandler(lua_State* L, const StateCore& core);
 

@@ -40,73 +40,113 @@ bool Table::Push(lua_State* L) const
     return true;
 }
 
+namespace
+{
+// Keyed access runs protected: a script table's metamethods may raise.
+struct Access
+{
+    int table;
+    std::string_view key;
+    int index = 0; // integer key when key is empty and index != 0
+    const engine::reflect::TypeDesc* type = nullptr;
+    void* out = nullptr;
+    const void* value = nullptr;
+    std::string_view text;
+    bool found = false;
+    Function function;
+};
+
+void PushKey(lua_State* L, const Access& a)
+{
+    if (a.key.data())
+        lua_pushlstring(L, a.key.data(), a.key.size());
+    else
+        lua_pushinteger(L, a.index);
+}
+
+void GetBody(lua_State* L, void* data)
+{
+    auto& a = *static_cast<Access*>(data);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, a.table);
+    PushKey(L, a);
+    lua_gettable(L, -2);
+    if (lua_isnil(L, -1))
+        a.found = false;
+    else if (a.type)
+    {
+        std::string expected;
+        a.found = ReadValue(L, lua_gettop(L), *a.type, a.out, Shape::Packed, expected);
+    }
+    else
+    {
+        a.found = true;
+        a.function = Function::FromStack(L, -1);
+    }
+    lua_settop(L, 0);
+}
+
+void SetBody(lua_State* L, void* data)
+{
+    auto& a = *static_cast<Access*>(data);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, a.table);
+    PushKey(L, a);
+    if (a.value)
+        PushValue(L, *a.type, a.value, Shape::Packed);
+    else
+        lua_pushlstring(L, a.text.data(), a.text.size());
+    lua_settable(L, -3);
+    lua_settop(L, 0);
+}
+} // namespace
+
 bool Table::GetRaw(std::string_view key, const engine::reflect::TypeDesc* type, void* out) const
 {
-    lua_State* L = GetState();
     if (!IsValid())
         return false;
-    Push(L);
-    lua_pushlstring(L, key.data(), key.size());
-    lua_gettable(L, -2);
-    std::string expected;
-    const bool ok = !lua_isnil(L, -1) && ReadValue(L, lua_gettop(L), *type, out, Shape::Packed, expected);
-    lua_pop(L, 2);
-    return ok;
+    Access a{m_Data->ref, key.data() ? key : std::string_view("", 0)};
+    a.type = type;
+    a.out = out;
+    return Protected(GetState(), &GetBody, &a) && a.found;
 }
 
 bool Table::GetRaw(int key, const engine::reflect::TypeDesc* type, void* out) const
 {
-    lua_State* L = GetState();
     if (!IsValid())
         return false;
-    Push(L);
-    lua_rawgeti(L, -1, key);
-    std::string expected;
-    const bool ok = !lua_isnil(L, -1) && ReadValue(L, lua_gettop(L), *type, out, Shape::Packed, expected);
-    lua_pop(L, 2);
-    return ok;
+    Access a{m_Data->ref, std::string_view()};
+    a.index = key;
+    a.type = type;
+    a.out = out;
+    return Protected(GetState(), &GetBody, &a) && a.found;
 }
 
 void Table::SetRaw(std::string_view key, const engine::reflect::TypeDesc* type, const void* value,
                    std::string_view text) const
 {
-    lua_State* L = GetState();
     if (!IsValid())
         return;
-    Push(L);
-    lua_pushlstring(L, key.data(), key.size());
-    if (value)
-        PushValue(L, *type, value, Shape::Packed);
-    else
-        lua_pushlstring(L, text.data(), text.size());
-    lua_settable(L, -3);
-    lua_pop(L, 1);
+    Access a{m_Data->ref, key.data() ? key : std::string_view("", 0)};
+    a.type = type;
+    a.value = value;
+    a.text = text;
+    Protected(GetState(), &SetBody, &a);
 }
 
 bool Table::Has(std::string_view key) const
 {
-    lua_State* L = GetState();
     if (!IsValid())
         return false;
-    Push(L);
-    lua_pushlstring(L, key.data(), key.size());
-    lua_gettable(L, -2);
-    const bool has = !lua_isnil(L, -1);
-    lua_pop(L, 2);
-    return has;
+    Access a{m_Data->ref, key.data() ? key : std::string_view("", 0)};
+    return Protected(GetState(), &GetBody, &a) && a.found;
 }
 
 Function Table::GetFunction(std::string_view key) const
 {
-    lua_State* L = GetState();
     if (!IsValid())
         return {};
-    Push(L);
-    lua_pushlstring(L, key.data(), key.size());
-    lua_gettable(L, -2);
-    Function f = Function::FromStack(L, -1);
-    lua_pop(L, 2);
-    return f;
+    Access a{m_Data->ref, key.data() ? key : std::string_view("", 0)};
+    Protected(GetState(), &GetBody, &a);
+    return a.function;
 }
 
 size_t Table::Length() const

@@ -150,6 +150,26 @@ TEST(Table, KeyedGetSetAndFunctions)
     EXPECT_FALSE(view.Has("name"));
 }
 
+// Host lookups run protected: a raising metamethod is logged, never escapes to the host.
+TEST(Table, RaisingMetamethodsAreLoggedNotFatal)
+{
+    LuaFixture lua;
+    ASSERT_TRUE(lua.Run("view = setmetatable({}, {__index = function(_, k) error('no ' .. k) end,"
+                        "                          __newindex = function() error('frozen') end})\n"
+                        "setmetatable(_G, {__index = function(_, k) error('undefined global ' .. k) end})"));
+    lua::Table view = lua.State().GetTable("view");
+    ASSERT_TRUE(view.IsValid());
+    EXPECT_EQ(view.Get<int>("size"), 0);
+    EXPECT_FALSE(view.Has("Update"));
+    EXPECT_FALSE(view.GetFunction("Update").IsValid());
+    view.Set("size", 3);
+    EXPECT_TRUE(lua.Log().Contains(engine::LogLevel::Error, "no size"));
+    EXPECT_TRUE(lua.Log().Contains(engine::LogLevel::Error, "frozen"));
+    EXPECT_FALSE(lua.State().GetFunction("Missing.main").IsValid());
+    EXPECT_TRUE(lua.Log().Contains(engine::LogLevel::Error, "undefined global Missing"));
+    EXPECT_EQ(lua_gettop(lua.L()), 1);
+}
+
 TEST(State, RunsFilesAndReportsTheirErrors)
 {
     LuaFixture lua;

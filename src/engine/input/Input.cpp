@@ -44,8 +44,9 @@ bool Held(const char* a, const char* b) { return S().keysHeld.count(a) || S().ke
 float Input::GetAxis(std::string_view name)
 {
     const State& s = S();
-    if (auto it = s.axes.find(std::string(name)); it != s.axes.end())
-        return it->second;
+    if (!s.axes.empty())
+        if (auto it = s.axes.find(std::string(name)); it != s.axes.end())
+            return it->second;
     if (name == "Horizontal")
         return float(Held("d", "right")) - float(Held("a", "left"));
     if (name == "Vertical")

@@ -81,3 +81,4 @@ Camera* PointerEventData::enterEventCamera() const { return dynamic_cast<Camera*
 void PointerEventData::SetEnterEventCamera(Camera* camera) { m_EnterCamera = Handle<Object>(camera); }
 
 } // namespace engine
+

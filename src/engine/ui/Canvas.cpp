@@ -1,5 +1,6 @@
 #include "engine/ui/Canvas.h"
 
+#include "engine/render/Camera.h"
 #include "engine/render/Screen.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/World.h"
@@ -144,5 +145,6 @@ TESSARY_REFLECT(Canvas)
         .Property("sortingOrder", &Canvas::GetSortingOrder, &Canvas::SetSortingOrder, Access::All)
         .Property("scaleFactor", &Canvas::GetScaleFactor, &Canvas::SetScaleFactor, Access::All)
         .Field("planeDistance", &Canvas::planeDistance)
+        .Property("worldCamera", &Canvas::GetWorldCamera, &Canvas::SetWorldCamera, Access::All)
         .StaticMethod("ForceUpdateCanvases", &Canvas::ForceUpdateCanvases);
 }

@@ -186,6 +186,42 @@ TEST_F(EventSystemTest, SelectionMovesWithPressesAndReceivesSubmitAndCancel)
     EXPECT_EQ(es->currentSelectedGameObject(), nullptr);
 }
 
+TEST_F(EventSystemTest, TouchDrivesThePointerLikeTheLeftButton)
+{
+    SceneObject* target = Element("Target", canvasObject, {0, 0}, {200, 200});
+    Record(target);
+    Feed("frame 1\ntouch 3 began 640 360\n"
+         "frame 2\ntouch 3 moved 660 360\n"
+         "frame 3\ntouch 3 ended 660 360\n");
+    w.Step(3);
+    std::vector<std::string> expected = {"Target:enter", "Target:down", "Target:potentialDrag", "Target:beginDrag",
+                                         "Target:drag",  "Target:up",   "Target:click",         "Target:endDrag"};
+    EXPECT_EQ(events, expected);
+}
+
+TEST_F(EventSystemTest, MoveAxisSelectsTheNeighbourInThatDirection)
+{
+    SceneObject* left = Element("Left", canvasObject, {-200, 0}, {100, 100});
+    SceneObject* right = Element("Right", canvasObject, {200, 0}, {100, 100});
+    SceneObject* above = Element("Above", canvasObject, {-200, 250}, {100, 100});
+    for (SceneObject* o : {left, right, above})
+        o->AddComponent<Button>();
+    EventSystem* es = EventSystem::current();
+    es->SetSelectedGameObject(left);
+    Feed("frame 1\naxis Horizontal 1\n"
+         "frame 2\n"                       // held: no second move
+         "frame 3\naxis Horizontal off\n"
+         "frame 4\naxis Horizontal -1\n"
+         "frame 5\naxis Horizontal off\n"
+         "frame 6\naxis Vertical 1\n");
+    w.Step(2);
+    EXPECT_EQ(es->currentSelectedGameObject(), right);
+    w.Step(2);
+    EXPECT_EQ(es->currentSelectedGameObject(), left);
+    w.Step(2);
+    EXPECT_EQ(es->currentSelectedGameObject(), above);
+}
+
 TEST_F(EventSystemTest, QuickSecondClickCountsTwo)
 {
     SceneObject* target = Element("Target", canvasObject, {0, 0}, {200, 200});

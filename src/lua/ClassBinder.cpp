@@ -806,6 +806,31 @@ void BindClass(lua_State* L, const ClassInfo* cls, const BindOptions& options)
     lua_settop(L, metatables);
 }
 
+// A record type nobody registered crosses as an empty table; say so once per member at start.
+bool Unregistered(const TypeDesc* type)
+{
+    while (type && type->kind == TypeKind::List)
+        type = type->element;
+    return type && type->kind == TypeKind::Record && !(type->cls && type->cls->registered);
+}
+
+void WarnUnregistered(const ClassInfo* cls)
+{
+    for (const auto& f : cls->fields)
+        if ((f->ScriptReadable() || f->ScriptWritable()) && Unregistered(f->type))
+            engine::Log::Warning("lua: {}.{} has a record type that is not registered; scripts see it empty", cls->name,
+                                 f->name);
+    for (const auto& m : cls->methods)
+    {
+        bool bad = Unregistered(m->result);
+        for (const auto& p : m->params)
+            bad = bad || Unregistered(p.type);
+        if (bad)
+            engine::Log::Warning("lua: {}.{} takes or gives a record type that is not registered; scripts see it empty",
+                                 cls->name, m->name);
+    }
+}
+
 } // namespace
 
 void ClassBinder::BindAll(lua_State* L, const BindOptions& options)
@@ -847,6 +872,12 @@ void ClassBinder::BindAll(lua_State* L, const BindOptions& options)
     lua_setfield(L, -2, "__tostring");
     lua_rawset(L, -3);
 
+    static const bool warned = [] {
+        for (const ClassInfo* cls : engine::reflect::AllClasses())
+            WarnUnregistered(cls);
+        return true;
+    }();
+    (void)warned;
     for (const ClassInfo* cls : engine::reflect::AllClasses())
         BindClass(L, cls, options);
     lua_pop(L, 2);

@@ -6,16 +6,18 @@ namespace engine
 {
 namespace
 {
+// The tables are never freed: objects held by other statics (built-in assets, caches) are destroyed
+// during static destruction, in an order nothing controls, and must still find them.
 std::vector<uint32_t>& FreeSlots()
 {
-    static std::vector<uint32_t> free;
-    return free;
+    static auto* free = new std::vector<uint32_t>();
+    return *free;
 }
 
 std::unordered_map<int, Object*>& ById()
 {
-    static std::unordered_map<int, Object*> map;
-    return map;
+    static auto* map = new std::unordered_map<int, Object*>();
+    return *map;
 }
 
 int g_NextInstanceId = 1;
@@ -24,8 +26,8 @@ size_t g_Live = 0;
 
 std::vector<ObjectTable::Slot>& ObjectTable::Slots()
 {
-    static std::vector<Slot> slots;
-    return slots;
+    static auto* slots = new std::vector<Slot>();
+    return *slots;
 }
 
 uint32_t ObjectTable::Acquire(Object* object)

@@ -27,7 +27,8 @@ constexpr int SEARCHES = 1000;
 
 std::shared_ptr<const NavMesh> BigMesh()
 {
-    static std::shared_ptr<const NavMesh> mesh = [] {
+    static std::shared_ptr<const NavMesh> mesh = []
+    {
         NavMeshInput input;
         input.AddBox(Mat4::TRS({0, -0.5f, 0}, Quaternion(1, 0, 0, 0), {200, 1, 200}), true);
         Random::Seed(3);
@@ -68,15 +69,17 @@ struct SearchScene
         service->SetWorkerCount(workers);
         seeker = world.CreateObject("Seeker")->AddComponent<PathSeeker>();
         // What a role does with a result: claim, copy the points, release.
-        seeker->RegisterCallback([this](PathResult& r) {
-            r.Claim();
-            copied.clear();
-            for (int i = 0; i < r.Count(); ++i)
-                copied.push_back(r.Point(i));
-            points += r.Count();
-            ++delivered;
-            r.Release();
-        });
+        seeker->RegisterCallback(
+            [this](PathResult& r)
+            {
+                r.Claim();
+                copied.clear();
+                for (int i = 0; i < r.Count(); ++i)
+                    copied.push_back(r.Point(i));
+                points += r.Count();
+                ++delivered;
+                r.Release();
+            });
         copied.reserve(PathService::MAX_POINTS);
         Random::Seed(4);
         for (int i = 0; i < SEARCHES; ++i)
@@ -158,7 +161,8 @@ public:
     }
 };
 
-void PrintRatio(const RatioReporter& r, const char* what, const std::string& a, const std::string& b, const char* target)
+void PrintRatio(const RatioReporter& r, const char* what, const std::string& a, const std::string& b,
+                const char* target)
 {
     auto ia = r.times.find(a), ib = r.times.find(b);
     if (ia == r.times.end() || ib == r.times.end() || ib->second <= 0)
@@ -178,8 +182,8 @@ int main(int argc, char** argv)
                "BM_Searches/2/real_time", "scales: ~2");
     PrintRatio(reporter, "1,000 searches: 1 worker / 4 workers (speed-up)", "BM_Searches/1/real_time",
                "BM_Searches/4/real_time", "scales: ~4 on 4 free cores");
-    PrintRatio(reporter, "main thread per delivered result / copying its points", "BM_DeliverResults/real_time",
-               "BM_CopyPoints", "small: a few x");
+    PrintRatio(reporter, "main thread per delivered result / copying its points",
+               "BM_DeliverResults/real_time", "BM_CopyPoints", "small: a few x");
     benchmark::Shutdown();
     return 0;
 }

@@ -35,7 +35,8 @@ struct ControllerScene
     {
         Log::SetConsoleEnabled(false);
         Random::Seed(1);
-        auto box = [&](Vector3 pos, Vector3 size) {
+        auto box = [&](Vector3 pos, Vector3 size)
+        {
             SceneObject* o = world.CreateObject("Box");
             o->GetTransform()->SetPosition(pos);
             o->AddComponent<BoxCollider>()->size = size;
@@ -47,7 +48,8 @@ struct ControllerScene
         for (int i = 0; i < count; ++i)
         {
             SceneObject* o = world.CreateObject("Hero");
-            o->GetTransform()->SetPosition({Random::Range(-95.0f, 95.0f), 0.0f, Random::Range(-95.0f, 95.0f)});
+            o->GetTransform()->SetPosition(
+                {Random::Range(-95.0f, 95.0f), 0.0f, Random::Range(-95.0f, 95.0f)});
             auto* cc = o->AddComponent<CharacterController>();
             cc->radius = 0.4f;
             cc->height = 1.8f;
@@ -101,7 +103,8 @@ void BM_RawCapsuleSweep(benchmark::State& state)
                 const btCollisionObject* self = nullptr;
                 bool needsCollision(btBroadphaseProxy* proxy) const override
                 {
-                    return proxy->m_clientObject != self && ClosestConvexResultCallback::needsCollision(proxy);
+                    return proxy->m_clientObject != self &&
+                           ClosestConvexResultCallback::needsCollision(proxy);
                 }
             } cb(a.getOrigin(), b.getOrigin());
             cb.self = scene.controllers[i]->NativeObject();
@@ -174,8 +177,8 @@ public:
     }
 };
 
-void PrintRatio(const RatioReporter& r, const char* what, const std::string& a, const std::string& b, double scaleB,
-                const char* target)
+void PrintRatio(const RatioReporter& r, const char* what, const std::string& a, const std::string& b,
+                double scaleB, const char* target)
 {
     auto ia = r.times.find(a), ib = r.times.find(b);
     if (ia == r.times.end() || ib == r.times.end() || ib->second <= 0)
@@ -196,12 +199,12 @@ int main(int argc, char** argv)
         std::printf("controller SimpleMove: %.2f us per controller per frame\n", it->second / 1000.0);
     PrintRatio(reporter, "SimpleMove per controller / one raw capsule sweep", "BM_ControllersSimpleMove/1000",
                "BM_RawCapsuleSweep/1000", 1.0, "a move is 3 sweeps + 1 overlap test: ~4");
-    PrintRatio(reporter, "trigger step 5,000 colliders / 1,000", "BM_TriggerStep/5000", "BM_TriggerStep/1000", 1.0,
-               "linear: ~5, quadratic: 25");
-    PrintRatio(reporter, "per-collider step cost at 5,000 / at 1,000", "BM_TriggerStep/5000", "BM_TriggerStep/1000", 5.0,
-               "linear: ~1");
-    PrintRatio(reporter, "per-collider step cost at 2,000 / at 1,000", "BM_TriggerStep/2000", "BM_TriggerStep/1000", 2.0,
-               "linear: ~1");
+    PrintRatio(reporter, "trigger step 5,000 colliders / 1,000", "BM_TriggerStep/5000", "BM_TriggerStep/1000",
+               1.0, "linear: ~5, quadratic: 25");
+    PrintRatio(reporter, "per-collider step cost at 5,000 / at 1,000", "BM_TriggerStep/5000",
+               "BM_TriggerStep/1000", 5.0, "linear: ~1");
+    PrintRatio(reporter, "per-collider step cost at 2,000 / at 1,000", "BM_TriggerStep/2000",
+               "BM_TriggerStep/1000", 2.0, "linear: ~1");
     benchmark::Shutdown();
     return 0;
 }

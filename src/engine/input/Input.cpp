@@ -38,7 +38,10 @@ std::string Lower(std::string_view text)
     return s;
 }
 
-bool Held(const char* a, const char* b) { return S().keysHeld.count(a) || S().keysHeld.count(b); }
+bool Held(const char* a, const char* b)
+{
+    return S().keysHeld.count(a) || S().keysHeld.count(b);
+}
 } // namespace
 
 float Input::GetAxis(std::string_view name)
@@ -60,34 +63,64 @@ float Input::GetAxis(std::string_view name)
     return 0.0f;
 }
 
-bool Input::GetKey(std::string_view key) { return S().keysHeld.count(Lower(key)) != 0; }
-bool Input::GetKeyDown(std::string_view key) { return S().keysDown.count(Lower(key)) != 0; }
-bool Input::GetKeyUp(std::string_view key) { return S().keysUp.count(Lower(key)) != 0; }
+bool Input::GetKey(std::string_view key)
+{
+    return S().keysHeld.count(Lower(key)) != 0;
+}
+bool Input::GetKeyDown(std::string_view key)
+{
+    return S().keysDown.count(Lower(key)) != 0;
+}
+bool Input::GetKeyUp(std::string_view key)
+{
+    return S().keysUp.count(Lower(key)) != 0;
+}
 bool Input::AnyKey()
 {
     const State& s = S();
     return !s.keysHeld.empty() || std::any_of(std::begin(s.held), std::end(s.held), [](bool b) { return b; });
 }
 
-static bool ValidButton(int b) { return b >= 0 && b < Input::BUTTON_COUNT; }
+static bool ValidButton(int b)
+{
+    return b >= 0 && b < Input::BUTTON_COUNT;
+}
 
-bool Input::GetMouseButton(int button) { return ValidButton(button) && S().held[button]; }
-bool Input::GetMouseButtonDown(int button) { return ValidButton(button) && S().down[button]; }
-bool Input::GetMouseButtonUp(int button) { return ValidButton(button) && S().up[button]; }
-Vector2 Input::MousePosition() { return S().pointer; }
+bool Input::GetMouseButton(int button)
+{
+    return ValidButton(button) && S().held[button];
+}
+bool Input::GetMouseButtonDown(int button)
+{
+    return ValidButton(button) && S().down[button];
+}
+bool Input::GetMouseButtonUp(int button)
+{
+    return ValidButton(button) && S().up[button];
+}
+Vector2 Input::MousePosition()
+{
+    return S().pointer;
+}
 void Input::GetMousePosition(float& x, float& y)
 {
     x = S().pointer.x;
     y = S().pointer.y;
 }
-Vector2 Input::ScrollDelta() { return S().scroll; }
+Vector2 Input::ScrollDelta()
+{
+    return S().scroll;
+}
 void Input::GetScrollDelta(float& x, float& y)
 {
     x = S().scroll.x;
     y = S().scroll.y;
 }
 
-int Input::TouchCount() { return static_cast<int>(S().touches.size()); }
+int Input::TouchCount()
+{
+    return static_cast<int>(S().touches.size());
+}
 
 Touch Input::GetTouch(int index)
 {
@@ -117,8 +150,8 @@ void Input::BeginFrame()
     s.scroll = Vector2(0.0f);
     s.pointerAtFrameStart = s.pointer;
     // Ended touches lived for one frame; the others stand still until told otherwise.
-    std::erase_if(s.touches,
-                  [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
+    std::erase_if(s.touches, [](const Touch& t)
+                  { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
     for (Touch& t : s.touches)
     {
         t.phase = TouchPhase::Stationary;
@@ -126,7 +159,10 @@ void Input::BeginFrame()
     }
 }
 
-void Input::MovePointer(const Vector2& position) { S().pointer = position; }
+void Input::MovePointer(const Vector2& position)
+{
+    S().pointer = position;
+}
 
 void Input::PressButton(int button)
 {
@@ -164,14 +200,24 @@ void Input::ReleaseKey(std::string_view key)
         s.keysUp.insert(k);
 }
 
-void Input::Scroll(const Vector2& delta) { S().scroll += delta; }
-void Input::SetAxis(std::string_view name, float value) { S().axes[std::string(name)] = value; }
-void Input::ClearAxis(std::string_view name) { S().axes.erase(std::string(name)); }
+void Input::Scroll(const Vector2& delta)
+{
+    S().scroll += delta;
+}
+void Input::SetAxis(std::string_view name, float value)
+{
+    S().axes[std::string(name)] = value;
+}
+void Input::ClearAxis(std::string_view name)
+{
+    S().axes.erase(std::string(name));
+}
 
 void Input::SetTouch(int fingerId, TouchPhase phase, const Vector2& position)
 {
     State& s = S();
-    auto it = std::find_if(s.touches.begin(), s.touches.end(), [&](const Touch& t) { return t.fingerId == fingerId; });
+    auto it = std::find_if(s.touches.begin(), s.touches.end(),
+                           [&](const Touch& t) { return t.fingerId == fingerId; });
     if (it == s.touches.end())
     {
         if (phase == TouchPhase::Ended || phase == TouchPhase::Canceled)

@@ -40,7 +40,8 @@ bool SplitWords(std::string_view line, std::vector<std::string>& words, std::str
             continue;
         }
         size_t end = i;
-        while (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != '\r' && line[end] != '#')
+        while (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != '\r' &&
+               line[end] != '#')
             ++end;
         words.emplace_back(line.substr(i, end - i));
         i = end;
@@ -125,7 +126,8 @@ bool InputFeed::LoadText(std::string_view text, std::string& error)
         std::string_view line = text.substr(pos, end - pos);
         pos = end + 1;
         ++lineNumber;
-        auto fail = [&](const std::string& why) {
+        auto fail = [&](const std::string& why)
+        {
             error = "line " + std::to_string(lineNumber) + ": " + why;
             return false;
         };
@@ -138,7 +140,8 @@ bool InputFeed::LoadText(std::string_view text, std::string& error)
         const size_t args = w.size() - 1;
         Event e;
         e.frame = frame;
-        auto position = [&](size_t at) {
+        auto position = [&](size_t at)
+        {
             float x = 0, y = 0;
             if (!ParseFloat(w[at], x) || !ParseFloat(w[at + 1], y))
                 return false;
@@ -203,8 +206,10 @@ bool InputFeed::LoadText(std::string_view text, std::string& error)
         {
             int64_t id = 0;
             e.kind = Kind::Touch;
-            if (args != 4 || !ParseInt(w[1], id) || id < 0 || id > 1000 || !ParsePhase(w[2], e.phase) || !position(3))
-                return fail("touch takes a finger id, a phase (began, moved, stationary, ended, canceled) and x y");
+            if (args != 4 || !ParseInt(w[1], id) || id < 0 || id > 1000 || !ParsePhase(w[2], e.phase) ||
+                !position(3))
+                return fail(
+                    "touch takes a finger id, a phase (began, moved, stationary, ended, canceled) and x y");
             e.button = int(id);
         }
         else
@@ -227,15 +232,32 @@ void InputFeed::ApplyFrame(int64_t frame)
             Input::MovePointer(e.position);
         switch (e.kind)
         {
-        case Kind::Move: break;
-        case Kind::Press: Input::PressButton(e.button); break;
-        case Kind::Release: Input::ReleaseButton(e.button); break;
-        case Kind::Wheel: Input::Scroll(e.position); break;
-        case Kind::KeyDown: Input::PressKey(e.name); break;
-        case Kind::KeyUp: Input::ReleaseKey(e.name); break;
-        case Kind::Axis: Input::SetAxis(e.name, e.value); break;
-        case Kind::ClearAxis: Input::ClearAxis(e.name); break;
-        case Kind::Touch: Input::SetTouch(e.button, e.phase, e.position); break;
+        case Kind::Move:
+            break;
+        case Kind::Press:
+            Input::PressButton(e.button);
+            break;
+        case Kind::Release:
+            Input::ReleaseButton(e.button);
+            break;
+        case Kind::Wheel:
+            Input::Scroll(e.position);
+            break;
+        case Kind::KeyDown:
+            Input::PressKey(e.name);
+            break;
+        case Kind::KeyUp:
+            Input::ReleaseKey(e.name);
+            break;
+        case Kind::Axis:
+            Input::SetAxis(e.name, e.value);
+            break;
+        case Kind::ClearAxis:
+            Input::ClearAxis(e.name);
+            break;
+        case Kind::Touch:
+            Input::SetTouch(e.button, e.phase, e.position);
+            break;
         }
     }
 }

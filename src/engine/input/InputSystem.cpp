@@ -8,7 +8,10 @@ namespace engine
 InputSystem::InputSystem(World& world) : m_World(world) {}
 
 // The state is process-wide; a world that goes leaves no held buttons behind for the next one.
-InputSystem::~InputSystem() { Input::Reset(); }
+InputSystem::~InputSystem()
+{
+    Input::Reset();
+}
 
 void InputSystem::BeginFrame()
 {
@@ -20,9 +23,15 @@ void InputSystem::BeginFrame()
         change();
 }
 
-bool InputSystem::LoadFeed(const std::string& path, std::string& error) { return m_Feed.LoadFile(path, error); }
+bool InputSystem::LoadFeed(const std::string& path, std::string& error)
+{
+    return m_Feed.LoadFile(path, error);
+}
 
-bool InputSystem::LoadFeedText(std::string_view text, std::string& error) { return m_Feed.LoadText(text, error); }
+bool InputSystem::LoadFeedText(std::string_view text, std::string& error)
+{
+    return m_Feed.LoadText(text, error);
+}
 
 void InputSystem::Queue(std::function<void()> change)
 {

@@ -14,7 +14,10 @@ namespace
 {
 constexpr size_t HEADER_BYTES = 4 + 4 + 4 * 3 + 4;
 
-uint32_t GetU32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint32_t GetU32(const uint8_t* p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 float GetF32(const uint8_t* p)
 {
     uint32_t v = GetU32(p);
@@ -39,7 +42,7 @@ bool CheckTile(const uint8_t* data, size_t size, std::string& error)
         error = "navigation mesh: not Detour tile data of a known version";
         return false;
     }
-    const int counts[] = {h.polyCount,      h.vertCount,      h.maxLinkCount, h.detailMeshCount,
+    const int counts[] = {h.polyCount,       h.vertCount,      h.maxLinkCount, h.detailMeshCount,
                           h.detailVertCount, h.detailTriCount, h.bvNodeCount,  h.offMeshConCount};
     for (int c : counts)
         if (c < 0 || c > (1 << 24))
@@ -47,7 +50,8 @@ bool CheckTile(const uint8_t* data, size_t size, std::string& error)
             error = "navigation mesh: bad counts in the tile header";
             return false;
         }
-    if (h.offMeshConCount != 0 || h.polyCount == 0 || h.detailMeshCount != h.polyCount || h.vertCount > 0xffff)
+    if (h.offMeshConCount != 0 || h.polyCount == 0 || h.detailMeshCount != h.polyCount ||
+        h.vertCount > 0xffff)
     {
         error = "navigation mesh: unsupported tile layout";
         return false;
@@ -60,7 +64,9 @@ bool CheckTile(const uint8_t* data, size_t size, std::string& error)
     const size_t detailVertsSize = dtAlign4(sizeof(float) * 3 * h.detailVertCount);
     const size_t detailTrisSize = dtAlign4(4 * h.detailTriCount);
     const size_t bvSize = dtAlign4(sizeof(dtBVNode) * h.bvNodeCount);
-    if (headerSize + vertsSize + polysSize + linksSize + detailMeshesSize + detailVertsSize + detailTrisSize + bvSize != size)
+    if (headerSize + vertsSize + polysSize + linksSize + detailMeshesSize + detailVertsSize + detailTrisSize +
+            bvSize !=
+        size)
     {
         error = "navigation mesh: tile size does not match its header";
         return false;
@@ -87,7 +93,8 @@ bool CheckTile(const uint8_t* data, size_t size, std::string& error)
     for (int i = 0; i < h.polyCount; ++i)
     {
         const dtPoly& poly = polys[i];
-        if (poly.vertCount < 3 || poly.vertCount > DT_VERTS_PER_POLYGON || poly.getType() != DT_POLYTYPE_GROUND)
+        if (poly.vertCount < 3 || poly.vertCount > DT_VERTS_PER_POLYGON ||
+            poly.getType() != DT_POLYTYPE_GROUND)
         {
             error = "navigation mesh: bad polygon";
             return false;
@@ -135,7 +142,10 @@ bool CheckTile(const uint8_t* data, size_t size, std::string& error)
 }
 } // namespace
 
-NavMesh::~NavMesh() { dtFreeNavMesh(m_Mesh); }
+NavMesh::~NavMesh()
+{
+    dtFreeNavMesh(m_Mesh);
+}
 
 std::shared_ptr<const NavMesh> NavMesh::Load(const std::vector<uint8_t>& bytes, std::string& error)
 {
@@ -171,7 +181,8 @@ std::shared_ptr<const NavMesh> NavMesh::Load(const uint8_t* bytes, size_t size, 
     auto* copy = static_cast<unsigned char*>(dtAlloc(dataSize, DT_ALLOC_PERM));
     std::memcpy(copy, tile, dataSize);
     mesh->m_Mesh = dtAllocNavMesh();
-    if (!mesh->m_Mesh || dtStatusFailed(mesh->m_Mesh->init(copy, static_cast<int>(dataSize), DT_TILE_FREE_DATA)))
+    if (!mesh->m_Mesh ||
+        dtStatusFailed(mesh->m_Mesh->init(copy, static_cast<int>(dataSize), DT_TILE_FREE_DATA)))
     {
         if (!mesh->m_Mesh)
             dtFree(copy);

@@ -96,11 +96,13 @@ NavMeshInput NavMeshBaker::CollectScene(World& world)
             else if (auto* capsule = dynamic_cast<CapsuleCollider*>(c))
             {
                 size = Vector3(2.0f * capsule->radius);
-                size[std::clamp(static_cast<int>(capsule->direction), 0, 2)] = std::max(capsule->height, 2.0f * capsule->radius);
+                size[std::clamp(static_cast<int>(capsule->direction), 0, 2)] =
+                    std::max(capsule->height, 2.0f * capsule->radius);
             }
             else
                 continue;
-            input.AddBox(c->GetTransform()->LocalToWorldMatrix() * Mat4::TRS(c->center, Quaternion(1, 0, 0, 0), size),
+            input.AddBox(c->GetTransform()->LocalToWorldMatrix() *
+                             Mat4::TRS(c->center, Quaternion(1, 0, 0, 0), size),
                          c->walkable);
         }
     }
@@ -170,7 +172,8 @@ bool NavMeshBaker::Bake(const NavMeshInput& input, const NavAgentSettings& s, st
     // Ground triangles flat enough to stand on are walkable; obstacles only occupy space.
     std::vector<unsigned char> areas(size_t(nt), RC_NULL_AREA);
     rcContext ctx(false);
-    rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, verts.data(), nv, input.indices.data(), nt, areas.data());
+    rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, verts.data(), nv, input.indices.data(), nt,
+                            areas.data());
     if (!input.walkable.empty())
         for (int i = 0; i < nt; ++i)
             if (!input.walkable[i])
@@ -178,8 +181,10 @@ bool NavMeshBaker::Bake(const NavMeshInput& input, const NavAgentSettings& s, st
 
     RecastParts r;
     r.solid = rcAllocHeightfield();
-    if (!r.solid || !rcCreateHeightfield(&ctx, *r.solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch) ||
-        !rcRasterizeTriangles(&ctx, verts.data(), nv, input.indices.data(), areas.data(), nt, *r.solid, cfg.walkableClimb))
+    if (!r.solid ||
+        !rcCreateHeightfield(&ctx, *r.solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch) ||
+        !rcRasterizeTriangles(&ctx, verts.data(), nv, input.indices.data(), areas.data(), nt, *r.solid,
+                              cfg.walkableClimb))
     {
         error = "navigation mesh: rasterizing failed";
         return false;
@@ -188,8 +193,10 @@ bool NavMeshBaker::Bake(const NavMeshInput& input, const NavAgentSettings& s, st
     rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *r.solid);
     rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *r.solid);
     r.compact = rcAllocCompactHeightfield();
-    if (!r.compact || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *r.solid, *r.compact) ||
-        !rcErodeWalkableArea(&ctx, cfg.walkableRadius, *r.compact) || !rcBuildDistanceField(&ctx, *r.compact) ||
+    if (!r.compact ||
+        !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *r.solid, *r.compact) ||
+        !rcErodeWalkableArea(&ctx, cfg.walkableRadius, *r.compact) ||
+        !rcBuildDistanceField(&ctx, *r.compact) ||
         !rcBuildRegions(&ctx, *r.compact, 0, cfg.minRegionArea, cfg.mergeRegionArea))
     {
         error = "navigation mesh: building regions failed";
@@ -201,7 +208,8 @@ bool NavMeshBaker::Bake(const NavMeshInput& input, const NavAgentSettings& s, st
     if (!r.contours || !r.polys || !r.detail ||
         !rcBuildContours(&ctx, *r.compact, cfg.maxSimplificationError, cfg.maxEdgeLen, *r.contours) ||
         !rcBuildPolyMesh(&ctx, *r.contours, cfg.maxVertsPerPoly, *r.polys) ||
-        !rcBuildPolyMeshDetail(&ctx, *r.polys, *r.compact, cfg.detailSampleDist, cfg.detailSampleMaxError, *r.detail))
+        !rcBuildPolyMeshDetail(&ctx, *r.polys, *r.compact, cfg.detailSampleDist, cfg.detailSampleMaxError,
+                               *r.detail))
     {
         error = "navigation mesh: building polygons failed";
         return false;

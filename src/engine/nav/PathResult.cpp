@@ -14,7 +14,10 @@ void PathResult::GetPoint(int i, float& x, float& y, float& z) const
     x = p.x, y = p.y, z = p.z;
 }
 
-void PathResult::Claim() { m_Claims.fetch_add(1); }
+void PathResult::Claim()
+{
+    m_Claims.fetch_add(1);
+}
 
 bool PathResult::DropClaim()
 {

@@ -43,8 +43,8 @@ struct WorkerQuery
     }
 
     // Fills `out` with the straightened path; false when there is none.
-    bool Search(const std::shared_ptr<const NavMesh>& shared, const Vector3& start, const Vector3& end, float tolerance,
-                std::vector<Vector3>& out)
+    bool Search(const std::shared_ptr<const NavMesh>& shared, const Vector3& start, const Vector3& end,
+                float tolerance, std::vector<Vector3>& out)
     {
         if (!Bind(shared))
             return false;
@@ -58,22 +58,26 @@ struct WorkerQuery
         dtPolyRef startRef = 0, endRef = 0;
         // The query box finds polygons by their bounding boxes, so the nearest point can still lie
         // outside the tolerance; such a point is off the mesh.
-        auto within = [&](const float* a, const float* b) {
+        auto within = [&](const float* a, const float* b)
+        {
             float dx = a[0] - b[0], dz = a[2] - b[2];
             return dx * dx + dz * dz <= tolerance * tolerance && std::fabs(a[1] - b[1]) <= extents[1];
         };
-        if (dtStatusFailed(query->findNearestPoly(s, extents, &filter, &startRef, sp)) || !startRef || !within(s, sp))
+        if (dtStatusFailed(query->findNearestPoly(s, extents, &filter, &startRef, sp)) || !startRef ||
+            !within(s, sp))
             return false;
-        if (dtStatusFailed(query->findNearestPoly(e, extents, &filter, &endRef, ep)) || !endRef || !within(e, ep))
+        if (dtStatusFailed(query->findNearestPoly(e, extents, &filter, &endRef, ep)) || !endRef ||
+            !within(e, ep))
             return false;
         int count = 0;
-        dtStatus status = query->findPath(startRef, endRef, sp, ep, &filter, polys.data(), &count, PathService::MAX_POLYGONS);
+        dtStatus status = query->findPath(startRef, endRef, sp, ep, &filter, polys.data(), &count,
+                                          PathService::MAX_POLYGONS);
         // A corridor that stops short of the goal's polygon means the goal cannot be reached.
         if (dtStatusFailed(status) || count == 0 || polys[count - 1] != endRef)
             return false;
         int points = 0;
-        status = query->findStraightPath(sp, ep, polys.data(), count, straight.data(), nullptr, nullptr, &points,
-                                         PathService::MAX_POINTS);
+        status = query->findStraightPath(sp, ep, polys.data(), count, straight.data(), nullptr, nullptr,
+                                         &points, PathService::MAX_POINTS);
         if (dtStatusFailed(status) || points == 0)
             return false;
         out.clear();
@@ -169,7 +173,8 @@ uint64_t PathService::StartSearch(PathSeeker& seeker, const Vector3& start, cons
         m_TriedSceneBuild = true;
         std::string error;
         if (BuildFromScene(agentSettings, error))
-            Log::Info("PathService: navigation mesh built from the scene: {} polygons", m_Mesh->PolygonCount());
+            Log::Info("PathService: navigation mesh built from the scene: {} polygons",
+                      m_Mesh->PolygonCount());
         else
             Log::Warning("PathService: no navigation mesh from the scene: {}", error);
     }
@@ -223,7 +228,8 @@ void PathService::WorkerLoop()
         }
         PathResult* result = m_Pool->Acquire();
         result->m_SearchId = job.id;
-        result->m_Error = !job.mesh || !q.Search(job.mesh, job.start, job.end, job.tolerance, result->m_Points);
+        result->m_Error =
+            !job.mesh || !q.Search(job.mesh, job.start, job.end, job.tolerance, result->m_Points);
         if (result->m_Error)
             result->m_Points.clear();
         m_Pool->Finish(result, job.seeker);

@@ -19,14 +19,21 @@ constexpr int SLIDE_ITERATIONS = 4;
 constexpr int RECOVER_ITERATIONS = 4;
 constexpr float MIN_MOVE = 1e-5f;
 
-btVector3 Bt(const Vector3& v) { return {v.x, v.y, v.z}; }
-Vector3 Vec(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+btVector3 Bt(const Vector3& v)
+{
+    return {v.x, v.y, v.z};
+}
+Vector3 Vec(const btVector3& v)
+{
+    return {v.x(), v.y(), v.z()};
+}
 
 // The closest hit of a sweep among the colliders that block the mover. Surfaces the motion leaves
 // (normal along the motion) are passed over, so a capsule resting against a wall can move away.
 struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback
 {
-    SweepCallback(const PhysicsWorld& physics, const Collider& mover, const btVector3& from, const btVector3& to)
+    SweepCallback(const PhysicsWorld& physics, const Collider& mover, const btVector3& from,
+                  const btVector3& to)
         : ClosestConvexResultCallback(from, to), m_Physics(physics), m_Mover(mover), m_Motion(to - from)
     {
     }
@@ -39,7 +46,8 @@ struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorld) override
     {
         btVector3 n = normalInWorld ? result.m_hitNormalLocal
-                                    : result.m_hitCollisionObject->getWorldTransform().getBasis() * result.m_hitNormalLocal;
+                                    : result.m_hitCollisionObject->getWorldTransform().getBasis() *
+                                          result.m_hitNormalLocal;
         if (n.dot(m_Motion) >= 0)
             return 1.0f;
         return ClosestConvexResultCallback::addSingleResult(result, normalInWorld);
@@ -52,7 +60,9 @@ struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback
 // Penetrations of the capsule into blocking colliders, to push it out before moving.
 struct OverlapCallback : btCollisionWorld::ContactResultCallback
 {
-    OverlapCallback(const PhysicsWorld& physics, const Collider& mover) : m_Physics(physics), m_Mover(mover) {}
+    OverlapCallback(const PhysicsWorld& physics, const Collider& mover) : m_Physics(physics), m_Mover(mover)
+    {
+    }
     bool needsCollision(btBroadphaseProxy* proxy) const override
     {
         const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
@@ -66,7 +76,8 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback
         if (d >= 0)
             return 0;
         // The normal points from the other object towards the first one.
-        btVector3 n = a->getCollisionObject()->getUserPointer() == &m_Mover ? cp.m_normalWorldOnB : -cp.m_normalWorldOnB;
+        btVector3 n = a->getCollisionObject()->getUserPointer() == &m_Mover ? cp.m_normalWorldOnB
+                                                                            : -cp.m_normalWorldOnB;
         m_Push += n * -d;
         m_Any = true;
         return 0;
@@ -80,11 +91,15 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback
 
 CharacterController::CharacterController() = default;
 
-CharacterController::~CharacterController() { delete m_SweepShape; }
+CharacterController::~CharacterController()
+{
+    delete m_SweepShape;
+}
 
 Collider::ShapeKey CharacterController::CurrentShapeKey() const
 {
-    return {ColliderShape::Capsule, {std::max(radius, 1e-3f), std::max(height, 2.0f * std::max(radius, 1e-3f)), 1.0f}};
+    return {ColliderShape::Capsule,
+            {std::max(radius, 1e-3f), std::max(height, 2.0f * std::max(radius, 1e-3f)), 1.0f}};
 }
 
 void CharacterController::OnDisable()
@@ -187,7 +202,10 @@ void CharacterController::SlideSideways(Vector3& pos, const Vector3& side, int& 
     }
 }
 
-int CharacterController::Move(const Vector3& displacement) { return MoveInternal(displacement, 0.0f); }
+int CharacterController::Move(const Vector3& displacement)
+{
+    return MoveInternal(displacement, 0.0f);
+}
 
 int CharacterController::MoveInternal(const Vector3& displacement, float snapDown)
 {

@@ -22,7 +22,10 @@ constexpr float TOUCH_TOLERANCE = 1e-3f;
 constexpr int GROUP_MOVING = 1;
 constexpr int GROUP_STATIC = 2;
 
-Collider* ColliderOf(const btCollisionObject* o) { return static_cast<Collider*>(o->getUserPointer()); }
+Collider* ColliderOf(const btCollisionObject* o)
+{
+    return static_cast<Collider*>(o->getUserPointer());
+}
 
 // Pairs from the broad phase: by group (static against static is never looked at) and never two
 // colliders of one object. Layers are checked per step instead, so a layer change takes effect
@@ -40,7 +43,10 @@ struct PairFilter : btOverlapFilterCallback
     }
 };
 
-Vector3 ToVec(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+Vector3 ToVec(const btVector3& v)
+{
+    return {v.x(), v.y(), v.z()};
+}
 } // namespace
 
 struct PhysicsWorld::NativeParts
@@ -90,7 +96,10 @@ void PhysicsWorld::IgnoreLayerCollision(int layerA, int layerB, bool ignore)
     }
 }
 
-bool PhysicsWorld::GetIgnoreLayerCollision(int layerA, int layerB) const { return !LayersCollide(layerA, layerB); }
+bool PhysicsWorld::GetIgnoreLayerCollision(int layerA, int layerB) const
+{
+    return !LayersCollide(layerA, layerB);
+}
 
 bool PhysicsWorld::LayersCollide(int layerA, int layerB) const
 {
@@ -196,14 +205,17 @@ void PhysicsWorld::Place(Collider& c)
         {
         case ColliderShape::Box:
         {
-            auto* box = new btBoxShape(btVector3(std::max(key.size.x * 0.5f, 1e-4f), std::max(key.size.y * 0.5f, 1e-4f),
+            auto* box = new btBoxShape(btVector3(std::max(key.size.x * 0.5f, 1e-4f),
+                                                 std::max(key.size.y * 0.5f, 1e-4f),
                                                  std::max(key.size.z * 0.5f, 1e-4f)));
             // A small margin keeps the corners close to square for the rounded-shape algorithms.
             box->setMargin(std::min(0.005f, std::min({key.size.x, key.size.y, key.size.z}) * 0.25f + 1e-5f));
             shape = box;
             break;
         }
-        case ColliderShape::Sphere: shape = new btSphereShape(std::max(key.size.x, 1e-4f)); break;
+        case ColliderShape::Sphere:
+            shape = new btSphereShape(std::max(key.size.x, 1e-4f));
+            break;
         case ColliderShape::Capsule:
         {
             float r = std::max(key.size.x, 1e-4f);
@@ -391,14 +403,17 @@ void PhysicsWorld::Deliver(const Pair& pair, bool begin)
 {
     // Each side hears the end only if it heard the begin; a side switched off meanwhile hears
     // neither (notices reach only active components).
-    auto side = [&](Collider* self, Collider* other, const Collision& contact) {
+    auto side = [&](Collider* self, Collider* other, const Collision& contact)
+    {
         SceneObject* object = self->GetSceneObject();
         if (pair.kind == PairKind::Trigger)
         {
             if (begin)
-                m_World.ForEachListener(*object, StepBit::TriggerBegin, [&](Component& c) { c.OnTriggerBegin(other); });
+                m_World.ForEachListener(*object, StepBit::TriggerBegin,
+                                        [&](Component& c) { c.OnTriggerBegin(other); });
             else
-                m_World.ForEachListener(*object, StepBit::TriggerEnd, [&](Component& c) { c.OnTriggerEnd(other); });
+                m_World.ForEachListener(*object, StepBit::TriggerEnd,
+                                        [&](Component& c) { c.OnTriggerEnd(other); });
         }
         else
         {
@@ -406,7 +421,8 @@ void PhysicsWorld::Deliver(const Pair& pair, bool begin)
                 m_World.ForEachListener(*object, StepBit::CollisionBegin,
                                         [&](Component& c) { c.OnCollisionBegin(contact); });
             else
-                m_World.ForEachListener(*object, StepBit::CollisionEnd, [&](Component& c) { c.OnCollisionEnd(contact); });
+                m_World.ForEachListener(*object, StepBit::CollisionEnd,
+                                        [&](Component& c) { c.OnCollisionEnd(contact); });
         }
     };
     Collider* a = pair.a.Get();
@@ -442,6 +458,9 @@ void PhysicsWorld::Deliver(const Pair& pair, bool begin)
     side(b, a, fromB);
 }
 
-SceneObject* Collision::sceneObject() const { return collider ? collider->GetSceneObject() : nullptr; }
+SceneObject* Collision::sceneObject() const
+{
+    return collider ? collider->GetSceneObject() : nullptr;
+}
 
 } // namespace engine

@@ -193,18 +193,22 @@ TEST(InputFeed, QueuedChangesApplyAtTheStartOfTheNextFrame)
 {
     engine::testing::TestWorld w;
     auto& input = w->GetSystem<InputSystem>();
-    input.Queue([] {
-        Input::MovePointer({5, 5});
-        Input::PressButton(1);
-    });
+    input.Queue(
+        []
+        {
+            Input::MovePointer({5, 5});
+            Input::PressButton(1);
+        });
     EXPECT_FALSE(Input::GetMouseButton(1));
     w.Step();
     EXPECT_TRUE(Input::GetMouseButtonDown(1));
     EXPECT_FALSE(Input::GetMouseButton(7)); // out of range reads as not pressed
-    input.Queue([] {
-        Input::ReleaseButton(1);
-        Input::PressButton(1); // released and pressed again in one frame
-    });
+    input.Queue(
+        []
+        {
+            Input::ReleaseButton(1);
+            Input::PressButton(1); // released and pressed again in one frame
+        });
     w.Step();
     EXPECT_TRUE(Input::GetMouseButtonUp(1) && Input::GetMouseButtonDown(1) && Input::GetMouseButton(1));
 }

@@ -36,14 +36,16 @@ struct PathFixture : ::testing::Test
     void SetUp() override
     {
         Box({0, -0.5f, 0}, {20, 1, 20}, true); // walkable ground, top at y = 0
-        Box({0, 1, 0}, {2, 2, 8}, false);       // a wall across the direct way, z from -4 to 4
-        Box({30, -0.5f, 0}, {4, 1, 4}, true);   // an island nothing leads to
+        Box({0, 1, 0}, {2, 2, 8}, false);      // a wall across the direct way, z from -4 to 4
+        Box({30, -0.5f, 0}, {4, 1, 4}, true);  // an island nothing leads to
         seeker = w.Create("Seeker")->AddComponent<PathSeeker>();
-        seeker->RegisterCallback([this](PathResult& r) {
-            r.Claim();
-            got.push_back({r.SearchId(), r.IsError(), r.Points(), std::this_thread::get_id()});
-            r.Release();
-        });
+        seeker->RegisterCallback(
+            [this](PathResult& r)
+            {
+                r.Claim();
+                got.push_back({r.SearchId(), r.IsError(), r.Points(), std::this_thread::get_id()});
+                r.Release();
+            });
         std::string error;
         ASSERT_TRUE(w->GetSystem<PathService>().BuildFromScene({}, error)) << error;
     }
@@ -168,10 +170,12 @@ TEST_F(PathFixture, OneResultPerSearchWithSeveralInFlight)
 TEST_F(PathFixture, RegisteringReplacesTheCallbackAndUnclaimedResultsGoBack)
 {
     int second = 0;
-    seeker->RegisterCallback([&](PathResult& r) {
-        ++second;
-        EXPECT_FALSE(r.IsError());
-    }); // never claims: the service takes the result back
+    seeker->RegisterCallback(
+        [&](PathResult& r)
+        {
+            ++second;
+            EXPECT_FALSE(r.IsError());
+        }); // never claims: the service takes the result back
     seeker->StartPath({-6, 0, 0}, {6, 0, 0});
     Settle();
     EXPECT_TRUE(got.empty());
@@ -179,10 +183,12 @@ TEST_F(PathFixture, RegisteringReplacesTheCallbackAndUnclaimedResultsGoBack)
 
     // A callback may keep a result past its return and release it later.
     PathResult* kept = nullptr;
-    seeker->RegisterCallback([&](PathResult& r) {
-        r.Claim();
-        kept = &r;
-    });
+    seeker->RegisterCallback(
+        [&](PathResult& r)
+        {
+            r.Claim();
+            kept = &r;
+        });
     seeker->StartPath({-6, 0, 0}, {6, 0, 0});
     Settle();
     ASSERT_NE(kept, nullptr);
@@ -235,7 +241,8 @@ TEST(NavMeshAsset, DamagedBytesAreRefusedOrStaySafe)
         std::vector<uint8_t> data;
         const char* expected;
     };
-    auto with = [&](size_t at, uint8_t v) {
+    auto with = [&](size_t at, uint8_t v)
+    {
         auto copy = bytes;
         copy[at] = v;
         return copy;

@@ -56,12 +56,12 @@ TEST_F(ControllerFixture, MoveSlidesAlongAWall)
     Box({0, 1, 3}, {10, 2, 1}); // wall face at z = 2.5
     cc->Move({0, 0, 3});
     EXPECT_NEAR(Pos().z, 2.0f, 0.02f); // stopped by the wall, a skin short
-    int flags = cc->Move({1, 0, 1}); // into the wall at 45 degrees: slides sideways
+    int flags = cc->Move({1, 0, 1});   // into the wall at 45 degrees: slides sideways
     EXPECT_TRUE(flags & CollisionFlags::Sides);
     EXPECT_NEAR(Pos().x, 1.0f, 0.02f);
     EXPECT_NEAR(Pos().z, 2.0f, 0.02f);
     EXPECT_NEAR(Pos().y, 0.0f, 0.02f); // Move adds no gravity and no climbing of a 2 m wall
-    cc->Move({0, 0, -3}); // leaving the wall is never blocked
+    cc->Move({0, 0, -3});              // leaving the wall is never blocked
     EXPECT_NEAR(Pos().z, -1.0f, 0.02f);
 }
 
@@ -93,7 +93,8 @@ TEST_F(ControllerFixture, ClimbsAStepNoHigherThanTheStepOffset)
 TEST_F(ControllerFixture, WalksUpAGentleSlopeButNotASteepOne)
 {
     // Ramps as rotated boxes: 20 degrees ahead of the hero, 60 degrees ahead of a second one.
-    auto ramp = [&](float x, float degrees) {
+    auto ramp = [&](float x, float degrees)
+    {
         // 8 m long, its lower end resting on the ground at z = 2.
         float a = glm::radians(degrees);
         BoxCollider* b = Box({x, 4 * std::sin(a), 2 + 4 * std::cos(a)}, {4, 0.01f, 8});

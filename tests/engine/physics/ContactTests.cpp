@@ -23,7 +23,10 @@ class ContactLog : public Component
 public:
     std::vector<std::string>* out = nullptr;
     Collision lastCollision;
-    std::string Tag(Collider* other) const { return GetSceneObject()->GetName() + "<" + other->GetSceneObject()->GetName(); }
+    std::string Tag(Collider* other) const
+    {
+        return GetSceneObject()->GetName() + "<" + other->GetSceneObject()->GetName();
+    }
     void OnTriggerBegin(Collider* other) override { out->push_back("TB " + Tag(other)); }
     void OnTriggerEnd(Collider* other) override { out->push_back("TE " + Tag(other)); }
     void OnCollisionBegin(const Collision& c) override
@@ -40,8 +43,7 @@ struct ContactFixture : ::testing::Test
     std::vector<std::string> events;
     engine::testing::TestWorld w;
 
-    template <typename C>
-    C* Make(const char* name, Vector3 pos, bool body = false, bool kinematic = false)
+    template <typename C> C* Make(const char* name, Vector3 pos, bool body = false, bool kinematic = false)
     {
         SceneObject* o = w.Create(name);
         o->GetTransform()->SetPosition(pos);
@@ -71,7 +73,7 @@ TEST_F(ContactFixture, TriggerBeginsAndEndsOncePerPair)
 
     mover->transform()->SetPosition({0.5f, 0, 0});
     EXPECT_EQ(Frames(), (Events{"TB M<Z", "TB Z<M"}));
-    EXPECT_EQ(Frames(5), Events{}); // staying inside says nothing more
+    EXPECT_EQ(Frames(5), Events{});                // staying inside says nothing more
     mover->transform()->SetPosition({1.4f, 0, 0}); // still overlapping by 0.1
     EXPECT_EQ(Frames(), Events{});
     mover->transform()->SetPosition({5, 0, 0});
@@ -152,7 +154,8 @@ TEST_F(ContactFixture, CollisionNeedsABodyThatIsNotKinematic)
     {
         engine::testing::TestWorld local;
         events.clear();
-        auto make = [&](const char* name, Vector3 pos, Vector3 size) {
+        auto make = [&](const char* name, Vector3 pos, Vector3 size)
+        {
             SceneObject* o = local.Create(name);
             o->GetTransform()->SetPosition(pos);
             o->AddComponent<ContactLog>()->out = &events;

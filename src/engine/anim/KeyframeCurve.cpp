@@ -73,24 +73,6 @@ void KeyframeCurve::SmoothTangents(int index, float weight)
     m_Keys[i].outTangent = t;
 }
 
-float KeyframeCurve::EvaluateSegment(const Keyframe& a, const Keyframe& b, float t)
-{
-    const float dt = b.time - a.time;
-    if (!(dt > 0.0f))
-        return a.value;
-    // An infinite tangent on either side makes the segment a step.
-    if (!std::isfinite(a.outTangent) || !std::isfinite(b.inTangent))
-        return t < b.time ? a.value : b.value;
-    const float s = (t - a.time) / dt;
-    const float s2 = s * s;
-    const float s3 = s2 * s;
-    const float h00 = 2.0f * s3 - 3.0f * s2 + 1.0f;
-    const float h10 = s3 - 2.0f * s2 + s;
-    const float h01 = -2.0f * s3 + 3.0f * s2;
-    const float h11 = s3 - s2;
-    return h00 * a.value + h10 * dt * a.outTangent + h01 * b.value + h11 * dt * b.inTangent;
-}
-
 float KeyframeCurve::WrapTime(float time) const
 {
     const float start = m_Keys.front().time;
@@ -123,18 +105,37 @@ float KeyframeCurve::WrapTime(float time) const
 
 float KeyframeCurve::Evaluate(float time) const
 {
-    if (m_Keys.empty())
+    const size_t n = m_Keys.size();
+    if (n == 0)
         return 0.0f;
-    if (m_Keys.size() == 1 || std::isnan(time))
-        return m_Keys.front().value;
-    const float t = WrapTime(time);
-    if (t <= m_Keys.front().time)
-        return m_Keys.front().value;
-    if (t >= m_Keys.back().time)
-        return m_Keys.back().value;
-    // First key strictly after t; the segment is [it - 1, it].
-    auto it = std::upper_bound(m_Keys.begin(), m_Keys.end(), t, [](float v, const Keyframe& k) { return v < k.time; });
-    return EvaluateSegment(*(it - 1), *it, t);
+    const Keyframe* k = m_Keys.data();
+    if (n == 1)
+        return k[0].value;
+    float t = time;
+    // Inside the keys is the common case; NaN fails both tests and takes the slow path too.
+    if (!(t >= k[0].time && t <= k[n - 1].time))
+    {
+        if (std::isnan(t))
+            return k[0].value;
+        t = WrapTime(t);
+        if (t <= k[0].time)
+            return k[0].value;
+        if (t >= k[n - 1].time)
+            return k[n - 1].value;
+    }
+    size_t i = 0;
+    if (n <= 16)
+    {
+        while (i + 2 < n && t >= k[i + 1].time)
+            ++i;
+    }
+    else
+    {
+        // First key strictly after t; the segment starts one before it.
+        const Keyframe* after = std::upper_bound(k + 1, k + n - 1, t, [](float v, const Keyframe& key) { return v < key.time; });
+        i = static_cast<size_t>(after - k) - 1;
+    }
+    return EvaluateSegment(k[i], k[i + 1], t);
 }
 
 } // namespace engine

@@ -4,6 +4,7 @@
 
 #include "engine/reflect/TypeDesc.h"
 
+#include <cmath>
 #include <cstddef>
 #include <vector>
 
@@ -74,7 +75,20 @@ public:
     bool operator==(const KeyframeCurve&) const = default;
 
     // Hermite segment between two keys, `t` in absolute time inside [a.time, b.time].
-    static float EvaluateSegment(const Keyframe& a, const Keyframe& b, float t);
+    static float EvaluateSegment(const Keyframe& a, const Keyframe& b, float t)
+    {
+        const float dt = b.time - a.time;
+        if (!(dt > 0.0f))
+            return a.value;
+        // An infinite tangent on either side makes the segment a step.
+        if (!std::isfinite(a.outTangent + b.inTangent))
+            return t < b.time ? a.value : b.value;
+        const float s = (t - a.time) / dt;
+        const float s2 = s * s;
+        const float s3 = s2 * s;
+        return (2.0f * s3 - 3.0f * s2 + 1.0f) * a.value + (s3 - 2.0f * s2 + s) * dt * a.outTangent +
+               (-2.0f * s3 + 3.0f * s2) * b.value + (s3 - s2) * dt * b.inTangent;
+    }
 
 private:
     float WrapTime(float time) const;

@@ -1,0 +1,149 @@
+#include "engine/content/AssetTypes.h"
+
+#include "engine/content/AssetBundle.h"
+#include "engine/content/AssetBundleManifest.h"
+#include "engine/content/BundleAssetResolver.h"
+#include "engine/content/SceneAsset.h"
+#include "engine/content/TextAsset.h"
+#include "engine/core/Error.h"
+#include "engine/core/StringUtil.h"
+#include "engine/reflect/Registry.h"
+#include "engine/render/Material.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/Texture.h"
+#include "engine/serial/SceneLoader.h"
+#include "engine/serial/Template.h"
+
+#include <nlohmann/json.hpp>
+
+#include <map>
+
+namespace engine
+{
+
+namespace
+{
+
+std::string_view Text(const AssetLoadContext& c)
+{
+    return {reinterpret_cast<const char*>(c.bytes.data()), c.bytes.size()};
+}
+
+std::unique_ptr<Object> LoadText(const AssetLoadContext& c) { return std::make_unique<TextAsset>(c.name, c.bytes); }
+
+std::unique_ptr<Object> LoadTemplateAsset(const AssetLoadContext& c)
+{
+    BundleAssetResolver resolver(&c.bundle);
+    return LoadTemplate(Text(c), c.name, &resolver);
+}
+
+std::unique_ptr<Object> LoadSceneAsset(const AssetLoadContext& c)
+{
+    BundleAssetResolver resolver(&c.bundle);
+    return std::make_unique<SceneAsset>(c.name, SceneLoader::Read(Text(c), c.source, &resolver));
+}
+
+std::unique_ptr<Object> LoadTextureAsset(const AssetLoadContext& c)
+{
+    auto texture = std::make_unique<Texture>();
+    if (!texture->LoadImage(c.bytes))
+        throw Error("{}: not a PNG or JPEG picture", c.source);
+    texture->SetName(c.name);
+    return texture;
+}
+
+std::unique_ptr<Object> LoadSpriteAsset(const AssetLoadContext& c)
+{
+    auto* texture = dynamic_cast<Texture*>(c.bundle.LoadAsset(c.name, reflect::ClassOf<Texture>()));
+    if (!texture)
+        throw Error("{}: the sprite's picture cannot be read", c.source);
+    Rect whole{0, 0, float(texture->width()), float(texture->height())};
+    return std::unique_ptr<Sprite>(Sprite::Create(texture, whole, {0.5f, 0.5f}, c.name));
+}
+
+std::unique_ptr<Object> LoadMaterialAsset(const AssetLoadContext& c)
+{
+    nlohmann::json json = nlohmann::json::parse(Text(c), nullptr, false);
+    if (json.is_discarded())
+        throw Error("{}: not JSON", c.source);
+    auto material = Material::FromJson(json, [&](std::string_view name) -> Texture* {
+        if (auto* t = dynamic_cast<Texture*>(c.bundle.LoadAsset(name, reflect::ClassOf<Texture>())))
+            return t;
+        return dynamic_cast<Texture*>(AssetBundle::FindLoadedAsset(name, reflect::ClassOf<Texture>()));
+    });
+    material->SetName(c.name);
+    return material;
+}
+
+std::unique_ptr<Object> LoadManifestAsset(const AssetLoadContext& c)
+{
+    return AssetBundleManifest::FromJson(Text(c), c.source);
+}
+
+std::map<std::string, AssetTypes::Type, std::less<>>& Types()
+{
+    static std::map<std::string, AssetTypes::Type, std::less<>> types = [] {
+        std::map<std::string, AssetTypes::Type, std::less<>> t;
+        auto add = [&](const char* name, const reflect::ClassInfo* cls, AssetTypes::Loader load) {
+            t[name] = AssetTypes::Type{name, cls, std::move(load)};
+        };
+        add("TextAsset", reflect::ClassOf<TextAsset>(), LoadText);
+        add("Template", reflect::ClassOf<Template>(), LoadTemplateAsset);
+        add("Scene", reflect::ClassOf<SceneAsset>(), LoadSceneAsset);
+        add("Texture", reflect::ClassOf<Texture>(), LoadTextureAsset);
+        add("Sprite", reflect::ClassOf<Sprite>(), LoadSpriteAsset);
+        add("Material", reflect::ClassOf<Material>(), LoadMaterialAsset);
+        add("AssetBundleManifest", reflect::ClassOf<AssetBundleManifest>(), LoadManifestAsset);
+        // Until the animation module registers its loaders for these, the bundle hands out their
+        // JSON as text assets so nothing packed is lost.
+        add("AnimatorController", reflect::ClassOf<TextAsset>(), LoadText);
+        add("AnimationClip", reflect::ClassOf<TextAsset>(), LoadText);
+        return t;
+    }();
+    return types;
+}
+
+bool EndsWith(std::string_view text, std::string_view tail)
+{
+    return text.size() >= tail.size() && StringUtil::ToLower(std::string(text.substr(text.size() - tail.size()))) == tail;
+}
+
+} // namespace
+
+void AssetTypes::Register(std::string typeName, const reflect::ClassInfo* cls, Loader loader)
+{
+    std::string key = typeName;
+    Types()[key] = Type{std::move(typeName), cls, std::move(loader)};
+}
+
+const AssetTypes::Type* AssetTypes::Find(std::string_view typeName)
+{
+    auto& types = Types();
+    auto it = types.find(typeName);
+    return it == types.end() ? nullptr : &it->second;
+}
+
+std::vector<AssetTypes::FileAsset> AssetTypes::AssetsOfFile(std::string_view fileName)
+{
+    size_t slash = fileName.find_last_of('/');
+    std::string_view base = slash == std::string_view::npos ? fileName : fileName.substr(slash + 1);
+    static const std::pair<const char*, const char*> SUFFIXES[] = {
+        {".scene.json", "Scene"},
+        {".prefab.json", "Template"},
+        {".prefab", "Template"},
+        {".mat.json", "Material"},
+        {".controller.json", "AnimatorController"},
+        {".anim.json", "AnimationClip"},
+        {".manifest.json", "AssetBundleManifest"},
+    };
+    for (const auto& [suffix, type] : SUFFIXES)
+        if (EndsWith(base, suffix) && base.size() > std::string_view(suffix).size())
+            return {{type, std::string(base.substr(0, base.size() - std::string_view(suffix).size()))}};
+    size_t dot = base.find_last_of('.');
+    std::string stem(dot == std::string_view::npos || dot == 0 ? base : base.substr(0, dot));
+    if (EndsWith(base, ".png"))
+        return {{"Texture", stem}, {"Sprite", stem}};
+    return {{"TextAsset", stem}};
+}
+
+} // namespace engine

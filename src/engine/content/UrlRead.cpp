@@ -1,0 +1,292 @@
+#include "engine/content/UrlRead.h"
+
+#include "engine/content/UrlReadSystem.h"
+#include "engine/core/Clock.h"
+#include "engine/core/Log.h"
+#include "engine/scene/World.h"
+
+#include <curl/curl.h>
+#include <zip.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <system_error>
+#include <filesystem>
+
+namespace engine
+{
+
+// The one multi handle behind every HTTP read of the process.
+class HttpTransfers
+{
+public:
+    static HttpTransfers& Instance()
+    {
+        static HttpTransfers transfers;
+        return transfers;
+    }
+
+    void Add(const std::shared_ptr<UrlRead>& read)
+    {
+        CURL* easy = curl_easy_init();
+        if (!easy)
+        {
+            read->Fail("cannot start an HTTP transfer: " + read->m_Url);
+            return;
+        }
+        read->m_Easy = easy;
+        curl_easy_setopt(easy, CURLOPT_URL, read->m_Url.c_str());
+        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &HttpTransfers::Write);
+        curl_easy_setopt(easy, CURLOPT_WRITEDATA, read.get());
+        curl_easy_setopt(easy, CURLOPT_PRIVATE, read.get());
+        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
+        // Redirects stay on HTTP(S): a server must not turn a read into a local file read.
+        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, 15L);
+        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+        curl_multi_add_handle(m_Multi, easy);
+        m_Active.push_back(read);
+    }
+
+    void Remove(UrlRead& read)
+    {
+        if (!read.m_Easy)
+            return;
+        CURL* easy = static_cast<CURL*>(read.m_Easy);
+        curl_multi_remove_handle(m_Multi, easy);
+        curl_easy_cleanup(easy);
+        read.m_Easy = nullptr;
+        std::erase_if(m_Active, [&](const auto& r) { return r.get() == &read; });
+    }
+
+    void Pump()
+    {
+        if (m_Active.empty())
+            return;
+        int running = 0;
+        curl_multi_perform(m_Multi, &running);
+        for (auto& r : m_Active)
+        {
+            curl_off_t now = 0, total = 0;
+            CURL* easy = static_cast<CURL*>(r->m_Easy);
+            curl_easy_getinfo(easy, CURLINFO_SIZE_DOWNLOAD_T, &now);
+            curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &total);
+            r->m_Received = double(now);
+            r->m_Expected = double(total);
+        }
+        int left = 0;
+        while (CURLMsg* msg = curl_multi_info_read(m_Multi, &left))
+        {
+            if (msg->msg != CURLMSG_DONE)
+                continue;
+            UrlRead* read = nullptr;
+            curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&read));
+            if (!read)
+                continue;
+            // Keep the read alive while it is finished and removed.
+            std::shared_ptr<UrlRead> keep = read->shared_from_this();
+            long status = 0;
+            curl_easy_getinfo(msg->easy_handle, CURLINFO_RESPONSE_CODE, &status);
+            CURLcode result = msg->data.result;
+            Remove(*read);
+            if (result != CURLE_OK)
+                read->Fail(std::string(curl_easy_strerror(result)) + ": " + read->m_Url);
+            else if (status >= 400)
+                read->Fail("HTTP " + std::to_string(status) + ": " + read->m_Url);
+            else
+                read->m_Done = true;
+        }
+    }
+
+    void Wait(int milliseconds) { curl_multi_poll(m_Multi, nullptr, 0, milliseconds, nullptr); }
+    size_t Count() const { return m_Active.size(); }
+
+private:
+    HttpTransfers()
+    {
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+        m_Multi = curl_multi_init();
+    }
+    ~HttpTransfers()
+    {
+        for (auto& r : std::vector(m_Active))
+            Remove(*r);
+        curl_multi_cleanup(m_Multi);
+    }
+
+    static size_t Write(char* data, size_t size, size_t count, void* user)
+    {
+        auto* read = static_cast<UrlRead*>(user);
+        read->m_Bytes.insert(read->m_Bytes.end(), data, data + size * count);
+        return size * count;
+    }
+
+    CURLM* m_Multi = nullptr;
+    std::vector<std::shared_ptr<UrlRead>> m_Active;
+};
+
+std::string UrlRead::FilePathOf(std::string_view url)
+{
+    constexpr std::string_view SCHEME = "file://";
+    if (url.substr(0, SCHEME.size()) != SCHEME)
+        return {};
+    std::string path(url.substr(SCHEME.size()));
+    // "file:///" + "/abs" names "/abs" as well.
+    size_t slashes = 0;
+    while (slashes < path.size() && path[slashes] == '/')
+        ++slashes;
+    if (slashes > 1)
+        path.erase(0, slashes - 1);
+    return path;
+}
+
+std::shared_ptr<UrlRead> UrlRead::Start(std::string url)
+{
+    std::shared_ptr<UrlRead> read(new UrlRead(std::move(url)));
+    const std::string& u = read->m_Url;
+    if (u.rfind("file://", 0) == 0)
+        read->ReadLocal(FilePathOf(u));
+    else if (u.rfind("jar:file://", 0) == 0)
+        read->ReadPackageEntry(std::string_view(u).substr(11));
+    else if (u.rfind("http://", 0) == 0 || u.rfind("https://", 0) == 0)
+    {
+        HttpTransfers::Instance().Add(read);
+        if (World* world = World::Current())
+            world->GetSystem<UrlReadSystem>();
+    }
+    else
+        read->Fail("unsupported URL: " + u);
+    return read;
+}
+
+std::shared_ptr<UrlRead> UrlRead::ReadNow(std::string url, double timeoutSeconds)
+{
+    auto read = Start(std::move(url));
+    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
+    while (!read->IsDone())
+    {
+        if (std::chrono::steady_clock::now() >= end)
+        {
+            HttpTransfers::Instance().Remove(*read);
+            read->Fail("timed out: " + read->m_Url);
+            break;
+        }
+        HttpTransfers::Instance().Pump();
+        if (!read->IsDone())
+            HttpTransfers::Instance().Wait(20);
+    }
+    return read;
+}
+
+UrlRead::~UrlRead()
+{
+    if (m_Easy)
+        HttpTransfers::Instance().Remove(*this);
+}
+
+float UrlRead::Progress() const
+{
+    if (m_Done)
+        return 1.0f;
+    if (m_Expected > 0)
+        return float(std::min(0.99, m_Received / m_Expected));
+    return 0.0f;
+}
+
+void UrlRead::Poll() { HttpTransfers::Instance().Pump(); }
+
+void UrlRead::PumpAll() { HttpTransfers::Instance().Pump(); }
+
+size_t UrlRead::TransfersInFlight() { return HttpTransfers::Instance().Count(); }
+
+void UrlRead::Dispose()
+{
+    if (m_Easy)
+    {
+        HttpTransfers::Instance().Remove(*this);
+        Fail("disposed: " + m_Url);
+    }
+    m_Bytes.clear();
+    m_Bytes.shrink_to_fit();
+}
+
+void UrlRead::Fail(std::string error)
+{
+    m_Bytes.clear();
+    m_Error = std::move(error);
+    m_Done = true;
+}
+
+void UrlRead::ReadLocal(const std::string& path)
+{
+    std::error_code ec;
+    if (path.empty() || !std::filesystem::is_regular_file(path, ec))
+    {
+        Fail("file not found: " + path);
+        return;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+    {
+        Fail("cannot open file: " + path);
+        return;
+    }
+    in.seekg(0, std::ios::end);
+    auto size = in.tellg();
+    in.seekg(0);
+    m_Bytes.resize(size_t(std::max<std::streamoff>(0, size)));
+    if (!m_Bytes.empty() && !in.read(reinterpret_cast<char*>(m_Bytes.data()), std::streamsize(m_Bytes.size())))
+    {
+        Fail("cannot read file: " + path);
+        return;
+    }
+    m_Done = true;
+}
+
+void UrlRead::ReadPackageEntry(std::string_view rest)
+{
+    size_t bang = rest.find('!');
+    if (bang == std::string_view::npos)
+    {
+        Fail("a package URL needs '!' before the entry: " + m_Url);
+        return;
+    }
+    std::string package = FilePathOf("file://" + std::string(rest.substr(0, bang)));
+    std::string entry(rest.substr(bang + 1));
+    while (!entry.empty() && entry.front() == '/')
+        entry.erase(0, 1);
+    int err = 0;
+    zip_t* archive = zip_open(package.c_str(), ZIP_RDONLY, &err);
+    if (!archive)
+    {
+        Fail("cannot open package: " + package);
+        return;
+    }
+    zip_stat_t st;
+    zip_int64_t index = zip_name_locate(archive, entry.c_str(), 0);
+    if (index < 0 || zip_stat_index(archive, zip_uint64_t(index), 0, &st) != 0)
+    {
+        zip_close(archive);
+        Fail("file not found in package: " + entry + " in " + package);
+        return;
+    }
+    zip_file_t* file = zip_fopen_index(archive, zip_uint64_t(index), 0);
+    m_Bytes.resize(size_t(st.size));
+    zip_int64_t got = file ? zip_fread(file, m_Bytes.data(), st.size) : -1;
+    bool ok = file && got == zip_int64_t(st.size);
+    std::string why = file ? zip_file_strerror(file) : zip_strerror(archive);
+    if (file)
+        ok = (zip_fclose(file) == 0) && ok;
+    zip_close(archive);
+    if (!ok)
+    {
+        Fail("cannot read " + entry + " in package " + package + ": " + why);
+        return;
+    }
+    m_Done = true;
+}
+
+} // namespace engine

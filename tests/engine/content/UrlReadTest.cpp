@@ -1,0 +1,126 @@
+#include "engine/content/ContentTestSupport.h"
+#include "engine/content/UrlRead.h"
+#include "engine/scene/ScriptComponent.h"
+#include "support/TestWorld.h"
+
+#include <gtest/gtest.h>
+
+namespace engine
+{
+namespace
+{
+using namespace engine::testing;
+
+TEST(UrlRead, LocalFilesAndPackageEntries)
+{
+    TempFolder dir;
+    WriteBytes(dir / "a b/file.txt", Bytes("hello"));
+    WriteBytes(dir / "game.apk", WriteZipArchive({{"assets/x/y.txt", Bytes("inside")}}));
+
+    struct Case
+    {
+        std::string url;
+        std::string text;
+        std::string errorPart;
+    };
+    const Case cases[] = {
+        {"file://" + dir.path() + "/a b/file.txt", "hello", ""},
+        {"file:///" + dir.path() + "/a b/file.txt", "hello", ""}, // "file:///" + an absolute path
+        {"file://" + dir.path() + "/missing.txt", "", "file not found"},
+        {"jar:file://" + dir.path() + "/game.apk!/assets/x/y.txt", "inside", ""},
+        {"jar:file://" + dir.path() + "/game.apk!/assets/x/none.txt", "", "not found in package"},
+        {"jar:file://" + dir.path() + "/nothing.apk!/assets/x/y.txt", "", "cannot open package"},
+        {"jar:file://" + dir.path() + "/game.apk", "", "'!'"},
+        {"ftp://example/x", "", "unsupported URL"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.url);
+        auto read = UrlRead::Start(c.url);
+        ASSERT_TRUE(read->IsDone());
+        EXPECT_EQ(read->text(), c.text);
+        if (c.errorPart.empty())
+            EXPECT_EQ(read->error(), "");
+        else
+        {
+            EXPECT_TRUE(read->bytes().empty());
+            EXPECT_NE(read->error().find(c.errorPart), std::string::npos) << read->error();
+        }
+        EXPECT_FLOAT_EQ(read->Progress(), 1.0f);
+    }
+}
+
+class Fetcher : public ScriptComponent
+{
+public:
+    std::string url;
+    std::shared_ptr<UrlRead> result;
+    int framesWaited = 0;
+    Task Fetch()
+    {
+        auto read = UrlRead::Start(url);
+        uint64_t start = Time::frame;
+        co_await read;
+        framesWaited = int(Time::frame - start);
+        result = read;
+    }
+};
+
+TEST(UrlRead, HttpReadsFinishInLaterFramesWithoutBlocking)
+{
+    TempFolder dir;
+    std::string big(300000, 'x');
+    WriteBytes(dir / "big.bin", Bytes(big));
+    LocalHttpServer server(dir.path());
+    ASSERT_NE(server.port(), 0) << "python3 http.server did not start";
+
+    TestWorld w;
+    auto* fetcher = w.Create("F")->AddComponent<Fetcher>();
+    fetcher->url = server.Url("big.bin");
+    fetcher->StartTask(fetcher->Fetch());
+    EXPECT_EQ(fetcher->result, nullptr); // the frame goes on while the transfer runs
+    for (int i = 0; i < 600 && !fetcher->result; ++i)
+    {
+        w.Step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_NE(fetcher->result, nullptr);
+    EXPECT_EQ(fetcher->result->error(), "");
+    EXPECT_EQ(fetcher->result->text(), big);
+    EXPECT_GE(fetcher->framesWaited, 1);
+    EXPECT_EQ(UrlRead::TransfersInFlight(), 0u);
+}
+
+TEST(UrlRead, HttpStatusAndRefusedConnectionAreErrors)
+{
+    TempFolder dir;
+    LocalHttpServer server(dir.path());
+    ASSERT_NE(server.port(), 0);
+    auto missing = UrlRead::ReadNow(server.Url("none.txt"), 10);
+    EXPECT_TRUE(missing->Failed());
+    EXPECT_TRUE(missing->bytes().empty());
+    EXPECT_NE(missing->error().find("HTTP 404"), std::string::npos) << missing->error();
+
+    // A port nobody listens on: port 1 of the loopback address.
+    auto refused = UrlRead::ReadNow("http://127.0.0.1:1/x", 10);
+    EXPECT_TRUE(refused->Failed());
+    EXPECT_NE(refused->error().find("127.0.0.1:1"), std::string::npos);
+}
+
+TEST(UrlRead, DroppingAReadUnderWayStopsItsTransfer)
+{
+    TempFolder dir;
+    WriteBytes(dir / "f.txt", Bytes("abc"));
+    LocalHttpServer server(dir.path());
+    ASSERT_NE(server.port(), 0);
+    {
+        auto read = UrlRead::Start(server.Url("f.txt"));
+        EXPECT_EQ(UrlRead::TransfersInFlight(), 1u);
+        read->Dispose();
+        EXPECT_TRUE(read->Failed());
+    }
+    EXPECT_EQ(UrlRead::TransfersInFlight(), 0u);
+}
+
+} // namespace
+} // namespace engine

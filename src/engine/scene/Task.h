@@ -180,10 +180,10 @@ struct PromiseBase::ChildAwaiter
     Task child;
     TaskRecord* record;
     bool await_ready() noexcept { return !child.Valid() || child.Handle().done(); }
-    std::coroutine_handle<> await_suspend(std::coroutine_handle<> parent) noexcept
+    std::coroutine_handle<> await_suspend(std::coroutine_handle<> awaiting) noexcept
     {
         auto& p = child.Handle().promise();
-        p.parent = parent;
+        p.parent = awaiting;
         p.record = record;
         record->current = child.Handle();
         return child.Handle();

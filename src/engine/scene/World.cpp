@@ -89,9 +89,19 @@ SceneObject* World::CreateObject(std::string name, Transform* parent)
     SceneObject* raw = object.get();
     raw->m_WorldIndex = m_Objects.size();
     m_Objects.push_back(std::move(object));
-    AddRoot(raw);
-    if (parent)
-        raw->GetTransform()->SetParent(parent, false);
+    if (parent && parent->GetSceneObject()->GetWorld() == this)
+    {
+        // Straight under the parent: a new object has no world pose to keep and is no root yet.
+        Transform* t = raw->GetTransform();
+        t->m_Parent = parent;
+        parent->m_Children.push_back(t);
+        t->Changed();
+        raw->UpdateActiveInHierarchy(parent->GetSceneObject()->activeInHierarchy());
+    }
+    else
+    {
+        AddRoot(raw);
+    }
     return raw;
 }
 

@@ -56,7 +56,10 @@ struct RaycastScene
 };
 
 // The points of the events: spread over the screen, some on cells, some in the gaps.
-Vector2 PointOf(int64_t i) { return Vector2(float((i * 137) % 1280), float((i * 71) % 720)); }
+Vector2 PointOf(int64_t i)
+{
+    return Vector2(float((i * 137) % 1280), float((i * 71) % 720));
+}
 
 void BM_EventSystemRaycast(benchmark::State& state)
 {
@@ -162,7 +165,8 @@ public:
     }
 };
 
-void PrintRatio(const RatioReporter& r, const char* what, const std::string& a, const std::string& b, const char* target)
+void PrintRatio(const RatioReporter& r, const char* what, const std::string& a, const std::string& b,
+                const char* target)
 {
     auto ia = r.times.find(a), ib = r.times.find(b);
     if (ia == r.times.end() || ib == r.times.end() || ib->second <= 0)
@@ -178,10 +182,10 @@ int main(int argc, char** argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n");
-    PrintRatio(reporter, "event ray-cast of 2,000 graphics in 20 canvases / plain loop", "BM_EventSystemRaycast",
-               "BM_PlainRectangleLoop", "target <= 2");
-    PrintRatio(reporter, "1,000 elements marked 3x and rebuilt / direct rebuild once", "BM_MarkAndRebuild/1000",
-               "BM_DirectRebuild/1000", "each rebuilt once: counter 1.0");
+    PrintRatio(reporter, "event ray-cast of 2,000 graphics in 20 canvases / plain loop",
+               "BM_EventSystemRaycast", "BM_PlainRectangleLoop", "target <= 2");
+    PrintRatio(reporter, "1,000 elements marked 3x and rebuilt / direct rebuild once",
+               "BM_MarkAndRebuild/1000", "BM_DirectRebuild/1000", "each rebuilt once: counter 1.0");
     benchmark::Shutdown();
     return 0;
 }

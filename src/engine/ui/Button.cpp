@@ -3,7 +3,10 @@
 namespace engine
 {
 
-Button::Button() { SetName("Button"); }
+Button::Button()
+{
+    SetName("Button");
+}
 
 void Button::Press()
 {
@@ -19,7 +22,10 @@ void Button::OnPointerClick(PointerEventData& eventData)
     Press();
 }
 
-void Button::OnSubmit(BaseEventData&) { Press(); }
+void Button::OnSubmit(BaseEventData&)
+{
+    Press();
+}
 
 } // namespace engine
 

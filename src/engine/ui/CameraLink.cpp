@@ -20,7 +20,10 @@ ScreenView ScreenView::Of(const Camera* camera)
     return FromMatrices(camera->worldToCameraMatrix(), camera->projectionMatrix(), camera->pixelRect());
 }
 
-Camera* Canvas::GetWorldCamera() const { return dynamic_cast<Camera*>(m_WorldCamera.Get()); }
+Camera* Canvas::GetWorldCamera() const
+{
+    return dynamic_cast<Camera*>(m_WorldCamera.Get());
+}
 
 void Canvas::SetWorldCamera(Camera* camera)
 {
@@ -52,8 +55,9 @@ void Canvas::FitToCamera(const Camera& camera)
     if (pw <= 0.0f || ph <= 0.0f)
         return;
     float distance = std::max(planeDistance, camera.nearClipPlane);
-    float worldHeight = camera.orthographic ? camera.orthographicSize * 2.0f
-                                            : 2.0f * distance * std::tan(camera.fieldOfView * 0.5f * Math::DEG2RAD);
+    float worldHeight = camera.orthographic
+                            ? camera.orthographicSize * 2.0f
+                            : 2.0f * distance * std::tan(camera.fieldOfView * 0.5f * Math::DEG2RAD);
     Vector2 size(pw / scaleFactor, ph / scaleFactor);
     float scale = worldHeight / size.y;
     if (rect->GetAnchorMin() != Vector2(0.5f))
@@ -75,10 +79,21 @@ void Canvas::FitToCamera(const Camera& camera)
         t->SetLocalScale(t->GetParent() ? s / t->GetParent()->GetLossyScale() : s);
 }
 
-Camera* PointerEventData::pressEventCamera() const { return dynamic_cast<Camera*>(m_PressCamera.Get()); }
-void PointerEventData::SetPressEventCamera(Camera* camera) { m_PressCamera = Handle<Object>(camera); }
-Camera* PointerEventData::enterEventCamera() const { return dynamic_cast<Camera*>(m_EnterCamera.Get()); }
-void PointerEventData::SetEnterEventCamera(Camera* camera) { m_EnterCamera = Handle<Object>(camera); }
+Camera* PointerEventData::pressEventCamera() const
+{
+    return dynamic_cast<Camera*>(m_PressCamera.Get());
+}
+void PointerEventData::SetPressEventCamera(Camera* camera)
+{
+    m_PressCamera = Handle<Object>(camera);
+}
+Camera* PointerEventData::enterEventCamera() const
+{
+    return dynamic_cast<Camera*>(m_EnterCamera.Get());
+}
+void PointerEventData::SetEnterEventCamera(Camera* camera)
+{
+    m_EnterCamera = Handle<Object>(camera);
+}
 
 } // namespace engine
-

@@ -13,9 +13,15 @@
 namespace engine
 {
 
-Canvas::Canvas() { SetName("Canvas"); }
+Canvas::Canvas()
+{
+    SetName("Canvas");
+}
 
-Canvas::~Canvas() { CanvasUpdateRegistry::ForgetCanvas(this); }
+Canvas::~Canvas()
+{
+    CanvasUpdateRegistry::ForgetCanvas(this);
+}
 
 void Canvas::SetRenderMode(RenderMode mode)
 {
@@ -23,7 +29,10 @@ void Canvas::SetRenderMode(RenderMode mode)
     UpdateScreenRect();
 }
 
-void Canvas::SetSortingOrder(int order) { sortingOrder = order; }
+void Canvas::SetSortingOrder(int order)
+{
+    sortingOrder = order;
+}
 
 void Canvas::SetScaleFactor(float scale)
 {
@@ -40,7 +49,10 @@ Canvas* Canvas::rootCanvas() const
     return const_cast<Canvas*>(root);
 }
 
-bool Canvas::isRootCanvas() const { return rootCanvas() == this; }
+bool Canvas::isRootCanvas() const
+{
+    return rootCanvas() == this;
+}
 
 void Canvas::ForceUpdateCanvases()
 {
@@ -126,9 +138,15 @@ void Canvas::OnEnable()
     UpdateScreenRect();
 }
 
-void Canvas::OnDisable() { CanvasUpdateRegistry::ForgetCanvas(this); }
+void Canvas::OnDisable()
+{
+    CanvasUpdateRegistry::ForgetCanvas(this);
+}
 
-void Canvas::OnDestroy() { CanvasUpdateRegistry::ForgetCanvas(this); }
+void Canvas::OnDestroy()
+{
+    CanvasUpdateRegistry::ForgetCanvas(this);
+}
 
 } // namespace engine
 
@@ -138,9 +156,10 @@ TESSARY_REFLECT(Canvas)
     using engine::Canvas;
     Register<Canvas>("Canvas")
         .Base<engine::UiComponent>()
-        .Enum<engine::RenderMode>("RenderMode", {{"ScreenSpaceOverlay", engine::RenderMode::ScreenSpaceOverlay},
-                                                 {"ScreenSpaceCamera", engine::RenderMode::ScreenSpaceCamera},
-                                                 {"WorldSpace", engine::RenderMode::WorldSpace}})
+        .Enum<engine::RenderMode>("RenderMode",
+                                  {{"ScreenSpaceOverlay", engine::RenderMode::ScreenSpaceOverlay},
+                                   {"ScreenSpaceCamera", engine::RenderMode::ScreenSpaceCamera},
+                                   {"WorldSpace", engine::RenderMode::WorldSpace}})
         .Property("renderMode", &Canvas::GetRenderMode, &Canvas::SetRenderMode, Access::All)
         .Property("sortingOrder", &Canvas::GetSortingOrder, &Canvas::SetSortingOrder, Access::All)
         .Property("scaleFactor", &Canvas::GetScaleFactor, &Canvas::SetScaleFactor, Access::All)

@@ -5,6 +5,9 @@
 namespace engine
 {
 
-CanvasElement::~CanvasElement() { CanvasUpdateRegistry::ForgetEverywhere(this); }
+CanvasElement::~CanvasElement()
+{
+    CanvasUpdateRegistry::ForgetEverywhere(this);
+}
 
 } // namespace engine

@@ -31,7 +31,8 @@ CanvasUpdateRegistry::CanvasUpdateRegistry(World& world) : m_World(world)
 {
     s_Live.push_back(this);
     // The canvases are drawn over every frame the cameras draw (snapshots included).
-    world.GetSystem<RenderSystem>().AddOverlay([&world](RenderTexture& image) { UiDrawer::DrawCanvases(world, image); });
+    world.GetSystem<RenderSystem>().AddOverlay([&world](RenderTexture& image)
+                                               { UiDrawer::DrawCanvases(world, image); });
 }
 
 CanvasUpdateRegistry::~CanvasUpdateRegistry()
@@ -82,9 +83,11 @@ void CanvasUpdateRegistry::Remove(CanvasElement* element)
 {
     // Entries are blanked, not erased, so a removal during a rebuild leaves the iteration intact.
     if (m_LayoutSet.erase(element))
-        std::replace(m_LayoutQueue.begin(), m_LayoutQueue.end(), element, static_cast<CanvasElement*>(nullptr));
+        std::replace(m_LayoutQueue.begin(), m_LayoutQueue.end(), element,
+                     static_cast<CanvasElement*>(nullptr));
     if (m_GraphicSet.erase(element))
-        std::replace(m_GraphicQueue.begin(), m_GraphicQueue.end(), element, static_cast<CanvasElement*>(nullptr));
+        std::replace(m_GraphicQueue.begin(), m_GraphicQueue.end(), element,
+                     static_cast<CanvasElement*>(nullptr));
 }
 
 bool CanvasUpdateRegistry::TryRegisterCanvasElementForLayoutRebuild(CanvasElement* element)
@@ -100,7 +103,8 @@ bool CanvasUpdateRegistry::RegisterCanvasElementForLayoutRebuild(CanvasElement* 
         return false;
     if (r->m_PerformingLayout)
     {
-        Log::Warning("CanvasUpdateRegistry: an element asked for a layout rebuild during the layout update; refused");
+        Log::Warning(
+            "CanvasUpdateRegistry: an element asked for a layout rebuild during the layout update; refused");
         return false;
     }
     return r->AddLayout(element);
@@ -119,7 +123,8 @@ bool CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild(CanvasElement*
         return false;
     if (r->m_PerformingGraphics)
     {
-        Log::Warning("CanvasUpdateRegistry: an element asked for a graphic rebuild during the graphic update; refused");
+        Log::Warning("CanvasUpdateRegistry: an element asked for a graphic rebuild during the graphic "
+                     "update; refused");
         return false;
     }
     return r->AddGraphic(element);
@@ -143,8 +148,9 @@ bool CanvasUpdateRegistry::IsRebuildingGraphics()
     return r && r->m_PerformingGraphics;
 }
 
-void CanvasUpdateRegistry::RunQueue(std::vector<CanvasElement*>& queue, std::unordered_set<CanvasElement*>& set,
-                                    CanvasUpdate first, CanvasUpdate last, bool layout)
+void CanvasUpdateRegistry::RunQueue(std::vector<CanvasElement*>& queue,
+                                    std::unordered_set<CanvasElement*>& set, CanvasUpdate first,
+                                    CanvasUpdate last, bool layout)
 {
     for (int stage = static_cast<int>(first); stage <= static_cast<int>(last); ++stage)
         for (size_t i = 0; i < queue.size(); ++i)
@@ -184,7 +190,8 @@ void CanvasUpdateRegistry::PerformUpdate()
             c->UpdateScreenRect();
 
     m_LayoutQueue.erase(std::remove_if(m_LayoutQueue.begin(), m_LayoutQueue.end(),
-                                       [&](CanvasElement* e) {
+                                       [&](CanvasElement* e)
+                                       {
                                            bool drop = !e || e->IsDestroyed();
                                            if (e && drop)
                                                m_LayoutSet.erase(e);
@@ -192,9 +199,9 @@ void CanvasUpdateRegistry::PerformUpdate()
                                        }),
                         m_LayoutQueue.end());
     // Shallow elements first: a parent's layout settles before its children read it.
-    std::stable_sort(m_LayoutQueue.begin(), m_LayoutQueue.end(), [](CanvasElement* a, CanvasElement* b) {
-        return ParentCount(a->ElementTransform()) < ParentCount(b->ElementTransform());
-    });
+    std::stable_sort(m_LayoutQueue.begin(), m_LayoutQueue.end(),
+                     [](CanvasElement* a, CanvasElement* b)
+                     { return ParentCount(a->ElementTransform()) < ParentCount(b->ElementTransform()); });
     m_PerformingLayout = true;
     RunQueue(m_LayoutQueue, m_LayoutSet, CanvasUpdate::PreLayout, CanvasUpdate::PostLayout, true);
     m_PerformingLayout = false;
@@ -245,13 +252,15 @@ const std::vector<Canvas*>& CanvasUpdateRegistry::CanvasesInDrawingOrder()
 {
     // Sorting orders may change at any time through the plain field; the list is short.
     m_DrawOrder = m_Canvases;
-    std::stable_sort(m_DrawOrder.begin(), m_DrawOrder.end(), [](const Canvas* a, const Canvas* b) {
-        bool ao = a->renderMode == RenderMode::ScreenSpaceOverlay;
-        bool bo = b->renderMode == RenderMode::ScreenSpaceOverlay;
-        if (ao != bo)
-            return bo; // overlays draw after camera and world canvases
-        return a->sortingOrder < b->sortingOrder;
-    });
+    std::stable_sort(m_DrawOrder.begin(), m_DrawOrder.end(),
+                     [](const Canvas* a, const Canvas* b)
+                     {
+                         bool ao = a->renderMode == RenderMode::ScreenSpaceOverlay;
+                         bool bo = b->renderMode == RenderMode::ScreenSpaceOverlay;
+                         if (ao != bo)
+                             return bo; // overlays draw after camera and world canvases
+                         return a->sortingOrder < b->sortingOrder;
+                     });
     m_CanvasOrderDirty = false;
     return m_DrawOrder;
 }
@@ -279,8 +288,14 @@ void CanvasUpdateRegistry::Animate()
                   m_Fades.end());
 }
 
-void CanvasUpdateRegistry::Render() { PerformUpdate(); }
+void CanvasUpdateRegistry::Render()
+{
+    PerformUpdate();
+}
 
-void CanvasUpdateRegistry::SceneUnloading() { m_Fades.clear(); }
+void CanvasUpdateRegistry::SceneUnloading()
+{
+    m_Fades.clear();
+}
 
 } // namespace engine

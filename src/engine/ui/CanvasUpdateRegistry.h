@@ -74,8 +74,8 @@ private:
     bool AddLayout(CanvasElement* element);
     bool AddGraphic(CanvasElement* element);
     void Remove(CanvasElement* element);
-    void RunQueue(std::vector<CanvasElement*>& queue, std::unordered_set<CanvasElement*>& set, CanvasUpdate first,
-                  CanvasUpdate last, bool layout);
+    void RunQueue(std::vector<CanvasElement*>& queue, std::unordered_set<CanvasElement*>& set,
+                  CanvasUpdate first, CanvasUpdate last, bool layout);
 
     World& m_World;
     std::vector<CanvasElement*> m_LayoutQueue;

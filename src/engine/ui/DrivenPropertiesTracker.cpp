@@ -5,11 +5,13 @@
 namespace engine
 {
 
-void DrivenPropertiesTracker::Add(const Object* driver, RectTransform* rect, DrivenTransformProperties properties)
+void DrivenPropertiesTracker::Add(const Object* driver, RectTransform* rect,
+                                  DrivenTransformProperties properties)
 {
     if (!driver || !rect)
         return;
-    m_Entries.push_back(Entry{Handle<Object>(driver), Handle<RectTransform>(rect), static_cast<uint32_t>(properties)});
+    m_Entries.push_back(
+        Entry{Handle<Object>(driver), Handle<RectTransform>(rect), static_cast<uint32_t>(properties)});
 }
 
 uint32_t DrivenPropertiesTracker::DrivenOn(const RectTransform* rect) const

@@ -23,8 +23,7 @@ public:
         return true;
     }
 
-    template <typename H>
-    static bool CanHandle(const SceneObject* target)
+    template <typename H> static bool CanHandle(const SceneObject* target)
     {
         if (!target)
             return false;
@@ -35,8 +34,7 @@ public:
     }
 
     // Calls `f(handler, data)` on every receiving H of `target`; true when there was one.
-    template <typename H, typename D, typename F>
-    static bool Execute(SceneObject* target, D& data, F&& f)
+    template <typename H, typename D, typename F> static bool Execute(SceneObject* target, D& data, F&& f)
     {
         if (!target)
             return false;
@@ -58,8 +56,7 @@ public:
     }
 
     // The object itself or its nearest ancestor that handles H; nullptr when none does.
-    template <typename H>
-    static SceneObject* GetEventHandler(SceneObject* target)
+    template <typename H> static SceneObject* GetEventHandler(SceneObject* target)
     {
         for (SceneObject* o = target; o; o = o->Parent())
             if (CanHandle<H>(o))

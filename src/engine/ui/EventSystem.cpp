@@ -14,7 +14,10 @@
 namespace engine
 {
 
-SceneObject* BaseEventData::selectedObject() const { return m_System ? m_System->currentSelectedGameObject() : nullptr; }
+SceneObject* BaseEventData::selectedObject() const
+{
+    return m_System ? m_System->currentSelectedGameObject() : nullptr;
+}
 
 EventSystem::EventSystem(World& world) : m_World(world), m_Module(*this) {}
 
@@ -37,14 +40,19 @@ void EventSystem::SetSelectedGameObject(SceneObject* selected, BaseEventData* ev
     BaseEventData local(this);
     BaseEventData& data = eventData ? *eventData : local;
     if (SceneObject* old = m_Selected.Get())
-        EventDispatch::Execute<DeselectHandler>(old, data, [](DeselectHandler& h, BaseEventData& d) { h.OnDeselect(d); });
+        EventDispatch::Execute<DeselectHandler>(
+            old, data, [](DeselectHandler& h, BaseEventData& d) { h.OnDeselect(d); });
     m_Selected = Handle<SceneObject>(selected);
     if (selected)
-        EventDispatch::Execute<SelectHandler>(selected, data, [](SelectHandler& h, BaseEventData& d) { h.OnSelect(d); });
+        EventDispatch::Execute<SelectHandler>(selected, data,
+                                              [](SelectHandler& h, BaseEventData& d) { h.OnSelect(d); });
     m_SelectionGuard = false;
 }
 
-void EventSystem::SetSelectedGameObject(SceneObject* selected) { SetSelectedGameObject(selected, nullptr); }
+void EventSystem::SetSelectedGameObject(SceneObject* selected)
+{
+    SetSelectedGameObject(selected, nullptr);
+}
 
 void EventSystem::RaycastAll(const Vector2& screenPoint, std::vector<RaycastResult>& results)
 {

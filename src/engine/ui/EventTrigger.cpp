@@ -3,7 +3,10 @@
 namespace engine
 {
 
-EventTrigger::EventTrigger() { SetName("EventTrigger"); }
+EventTrigger::EventTrigger()
+{
+    SetName("EventTrigger");
+}
 
 } // namespace engine
 

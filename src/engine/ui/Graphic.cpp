@@ -11,7 +11,10 @@
 namespace engine
 {
 
-Graphic::Graphic() { SetName("Graphic"); }
+Graphic::Graphic()
+{
+    SetName("Graphic");
+}
 
 void Graphic::SetColor(const Color& c)
 {
@@ -125,7 +128,10 @@ void Graphic::UpdateGeometry()
     m_VerticesDirty = false;
 }
 
-void Graphic::OnPopulateMesh(UiMesh& mesh) { mesh.AddQuad(rectTransform()->GetRect(), VertexColor()); }
+void Graphic::OnPopulateMesh(UiMesh& mesh)
+{
+    mesh.AddQuad(rectTransform()->GetRect(), VertexColor());
+}
 
 void Graphic::Rebuild(CanvasUpdate stage)
 {
@@ -148,8 +154,10 @@ void Graphic::OnDisable()
     LayoutRebuilder::MarkLayoutForRebuild(rectTransform());
 }
 
-void Graphic::OnRectTransformDimensionsChange() { SetVerticesDirty(); }
-
+void Graphic::OnRectTransformDimensionsChange()
+{
+    SetVerticesDirty();
+}
 
 } // namespace engine
 

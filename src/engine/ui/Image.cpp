@@ -7,9 +7,15 @@
 namespace engine
 {
 
-Image::Image() { SetName("Image"); }
+Image::Image()
+{
+    SetName("Image");
+}
 
-Sprite* Image::GetSprite() const { return static_cast<Sprite*>(m_Sprite.Get()); }
+Sprite* Image::GetSprite() const
+{
+    return static_cast<Sprite*>(m_Sprite.Get());
+}
 
 void Image::SetSprite(Sprite* sprite)
 {

@@ -22,9 +22,15 @@ void Visit(World& world, SceneObject& o)
 
 ImmediateGui::ImmediateGui(World& world) : m_World(world) {}
 
-void ImmediateGui::Use(World& world) { world.GetSystem<ImmediateGui>(); }
+void ImmediateGui::Use(World& world)
+{
+    world.GetSystem<ImmediateGui>();
+}
 
-void ImmediateGui::Label(const Rect& position, std::string_view text) { Label(position, text, GuiStyle{}); }
+void ImmediateGui::Label(const Rect& position, std::string_view text)
+{
+    Label(position, text, GuiStyle{});
+}
 
 void ImmediateGui::Label(const Rect& position, std::string_view text, const GuiStyle& style)
 {

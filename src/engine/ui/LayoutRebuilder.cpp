@@ -16,8 +16,7 @@ namespace
 {
 // Layout parts of an object that take part: active UI components, or any component that is not a
 // UI component (their own switch is all they have).
-template <typename I>
-void ForEachPart(RectTransform* rect, bool (*accept)(I*), void (*call)(I*))
+template <typename I> void ForEachPart(RectTransform* rect, bool (*accept)(I*), void (*call)(I*))
 {
     SceneObject* o = rect ? rect->GetSceneObject() : nullptr;
     if (!o || !o->activeInHierarchy())
@@ -33,8 +32,7 @@ void ForEachPart(RectTransform* rect, bool (*accept)(I*), void (*call)(I*))
     }
 }
 
-template <typename I>
-bool Has(RectTransform* rect)
+template <typename I> bool Has(RectTransform* rect)
 {
     bool found = false;
     SceneObject* o = rect ? rect->GetSceneObject() : nullptr;
@@ -59,11 +57,13 @@ void Calculate(RectTransform* rect, bool horizontal)
         for (Transform* child : std::vector<Transform*>(rect->GetTransform()->Children()))
             Calculate(RectTransform::Of(child), horizontal);
     if (horizontal)
-        ForEachPart<LayoutElement>(rect, +[](LayoutElement*) { return true; },
-                                   +[](LayoutElement* e) { e->CalculateLayoutInputHorizontal(); });
+        ForEachPart<LayoutElement>(
+            rect, +[](LayoutElement*) { return true; },
+            +[](LayoutElement* e) { e->CalculateLayoutInputHorizontal(); });
     else
-        ForEachPart<LayoutElement>(rect, +[](LayoutElement*) { return true; },
-                                   +[](LayoutElement* e) { e->CalculateLayoutInputVertical(); });
+        ForEachPart<LayoutElement>(
+            rect, +[](LayoutElement*) { return true; },
+            +[](LayoutElement* e) { e->CalculateLayoutInputVertical(); });
 }
 
 // Parent before its children: a group places its children, then they place theirs.
@@ -76,13 +76,17 @@ void Control(RectTransform* rect, bool horizontal)
     auto group = +[](LayoutController* c) { return dynamic_cast<LayoutGroup*>(c) != nullptr; };
     if (horizontal)
     {
-        ForEachPart<LayoutController>(rect, own, +[](LayoutController* c) { c->SetLayoutHorizontal(); });
-        ForEachPart<LayoutController>(rect, group, +[](LayoutController* c) { c->SetLayoutHorizontal(); });
+        ForEachPart<LayoutController>(
+            rect, own, +[](LayoutController* c) { c->SetLayoutHorizontal(); });
+        ForEachPart<LayoutController>(
+            rect, group, +[](LayoutController* c) { c->SetLayoutHorizontal(); });
     }
     else
     {
-        ForEachPart<LayoutController>(rect, own, +[](LayoutController* c) { c->SetLayoutVertical(); });
-        ForEachPart<LayoutController>(rect, group, +[](LayoutController* c) { c->SetLayoutVertical(); });
+        ForEachPart<LayoutController>(
+            rect, own, +[](LayoutController* c) { c->SetLayoutVertical(); });
+        ForEachPart<LayoutController>(
+            rect, group, +[](LayoutController* c) { c->SetLayoutVertical(); });
     }
     for (Transform* child : std::vector<Transform*>(rect->GetTransform()->Children()))
         Control(RectTransform::Of(child), horizontal);
@@ -116,7 +120,8 @@ void LayoutRebuilder::Rebuild(CanvasUpdate stage)
 
 void LayoutRebuilder::MarkLayoutForRebuild(RectTransform* rect)
 {
-    if (!rect || rect->IsDestroying() || !rect->GetSceneObject() || !rect->GetSceneObject()->activeInHierarchy())
+    if (!rect || rect->IsDestroying() || !rect->GetSceneObject() ||
+        !rect->GetSceneObject()->activeInHierarchy())
         return;
     RectTransform* root = rect;
     while (true)

@@ -14,5 +14,7 @@ MaskableGraphic::MaskableGraphic()
 TESSARY_REFLECT(MaskableGraphic)
 {
     using namespace engine::reflect;
-    Register<engine::MaskableGraphic>("MaskableGraphic").Base<engine::Graphic>().Field("maskable", &engine::MaskableGraphic::maskable);
+    Register<engine::MaskableGraphic>("MaskableGraphic")
+        .Base<engine::Graphic>()
+        .Field("maskable", &engine::MaskableGraphic::maskable);
 }

@@ -43,9 +43,15 @@ PointerInputModule::PointerInputModule(EventSystem& system) : m_System(system)
     }
 }
 
-void PointerInputModule::Process() { Process(m_Source ? m_Source() : ReadEngineInput()); }
+void PointerInputModule::Process()
+{
+    Process(m_Source ? m_Source() : ReadEngineInput());
+}
 
-bool PointerInputModule::IsPointerOverObject() const { return m_Buttons[0].pointerEnter.Get() != nullptr; }
+bool PointerInputModule::IsPointerOverObject() const
+{
+    return m_Buttons[0].pointerEnter.Get() != nullptr;
+}
 
 void PointerInputModule::Reset()
 {
@@ -65,8 +71,8 @@ void PointerInputModule::Process(const PointerSample& sample)
     if (selected)
     {
         BaseEventData data(&m_System);
-        EventDispatch::Execute<UpdateSelectedHandler>(selected, data,
-                                                      [](UpdateSelectedHandler& h, BaseEventData& d) { h.OnUpdateSelected(d); });
+        EventDispatch::Execute<UpdateSelectedHandler>(
+            selected, data, [](UpdateSelectedHandler& h, BaseEventData& d) { h.OnUpdateSelected(d); });
     }
     if (m_System.sendNavigationEvents)
         SendNavigation(sample);
@@ -105,7 +111,8 @@ void PointerInputModule::Process(const PointerSample& sample)
     {
         PointerEventData& d = m_Buttons[0];
         d.scrollDelta = sample.scrollDelta;
-        EventDispatch::ExecuteHierarchy<ScrollHandler>(over, d, [](ScrollHandler& h, PointerEventData& e) { h.OnScroll(e); });
+        EventDispatch::ExecuteHierarchy<ScrollHandler>(
+            over, d, [](ScrollHandler& h, PointerEventData& e) { h.OnScroll(e); });
     }
 }
 
@@ -141,25 +148,30 @@ void PointerInputModule::ProcessPress(PointerEventData& d, bool pressed, bool re
         d.pointerDrag = Handle<SceneObject>(drag);
         if (drag)
             EventDispatch::Execute<InitializePotentialDragHandler>(
-                drag, d, [](InitializePotentialDragHandler& h, PointerEventData& e) { h.OnInitializePotentialDrag(e); });
+                drag, d,
+                [](InitializePotentialDragHandler& h, PointerEventData& e)
+                { h.OnInitializePotentialDrag(e); });
     }
     if (released)
     {
         SceneObject* press = d.pointerPress.Get();
-        EventDispatch::Execute<PointerUpHandler>(press, d, [](PointerUpHandler& h, PointerEventData& e) { h.OnPointerUp(e); });
+        EventDispatch::Execute<PointerUpHandler>(
+            press, d, [](PointerUpHandler& h, PointerEventData& e) { h.OnPointerUp(e); });
         SceneObject* clickHandler = EventDispatch::GetEventHandler<PointerClickHandler>(over);
         SceneObject* drag = d.pointerDrag.Get();
         if (press && press == clickHandler && d.eligibleForClick)
-            EventDispatch::Execute<PointerClickHandler>(press, d,
-                                                        [](PointerClickHandler& h, PointerEventData& e) { h.OnPointerClick(e); });
+            EventDispatch::Execute<PointerClickHandler>(
+                press, d, [](PointerClickHandler& h, PointerEventData& e) { h.OnPointerClick(e); });
         else if (drag && d.dragging)
-            EventDispatch::ExecuteHierarchy<DropHandler>(over, d, [](DropHandler& h, PointerEventData& e) { h.OnDrop(e); });
+            EventDispatch::ExecuteHierarchy<DropHandler>(
+                over, d, [](DropHandler& h, PointerEventData& e) { h.OnDrop(e); });
         d.eligibleForClick = false;
         d.lastPress = d.pointerPress;
         d.pointerPress.Reset();
         d.rawPointerPress.Reset();
         if (drag && d.dragging)
-            EventDispatch::Execute<EndDragHandler>(drag, d, [](EndDragHandler& h, PointerEventData& e) { h.OnEndDrag(e); });
+            EventDispatch::Execute<EndDragHandler>(
+                drag, d, [](EndDragHandler& h, PointerEventData& e) { h.OnEndDrag(e); });
         d.dragging = false;
         d.pointerDrag.Reset();
     }
@@ -170,10 +182,11 @@ void PointerInputModule::ProcessDrag(PointerEventData& d)
     SceneObject* drag = d.pointerDrag.Get();
     if (!drag || !d.IsPointerMoving())
         return;
-    if (!d.dragging &&
-        ShouldStartDrag(d.pressPosition, d.position, static_cast<float>(m_System.pixelDragThreshold), d.useDragThreshold))
+    if (!d.dragging && ShouldStartDrag(d.pressPosition, d.position,
+                                       static_cast<float>(m_System.pixelDragThreshold), d.useDragThreshold))
     {
-        EventDispatch::Execute<BeginDragHandler>(drag, d, [](BeginDragHandler& h, PointerEventData& e) { h.OnBeginDrag(e); });
+        EventDispatch::Execute<BeginDragHandler>(
+            drag, d, [](BeginDragHandler& h, PointerEventData& e) { h.OnBeginDrag(e); });
         d.dragging = true;
     }
     if (!d.dragging)
@@ -181,13 +194,15 @@ void PointerInputModule::ProcessDrag(PointerEventData& d)
     // A drag ends the press: the pressed object hears the release now and will not be clicked.
     if (SceneObject* press = d.pointerPress.Get(); press && press != drag)
     {
-        EventDispatch::Execute<PointerUpHandler>(press, d, [](PointerUpHandler& h, PointerEventData& e) { h.OnPointerUp(e); });
+        EventDispatch::Execute<PointerUpHandler>(
+            press, d, [](PointerUpHandler& h, PointerEventData& e) { h.OnPointerUp(e); });
         d.eligibleForClick = false;
         d.pointerPress.Reset();
         d.rawPointerPress.Reset();
     }
     if ((drag = d.pointerDrag.Get()))
-        EventDispatch::Execute<DragHandler>(drag, d, [](DragHandler& h, PointerEventData& e) { h.OnDrag(e); });
+        EventDispatch::Execute<DragHandler>(drag, d,
+                                            [](DragHandler& h, PointerEventData& e) { h.OnDrag(e); });
 }
 
 void PointerInputModule::HandlePointerExitAndEnter(PointerEventData& d, SceneObject* newEnter)
@@ -206,7 +221,8 @@ void PointerInputModule::HandlePointerExitAndEnter(PointerEventData& d, SceneObj
         if (!keep)
         {
             if (h)
-                EventDispatch::Execute<PointerExitHandler>(h, d, [](PointerExitHandler& x, PointerEventData& e) { x.OnPointerExit(e); });
+                EventDispatch::Execute<PointerExitHandler>(
+                    h, d, [](PointerExitHandler& x, PointerEventData& e) { x.OnPointerExit(e); });
             it = m_Hovered.erase(it);
         }
         else
@@ -219,7 +235,8 @@ void PointerInputModule::HandlePointerExitAndEnter(PointerEventData& d, SceneObj
         chain.push_back(o);
     for (auto it = chain.rbegin(); it != chain.rend(); ++it)
     {
-        EventDispatch::Execute<PointerEnterHandler>(*it, d, [](PointerEnterHandler& x, PointerEventData& e) { x.OnPointerEnter(e); });
+        EventDispatch::Execute<PointerEnterHandler>(
+            *it, d, [](PointerEnterHandler& x, PointerEventData& e) { x.OnPointerEnter(e); });
         m_Hovered.emplace_back(*it);
     }
 }
@@ -231,9 +248,11 @@ void PointerInputModule::SendNavigation(const PointerSample& sample)
         return;
     BaseEventData data(&m_System);
     if (sample.submit)
-        EventDispatch::Execute<SubmitHandler>(selected, data, [](SubmitHandler& h, BaseEventData& d) { h.OnSubmit(d); });
+        EventDispatch::Execute<SubmitHandler>(selected, data,
+                                              [](SubmitHandler& h, BaseEventData& d) { h.OnSubmit(d); });
     if (sample.cancel && (selected = m_System.currentSelectedGameObject()))
-        EventDispatch::Execute<CancelHandler>(selected, data, [](CancelHandler& h, BaseEventData& d) { h.OnCancel(d); });
+        EventDispatch::Execute<CancelHandler>(selected, data,
+                                              [](CancelHandler& h, BaseEventData& d) { h.OnCancel(d); });
     // A move is sent when the axes leave the rest position, not on every held frame.
     bool moving = sample.move.x != 0.0f || sample.move.y != 0.0f;
     bool wasMoving = m_LastMove.x != 0.0f || m_LastMove.y != 0.0f;
@@ -246,7 +265,8 @@ void PointerInputModule::SendNavigation(const PointerSample& sample)
         axis.moveDir = sample.move.x > 0 ? MoveDirection::Right : MoveDirection::Left;
     else
         axis.moveDir = sample.move.y > 0 ? MoveDirection::Up : MoveDirection::Down;
-    EventDispatch::Execute<MoveHandler>(selected, axis, [](MoveHandler& h, AxisEventData& d) { h.OnMove(d); });
+    EventDispatch::Execute<MoveHandler>(selected, axis,
+                                        [](MoveHandler& h, AxisEventData& d) { h.OnMove(d); });
 }
 
 PointerSample PointerInputModule::ReadEngineInput()

@@ -45,7 +45,10 @@ public:
     void Process(const PointerSample& sample);
 
     // The pointer data of a button (left = the pointer's own state).
-    const PointerEventData& GetPointerData(InputButton button) const { return m_Buttons[static_cast<int>(button)]; }
+    const PointerEventData& GetPointerData(InputButton button) const
+    {
+        return m_Buttons[static_cast<int>(button)];
+    }
     bool IsPointerOverObject() const;
     // Forgets presses, drags and hovering (a scene change).
     void Reset();

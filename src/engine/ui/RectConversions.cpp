@@ -8,8 +8,9 @@
 namespace engine
 {
 
-bool RectConversions::ScreenPointToWorldPointInRectangle(const RectTransform* rect, const Vector2& screenPoint,
-                                                         const ScreenView& view, Vector3& worldPoint)
+bool RectConversions::ScreenPointToWorldPointInRectangle(const RectTransform* rect,
+                                                         const Vector2& screenPoint, const ScreenView& view,
+                                                         Vector3& worldPoint)
 {
     worldPoint = Vector3(0.0f);
     if (!rect || !rect->GetTransform())
@@ -28,8 +29,9 @@ bool RectConversions::ScreenPointToWorldPointInRectangle(const RectTransform* re
     return true;
 }
 
-bool RectConversions::ScreenPointToLocalPointInRectangle(const RectTransform* rect, const Vector2& screenPoint,
-                                                         const ScreenView& view, Vector2& localPoint)
+bool RectConversions::ScreenPointToLocalPointInRectangle(const RectTransform* rect,
+                                                         const Vector2& screenPoint, const ScreenView& view,
+                                                         Vector2& localPoint)
 {
     localPoint = Vector2(0.0f);
     Vector3 world;
@@ -49,8 +51,9 @@ bool RectConversions::RectangleContainsScreenPoint(const RectTransform* rect, co
     return local.x >= r.xMin() && local.x <= r.xMax() && local.y >= r.yMin() && local.y <= r.yMax();
 }
 
-bool RectConversions::ScreenPointToLocalPointInRectangle(const RectTransform* rect, const Vector2& screenPoint,
-                                                         const Camera* camera, Vector2& localPoint)
+bool RectConversions::ScreenPointToLocalPointInRectangle(const RectTransform* rect,
+                                                         const Vector2& screenPoint, const Camera* camera,
+                                                         Vector2& localPoint)
 {
     return ScreenPointToLocalPointInRectangle(rect, screenPoint, ScreenView::Of(camera), localPoint);
 }

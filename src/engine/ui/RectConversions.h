@@ -23,8 +23,10 @@ public:
     static bool ScreenPointToWorldPointInRectangle(const RectTransform* rect, const Vector2& screenPoint,
                                                    const ScreenView& view, Vector3& worldPoint);
     static Vector2 WorldToScreenPoint(const Camera* camera, const Vector3& worldPoint);
-    static bool RectangleContainsScreenPoint(const RectTransform* rect, const Vector2& screenPoint, const Camera* camera);
-    static bool RectangleContainsScreenPoint(const RectTransform* rect, const Vector2& screenPoint, const ScreenView& view);
+    static bool RectangleContainsScreenPoint(const RectTransform* rect, const Vector2& screenPoint,
+                                             const Camera* camera);
+    static bool RectangleContainsScreenPoint(const RectTransform* rect, const Vector2& screenPoint,
+                                             const ScreenView& view);
 };
 
 } // namespace engine

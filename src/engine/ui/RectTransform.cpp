@@ -8,7 +8,10 @@
 namespace engine
 {
 
-RectTransform::RectTransform() { SetName("RectTransform"); }
+RectTransform::RectTransform()
+{
+    SetName("RectTransform");
+}
 
 RectTransform* RectTransform::Of(const Transform* transform)
 {
@@ -181,9 +184,15 @@ void RectTransform::SetSizeDelta(const Vector2& v)
     RectChanged();
 }
 
-Vector2 RectTransform::GetOffsetMin() const { return GetAnchoredPosition() - m_SizeDelta * m_Pivot; }
+Vector2 RectTransform::GetOffsetMin() const
+{
+    return GetAnchoredPosition() - m_SizeDelta * m_Pivot;
+}
 
-Vector2 RectTransform::GetOffsetMax() const { return GetAnchoredPosition() + m_SizeDelta * (Vector2(1.0f) - m_Pivot); }
+Vector2 RectTransform::GetOffsetMax() const
+{
+    return GetAnchoredPosition() + m_SizeDelta * (Vector2(1.0f) - m_Pivot);
+}
 
 void RectTransform::SetOffsetMin(const Vector2& v)
 {
@@ -244,7 +253,8 @@ TESSARY_REFLECT(RectTransform)
         .Property("anchorMax", &RectTransform::GetAnchorMax, &RectTransform::SetAnchorMax, Access::All)
         .Property("pivot", &RectTransform::GetPivot, &RectTransform::SetPivot, Access::All)
         .Property("sizeDelta", &RectTransform::GetSizeDelta, &RectTransform::SetSizeDelta, Access::All)
-        .Property("anchoredPosition", &RectTransform::GetAnchoredPosition, &RectTransform::SetAnchoredPosition, Access::All)
+        .Property("anchoredPosition", &RectTransform::GetAnchoredPosition,
+                  &RectTransform::SetAnchoredPosition, Access::All)
         .Property("offsetMin", &RectTransform::GetOffsetMin, &RectTransform::SetOffsetMin, Access::Script)
         .Property("offsetMax", &RectTransform::GetOffsetMax, &RectTransform::SetOffsetMax, Access::Script)
         .Property("rect", &RectTransform::GetRect)

@@ -12,7 +12,8 @@ ScreenView ScreenView::Overlay()
     return v;
 }
 
-ScreenView ScreenView::FromMatrices(const Matrix4x4& worldToCamera, const Matrix4x4& projection, const Rect& pixelRect)
+ScreenView ScreenView::FromMatrices(const Matrix4x4& worldToCamera, const Matrix4x4& projection,
+                                    const Rect& pixelRect)
 {
     ScreenView v;
     v.hasCamera = true;

@@ -20,7 +20,8 @@ struct ScreenView
     bool orthographic = false;
 
     static ScreenView Overlay();
-    static ScreenView FromMatrices(const Matrix4x4& worldToCamera, const Matrix4x4& projection, const Rect& pixelRect);
+    static ScreenView FromMatrices(const Matrix4x4& worldToCamera, const Matrix4x4& projection,
+                                   const Rect& pixelRect);
     // The view of `camera`; the overlay view for none.
     static ScreenView Of(const Camera* camera);
 

@@ -10,9 +10,15 @@
 namespace engine
 {
 
-Selectable::Selectable() { SetName("Selectable"); }
+Selectable::Selectable()
+{
+    SetName("Selectable");
+}
 
-Selectable::~Selectable() { s_All.erase(std::remove(s_All.begin(), s_All.end(), this), s_All.end()); }
+Selectable::~Selectable()
+{
+    s_All.erase(std::remove(s_All.begin(), s_All.end(), this), s_All.end());
+}
 
 bool Selectable::IsInteractable() const
 {
@@ -28,13 +34,17 @@ void Selectable::SetInteractable(bool interactable)
     if (!interactable)
     {
         m_PointerDown = false;
-        if (EventSystem* es = EventSystem::current(); es && es->currentSelectedGameObject() == GetSceneObject())
+        if (EventSystem* es = EventSystem::current();
+            es && es->currentSelectedGameObject() == GetSceneObject())
             es->SetSelectedGameObject(nullptr);
     }
     UpdateState();
 }
 
-Graphic* Selectable::GetTargetGraphic() const { return m_TargetGraphic.Get(); }
+Graphic* Selectable::GetTargetGraphic() const
+{
+    return m_TargetGraphic.Get();
+}
 
 void Selectable::SetTargetGraphic(Graphic* graphic)
 {
@@ -63,10 +73,18 @@ void Selectable::DoStateTransition(SelectionState state)
     Color c = colors.normalColor;
     switch (state)
     {
-    case SelectionState::Normal: c = colors.normalColor; break;
-    case SelectionState::Highlighted: c = colors.highlightedColor; break;
-    case SelectionState::Pressed: c = colors.pressedColor; break;
-    case SelectionState::Disabled: c = colors.disabledColor; break;
+    case SelectionState::Normal:
+        c = colors.normalColor;
+        break;
+    case SelectionState::Highlighted:
+        c = colors.highlightedColor;
+        break;
+    case SelectionState::Pressed:
+        c = colors.pressedColor;
+        break;
+    case SelectionState::Disabled:
+        c = colors.disabledColor;
+        break;
     }
     g->SetTint(c * colors.colorMultiplier);
 }
@@ -139,11 +157,20 @@ void Selectable::OnMove(AxisEventData& eventData)
     Selectable* next = nullptr;
     switch (eventData.moveDir)
     {
-    case MoveDirection::Left: next = FindSelectableOnLeft(); break;
-    case MoveDirection::Right: next = FindSelectableOnRight(); break;
-    case MoveDirection::Up: next = FindSelectableOnUp(); break;
-    case MoveDirection::Down: next = FindSelectableOnDown(); break;
-    case MoveDirection::None: break;
+    case MoveDirection::Left:
+        next = FindSelectableOnLeft();
+        break;
+    case MoveDirection::Right:
+        next = FindSelectableOnRight();
+        break;
+    case MoveDirection::Up:
+        next = FindSelectableOnUp();
+        break;
+    case MoveDirection::Down:
+        next = FindSelectableOnDown();
+        break;
+    case MoveDirection::None:
+        break;
     }
     if (next && eventData.eventSystem())
     {
@@ -213,7 +240,8 @@ void Selectable::OnDisable()
     m_PointerDown = false;
     m_PointerInside = false;
     if (m_HasSelection)
-        if (EventSystem* es = EventSystem::current(); es && es->currentSelectedGameObject() == GetSceneObject())
+        if (EventSystem* es = EventSystem::current();
+            es && es->currentSelectedGameObject() == GetSceneObject())
             es->SetSelectedGameObject(nullptr);
     m_HasSelection = false;
     UpdateState();

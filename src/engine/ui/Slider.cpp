@@ -8,7 +8,10 @@
 namespace engine
 {
 
-Slider::Slider() { SetName("Slider"); }
+Slider::Slider()
+{
+    SetName("Slider");
+}
 
 float Slider::Clamp(float v) const
 {
@@ -55,9 +58,15 @@ float Slider::GetNormalizedValue() const
     return Math::InverseLerp(m_MinValue, m_MaxValue, m_Value);
 }
 
-void Slider::SetNormalizedValue(float t) { SetValue(Math::Lerp(m_MinValue, m_MaxValue, t)); }
+void Slider::SetNormalizedValue(float t)
+{
+    SetValue(Math::Lerp(m_MinValue, m_MaxValue, t));
+}
 
-RectTransform* Slider::GetFillRect() const { return m_FillRect.Get(); }
+RectTransform* Slider::GetFillRect() const
+{
+    return m_FillRect.Get();
+}
 
 void Slider::SetFillRect(RectTransform* fill)
 {
@@ -78,7 +87,8 @@ void Slider::UpdateDrag(const PointerEventData& eventData)
 {
     RectTransform* r = rectTransform();
     Vector2 local;
-    if (!RectConversions::ScreenPointToLocalPointInRectangle(r, eventData.position, eventData.pressEventCamera(), local))
+    if (!RectConversions::ScreenPointToLocalPointInRectangle(r, eventData.position,
+                                                             eventData.pressEventCamera(), local))
         return;
     Rect rect = r->GetRect();
     if (rect.width <= 0.0f)
@@ -99,7 +109,10 @@ void Slider::OnDrag(PointerEventData& eventData)
         UpdateDrag(eventData);
 }
 
-void Slider::OnInitializePotentialDrag(PointerEventData& eventData) { eventData.useDragThreshold = false; }
+void Slider::OnInitializePotentialDrag(PointerEventData& eventData)
+{
+    eventData.useDragThreshold = false;
+}
 
 } // namespace engine
 

@@ -13,7 +13,10 @@ namespace
 constexpr float ADVANCE = 0.6f;
 } // namespace
 
-Text::Text() { SetName("Text"); }
+Text::Text()
+{
+    SetName("Text");
+}
 
 void Text::SetText(std::string text)
 {

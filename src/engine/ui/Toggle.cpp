@@ -7,9 +7,15 @@
 namespace engine
 {
 
-Toggle::Toggle() { SetName("Toggle"); }
+Toggle::Toggle()
+{
+    SetName("Toggle");
+}
 
-Graphic* Toggle::GetGraphic() const { return m_Graphic.Get(); }
+Graphic* Toggle::GetGraphic() const
+{
+    return m_Graphic.Get();
+}
 
 void Toggle::SetGraphic(Graphic* graphic)
 {
@@ -17,7 +23,10 @@ void Toggle::SetGraphic(Graphic* graphic)
     PlayEffect(true);
 }
 
-ToggleGroup* Toggle::GetGroup() const { return m_Group.Get(); }
+ToggleGroup* Toggle::GetGroup() const
+{
+    return m_Group.Get();
+}
 
 void Toggle::SetGroup(ToggleGroup* group)
 {
@@ -76,7 +85,10 @@ void Toggle::OnPointerClick(PointerEventData& eventData)
     InternalToggle();
 }
 
-void Toggle::OnSubmit(BaseEventData&) { InternalToggle(); }
+void Toggle::OnSubmit(BaseEventData&)
+{
+    InternalToggle();
+}
 
 void Toggle::OnEnable()
 {

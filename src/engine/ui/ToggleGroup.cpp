@@ -9,7 +9,10 @@
 namespace engine
 {
 
-ToggleGroup::ToggleGroup() { SetName("ToggleGroup"); }
+ToggleGroup::ToggleGroup()
+{
+    SetName("ToggleGroup");
+}
 
 void ToggleGroup::RegisterToggle(Toggle* toggle)
 {
@@ -33,7 +36,8 @@ void ToggleGroup::NotifyToggleOn(Toggle* toggle)
     bool member = toggle && std::any_of(m_Toggles.begin(), m_Toggles.end(),
                                         [&](const Handle<Toggle>& t) { return t.Get() == toggle; });
     if (!member)
-        throw std::invalid_argument("Toggle " + std::string(toggle ? toggle->GetSceneObject()->GetName() : "(none)") +
+        throw std::invalid_argument("Toggle " +
+                                    std::string(toggle ? toggle->GetSceneObject()->GetName() : "(none)") +
                                     " is not part of ToggleGroup " + GetSceneObject()->GetName());
     // Members may leave while they switch off; the count is read again each time.
     for (size_t i = 0; i < m_Toggles.size(); ++i)
@@ -46,7 +50,8 @@ void ToggleGroup::NotifyToggleOn(Toggle* toggle)
 
 bool ToggleGroup::AnyTogglesOn() const
 {
-    return std::any_of(m_Toggles.begin(), m_Toggles.end(), [](const Handle<Toggle>& t) { return t.Get() && t->GetIsOn(); });
+    return std::any_of(m_Toggles.begin(), m_Toggles.end(),
+                       [](const Handle<Toggle>& t) { return t.Get() && t->GetIsOn(); });
 }
 
 std::vector<Toggle*> ToggleGroup::ActiveToggles() const
@@ -82,7 +87,8 @@ TESSARY_REFLECT(ToggleGroup)
     using engine::ToggleGroup;
     Register<ToggleGroup>("ToggleGroup")
         .Base<engine::UiComponent>()
-        .Property("allowSwitchOff", &ToggleGroup::GetAllowSwitchOff, &ToggleGroup::SetAllowSwitchOff, Access::All)
+        .Property("allowSwitchOff", &ToggleGroup::GetAllowSwitchOff, &ToggleGroup::SetAllowSwitchOff,
+                  Access::All)
         .Method("AnyTogglesOn", &ToggleGroup::AnyTogglesOn)
         .Method("SetAllTogglesOff", &ToggleGroup::SetAllTogglesOff);
 }

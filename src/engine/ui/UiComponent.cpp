@@ -21,5 +21,7 @@ RectTransform* UiComponent::rectTransform() const
 TESSARY_REFLECT(UiComponent)
 {
     using namespace engine::reflect;
-    Register<engine::UiComponent>("UiComponent").Base<engine::Component>().Method("IsActive", &engine::UiComponent::IsActive);
+    Register<engine::UiComponent>("UiComponent")
+        .Base<engine::Component>()
+        .Method("IsActive", &engine::UiComponent::IsActive);
 }

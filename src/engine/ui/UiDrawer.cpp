@@ -34,7 +34,9 @@ void Blend(Texture& target, int x, int y, const Color& c)
         return;
     Color d = target.GetPixel(x, y);
     float a = std::min(c.a, 1.0f);
-    target.SetPixel(x, y, Color(c.r * a + d.r * (1 - a), c.g * a + d.g * (1 - a), c.b * a + d.b * (1 - a), a + d.a * (1 - a)));
+    target.SetPixel(
+        x, y,
+        Color(c.r * a + d.r * (1 - a), c.g * a + d.g * (1 - a), c.b * a + d.b * (1 - a), a + d.a * (1 - a)));
 }
 
 // How one fragment is coloured: by the vertex colour times a sprite's texture, or a glyph mask.
@@ -137,7 +139,8 @@ void DrawLabel(Texture& target, const GuiLabel& label)
         if (x + cellW > label.position.x + label.position.width + 0.01f)
             continue; // clipped at the rectangle's right edge
         UiMesh quad;
-        quad.AddQuad(Rect(x, y, cellW, cellH), label.color, Rect(static_cast<float>(static_cast<unsigned char>(ch)), 0, 1, 1));
+        quad.AddQuad(Rect(x, y, cellW, cellH), label.color,
+                     Rect(static_cast<float>(static_cast<unsigned char>(ch)), 0, 1, 1));
         Shading shading;
         shading.glyphs = true;
         const auto& v = quad.Vertices();

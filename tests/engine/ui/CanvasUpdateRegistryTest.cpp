@@ -16,12 +16,18 @@ const char* StageName(CanvasUpdate s)
 {
     switch (s)
     {
-    case CanvasUpdate::PreLayout: return "PreLayout";
-    case CanvasUpdate::Layout: return "Layout";
-    case CanvasUpdate::PostLayout: return "PostLayout";
-    case CanvasUpdate::PreRender: return "PreRender";
-    case CanvasUpdate::LatePreRender: return "LatePreRender";
-    default: return "?";
+    case CanvasUpdate::PreLayout:
+        return "PreLayout";
+    case CanvasUpdate::Layout:
+        return "Layout";
+    case CanvasUpdate::PostLayout:
+        return "PostLayout";
+    case CanvasUpdate::PreRender:
+        return "PreRender";
+    case CanvasUpdate::LatePreRender:
+        return "LatePreRender";
+    default:
+        return "?";
     }
 }
 
@@ -38,7 +44,10 @@ struct RecordingElement : UiComponent, CanvasElement
             CanvasUpdateRegistry::RegisterCanvasElementForLayoutRebuild(this);
     }
     void LayoutComplete() override { out->push_back(GetSceneObject()->GetName() + ":LayoutComplete"); }
-    void GraphicUpdateComplete() override { out->push_back(GetSceneObject()->GetName() + ":GraphicComplete"); }
+    void GraphicUpdateComplete() override
+    {
+        out->push_back(GetSceneObject()->GetName() + ":GraphicComplete");
+    }
     Transform* ElementTransform() const override { return GetTransform(); }
 };
 
@@ -66,10 +75,10 @@ TEST_F(CanvasUpdateRegistryTest, StagesRunInOrderShallowestFirstAndOncePerElemen
     EXPECT_TRUE(CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild(pic));
     EXPECT_FALSE(CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild(pic));
     Canvas::ForceUpdateCanvases();
-    std::vector<std::string> expected = {
-        "Top:PreLayout",  "Deep:PreLayout",   "Top:Layout",          "Deep:Layout",        "Top:PostLayout",
-        "Deep:PostLayout", "Top:LayoutComplete", "Deep:LayoutComplete", "Pic:PreRender", "Pic:LatePreRender",
-        "Pic:GraphicComplete"};
+    std::vector<std::string> expected = {"Top:PreLayout",      "Deep:PreLayout",      "Top:Layout",
+                                         "Deep:Layout",        "Top:PostLayout",      "Deep:PostLayout",
+                                         "Top:LayoutComplete", "Deep:LayoutComplete", "Pic:PreRender",
+                                         "Pic:LatePreRender",  "Pic:GraphicComplete"};
     EXPECT_EQ(calls, expected);
     calls.clear();
     w.Step(1); // the render phase finds nothing queued
@@ -103,7 +112,8 @@ TEST_F(CanvasUpdateRegistryTest, DestroyedElementsLeaveTheQueue)
     CanvasUpdateRegistry::RegisterCanvasElementForLayoutRebuild(b);
     w->DestroyNow(a->GetSceneObject());
     Canvas::ForceUpdateCanvases();
-    EXPECT_EQ(calls, (std::vector<std::string>{"B:PreLayout", "B:Layout", "B:PostLayout", "B:LayoutComplete"}));
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"B:PreLayout", "B:Layout", "B:PostLayout", "B:LayoutComplete"}));
 }
 
 // A vertical stack: places its children top to bottom, each at its preferred height.

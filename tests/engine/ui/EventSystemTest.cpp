@@ -77,9 +77,9 @@ TEST_F(EventSystemTest, PressDragReleaseSendsTheFullSequenceInOrder)
          "frame 6\nrelease 0 670 365\n"
          "frame 7\nmove 900 600\n");
     w.Step(7);
-    std::vector<std::string> expected = {"Target:enter", "Target:down",  "Target:potentialDrag", "Target:beginDrag",
-                                         "Target:drag",  "Target:drag",  "Target:up",            "Target:click",
-                                         "Target:endDrag", "Target:exit"};
+    std::vector<std::string> expected = {
+        "Target:enter", "Target:down", "Target:potentialDrag", "Target:beginDrag", "Target:drag",
+        "Target:drag",  "Target:up",   "Target:click",         "Target:endDrag",   "Target:exit"};
     EXPECT_EQ(events, expected);
     EXPECT_EQ(rec->beginPressPosition, Vector2(640, 360));
     EXPECT_EQ(rec->beginPosition, Vector2(660, 360));
@@ -111,9 +111,9 @@ TEST_F(EventSystemTest, ButtonClicksOnlyForPressAndReleaseOnItWithTheLeftButton)
     int clicks = 0;
     button->onClick.AddListener([&] { ++clicks; });
     // The button covers 290..390 x 340..380.
-    Feed("frame 1\npress 0 340 360\nframe 2\nrelease 0 340 360\n"  // a click
-         "frame 3\npress 0 340 360\nframe 4\nrelease 0 700 100\n"  // released elsewhere
-         "frame 5\npress 1 340 360\nframe 6\nrelease 1 340 360\n"  // the right button
+    Feed("frame 1\npress 0 340 360\nframe 2\nrelease 0 340 360\n"   // a click
+         "frame 3\npress 0 340 360\nframe 4\nrelease 0 700 100\n"   // released elsewhere
+         "frame 5\npress 1 340 360\nframe 6\nrelease 1 340 360\n"   // the right button
          "frame 7\npress 0 700 100\nframe 8\nrelease 0 340 360\n"); // pressed elsewhere
     w.Step(8);
     EXPECT_EQ(clicks, 1);
@@ -130,9 +130,11 @@ TEST_F(EventSystemTest, EventsGoToTheNearestAncestorThatHandlesThem)
     SceneObject* icon = Element("Icon", row, {0, 0}, {50, 50});
     Feed("frame 1\npress 0 640 360\nframe 2\nrelease 0 640 360\nframe 3\nwheel 0 -2\n");
     w.Step(3);
-    std::vector<std::string> expected = {"Row:enter", "Row:down", "Row:potentialDrag", "Row:up", "Row:click", "Row:scroll"};
+    std::vector<std::string> expected = {"Row:enter", "Row:down",  "Row:potentialDrag",
+                                         "Row:up",    "Row:click", "Row:scroll"};
     EXPECT_EQ(events, expected);
-    EXPECT_EQ(EventSystem::current()->inputModule().GetPointerData(InputButton::Left).pointerEnter.Get(), icon);
+    EXPECT_EQ(EventSystem::current()->inputModule().GetPointerData(InputButton::Left).pointerEnter.Get(),
+              icon);
     // The row itself draws nothing, so a press beside the icon finds nothing.
     events.clear();
     Feed("frame 4\npress 0 820 360\nframe 5\nrelease 0 820 360\n");
@@ -194,8 +196,9 @@ TEST_F(EventSystemTest, TouchDrivesThePointerLikeTheLeftButton)
          "frame 2\ntouch 3 moved 660 360\n"
          "frame 3\ntouch 3 ended 660 360\n");
     w.Step(3);
-    std::vector<std::string> expected = {"Target:enter", "Target:down", "Target:potentialDrag", "Target:beginDrag",
-                                         "Target:drag",  "Target:up",   "Target:click",         "Target:endDrag"};
+    std::vector<std::string> expected = {"Target:enter",     "Target:down",   "Target:potentialDrag",
+                                         "Target:beginDrag", "Target:drag",   "Target:up",
+                                         "Target:click",     "Target:endDrag"};
     EXPECT_EQ(events, expected);
 }
 
@@ -209,7 +212,7 @@ TEST_F(EventSystemTest, MoveAxisSelectsTheNeighbourInThatDirection)
     EventSystem* es = EventSystem::current();
     es->SetSelectedGameObject(left);
     Feed("frame 1\naxis Horizontal 1\n"
-         "frame 2\n"                       // held: no second move
+         "frame 2\n" // held: no second move
          "frame 3\naxis Horizontal off\n"
          "frame 4\naxis Horizontal -1\n"
          "frame 5\naxis Horizontal off\n"
@@ -226,7 +229,8 @@ TEST_F(EventSystemTest, QuickSecondClickCountsTwo)
 {
     SceneObject* target = Element("Target", canvasObject, {0, 0}, {200, 200});
     Recorder* rec = Record(target);
-    Feed("frame 1\npress 0 640 360\nframe 2\nrelease 0 640 360\nframe 3\npress 0 640 360\nframe 4\nrelease 0 640 360\n"
+    Feed("frame 1\npress 0 640 360\nframe 2\nrelease 0 640 360\nframe 3\npress 0 640 360\nframe 4\nrelease 0 "
+         "640 360\n"
          "frame 20\npress 0 640 360\nframe 21\nrelease 0 640 360\n");
     w.Step(4);
     EXPECT_EQ(rec->lastClickCount, 2);

@@ -40,14 +40,16 @@ TEST_F(RectConversionsTest, ScreenPointToLocalPointThroughAnOrthographicCamera)
     RectTransform* board = Board();
     // 5 units are 360 pixels: 72 pixels per unit around the centre (640, 360).
     Vector2 local;
-    ASSERT_TRUE(RectConversions::ScreenPointToLocalPointInRectangle(board, {640 + 72, 360 + 144}, cam, local));
+    ASSERT_TRUE(
+        RectConversions::ScreenPointToLocalPointInRectangle(board, {640 + 72, 360 + 144}, cam, local));
     EXPECT_NEAR(local.x, 1.0f, 1e-4f);
     EXPECT_NEAR(local.y, 2.0f, 1e-4f);
     EXPECT_TRUE(RectConversions::RectangleContainsScreenPoint(board, {640 + 72 * 4.9f, 360}, cam));
     EXPECT_FALSE(RectConversions::RectangleContainsScreenPoint(board, {640 + 72 * 5.1f, 360}, cam));
     // A rectangle scaled by 2 reads half the local distance.
     board->GetTransform()->SetLocalScale({2, 2, 1});
-    ASSERT_TRUE(RectConversions::ScreenPointToLocalPointInRectangle(board, {640 + 72, 360 + 144}, cam, local));
+    ASSERT_TRUE(
+        RectConversions::ScreenPointToLocalPointInRectangle(board, {640 + 72, 360 + 144}, cam, local));
     EXPECT_NEAR(local.x, 0.5f, 1e-4f);
     EXPECT_NEAR(local.y, 1.0f, 1e-4f);
 }
@@ -87,8 +89,8 @@ TEST_F(RectConversionsTest, OverlayMapsScreenPixelsToCanvasUnits)
 {
     SceneObject* panel = Element("Panel", canvasObject, {100, 50}, {200, 100});
     Vector2 local;
-    ASSERT_TRUE(RectConversions::ScreenPointToLocalPointInRectangle(RectTransform::Of(panel->GetTransform()),
-                                                                   {760, 420}, static_cast<Camera*>(nullptr), local));
+    ASSERT_TRUE(RectConversions::ScreenPointToLocalPointInRectangle(
+        RectTransform::Of(panel->GetTransform()), {760, 420}, static_cast<Camera*>(nullptr), local));
     EXPECT_EQ(local, Vector2(20, 10));
 }
 

@@ -11,20 +11,69 @@ struct RectCase
 {
     const char* what;
     Vector2 anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta;
-    Rect rect;         // in the element's own space
-    Vector2 local;     // the pivot in the parent's space
+    Rect rect;     // in the element's own space
+    Vector2 local; // the pivot in the parent's space
 };
 
 // The parent is a 400 x 300 rectangle with its pivot in the middle: its own space runs from
 // (-200, -150) to (200, 150).
 const RectCase CASES[] = {
-    {"centre point, centre pivot", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {10, 20}, {100, 50}, {-50, -25, 100, 50}, {10, 20}},
-    {"bottom-left point, bottom-left pivot", {0, 0}, {0, 0}, {0, 0}, {10, 20}, {100, 50}, {0, 0, 100, 50}, {-190, -130}},
-    {"top-left point, top-left pivot", {0, 1}, {0, 1}, {0, 1}, {0, 0}, {100, 50}, {0, -50, 100, 50}, {-200, 150}},
-    {"top-right point, centre pivot", {1, 1}, {1, 1}, {0.5f, 0.5f}, {-60, -30}, {100, 50}, {-50, -25, 100, 50}, {140, 120}},
-    {"full stretch with margins", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-20, -10}, {-190, -145, 380, 290}, {0, 0}},
-    {"horizontal stretch, left pivot", {0, 0.5f}, {1, 0.5f}, {0, 0.5f}, {5, 0}, {0, 40}, {0, -20, 400, 40}, {-195, 0}},
-    {"vertical stretch, top pivot", {0.5f, 0}, {0.5f, 1}, {0.5f, 1}, {0, -10}, {30, 0}, {-15, -300, 30, 300}, {0, 140}},
+    {"centre point, centre pivot",
+     {0.5f, 0.5f},
+     {0.5f, 0.5f},
+     {0.5f, 0.5f},
+     {10, 20},
+     {100, 50},
+     {-50, -25, 100, 50},
+     {10, 20}},
+    {"bottom-left point, bottom-left pivot",
+     {0, 0},
+     {0, 0},
+     {0, 0},
+     {10, 20},
+     {100, 50},
+     {0, 0, 100, 50},
+     {-190, -130}},
+    {"top-left point, top-left pivot",
+     {0, 1},
+     {0, 1},
+     {0, 1},
+     {0, 0},
+     {100, 50},
+     {0, -50, 100, 50},
+     {-200, 150}},
+    {"top-right point, centre pivot",
+     {1, 1},
+     {1, 1},
+     {0.5f, 0.5f},
+     {-60, -30},
+     {100, 50},
+     {-50, -25, 100, 50},
+     {140, 120}},
+    {"full stretch with margins",
+     {0, 0},
+     {1, 1},
+     {0.5f, 0.5f},
+     {0, 0},
+     {-20, -10},
+     {-190, -145, 380, 290},
+     {0, 0}},
+    {"horizontal stretch, left pivot",
+     {0, 0.5f},
+     {1, 0.5f},
+     {0, 0.5f},
+     {5, 0},
+     {0, 40},
+     {0, -20, 400, 40},
+     {-195, 0}},
+    {"vertical stretch, top pivot",
+     {0.5f, 0},
+     {0.5f, 1},
+     {0.5f, 1},
+     {0, -10},
+     {30, 0},
+     {-15, -300, 30, 300},
+     {0, 140}},
 };
 
 class RectTransformTest : public UiFixture

@@ -71,7 +71,8 @@ TEST_F(UiDrawerTest, FrameShowsImagesTextsAndLabelsOverTheCameraImage)
     Color32 mixed = image.GetPixel32(680, 360);
     EXPECT_NEAR(mixed.r, 255, 1);
     EXPECT_NEAR(mixed.g, 128, 1);
-    EXPECT_EQ(image.GetPixel32(720, 360), Color32::From(Color(0.5f, 0.5f, 0.5f, 1.0f))); // over the black background
+    EXPECT_EQ(image.GetPixel32(720, 360),
+              Color32::From(Color(0.5f, 0.5f, 0.5f, 1.0f))); // over the black background
     EXPECT_EQ(image.GetPixel32(240, 360), Color32::From(Color::Green()));
     // The digits fill part of their cells only; the label sits at the top-left, y counted down.
     int lit = CountColour(image, Color32::From(Color::White()), 490, 140, 790, 180);

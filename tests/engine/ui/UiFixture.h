@@ -30,7 +30,8 @@ protected:
     ~UiFixture() override { Input::Reset(); }
 
     // An element centred on its anchor point at `pos` with the given size; with a graphic when asked.
-    SceneObject* Element(const std::string& name, SceneObject* parent, Vector2 pos, Vector2 size, bool graphic = true)
+    SceneObject* Element(const std::string& name, SceneObject* parent, Vector2 pos, Vector2 size,
+                         bool graphic = true)
     {
         SceneObject* o = w.Create(name, parent ? parent->GetTransform() : nullptr);
         auto* r = RectTransform::Ensure(o);

@@ -29,7 +29,8 @@ protected:
         t->SetGraphic(mark->GetComponent<Graphic>());
         t->SetIsOnWithoutNotify(on);
         t->SetGroup(group);
-        t->onValueChanged.AddListener([this, name](bool v) { changes.push_back(name + (v ? ":on" : ":off")); });
+        t->onValueChanged.AddListener([this, name](bool v)
+                                      { changes.push_back(name + (v ? ":on" : ":off")); });
         return t;
     }
     std::vector<std::string> changes;

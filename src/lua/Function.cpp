@@ -37,18 +37,11 @@ bool Function::Push(lua_State* L) const
     return true;
 }
 
-bool Function::Call() const
+bool Function::CallRef(const StateCore& core, int ref)
 {
-    // The per-frame callback path: one pass over the reference, no helper calls.
-    const RefData* data = m_Data.get();
-    if (!data || data->ref < 0)
-        return false;
-    const StateCore& core = *data->core;
     lua_State* L = core.L;
-    if (!L)
-        return false;
     const int handler = lua_tocfunction(L, 1) == core.traceback ? 1 : PrepareHandler(L, core);
-    lua_rawgeti(L, LUA_REGISTRYINDEX, data->ref);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
     const int status = lua_pcall(L, 0, 0, handler);
     if (status != 0)
         ReportError(L, status);

@@ -27,8 +27,16 @@ public:
     lua_State* GetState() const { return m_Data ? m_Data->State() : nullptr; }
     bool Push(lua_State* L) const;
 
-    // Returns false when the function is empty or raised an error (already logged).
-    bool Call() const;
+    // Returns false when the function is empty or raised an error (already logged). Inline: this
+    // is the per-frame callback path.
+    bool Call() const
+    {
+        const RefData* data = m_Data.get();
+        if (!data || data->ref < 0)
+            return false;
+        const StateCore& core = *data->core;
+        return core.L && CallRef(core, data->ref);
+    }
     bool Call(const Args& args, Args* results = nullptr) const;
     template <typename... Ts>
         requires(sizeof...(Ts) > 0 && !(std::is_same_v<Ts, Args> || ...))
@@ -48,6 +56,8 @@ public:
     bool operator==(const Function& o) const { return m_Data == o.m_Data; }
 
 private:
+    static bool CallRef(const StateCore& core, int ref);
+
     std::shared_ptr<RefData> m_Data;
 };
 

@@ -243,7 +243,6 @@ int CharacterController::MoveInternal(const Vector3& displacement, float snapDow
     // 2. Sideways, sliding along what blocks. Everything met sideways counts as a wall; ground and
     // slopes are met by the step up before and the step down after, so a rounded edge of the capsule
     // never carries it up a ledge higher than the step offset.
-    const Vector3 raisedStart = pos;
     SlideSideways(pos, side, flags);
 
     // 3. Down: the downward part, what the step raised, and a probe that keeps it on the ground.
@@ -256,18 +255,38 @@ int CharacterController::MoveInternal(const Vector3& displacement, float snapDow
         {
             // The step carried it onto ground too steep to stand on: walk again without stepping.
             pos = start + Vector3(0.0f, raised - stepRaised, 0.0f);
-            (void)raisedStart;
             SlideSideways(pos, side, flags);
             probeStart = pos;
             h = SweepMove(pos, Vector3(0.0f, -(down + snapDown), 0.0f));
             downTotal = down;
         }
-        if (h.hit)
+        if (h.hit && IsWalkable(h.normal))
+            flags |= CollisionFlags::Below;
+        else if (h.hit)
         {
-            if (IsWalkable(h.normal))
-                flags |= CollisionFlags::Below;
-            else
-                flags |= CollisionFlags::Sides;
+            // Too steep to stand on (a slope, or the rim of a ledge under the rounded bottom):
+            // the rest of the fall slides down along it.
+            flags |= CollisionFlags::Sides;
+            float left = downTotal - (probeStart.y - pos.y);
+            Vector3 n = h.normal;
+            for (int i = 0; i < 2 && left > MIN_MOVE; ++i)
+            {
+                Vector3 fall(0.0f, -left, 0.0f);
+                Vector3 slide = fall - n * glm::dot(fall, n);
+                if (glm::length(slide) < MIN_MOVE)
+                    break;
+                float before = pos.y;
+                Hit next = SweepMove(pos, slide);
+                left -= before - pos.y;
+                if (!next.hit)
+                    break;
+                if (IsWalkable(next.normal))
+                {
+                    flags |= CollisionFlags::Below;
+                    break;
+                }
+                n = next.normal;
+            }
         }
         else
         {

@@ -225,3 +225,20 @@ TEST_F(ControllerFixture, TriggersSeeTheController)
 }
 
 } // namespace
+
+namespace
+{
+TEST_F(ControllerFixture, SlidesOffTheRimOfALedgeInsteadOfHangingOnIt)
+{
+    // The capsule's rounded bottom comes down on the box's edge 0.4 m off its axis: a contact
+    // steeper than the slope limit, so it slides off and lands beside the box. (Within 0.35 m the
+    // edge is ground and it would stand on it.)
+    Box({0, 0.5f, 3}, {4, 1, 2}); // top at y = 1, edge at z = 2
+    cc->transform()->SetPosition({0, 1.3f, 1.6f});
+    w.Step();
+    Walk({0, 0, 0}, 60);
+    EXPECT_NEAR(Pos().y, 0.0f, 0.03f);
+    EXPECT_LT(Pos().z, 1.5f + 0.03f);
+    EXPECT_TRUE(cc->IsGrounded());
+}
+} // namespace

@@ -161,9 +161,31 @@ void BM_TriggerStep(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// The reference: Bullet's own detection on the same world (the movers' boxes updated directly), with
+// no syncing of transforms, no pair bookkeeping and no notices.
+void BM_BulletDetectionOnly(benchmark::State& state)
+{
+    TriggerScene scene(static_cast<int>(state.range(0)));
+    btCollisionWorld& native = scene.physics->Native();
+    std::vector<btCollisionObject*> objects;
+    for (Transform* m : scene.movers)
+        objects.push_back(m->GetSceneObject()->GetComponent<SphereCollider>()->NativeObject());
+    float t = 0;
+    for (auto _ : state)
+    {
+        t += 0.02f;
+        const btVector3 step(0.05f * std::sin(t), 0.0f, 0.05f * std::cos(t));
+        for (btCollisionObject* o : objects)
+            o->getWorldTransform().setOrigin(o->getWorldTransform().getOrigin() + step);
+        native.performDiscreteCollisionDetection();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 BENCHMARK(BM_ControllersSimpleMove)->Arg(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RawCapsuleSweep)->Arg(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TriggerStep)->Arg(1000)->Arg(2000)->Arg(5000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BulletDetectionOnly)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond);
 
 class RatioReporter : public benchmark::ConsoleReporter
 {
@@ -203,6 +225,11 @@ int main(int argc, char** argv)
                1.0, "linear: ~5, quadratic: 25");
     PrintRatio(reporter, "per-collider step cost at 5,000 / at 1,000", "BM_TriggerStep/5000",
                "BM_TriggerStep/1000", 5.0, "linear: ~1");
+    PrintRatio(reporter, "Bullet's own detection 5,000 / 1,000 (the same growth?)",
+               "BM_BulletDetectionOnly/5000", "BM_BulletDetectionOnly/1000", 1.0,
+               "reference for the line above");
+    PrintRatio(reporter, "trigger step / Bullet's detection alone, 5,000 colliders", "BM_TriggerStep/5000",
+               "BM_BulletDetectionOnly/5000", 1.0, "our bookkeeping on top: small");
     PrintRatio(reporter, "per-collider step cost at 2,000 / at 1,000", "BM_TriggerStep/2000",
                "BM_TriggerStep/1000", 2.0, "linear: ~1");
     benchmark::Shutdown();

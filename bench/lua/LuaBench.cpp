@@ -21,7 +21,10 @@ class BenchBody : public engine::Object
 {
 public:
     void SetPosition(float x, float y, float z) { m_Position = {x, y, z}; }
-    void GetPosition(float& x, float& y, float& z) const { x = m_Position.x, y = m_Position.y, z = m_Position.z; }
+    void GetPosition(float& x, float& y, float& z) const
+    {
+        x = m_Position.x, y = m_Position.y, z = m_Position.z;
+    }
     // Same work, registered without the leaf mark, so it always takes the C function path.
     void SetPositionSlow(float x, float y, float z) { m_Position = {x, y, z}; }
     void GetPositionSlow(float& x, float& y, float& z) const { GetPosition(x, y, z); }
@@ -55,7 +58,8 @@ int RawSet(lua_State* L)
     BenchBody* b = u->handle.Get();
     if (!b)
         return luaL_error(L, "RawBody.SetPosition: the object was destroyed");
-    b->SetPosition(float(luaL_checknumber(L, 2)), float(luaL_checknumber(L, 3)), float(luaL_checknumber(L, 4)));
+    b->SetPosition(float(luaL_checknumber(L, 2)), float(luaL_checknumber(L, 3)),
+                   float(luaL_checknumber(L, 4)));
     return 0;
 }
 
@@ -151,7 +155,8 @@ void RunLoop(benchmark::State& state, lua::State& lua, const std::string& code, 
         benchmark::DoNotOptimize(lua_tonumber(L, -1));
         lua_settop(L, top);
     }
-    state.counters["ns_per_call_pair"] = benchmark::Counter(double(CALLS), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_call_pair"] = benchmark::Counter(
+        double(CALLS), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 std::string Loop(const char* set, const char* get)
@@ -284,19 +289,22 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& r : runs)
-            m_Times[r.benchmark_name()] = r.GetAdjustedRealTime() * (r.time_unit == benchmark::kMillisecond ? 1e6 : 1e3);
+            m_Times[r.benchmark_name()] =
+                r.GetAdjustedRealTime() * (r.time_unit == benchmark::kMillisecond ? 1e6 : 1e3);
         ConsoleReporter::ReportRuns(runs);
     }
     void Ratios() const
     {
-        auto ns = [&](const char* name) {
+        auto ns = [&](const char* name)
+        {
             auto it = m_Times.find(std::string(name) + "/iterations:3");
             if (it == m_Times.end())
                 it = m_Times.find(name);
             return it == m_Times.end() ? 0.0 : it->second;
         };
         const double ffi = ns("HandWrittenFfi"), fast = ns("BindingFastPath"), capi = ns("HandWrittenCApi"),
-                     slow = ns("BindingCFunctions"), raw = ns("HostRawPcall"), ours = ns("HostCallsFunctions");
+                     slow = ns("BindingCFunctions"), raw = ns("HostRawPcall"),
+                     ours = ns("HostCallsFunctions");
         if (ffi <= 0 || capi <= 0 || raw <= 0)
             return;
         std::printf("\nPer call (one Set and one Get each): FFI floor %.1f ns, binding fast path %.1f ns, "
@@ -305,7 +313,8 @@ public:
         std::printf("fast path / FFI floor       = %.2f  (target <= 2.0)\n", fast / ffi);
         std::printf("C API reference / fast path = %.2f  (target >= 5.0)\n", capi / fast);
         std::printf("binding C functions / C API = %.2f  (target <= 1.2)\n", slow / capi);
-        std::printf("host->Lua: lua::Function %.1f ns, raw lua_pcall %.1f ns per callback; ratio = %.2f  (target <= 1.3)\n",
+        std::printf("host->Lua: lua::Function %.1f ns, raw lua_pcall %.1f ns per callback; ratio = %.2f  "
+                    "(target <= 1.3)\n",
                     ours / CALLBACKS, raw / CALLBACKS, ours / raw);
     }
 

@@ -27,13 +27,17 @@ int FloatCount(TypeKind kind)
 {
     switch (kind)
     {
-    case TypeKind::Vector2: return 2;
-    case TypeKind::Vector3: return 3;
+    case TypeKind::Vector2:
+        return 2;
+    case TypeKind::Vector3:
+        return 3;
     case TypeKind::Vector4:
     case TypeKind::Quaternion:
     case TypeKind::Color:
-    case TypeKind::Rect: return 4;
-    default: return 0;
+    case TypeKind::Rect:
+        return 4;
+    default:
+        return 0;
     }
 }
 
@@ -50,14 +54,19 @@ std::string LuaType(const TypeDesc& type)
 {
     switch (type.kind)
     {
-    case TypeKind::Void: return "nil";
-    case TypeKind::Bool: return "boolean";
-    case TypeKind::Int: return "integer";
-    case TypeKind::Float: return "number";
+    case TypeKind::Void:
+        return "nil";
+    case TypeKind::Bool:
+        return "boolean";
+    case TypeKind::Int:
+        return "integer";
+    case TypeKind::Float:
+        return "number";
     case TypeKind::String:
     case TypeKind::StringView:
     case TypeKind::CString:
-    case TypeKind::Bytes: return "string";
+    case TypeKind::Bytes:
+        return "string";
     case TypeKind::Vector2:
     case TypeKind::Vector3:
     case TypeKind::Vector4:
@@ -75,15 +84,25 @@ std::string LuaType(const TypeDesc& type)
         if (type.enumInfo && type.enumInfo->owner && !type.enumInfo->name.empty())
             return type.enumInfo->owner->name + "." + type.enumInfo->name;
         return "integer";
-    case TypeKind::List: return LuaType(*type.element) + "[]";
-    case TypeKind::Object: return (type.cls && type.cls->registered ? type.cls->name : "userdata") + "?";
-    case TypeKind::Record: return type.cls && type.cls->registered ? type.cls->name : "table";
-    case TypeKind::Curve: return "{keys: {time: number, value: number, inTangent: number, outTangent: number}[], preWrapMode: integer, postWrapMode: integer}";
-    case TypeKind::Table: return "table";
-    case TypeKind::Function: return "function";
-    case TypeKind::Args: return "any";
-    case TypeKind::ClassRef: return "table";
-    case TypeKind::State: return "nil";
+    case TypeKind::List:
+        return LuaType(*type.element) + "[]";
+    case TypeKind::Object:
+        return (type.cls && type.cls->registered ? type.cls->name : "userdata") + "?";
+    case TypeKind::Record:
+        return type.cls && type.cls->registered ? type.cls->name : "table";
+    case TypeKind::Curve:
+        return "{keys: {time: number, value: number, inTangent: number, outTangent: number}[], preWrapMode: "
+               "integer, postWrapMode: integer}";
+    case TypeKind::Table:
+        return "table";
+    case TypeKind::Function:
+        return "function";
+    case TypeKind::Args:
+        return "any";
+    case TypeKind::ClassRef:
+        return "table";
+    case TypeKind::State:
+        return "nil";
     }
     return "any";
 }
@@ -95,7 +114,8 @@ struct Signature
     std::vector<std::pair<std::string, std::string>> results;
 };
 
-void Spread(const TypeDesc& type, const std::string& name, std::vector<std::pair<std::string, std::string>>& out)
+void Spread(const TypeDesc& type, const std::string& name,
+            std::vector<std::pair<std::string, std::string>>& out)
 {
     const int n = FloatCount(type.kind);
     if (n == 0)
@@ -206,7 +226,8 @@ void WriteClass(std::ostream& out, const ClassInfo& cls)
     {
         out << "\n" << cls.name << "." << k.name << " = ";
         std::visit(
-            [&](const auto& v) {
+            [&](const auto& v)
+            {
                 using V = std::decay_t<decltype(v)>;
                 if constexpr (std::is_same_v<V, bool>)
                     out << (v ? "true" : "false");
@@ -214,7 +235,8 @@ void WriteClass(std::ostream& out, const ClassInfo& cls)
                 {
                     out << '"';
                     for (char c : v)
-                        out << (c == '"' || c == '\\' ? "\\" : "") << (c == '\n' ? std::string("n") : std::string(1, c));
+                        out << (c == '"' || c == '\\' ? "\\" : "")
+                            << (c == '\n' ? std::string("n") : std::string(1, c));
                     out << '"';
                 }
                 else
@@ -248,7 +270,8 @@ void WriteClass(std::ostream& out, const ClassInfo& cls)
             out << "---@return " << t << " " << n << "\n";
         for (size_t i = 1; i < overloads.size(); ++i)
             out << "---@overload " << FunType(cls, *overloads[i]) << "\n";
-        out << "function " << cls.name << (m.isStatic ? "." : ":") << m.name << "(" << ParamList(s) << ") end\n";
+        out << "function " << cls.name << (m.isStatic ? "." : ":") << m.name << "(" << ParamList(s)
+            << ") end\n";
     }
 }
 
@@ -257,7 +280,8 @@ void WriteClass(std::ostream& out, const ClassInfo& cls)
 std::string ApiText()
 {
     std::vector<const ClassInfo*> classes = engine::reflect::AllClasses();
-    std::sort(classes.begin(), classes.end(), [](const ClassInfo* a, const ClassInfo* b) { return a->name < b->name; });
+    std::sort(classes.begin(), classes.end(),
+              [](const ClassInfo* a, const ClassInfo* b) { return a->name < b->name; });
     std::ostringstream out;
     out << "---@meta\n"
            "-- The host's script API, written by `tessary api` from the type registry. Do not edit.\n"

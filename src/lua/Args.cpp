@@ -44,23 +44,33 @@ void Any::Push(lua_State* L) const
 {
     switch (m_Value.index())
     {
-    case 1: lua_pushboolean(L, std::get<1>(m_Value)); break;
-    case 2: lua_pushnumber(L, std::get<2>(m_Value)); break;
+    case 1:
+        lua_pushboolean(L, std::get<1>(m_Value));
+        break;
+    case 2:
+        lua_pushnumber(L, std::get<2>(m_Value));
+        break;
     case 3:
     {
         const std::string& s = std::get<3>(m_Value);
         lua_pushlstring(L, s.data(), s.size());
         break;
     }
-    case 4: std::get<4>(m_Value)->Push(L); break;
-    case 5: std::get<5>(m_Value)->Push(L); break;
+    case 4:
+        std::get<4>(m_Value)->Push(L);
+        break;
+    case 5:
+        std::get<5>(m_Value)->Push(L);
+        break;
     case 6:
     {
         const ObjectRef& o = std::get<6>(m_Value);
         PushObject(L, o.handle.Get(), o.cls);
         break;
     }
-    default: lua_pushnil(L); break;
+    default:
+        lua_pushnil(L);
+        break;
     }
 }
 
@@ -68,21 +78,26 @@ Any Any::FromStack(lua_State* L, int index)
 {
     switch (lua_type(L, index))
     {
-    case LUA_TBOOLEAN: return Any(lua_toboolean(L, index) != 0);
-    case LUA_TNUMBER: return Any(double(lua_tonumber(L, index)));
+    case LUA_TBOOLEAN:
+        return Any(lua_toboolean(L, index) != 0);
+    case LUA_TNUMBER:
+        return Any(double(lua_tonumber(L, index)));
     case LUA_TSTRING:
     {
         size_t len = 0;
         const char* s = lua_tolstring(L, index, &len);
         return Any(std::string(s, len));
     }
-    case LUA_TTABLE: return Any(Table::FromStack(L, index));
-    case LUA_TFUNCTION: return Any(Function::FromStack(L, index));
+    case LUA_TTABLE:
+        return Any(Table::FromStack(L, index));
+    case LUA_TFUNCTION:
+        return Any(Function::FromStack(L, index));
     case LUA_TUSERDATA:
         if (ObjectPayload* p = ToPayload(L, index))
             return Any(ObjectRef{engine::Handle<engine::Object>(Resolve(p)), p->cls});
         return Any();
-    default: return Any();
+    default:
+        return Any();
     }
 }
 
@@ -100,7 +115,8 @@ Args Args::FromStack(lua_State* L, int first)
 
 void Args::AddObject(engine::Object* object)
 {
-    const engine::reflect::ClassInfo* cls = object ? engine::reflect::FindClassByType(typeid(*object)) : nullptr;
+    const engine::reflect::ClassInfo* cls =
+        object ? engine::reflect::FindClassByType(typeid(*object)) : nullptr;
     m_Values.emplace_back(ObjectRef{engine::Handle<engine::Object>(object), cls});
 }
 

@@ -58,7 +58,9 @@ public:
     static Any FromStack(lua_State* L, int index);
 
 private:
-    std::variant<std::monostate, bool, double, std::string, std::shared_ptr<Table>, std::shared_ptr<Function>, ObjectRef> m_Value;
+    std::variant<std::monostate, bool, double, std::string, std::shared_ptr<Table>, std::shared_ptr<Function>,
+                 ObjectRef>
+        m_Value;
 };
 
 class Args
@@ -75,8 +77,7 @@ public:
 
     void Add(Any value) { m_Values.push_back(std::move(value)); }
     void AddNil() { m_Values.emplace_back(); }
-    template <typename T>
-    void Add(const T& value)
+    template <typename T> void Add(const T& value)
     {
         if constexpr (std::is_same_v<T, bool>)
             m_Values.emplace_back(value);
@@ -91,7 +92,8 @@ public:
             m_Values.emplace_back(std::string(std::string_view(value)));
         else if constexpr (std::is_same_v<T, std::vector<uint8_t>>)
             m_Values.emplace_back(std::string(value.begin(), value.end()));
-        else if constexpr (std::is_pointer_v<T> && std::is_base_of_v<engine::Object, std::remove_cv_t<std::remove_pointer_t<T>>>)
+        else if constexpr (std::is_pointer_v<T> &&
+                           std::is_base_of_v<engine::Object, std::remove_cv_t<std::remove_pointer_t<T>>>)
             AddObject(const_cast<engine::Object*>(static_cast<const engine::Object*>(value)));
         else
             m_Values.emplace_back(value);
@@ -107,8 +109,7 @@ private:
 
 } // namespace lua
 
-template <>
-struct engine::reflect::TypeTraits<lua::Args>
+template <> struct engine::reflect::TypeTraits<lua::Args>
 {
     static constexpr TypeKind kind = TypeKind::Args;
 };

@@ -227,12 +227,13 @@ int DispatchImpl(lua_State* L, const OverloadSet* set)
         const int width = Width(*p.type, Shape::Flat);
         for (int k = 0; width > 1 && k < width; ++k)
             if (!lua_isnumber(L, li + k))
-                return PushError(L, Op(set) + ": argument #" + std::to_string(li + k - first + 1) + ": expected number (" +
-                                        engine::reflect::TypeKindName(p.type->kind) + " as " + std::to_string(width) +
-                                        " numbers), got " + (li + k > top ? "no value" : luaL_typename(L, li + k)));
+                return PushError(L, Op(set) + ": argument #" + std::to_string(li + k - first + 1) +
+                                        ": expected number (" + engine::reflect::TypeKindName(p.type->kind) +
+                                        " as " + std::to_string(width) + " numbers), got " +
+                                        (li + k > top ? "no value" : luaL_typename(L, li + k)));
         if (!ReadValue(L, li, *p.type, args[i], Shape::Flat, expected))
-            return PushError(L, Op(set) + ": argument #" + std::to_string(li - first + 1) + ": expected " + expected +
-                                    ", got " + (li > top ? "no value" : luaL_typename(L, li)));
+            return PushError(L, Op(set) + ": argument #" + std::to_string(li - first + 1) + ": expected " +
+                                    expected + ", got " + (li > top ? "no value" : luaL_typename(L, li)));
         li += Width(*p.type, Shape::Flat);
     }
     void* result = frame.Make(m->result);
@@ -286,14 +287,15 @@ void ApiSelfError(lua_State* L, const MethodInfo& m, LeafStatus status)
     else if (ToPayload(L, 1))
         PushError(L, OpOf(L, m) + ": expected a " + m.owner->name + " as self");
     else
-        PushError(L, m.owner->name + "." + m.name + ": expected a " + m.owner->name + " as self (call it with ':')");
+        PushError(L, m.owner->name + "." + m.name + ": expected a " + m.owner->name +
+                         " as self (call it with ':')");
 }
 
 void ApiArgError(lua_State* L, const MethodInfo& m, int index, int first, const TypeDesc& type)
 {
     const bool none = index > lua_gettop(L);
-    PushError(L, OpOf(L, m) + ": argument #" + std::to_string(index - first + 1) + ": expected " + Expected(type) +
-                     ", got " + (none ? "no value" : luaL_typename(L, index)));
+    PushError(L, OpOf(L, m) + ": argument #" + std::to_string(index - first + 1) + ": expected " +
+                     Expected(type) + ", got " + (none ? "no value" : luaL_typename(L, index)));
 }
 
 void ApiCallError(lua_State* L, const MethodInfo& m, const char* what)
@@ -324,7 +326,8 @@ const engine::reflect::LuaApi BINDING_API = {
     LUA_TUSERDATA,
     lua_upvalueindex(1),
     &ApiRead,
-    [](lua_State* L, const TypeDesc& type, const void* value) { return PushValue(L, type, value, Shape::Flat); },
+    [](lua_State* L, const TypeDesc& type, const void* value)
+    { return PushValue(L, type, value, Shape::Flat); },
     &ApiSelfError,
     &ApiArgError,
     &ApiCallError,
@@ -367,7 +370,8 @@ int InstanceGet(lua_State* L)
     return n < 0 ? lua_error(L) : n;
 }
 
-int SetImpl(lua_State* L, const ClassInfo* cls, const FieldInfo* field, engine::Object* object, int valueIndex)
+int SetImpl(lua_State* L, const ClassInfo* cls, const FieldInfo* field, engine::Object* object,
+            int valueIndex)
 {
     engine::reflect::Value v(field->type);
     std::string expected;
@@ -494,19 +498,24 @@ int ClassToString(lua_State* L)
 int LeafFail(lua_State* L)
 {
     const int status = int(lua_tointeger(L, 1));
-    std::string op = std::string(lua_tostring(L, lua_upvalueindex(1))) + "." + lua_tostring(L, lua_upvalueindex(2));
+    std::string op =
+        std::string(lua_tostring(L, lua_upvalueindex(1))) + "." + lua_tostring(L, lua_upvalueindex(2));
     std::string text;
     switch (status)
     {
     case -1:
-        text = op + ": argument #" + std::to_string(lua_tointeger(L, 2)) + ": expected " + lua_tostring(L, 3) +
-               ", got " + luaL_typename(L, 4);
+        text = op + ": argument #" + std::to_string(lua_tointeger(L, 2)) + ": expected " +
+               lua_tostring(L, 3) + ", got " + luaL_typename(L, 4);
         break;
-    case int(LeafStatus::Destroyed): text = op + ": the object was destroyed"; break;
+    case int(LeafStatus::Destroyed):
+        text = op + ": the object was destroyed";
+        break;
     case int(LeafStatus::WrongSelf):
         text = op + ": expected a " + lua_tostring(L, lua_upvalueindex(1)) + " as self (call it with ':')";
         break;
-    default: text = op + ": " + engine::reflect::LeafErrorText(); break;
+    default:
+        text = op + ": " + engine::reflect::LeafErrorText();
+        break;
     }
     luaL_where(L, 2);
     lua_pushlstring(L, text.data(), text.size());
@@ -518,14 +527,22 @@ const char* CTypeOf(LeafScalar s)
 {
     switch (s)
     {
-    case LeafScalar::Int32: return "int32_t";
-    case LeafScalar::Int64: return "int64_t";
-    case LeafScalar::UInt32: return "uint32_t";
-    case LeafScalar::UInt64: return "uint64_t";
-    case LeafScalar::Float: return "float";
-    case LeafScalar::Double: return "double";
-    case LeafScalar::Bool: return "bool";
-    case LeafScalar::String: return "const char*, size_t";
+    case LeafScalar::Int32:
+        return "int32_t";
+    case LeafScalar::Int64:
+        return "int64_t";
+    case LeafScalar::UInt32:
+        return "uint32_t";
+    case LeafScalar::UInt64:
+        return "uint64_t";
+    case LeafScalar::Float:
+        return "float";
+    case LeafScalar::Double:
+        return "double";
+    case LeafScalar::Bool:
+        return "bool";
+    case LeafScalar::String:
+        return "const char*, size_t";
     }
     return "double";
 }
@@ -534,9 +551,12 @@ const char* LuaTypeOf(LeafScalar s)
 {
     switch (s)
     {
-    case LeafScalar::Bool: return "boolean";
-    case LeafScalar::String: return "string";
-    default: return "number";
+    case LeafScalar::Bool:
+        return "boolean";
+    case LeafScalar::String:
+        return "string";
+    default:
+        return "number";
     }
 }
 
@@ -563,9 +583,10 @@ std::string LeafSource(const MethodInfo& m)
         if (m.leaf.args[i] == LeafScalar::Bool)
             checks += "  if " + a + " == nil then " + a + " = false end\n";
         if (std::string(LuaTypeOf(m.leaf.args[i])) == "number")
-            checks += "  if type(" + a + ") == \"string\" then " + a + " = tonumber(" + a + ") or " + a + " end\n";
-        checks += "  if type(" + a + ") ~= \"" + LuaTypeOf(m.leaf.args[i]) + "\" then fail(-1, " + std::to_string(i + 1) +
-                  ", \"" + LuaTypeOf(m.leaf.args[i]) + "\", " + a + ") end\n";
+            checks +=
+                "  if type(" + a + ") == \"string\" then " + a + " = tonumber(" + a + ") or " + a + " end\n";
+        checks += "  if type(" + a + ") ~= \"" + LuaTypeOf(m.leaf.args[i]) + "\" then fail(-1, " +
+                  std::to_string(i + 1) + ", \"" + LuaTypeOf(m.leaf.args[i]) + "\", " + a + ") end\n";
         call += ", " + a;
         if (m.leaf.args[i] == LeafScalar::String)
             call += ", #" + a;
@@ -588,16 +609,22 @@ std::string LeafSource(const MethodInfo& m)
                       "local ffi_string = ffi.string\n"
                       "local method = ffi.cast(\"const void*\", lightMethod)\n"
                       "local none = ffi.cast(\"void*\", 0)\n"
-                      "local fn = ffi.cast(\"" + sig + "\", thunk)\n"
-                      "local out = ffi.new(\"double[" + std::to_string(nres) + "]\")\n"
-                      "local sout = ffi.new(\"const char*[" + std::to_string(nres) + "]\")\n";
+                      "local fn = ffi.cast(\"" +
+                      sig +
+                      "\", thunk)\n"
+                      "local out = ffi.new(\"double[" +
+                      std::to_string(nres) +
+                      "]\")\n"
+                      "local sout = ffi.new(\"const char*[" +
+                      std::to_string(nres) + "]\")\n";
     if (m.isStatic)
         src += "return function(" + (params.empty() ? std::string() : params.substr(2)) + ")\n" + checks +
                "  local st = fn(method, none" + call + ", out, sout)\n";
     else
-        src += "return function(self" + params + ")\n"
-               "  if type(self) ~= \"userdata\" then fail(2) end\n" + checks +
-               "  local st = fn(method, self" + call + ", out, sout)\n";
+        src += "return function(self" + params +
+               ")\n"
+               "  if type(self) ~= \"userdata\" then fail(2) end\n" +
+               checks + "  local st = fn(method, self" + call + ", out, sout)\n";
     src += "  if st ~= 0 then fail(st) end\n";
     if (!results.empty())
         src += "  return " + results + "\n";
@@ -607,8 +634,8 @@ std::string LeafSource(const MethodInfo& m)
 
 // Pushes the function scripts call for `set`: the FFI wrapper when the set is one leaf method and
 // the FFI is there, the Lua C function otherwise.
-void PushMethod(lua_State* L, const ClassInfo* cls, const std::string& name, const std::vector<const MethodInfo*>& methods,
-                bool isStatic, bool fastPath)
+void PushMethod(lua_State* L, const ClassInfo* cls, const std::string& name,
+                const std::vector<const MethodInfo*>& methods, bool isStatic, bool fastPath)
 {
     if (fastPath && methods.size() == 1 && methods[0]->HasLeaf())
     {
@@ -733,7 +760,8 @@ void BindClass(lua_State* L, const ClassInfo* cls, const BindOptions& options)
             if (taken)
                 continue;
             std::visit(
-                [&](const auto& v) {
+                [&](const auto& v)
+                {
                     using V = std::decay_t<decltype(v)>;
                     if constexpr (std::is_same_v<V, bool>)
                         lua_pushboolean(L, v);
@@ -818,16 +846,17 @@ void WarnUnregistered(const ClassInfo* cls)
 {
     for (const auto& f : cls->fields)
         if ((f->ScriptReadable() || f->ScriptWritable()) && Unregistered(f->type))
-            engine::Log::Warning("lua: {}.{} has a record type that is not registered; scripts see it empty", cls->name,
-                                 f->name);
+            engine::Log::Warning("lua: {}.{} has a record type that is not registered; scripts see it empty",
+                                 cls->name, f->name);
     for (const auto& m : cls->methods)
     {
         bool bad = Unregistered(m->result);
         for (const auto& p : m->params)
             bad = bad || Unregistered(p.type);
         if (bad)
-            engine::Log::Warning("lua: {}.{} takes or gives a record type that is not registered; scripts see it empty",
-                                 cls->name, m->name);
+            engine::Log::Warning(
+                "lua: {}.{} takes or gives a record type that is not registered; scripts see it empty",
+                cls->name, m->name);
     }
 }
 
@@ -872,7 +901,8 @@ void ClassBinder::BindAll(lua_State* L, const BindOptions& options)
     lua_setfield(L, -2, "__tostring");
     lua_rawset(L, -3);
 
-    static const bool warned = [] {
+    static const bool warned = []
+    {
         for (const ClassInfo* cls : engine::reflect::AllClasses())
             WarnUnregistered(cls);
         return true;

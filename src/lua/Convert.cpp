@@ -26,7 +26,10 @@ const char* const CLASS_TABLES_KEY = "tessary.classes";
 
 // The address marks our instance metatables (slot 1), so a foreign userdata is never misread.
 static const char METATABLE_MARK = 0;
-const void* MetatableMark() { return &METATABLE_MARK; }
+const void* MetatableMark()
+{
+    return &METATABLE_MARK;
+}
 
 void PushObject(lua_State* L, engine::Object* object, const ClassInfo* staticClass)
 {
@@ -116,13 +119,17 @@ static int FloatCount(TypeKind kind)
 {
     switch (kind)
     {
-    case TypeKind::Vector2: return 2;
-    case TypeKind::Vector3: return 3;
+    case TypeKind::Vector2:
+        return 2;
+    case TypeKind::Vector3:
+        return 3;
     case TypeKind::Vector4:
     case TypeKind::Quaternion:
     case TypeKind::Color:
-    case TypeKind::Rect: return 4;
-    default: return 0;
+    case TypeKind::Rect:
+        return 4;
+    default:
+        return 0;
     }
 }
 
@@ -134,9 +141,12 @@ static const char* const* FloatNames(TypeKind kind)
     static const char* const RECT[] = {"x", "y", "width", "height"};
     switch (kind)
     {
-    case TypeKind::Color: return RGBA;
-    case TypeKind::Rect: return RECT;
-    default: return XYZW;
+    case TypeKind::Color:
+        return RGBA;
+    case TypeKind::Rect:
+        return RECT;
+    default:
+        return XYZW;
     }
 }
 
@@ -216,11 +226,16 @@ int PushValue(lua_State* L, const TypeDesc& type, const void* value, Shape shape
 {
     switch (type.kind)
     {
-    case TypeKind::Void: return 0;
-    case TypeKind::Bool: lua_pushboolean(L, *static_cast<const bool*>(value)); return 1;
+    case TypeKind::Void:
+        return 0;
+    case TypeKind::Bool:
+        lua_pushboolean(L, *static_cast<const bool*>(value));
+        return 1;
     case TypeKind::Int:
     case TypeKind::Enum:
-    case TypeKind::Float: lua_pushnumber(L, engine::reflect::ReadFloat(type, value)); return 1;
+    case TypeKind::Float:
+        lua_pushnumber(L, engine::reflect::ReadFloat(type, value));
+        return 1;
     case TypeKind::String:
     {
         const auto& s = *static_cast<const std::string*>(value);
@@ -284,14 +299,28 @@ int PushValue(lua_State* L, const TypeDesc& type, const void* value, Shape shape
         }
         return 1;
     }
-    case TypeKind::Object: PushObject(L, type.objectGet(value), type.cls); return 1;
-    case TypeKind::Record: PushRecord(L, type.cls, value); return 1;
-    case TypeKind::Curve: PushCurve(L, type, value); return 1;
-    case TypeKind::Table: static_cast<const Table*>(value)->Push(L); return 1;
-    case TypeKind::Function: static_cast<const Function*>(value)->Push(L); return 1;
-    case TypeKind::Args: return static_cast<const Args*>(value)->Push(L);
-    case TypeKind::ClassRef: PushClassTable(L, *static_cast<const ClassInfo* const*>(value)); return 1;
-    case TypeKind::State: return 0;
+    case TypeKind::Object:
+        PushObject(L, type.objectGet(value), type.cls);
+        return 1;
+    case TypeKind::Record:
+        PushRecord(L, type.cls, value);
+        return 1;
+    case TypeKind::Curve:
+        PushCurve(L, type, value);
+        return 1;
+    case TypeKind::Table:
+        static_cast<const Table*>(value)->Push(L);
+        return 1;
+    case TypeKind::Function:
+        static_cast<const Function*>(value)->Push(L);
+        return 1;
+    case TypeKind::Args:
+        return static_cast<const Args*>(value)->Push(L);
+    case TypeKind::ClassRef:
+        PushClassTable(L, *static_cast<const ClassInfo* const*>(value));
+        return 1;
+    case TypeKind::State:
+        return 0;
     }
     lua_pushnil(L);
     return 1;
@@ -397,13 +426,15 @@ static bool AcceptsObject(const ClassInfo* have, const ClassInfo* want)
 bool ReadValue(lua_State* L, int index, const TypeDesc& type, void* out, Shape shape, std::string& expected)
 {
     const int lt = lua_type(L, index);
-    auto fail = [&]() {
+    auto fail = [&]()
+    {
         expected = Expected(type);
         return false;
     };
     switch (type.kind)
     {
-    case TypeKind::Void: return true;
+    case TypeKind::Void:
+        return true;
     case TypeKind::Bool:
         if (lt != LUA_TBOOLEAN && lt != LUA_TNIL && lt != LUA_TNONE)
             return fail();
@@ -421,7 +452,8 @@ bool ReadValue(lua_State* L, int index, const TypeDesc& type, void* out, Shape s
         const double lo = type.isSigned ? -std::ldexp(1.0, bits - 1) : 0.0;
         const double v = d != d ? 0.0 : d <= lo ? lo : d >= hi ? hi : std::trunc(d);
         if (!type.isSigned && type.intSize == 8)
-            engine::reflect::WriteInt(type, out, int64_t(uint64_t(v >= 18446744073709549568.0 ? 18446744073709549568.0 : v)));
+            engine::reflect::WriteInt(
+                type, out, int64_t(uint64_t(v >= 18446744073709549568.0 ? 18446744073709549568.0 : v)));
         else
             engine::reflect::WriteInt(type, out, v >= 9223372036854775807.0 ? INT64_MAX : int64_t(v));
         return true;
@@ -488,7 +520,8 @@ bool ReadValue(lua_State* L, int index, const TypeDesc& type, void* out, Shape s
         for (size_t i = 0; i < n; ++i)
         {
             lua_rawgeti(L, t, int(i + 1));
-            const bool ok = ReadValue(L, lua_gettop(L), *type.element, type.listAt(out, i), Shape::Packed, expected);
+            const bool ok =
+                ReadValue(L, lua_gettop(L), *type.element, type.listAt(out, i), Shape::Packed, expected);
             lua_pop(L, 1);
             if (!ok)
                 return fail();
@@ -535,8 +568,12 @@ bool ReadValue(lua_State* L, int index, const TypeDesc& type, void* out, Shape s
             return fail();
         *static_cast<Function*>(out) = Function::FromStack(L, index);
         return true;
-    case TypeKind::Args: *static_cast<Args*>(out) = Args::FromStack(L, index); return true;
-    case TypeKind::State: *static_cast<lua_State**>(out) = L; return true;
+    case TypeKind::Args:
+        *static_cast<Args*>(out) = Args::FromStack(L, index);
+        return true;
+    case TypeKind::State:
+        *static_cast<lua_State**>(out) = L;
+        return true;
     case TypeKind::ClassRef:
     {
         if (lt == LUA_TNIL)
@@ -559,7 +596,8 @@ int Fit(lua_State* L, int index, const TypeDesc& type, Shape shape)
     const int lt = lua_type(L, index);
     switch (type.kind)
     {
-    case TypeKind::Bool: return lt == LUA_TBOOLEAN ? 3 : lt == LUA_TNIL ? 1 : 0;
+    case TypeKind::Bool:
+        return lt == LUA_TBOOLEAN ? 3 : lt == LUA_TNIL ? 1 : 0;
     case TypeKind::Int:
     case TypeKind::Enum:
     {
@@ -568,11 +606,13 @@ int Fit(lua_State* L, int index, const TypeDesc& type, Shape shape)
         const double d = lua_tonumber(L, index);
         return d == std::floor(d) ? 3 : 1;
     }
-    case TypeKind::Float: return lt == LUA_TNUMBER ? 2 : lt == LUA_TSTRING && lua_isnumber(L, index) ? 1 : 0;
+    case TypeKind::Float:
+        return lt == LUA_TNUMBER ? 2 : lt == LUA_TSTRING && lua_isnumber(L, index) ? 1 : 0;
     case TypeKind::String:
     case TypeKind::StringView:
     case TypeKind::CString:
-    case TypeKind::Bytes: return lt == LUA_TSTRING ? 3 : lt == LUA_TNUMBER ? 1 : 0;
+    case TypeKind::Bytes:
+        return lt == LUA_TSTRING ? 3 : lt == LUA_TNUMBER ? 1 : 0;
     case TypeKind::Vector2:
     case TypeKind::Vector3:
     case TypeKind::Vector4:
@@ -589,9 +629,12 @@ int Fit(lua_State* L, int index, const TypeDesc& type, Shape shape)
         return lt == LUA_TTABLE ? 2 : 0;
     case TypeKind::List:
     case TypeKind::Record:
-    case TypeKind::Curve: return lt == LUA_TTABLE ? 2 : lt == LUA_TNIL ? 1 : 0;
-    case TypeKind::Table: return lt == LUA_TTABLE ? (ToClass(L, index) ? 1 : 3) : lt == LUA_TNIL ? 1 : 0;
-    case TypeKind::Function: return lt == LUA_TFUNCTION ? 3 : lt == LUA_TNIL ? 1 : 0;
+    case TypeKind::Curve:
+        return lt == LUA_TTABLE ? 2 : lt == LUA_TNIL ? 1 : 0;
+    case TypeKind::Table:
+        return lt == LUA_TTABLE ? (ToClass(L, index) ? 1 : 3) : lt == LUA_TNIL ? 1 : 0;
+    case TypeKind::Function:
+        return lt == LUA_TFUNCTION ? 3 : lt == LUA_TNIL ? 1 : 0;
     case TypeKind::Object:
     {
         if (lt == LUA_TNIL)
@@ -599,10 +642,13 @@ int Fit(lua_State* L, int index, const TypeDesc& type, Shape shape)
         ObjectPayload* payload = ToPayload(L, index);
         return payload && AcceptsObject(payload->cls, type.cls) ? 3 : 0;
     }
-    case TypeKind::ClassRef: return ToClass(L, index) ? 3 : lt == LUA_TNIL ? 1 : 0;
+    case TypeKind::ClassRef:
+        return ToClass(L, index) ? 3 : lt == LUA_TNIL ? 1 : 0;
     case TypeKind::Args:
-    case TypeKind::State: return 1;
-    case TypeKind::Void: return 0;
+    case TypeKind::State:
+        return 1;
+    case TypeKind::Void:
+        return 0;
     }
     return 0;
 }
@@ -611,30 +657,42 @@ std::string Expected(const TypeDesc& type)
 {
     switch (type.kind)
     {
-    case TypeKind::Int: return "integer";
+    case TypeKind::Int:
+        return "integer";
     case TypeKind::Float:
-    case TypeKind::Enum: return "number";
-    case TypeKind::Bool: return "boolean";
+    case TypeKind::Enum:
+        return "number";
+    case TypeKind::Bool:
+        return "boolean";
     case TypeKind::String:
     case TypeKind::StringView:
     case TypeKind::CString:
-    case TypeKind::Bytes: return "string";
+    case TypeKind::Bytes:
+        return "string";
     case TypeKind::Vector2:
     case TypeKind::Vector3:
     case TypeKind::Vector4:
     case TypeKind::Quaternion:
     case TypeKind::Color:
-    case TypeKind::Rect: return engine::reflect::TypeKindName(type.kind);
-    case TypeKind::List: return "list of " + Expected(*type.element);
+    case TypeKind::Rect:
+        return engine::reflect::TypeKindName(type.kind);
+    case TypeKind::List:
+        return "list of " + Expected(*type.element);
     case TypeKind::Object:
-    case TypeKind::Record: return type.cls && type.cls->registered ? type.cls->name : "object";
-    case TypeKind::Curve: return "curve table";
-    case TypeKind::Table: return "table";
-    case TypeKind::Function: return "function";
-    case TypeKind::ClassRef: return "class table";
+    case TypeKind::Record:
+        return type.cls && type.cls->registered ? type.cls->name : "object";
+    case TypeKind::Curve:
+        return "curve table";
+    case TypeKind::Table:
+        return "table";
+    case TypeKind::Function:
+        return "function";
+    case TypeKind::ClassRef:
+        return "class table";
     case TypeKind::Args:
     case TypeKind::State:
-    case TypeKind::Void: return "any";
+    case TypeKind::Void:
+        return "any";
     }
     return "?";
 }

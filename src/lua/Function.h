@@ -39,8 +39,7 @@ public:
     }
     bool Call(const Args& args, Args* results = nullptr) const;
     template <typename... Ts>
-        requires(sizeof...(Ts) > 0 && !(std::is_same_v<Ts, Args> || ...))
-    bool Call(const Ts&... args) const
+    requires(sizeof...(Ts) > 0 && !(std::is_same_v<Ts, Args> || ...)) bool Call(const Ts&... args) const
     {
         Args list;
         (list.Add(args), ...);
@@ -63,8 +62,7 @@ private:
 
 } // namespace lua
 
-template <>
-struct engine::reflect::TypeTraits<lua::Function>
+template <> struct engine::reflect::TypeTraits<lua::Function>
 {
     static constexpr TypeKind kind = TypeKind::Function;
 };

@@ -49,14 +49,12 @@ public:
     // Pushes the value under a dotted name (nil when any part is missing).
     void PushPath(std::string_view dottedName) const;
 
-    template <typename T>
-    void SetGlobal(const char* name, const T& value)
+    template <typename T> void SetGlobal(const char* name, const T& value)
     {
         PushValue(L(), *engine::reflect::TypeOf<T>(), &value, Shape::Packed);
         SetGlobalFromTop(name);
     }
-    template <typename T>
-    void Push(const T& value) const
+    template <typename T> void Push(const T& value) const
     {
         PushValue(L(), *engine::reflect::TypeOf<T>(), &value, Shape::Packed);
     }

@@ -26,7 +26,9 @@ void InstallCore(lua_State* L, StateCore* core)
 void ReportError(lua_State* L, int status)
 {
     const char* text = lua_tostring(L, -1);
-    const char* kind = status == LUA_ERRSYNTAX ? "syntax error" : status == LUA_ERRMEM ? "out of memory" : "error";
+    const char* kind = status == LUA_ERRSYNTAX ? "syntax error"
+                       : status == LUA_ERRMEM  ? "out of memory"
+                                               : "error";
     engine::Log::Error("lua {}: {}", kind, text ? text : "(error object is not a string)");
     lua_pop(L, 1);
 }

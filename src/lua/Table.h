@@ -29,22 +29,19 @@ public:
     // Pushes the table (nil when released or its interpreter is gone). Returns false for nil.
     bool Push(lua_State* L) const;
 
-    template <typename T>
-    T Get(std::string_view key) const
+    template <typename T> T Get(std::string_view key) const
     {
         T value{};
         GetRaw(key, engine::reflect::TypeOf<T>(), &value);
         return value;
     }
-    template <typename T>
-    T Get(int key) const
+    template <typename T> T Get(int key) const
     {
         T value{};
         GetRaw(key, engine::reflect::TypeOf<T>(), &value);
         return value;
     }
-    template <typename T>
-    void Set(std::string_view key, const T& value) const
+    template <typename T> void Set(std::string_view key, const T& value) const
     {
         if constexpr (std::is_convertible_v<const T&, std::string_view> && !std::is_same_v<T, std::string>)
             SetRaw(key, engine::reflect::TypeOf<std::string_view>(), nullptr, std::string_view(value));
@@ -62,7 +59,8 @@ public:
 
     bool GetRaw(std::string_view key, const engine::reflect::TypeDesc* type, void* out) const;
     bool GetRaw(int key, const engine::reflect::TypeDesc* type, void* out) const;
-    void SetRaw(std::string_view key, const engine::reflect::TypeDesc* type, const void* value, std::string_view text) const;
+    void SetRaw(std::string_view key, const engine::reflect::TypeDesc* type, const void* value,
+                std::string_view text) const;
 
 private:
     std::shared_ptr<RefData> m_Data;
@@ -70,8 +68,7 @@ private:
 
 } // namespace lua
 
-template <>
-struct engine::reflect::TypeTraits<lua::Table>
+template <> struct engine::reflect::TypeTraits<lua::Table>
 {
     static constexpr TypeKind kind = TypeKind::Table;
 };

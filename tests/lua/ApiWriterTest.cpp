@@ -1,5 +1,5 @@
-#include "TestClasses.h"
 #include "lua/ApiWriter.h"
+#include "TestClasses.h"
 #include "support/LuaFixture.h"
 
 #include <gtest/gtest.h>
@@ -38,8 +38,10 @@ TEST(ApiWriter, StubsDescribeEveryScriptVisibleMember)
         "Probe.ROOT_COUNT = 5\n",
         "Probe.TAG = \"probe\"\n",
         "---@param arg1_x number\n---@param arg1_y number\n---@param arg1_z number\n---@param arg2 number\n"
-        "---@return number result_x\n---@return number result_y\n---@return number result_z\nfunction Probe:Scaled(arg1_x, arg1_y, arg1_z, arg2) end",
-        "---@return number out1\n---@return number out2\n---@return number out3\nfunction Probe:GetPosition() end",
+        "---@return number result_x\n---@return number result_y\n---@return number result_z\nfunction "
+        "Probe:Scaled(arg1_x, arg1_y, arg1_z, arg2) end",
+        "---@return number out1\n---@return number out2\n---@return number out3\nfunction "
+        "Probe:GetPosition() end",
         "---@overload fun(self: Probe, arg1: number): string\n",
         "---@overload fun(self: Probe, arg1: integer, arg2: integer): string\n",
         "---@param ...",
@@ -52,7 +54,8 @@ TEST(ApiWriter, StubsDescribeEveryScriptVisibleMember)
     EXPECT_EQ(probe.find("hidden"), std::string::npos);
     EXPECT_NE(text.find("---A test object with every member shape.\n---@class Probe\n"), std::string::npos);
     EXPECT_NE(text.find("---@class SubProbe : Probe\n"), std::string::npos);
-    EXPECT_NE(Section(text, "---@class Stats\n").find("---@field at {x: number, y: number, z: number}"), std::string::npos);
+    EXPECT_NE(Section(text, "---@class Stats\n").find("---@field at {x: number, y: number, z: number}"),
+              std::string::npos);
 }
 
 // The stubs are Lua: an interpreter loads them, and every global they declare is a bound class.

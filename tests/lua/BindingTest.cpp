@@ -1,5 +1,5 @@
-#include "support/LuaFixture.h"
 #include "TestClasses.h"
+#include "support/LuaFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -68,11 +68,13 @@ TEST_P(Binding, MembersBehaveAsRegistered)
         {"", "p.offset.x, p.offset.y, p.offset.z", "1,2,3"},
         {"p.offset = {x = 4, y = 5, z = 6}", "p.offset.z", "6"},
         {"p.path = {3, 4, 5}", "#p.path, p.path[1], p.path[3]", "3,3,5"},
-        {"p.stats = {notice = 'n', progress = 0.5, at = {0, 2, 0}}", "p.stats.notice, p.stats.progress, p.stats.at.y", "n,0.5,2"},
+        {"p.stats = {notice = 'n', progress = 0.5, at = {0, 2, 0}}",
+         "p.stats.notice, p.stats.progress, p.stats.at.y", "n,0.5,2"},
         {"p.other = q", "p.other.label, p.other == q", "second,true"},
         {"p.other = nil", "p.other", "nil"},
         {"p.mode = Probe.MODE.FREE", "p.mode", "2"},
-        {"p.curve = {keys = {{time = 0, value = 1}, {time = 2, value = 3, inTangent = 0.5}}, postWrapMode = 2}",
+        {"p.curve = {keys = {{time = 0, value = 1}, {time = 2, value = 3, inTangent = 0.5}}, postWrapMode = "
+         "2}",
          "#p.curve.keys, p.curve.keys[2].time, p.curve.keys[2].inTangent, p.curve.postWrapMode", "2,2,0.5,2"},
         {"p.blob = 'a\\0b'", "#p.blob, p:Bytes(p.blob)", "3,3"},
         // statics, enums, constants
@@ -189,7 +191,8 @@ TEST_P(Binding, OneUserdataPerObject)
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, Binding, ::testing::Values(true, false),
-                         [](const ::testing::TestParamInfo<bool>& param) { return param.param ? "FastPath" : "CFunctions"; });
+                         [](const ::testing::TestParamInfo<bool>& param)
+                         { return param.param ? "FastPath" : "CFunctions"; });
 
 TEST(BindingFastPath, LeafMethodsAreFfiWrappersAndOthersCFunctions)
 {

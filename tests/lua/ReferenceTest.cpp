@@ -85,8 +85,9 @@ TEST(Function, EmptyFunctionNeverTouchesAnInterpreter)
 TEST(Function, ScriptErrorsAreLoggedWithTracebackAndTheHostGoesOn)
 {
     LuaFixture lua;
-    ASSERT_TRUE(lua.Run("local function inner() error('boom') end\nfunction outer() inner() end\nfunction ok() return 1 end",
-                        "@scripts/Battle.lua"));
+    ASSERT_TRUE(lua.Run(
+        "local function inner() error('boom') end\nfunction outer() inner() end\nfunction ok() return 1 end",
+        "@scripts/Battle.lua"));
     EXPECT_FALSE(lua.State().GetFunction("outer").Call());
     EXPECT_TRUE(lua.Log().Contains(engine::LogLevel::Error, "scripts/Battle.lua:1: boom"));
     EXPECT_TRUE(lua.Log().Contains(engine::LogLevel::Error, "stack traceback"));
@@ -109,7 +110,8 @@ TEST(Function, HeldByHostFieldsAndCalledFromCpp)
     LuaFixture lua;
     bindtest::Probe probe;
     lua.SetObject("p", &probe);
-    ASSERT_TRUE(lua.Run("hits = 0; f = function(a, b) hits = hits + a + b end; p.onDone = f; p.data = {speed = 3}"));
+    ASSERT_TRUE(
+        lua.Run("hits = 0; f = function(a, b) hits = hits + a + b end; p.onDone = f; p.data = {speed = 3}"));
     EXPECT_TRUE(probe.onDone.Call(2, 5));
     EXPECT_EQ(lua.Number("hits"), 7);
     EXPECT_TRUE(lua.Bool("p.onDone == f"));
@@ -121,7 +123,8 @@ TEST(Function, HeldByHostFieldsAndCalledFromCpp)
 TEST(Table, KeyedGetSetAndFunctions)
 {
     LuaFixture lua;
-    ASSERT_TRUE(lua.Run("view = {name = 'panel', size = 3, list = {4, 5}, Awake = function(self) self.awake = true end}"));
+    ASSERT_TRUE(lua.Run(
+        "view = {name = 'panel', size = 3, list = {4, 5}, Awake = function(self) self.awake = true end}"));
     lua::Table view = lua.State().GetTable("view");
     ASSERT_TRUE(view.IsValid());
     EXPECT_EQ(view.Get<std::string>("name"), "panel");

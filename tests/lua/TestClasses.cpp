@@ -16,7 +16,10 @@ double Probe::GlobalNumber(lua_State* L, const std::string& name)
 TESSARY_REFLECT(SubProbe)
 {
     using namespace engine::reflect;
-    Register<SubProbe>("SubProbe").Base<Probe>().Field("extra", &SubProbe::extra).Method("Who", &SubProbe::Who);
+    Register<SubProbe>("SubProbe")
+        .Base<Probe>()
+        .Field("extra", &SubProbe::extra)
+        .Method("Who", &SubProbe::Who);
 }
 
 TESSARY_REFLECT(Probe)
@@ -80,7 +83,10 @@ TESSARY_REFLECT(Probe)
 TESSARY_REFLECT(Stats)
 {
     using namespace engine::reflect;
-    Register<Stats>("Stats").Field("notice", &Stats::notice).Field("progress", &Stats::progress).Field("at", &Stats::at);
+    Register<Stats>("Stats")
+        .Field("notice", &Stats::notice)
+        .Field("progress", &Stats::progress)
+        .Field("at", &Stats::at);
 }
 
 TESSARY_REFLECT(Other)

@@ -62,7 +62,10 @@ public:
     void SetScale(float s) { m_Scale = s; }
 
     void SetPosition(float x, float y, float z) { m_Position = {x, y, z}; }
-    void GetPosition(float& x, float& y, float& z) const { x = m_Position.x, y = m_Position.y, z = m_Position.z; }
+    void GetPosition(float& x, float& y, float& z) const
+    {
+        x = m_Position.x, y = m_Position.y, z = m_Position.z;
+    }
     void SetPos(const engine::Vector3& v) { m_Position = v; }
     engine::Vector3 GetPos() const { return m_Position; }
     engine::Vector3 Scaled(const engine::Vector3& v, float k) const { return v * k; }
@@ -72,7 +75,10 @@ public:
         rest = value - whole;
         return value >= 0;
     }
-    std::string Greet(std::string_view who, bool loud) const { return (loud ? "HELLO " : "hello ") + std::string(who); }
+    std::string Greet(std::string_view who, bool loud) const
+    {
+        return (loud ? "HELLO " : "hello ") + std::string(who);
+    }
     float Explode(float) const { throw engine::Error("leaf broke"); }
 
     std::string Pick(int) { return "int"; }
@@ -132,8 +138,7 @@ class Other : public engine::Object
 
 } // namespace bindtest
 
-template <>
-struct engine::reflect::TypeTraits<bindtest::TestCurve>
+template <> struct engine::reflect::TypeTraits<bindtest::TestCurve>
 {
     static constexpr TypeKind kind = TypeKind::Curve;
     static void ToData(const bindtest::TestCurve& c, CurveData& out)

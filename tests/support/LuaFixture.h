@@ -23,7 +23,10 @@ public:
     engine::CaptureLogSink& Log() { return *m_Log; }
 
     // Runs a chunk; errors go to the captured log.
-    bool Run(std::string_view code, const std::string& chunkName = "=test") { return m_State.DoString(code, chunkName); }
+    bool Run(std::string_view code, const std::string& chunkName = "=test")
+    {
+        return m_State.DoString(code, chunkName);
+    }
 
     // The results of `return <expr>` as a list (empty when it failed).
     lua::Args Eval(std::string_view expr)
@@ -54,8 +57,7 @@ public:
     }
 
     // Makes a host object reachable from scripts as a global.
-    template <typename T>
-    void SetObject(const char* name, T* object)
+    template <typename T> void SetObject(const char* name, T* object)
     {
         lua::PushObject(L(), object, engine::reflect::ClassOf<T>());
         lua_setglobal(L(), name);

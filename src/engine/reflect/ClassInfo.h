@@ -28,9 +28,18 @@ enum class Access : uint8_t
     Script = ScriptRead | ScriptWrite,
     All = Scene | ScriptRead | ScriptWrite,
 };
-constexpr Access operator|(Access a, Access b) { return Access(uint8_t(a) | uint8_t(b)); }
-constexpr Access operator&(Access a, Access b) { return Access(uint8_t(a) & uint8_t(b)); }
-constexpr bool Has(Access set, Access bit) { return (uint8_t(set) & uint8_t(bit)) == uint8_t(bit); }
+constexpr Access operator|(Access a, Access b)
+{
+    return Access(uint8_t(a) | uint8_t(b));
+}
+constexpr Access operator&(Access a, Access b)
+{
+    return Access(uint8_t(a) & uint8_t(b));
+}
+constexpr bool Has(Access set, Access bit)
+{
+    return (uint8_t(set) & uint8_t(bit)) == uint8_t(bit);
+}
 
 // Leaf: the method takes and returns only numbers, booleans and strings and never calls into Lua,
 // so the binding may call it through the FFI fast path.
@@ -52,15 +61,13 @@ struct PointerStorage
 {
     alignas(std::max_align_t) unsigned char bytes[48] = {};
 
-    template <typename P>
-    void Store(const P& p, size_t offset = 0)
+    template <typename P> void Store(const P& p, size_t offset = 0)
     {
         static_assert(std::is_trivially_copyable_v<P>);
         static_assert(sizeof(P) <= 24, "pointer too large for the registry");
         std::memcpy(bytes + offset, &p, sizeof(P));
     }
-    template <typename P>
-    P Load(size_t offset = 0) const
+    template <typename P> P Load(size_t offset = 0) const
     {
         P p;
         std::memcpy(&p, bytes + offset, sizeof(P));
@@ -133,9 +140,9 @@ enum class LeafScalar : uint8_t
 };
 struct LeafInfo
 {
-    void* thunk = nullptr;              // the generated function, cast by the binding's FFI declaration
-    std::vector<LeafScalar> args;       // flattened arguments after the receiver (vectors become floats)
-    std::vector<LeafScalar> results;    // flattened results (return value, then out-parameters)
+    void* thunk = nullptr;           // the generated function, cast by the binding's FFI declaration
+    std::vector<LeafScalar> args;    // flattened arguments after the receiver (vectors become floats)
+    std::vector<LeafScalar> results; // flattened results (return value, then out-parameters)
 };
 
 struct MethodInfo
@@ -208,7 +215,7 @@ struct ClassInfo
     // Records: the value type itself (construct, copy, size).
     const TypeDesc* valueType = nullptr;
 
-    std::vector<std::unique_ptr<FieldInfo>> fields; // fields, properties and their static forms
+    std::vector<std::unique_ptr<FieldInfo>> fields;   // fields, properties and their static forms
     std::vector<std::unique_ptr<MethodInfo>> methods; // overloads share a name, in registration order
     std::vector<const EnumInfo*> enums;
     std::vector<ConstantInfo> constants;

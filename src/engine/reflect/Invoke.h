@@ -23,11 +23,9 @@ class ObjectTable;
 namespace engine::reflect
 {
 
-template <typename F>
-struct FnTraits;
+template <typename F> struct FnTraits;
 
-template <typename C, typename R, typename... A>
-struct FnTraits<R (C::*)(A...)>
+template <typename C, typename R, typename... A> struct FnTraits<R (C::*)(A...)>
 {
     using Class = C;
     using Result = R;
@@ -48,8 +46,7 @@ template <typename C, typename R, typename... A>
 struct FnTraits<R (C::*)(A...) const noexcept> : FnTraits<R (C::*)(A...)>
 {
 };
-template <typename R, typename... A>
-struct FnTraits<R (*)(A...)>
+template <typename R, typename... A> struct FnTraits<R (*)(A...)>
 {
     using Class = void;
     using Result = R;
@@ -58,8 +55,7 @@ struct FnTraits<R (*)(A...)>
     static constexpr size_t ARITY = sizeof...(A);
     static constexpr bool IS_MEMBER = false;
 };
-template <typename R, typename... A>
-struct FnTraits<R (*)(A...) noexcept> : FnTraits<R (*)(A...)>
+template <typename R, typename... A> struct FnTraits<R (*)(A...) noexcept> : FnTraits<R (*)(A...)>
 {
 };
 
@@ -70,8 +66,7 @@ namespace detail
 {
 // Named through a template so that only thunks of object classes, whose files see the object
 // table, ever use it; reflect itself stays below the scene layer.
-template <typename T>
-struct ObjectTableOf
+template <typename T> struct ObjectTableOf
 {
     using type = engine::ObjectTable;
 };
@@ -106,7 +101,10 @@ namespace detail
 {
 inline const LuaApi* luaApi = nullptr;
 }
-inline void SetLuaApi(const LuaApi* api) { detail::luaApi = api; }
+inline void SetLuaApi(const LuaApi* api)
+{
+    detail::luaApi = api;
+}
 
 namespace detail
 {
@@ -114,8 +112,7 @@ namespace detail
 template <typename A>
 constexpr bool IS_OUT = std::is_lvalue_reference_v<A> && !std::is_const_v<std::remove_reference_t<A>>;
 
-template <typename A>
-decltype(auto) ArgAt(void* p)
+template <typename A> decltype(auto) ArgAt(void* p)
 {
     using V = std::remove_cvref_t<A>;
     if constexpr (std::is_lvalue_reference_v<A>)
@@ -138,7 +135,8 @@ void InvokeImpl(const MethodInfo& m, void* self, void* const* args, void* result
         if constexpr (std::is_void_v<typename FT::Result>)
             (obj->*f)(ArgAt<std::tuple_element_t<I, Tuple>>(args[I])...);
         else
-            *static_cast<typename FT::Value*>(result) = (obj->*f)(ArgAt<std::tuple_element_t<I, Tuple>>(args[I])...);
+            *static_cast<typename FT::Value*>(result) =
+                (obj->*f)(ArgAt<std::tuple_element_t<I, Tuple>>(args[I])...);
     }
     else
     {
@@ -155,26 +153,22 @@ void Invoke(const MethodInfo& m, void* self, void* const* args, void* result)
     InvokeImpl<T, F>(m, self, args, result, std::make_index_sequence<FnTraits<F>::ARITY>());
 }
 
-template <typename A>
-ParamInfo MakeParam()
+template <typename A> ParamInfo MakeParam()
 {
     using V = std::remove_cvref_t<A>;
     static_assert(!std::is_rvalue_reference_v<A> || !std::is_const_v<std::remove_reference_t<A>>);
     return ParamInfo{TypeOf<V>(), IS_OUT<A>};
 }
 
-template <typename T, typename F, size_t... I>
-void DescribeParams(MethodInfo& m, std::index_sequence<I...>)
+template <typename T, typename F, size_t... I> void DescribeParams(MethodInfo& m, std::index_sequence<I...>)
 {
     using Tuple = typename FnTraits<F>::ArgsTuple;
     m.params = {MakeParam<std::tuple_element_t<I, Tuple>>()...};
 }
 
-template <typename T, typename F>
-void DescribeLuaFunction(MethodInfo& m);
+template <typename T, typename F> void DescribeLuaFunction(MethodInfo& m);
 
-template <typename T, typename F>
-void DescribeMethod(MethodInfo& m)
+template <typename T, typename F> void DescribeMethod(MethodInfo& m)
 {
     using FT = FnTraits<F>;
     static_assert(FT::ARITY <= 16, "at most 16 parameters");
@@ -186,8 +180,7 @@ void DescribeMethod(MethodInfo& m)
 
 // One argument's storage. Each sits on its own 16 bytes so that the compiler never reads two
 // out-values the callee has just written one by one in a single wider load (a store-forwarding stall).
-template <typename V>
-struct alignas(16) Slot
+template <typename V> struct alignas(16) Slot
 {
     V v{};
 };
@@ -197,20 +190,17 @@ struct alignas(16) Slot
 template <typename V>
 constexpr bool IS_NUMBER = (std::is_arithmetic_v<V> && !std::is_same_v<V, bool>) || std::is_enum_v<V>;
 
-template <typename V, bool = std::is_enum_v<V>>
-struct IntegerOf
+template <typename V, bool = std::is_enum_v<V>> struct IntegerOf
 {
     using type = V;
 };
-template <typename V>
-struct IntegerOf<V, true>
+template <typename V> struct IntegerOf<V, true>
 {
     using type = std::underlying_type_t<V>;
 };
 
 // A Lua number as V; out-of-range and NaN values saturate instead of being undefined.
-template <typename V>
-V NumberTo(double d)
+template <typename V> V NumberTo(double d)
 {
     if constexpr (std::is_floating_point_v<V>)
         return static_cast<V>(d);
@@ -229,8 +219,7 @@ V NumberTo(double d)
     }
 }
 
-template <typename V>
-constexpr int FloatWidth()
+template <typename V> constexpr int FloatWidth()
 {
     if constexpr (std::is_same_v<V, engine::Vector2>)
         return 2;
@@ -243,8 +232,7 @@ constexpr int FloatWidth()
         return 0;
 }
 
-template <typename V>
-V FromFloats(const float* f)
+template <typename V> V FromFloats(const float* f)
 {
     if constexpr (std::is_same_v<V, engine::Quaternion>)
         return engine::Quaternion(f[3], f[0], f[1], f[2]);
@@ -256,8 +244,7 @@ V FromFloats(const float* f)
         return V(f[0], f[1], f[2], f[3]);
 }
 
-template <typename V>
-void ToFloats(const V& v, float* f)
+template <typename V> void ToFloats(const V& v, float* f)
 {
     if constexpr (std::is_same_v<V, engine::Quaternion> || std::is_same_v<V, engine::Vector4>)
         f[0] = v.x, f[1] = v.y, f[2] = v.z, f[3] = v.w;
@@ -272,7 +259,8 @@ void ToFloats(const V& v, float* f)
 }
 
 template <typename V>
-[[gnu::always_inline]] inline bool ReadArg(lua_State* L, const LuaApi& api, const MethodInfo& m, V& out, int& li, int first)
+[[gnu::always_inline]] inline bool ReadArg(lua_State* L, const LuaApi& api, const MethodInfo& m, V& out,
+                                           int& li, int first)
 {
     if constexpr (std::is_same_v<V, lua_State*>)
         out = L;
@@ -329,8 +317,7 @@ template <typename V>
     return true;
 }
 
-template <typename V>
-[[gnu::always_inline]] inline int PushOne(lua_State* L, const LuaApi& api, const V& v)
+template <typename V> [[gnu::always_inline]] inline int PushOne(lua_State* L, const LuaApi& api, const V& v)
 {
     if constexpr (IS_NUMBER<V>)
     {
@@ -354,17 +341,14 @@ template <typename V>
         return api.push(L, *TypeOf<V>(), &v);
 }
 
-template <typename T, typename F, typename Tuple>
-struct LuaFn;
+template <typename T, typename F, typename Tuple> struct LuaFn;
 
-template <typename T, typename F, typename... P>
-struct LuaFn<T, F, std::tuple<P...>>
+template <typename T, typename F, typename... P> struct LuaFn<T, F, std::tuple<P...>>
 {
     using FT = FnTraits<F>;
     using Values = std::tuple<Slot<std::remove_cvref_t<P>>...>;
 
-    template <size_t... I>
-    static int Impl(lua_State* L, const LuaApi& api, std::index_sequence<I...>)
+    template <size_t... I> static int Impl(lua_State* L, const LuaApi& api, std::index_sequence<I...>)
     {
         const MethodInfo& m = *static_cast<const MethodInfo*>(api.touserdata(L, api.upvalue1));
         void* self = nullptr;
@@ -406,14 +390,16 @@ struct LuaFn<T, F, std::tuple<P...>>
             return -1;
         (void)li;
         F f = m.storage.Load<F>();
-        auto invoke = [&]() -> decltype(auto) {
+        auto invoke = [&]() -> decltype(auto)
+        {
             if constexpr (FT::IS_MEMBER)
                 return (static_cast<typename FT::Class*>(static_cast<T*>(self))->*f)(
                     static_cast<std::conditional_t<std::is_rvalue_reference_v<P> || !std::is_reference_v<P>,
                                                    std::remove_cvref_t<P>&&, P>>(std::get<I>(values).v)...);
             else
-                return f(static_cast<std::conditional_t<std::is_rvalue_reference_v<P> || !std::is_reference_v<P>,
-                                                        std::remove_cvref_t<P>&&, P>>(std::get<I>(values).v)...);
+                return f(
+                    static_cast<std::conditional_t<std::is_rvalue_reference_v<P> || !std::is_reference_v<P>,
+                                                   std::remove_cvref_t<P>&&, P>>(std::get<I>(values).v)...);
         };
         int pushed = 0;
         try
@@ -437,7 +423,8 @@ struct LuaFn<T, F, std::tuple<P...>>
             return -1;
         }
         (
-            [&] {
+            [&]
+            {
                 if constexpr (IS_OUT<std::tuple_element_t<I, std::tuple<P...>>>)
                     pushed += PushOne(L, api, std::get<I>(values).v);
             }(),
@@ -453,8 +440,7 @@ struct LuaFn<T, F, std::tuple<P...>>
     }
 };
 
-template <typename T, typename F>
-void DescribeLuaFunction(MethodInfo& m)
+template <typename T, typename F> void DescribeLuaFunction(MethodInfo& m)
 {
     using FT = FnTraits<F>;
     if constexpr (!FT::IS_MEMBER || std::is_base_of_v<engine::Object, T>)
@@ -463,20 +449,16 @@ void DescribeLuaFunction(MethodInfo& m)
 
 // ---- the leaf fast path ----
 
-template <typename... Ts>
-struct TypeList
+template <typename... Ts> struct TypeList
 {
 };
-template <typename A, typename B>
-struct Concat;
-template <typename... A, typename... B>
-struct Concat<TypeList<A...>, TypeList<B...>>
+template <typename A, typename B> struct Concat;
+template <typename... A, typename... B> struct Concat<TypeList<A...>, TypeList<B...>>
 {
     using type = TypeList<A..., B...>;
 };
 
-template <typename V>
-constexpr LeafScalar ScalarOf()
+template <typename V> constexpr LeafScalar ScalarOf()
 {
     if constexpr (std::is_same_v<V, bool>)
         return LeafScalar::Bool;
@@ -498,24 +480,20 @@ constexpr LeafScalar ScalarOf()
 
 // How one value maps to C scalars: Flat is the list of C parameter types, Build makes the value
 // from the thunk's arguments starting at index O, Put writes it as results starting at slot 0.
-template <typename V, typename = void>
-struct LeafMap
+template <typename V, typename = void> struct LeafMap
 {
     static constexpr bool OK = false;
     using Flat = TypeList<>;
     static constexpr size_t RESULTS = 0;
 };
 
-template <typename V>
-struct LeafMap<V, std::enable_if_t<std::is_arithmetic_v<V> || std::is_enum_v<V>>>
+template <typename V> struct LeafMap<V, std::enable_if_t<std::is_arithmetic_v<V> || std::is_enum_v<V>>>
 {
-    template <typename X, typename = void>
-    struct CType
+    template <typename X, typename = void> struct CType
     {
         using type = X;
     };
-    template <typename X>
-    struct CType<X, std::enable_if_t<std::is_enum_v<X>>>
+    template <typename X> struct CType<X, std::enable_if_t<std::is_enum_v<X>>>
     {
         using type = std::underlying_type_t<X>;
     };
@@ -528,17 +506,12 @@ struct LeafMap<V, std::enable_if_t<std::is_arithmetic_v<V> || std::is_enum_v<V>>
     static constexpr bool OK = true;
     using Flat = TypeList<C>;
     static constexpr size_t RESULTS = 1;
-    template <size_t O, typename Tup>
-    static V Build(const Tup& t)
-    {
-        return static_cast<V>(std::get<O>(t));
-    }
+    template <size_t O, typename Tup> static V Build(const Tup& t) { return static_cast<V>(std::get<O>(t)); }
     static void Put(const V& v, double* out, const char**) { out[0] = double(static_cast<C>(v)); }
     static void Scalars(std::vector<LeafScalar>& s) { s.push_back(ScalarOf<C>()); }
 };
 
-template <typename V, size_t N>
-struct LeafFloats
+template <typename V, size_t N> struct LeafFloats
 {
     static constexpr bool OK = true;
     static constexpr size_t RESULTS = N;
@@ -548,34 +521,31 @@ struct LeafFloats
             s.push_back(LeafScalar::Float);
     }
 };
-template <>
-struct LeafMap<engine::Vector2> : LeafFloats<engine::Vector2, 2>
+template <> struct LeafMap<engine::Vector2> : LeafFloats<engine::Vector2, 2>
 {
     using Flat = TypeList<float, float>;
-    template <size_t O, typename Tup>
-    static engine::Vector2 Build(const Tup& t)
+    template <size_t O, typename Tup> static engine::Vector2 Build(const Tup& t)
     {
         return {std::get<O>(t), std::get<O + 1>(t)};
     }
     static void Put(const engine::Vector2& v, double* out, const char**) { out[0] = v.x, out[1] = v.y; }
 };
-template <>
-struct LeafMap<engine::Vector3> : LeafFloats<engine::Vector3, 3>
+template <> struct LeafMap<engine::Vector3> : LeafFloats<engine::Vector3, 3>
 {
     using Flat = TypeList<float, float, float>;
-    template <size_t O, typename Tup>
-    static engine::Vector3 Build(const Tup& t)
+    template <size_t O, typename Tup> static engine::Vector3 Build(const Tup& t)
     {
         return {std::get<O>(t), std::get<O + 1>(t), std::get<O + 2>(t)};
     }
-    static void Put(const engine::Vector3& v, double* out, const char**) { out[0] = v.x, out[1] = v.y, out[2] = v.z; }
+    static void Put(const engine::Vector3& v, double* out, const char**)
+    {
+        out[0] = v.x, out[1] = v.y, out[2] = v.z;
+    }
 };
-template <>
-struct LeafMap<engine::Vector4> : LeafFloats<engine::Vector4, 4>
+template <> struct LeafMap<engine::Vector4> : LeafFloats<engine::Vector4, 4>
 {
     using Flat = TypeList<float, float, float, float>;
-    template <size_t O, typename Tup>
-    static engine::Vector4 Build(const Tup& t)
+    template <size_t O, typename Tup> static engine::Vector4 Build(const Tup& t)
     {
         return {std::get<O>(t), std::get<O + 1>(t), std::get<O + 2>(t), std::get<O + 3>(t)};
     }
@@ -585,12 +555,10 @@ struct LeafMap<engine::Vector4> : LeafFloats<engine::Vector4, 4>
     }
 };
 // Scripts see a rotation as x, y, z, w.
-template <>
-struct LeafMap<engine::Quaternion> : LeafFloats<engine::Quaternion, 4>
+template <> struct LeafMap<engine::Quaternion> : LeafFloats<engine::Quaternion, 4>
 {
     using Flat = TypeList<float, float, float, float>;
-    template <size_t O, typename Tup>
-    static engine::Quaternion Build(const Tup& t)
+    template <size_t O, typename Tup> static engine::Quaternion Build(const Tup& t)
     {
         return engine::Quaternion(std::get<O + 3>(t), std::get<O>(t), std::get<O + 1>(t), std::get<O + 2>(t));
     }
@@ -599,23 +567,22 @@ struct LeafMap<engine::Quaternion> : LeafFloats<engine::Quaternion, 4>
         out[0] = v.x, out[1] = v.y, out[2] = v.z, out[3] = v.w;
     }
 };
-template <>
-struct LeafMap<engine::Color> : LeafFloats<engine::Color, 4>
+template <> struct LeafMap<engine::Color> : LeafFloats<engine::Color, 4>
 {
     using Flat = TypeList<float, float, float, float>;
-    template <size_t O, typename Tup>
-    static engine::Color Build(const Tup& t)
+    template <size_t O, typename Tup> static engine::Color Build(const Tup& t)
     {
         return {std::get<O>(t), std::get<O + 1>(t), std::get<O + 2>(t), std::get<O + 3>(t)};
     }
-    static void Put(const engine::Color& v, double* out, const char**) { out[0] = v.r, out[1] = v.g, out[2] = v.b, out[3] = v.a; }
+    static void Put(const engine::Color& v, double* out, const char**)
+    {
+        out[0] = v.r, out[1] = v.g, out[2] = v.b, out[3] = v.a;
+    }
 };
-template <>
-struct LeafMap<engine::Rect> : LeafFloats<engine::Rect, 4>
+template <> struct LeafMap<engine::Rect> : LeafFloats<engine::Rect, 4>
 {
     using Flat = TypeList<float, float, float, float>;
-    template <size_t O, typename Tup>
-    static engine::Rect Build(const Tup& t)
+    template <size_t O, typename Tup> static engine::Rect Build(const Tup& t)
     {
         return {std::get<O>(t), std::get<O + 1>(t), std::get<O + 2>(t), std::get<O + 3>(t)};
     }
@@ -636,8 +603,7 @@ struct LeafMap<V, std::enable_if_t<std::is_same_v<V, std::string> || std::is_sam
     static constexpr bool OK = true;
     using Flat = TypeList<const char*, size_t>;
     static constexpr size_t RESULTS = 1;
-    template <size_t O, typename Tup>
-    static V Build(const Tup& t)
+    template <size_t O, typename Tup> static V Build(const Tup& t)
     {
         if constexpr (std::is_same_v<V, const char*>)
             return std::get<O>(t);
@@ -647,42 +613,35 @@ struct LeafMap<V, std::enable_if_t<std::is_same_v<V, std::string> || std::is_sam
     static void Scalars(std::vector<LeafScalar>& s) { s.push_back(LeafScalar::String); }
 };
 
-template <typename... P>
-struct LeafParams
+template <typename... P> struct LeafParams
 {
     using Flat = TypeList<>;
 };
-template <typename P, typename... Rest>
-struct LeafParams<P, Rest...>
+template <typename P, typename... Rest> struct LeafParams<P, Rest...>
 {
     using Own = std::conditional_t<IS_OUT<P>, TypeList<>, typename LeafMap<std::remove_cvref_t<P>>::Flat>;
     using Flat = typename Concat<Own, typename LeafParams<Rest...>::Flat>::type;
 };
 
-template <typename L>
-struct ListSize;
-template <typename... X>
-struct ListSize<TypeList<X...>>
+template <typename L> struct ListSize;
+template <typename... X> struct ListSize<TypeList<X...>>
 {
     static constexpr size_t VALUE = sizeof...(X);
 };
 
-template <typename P>
-constexpr size_t FlatCount()
+template <typename P> constexpr size_t FlatCount()
 {
     if constexpr (IS_OUT<P>)
         return 0;
     else
         return ListSize<typename LeafMap<std::remove_cvref_t<P>>::Flat>::VALUE;
 }
-template <typename P>
-constexpr size_t ResultCount()
+template <typename P> constexpr size_t ResultCount()
 {
     return IS_OUT<P> ? LeafMap<std::remove_cvref_t<P>>::RESULTS : 0;
 }
 
-template <typename... P>
-struct Offsets
+template <typename... P> struct Offsets
 {
     static constexpr size_t N = sizeof...(P);
     static constexpr std::array<size_t, N + 1> In()
@@ -704,8 +663,7 @@ struct Offsets
     }
 };
 
-template <typename V>
-void PutResult(const V& v, double* out, const char** sout, size_t slot)
+template <typename V> void PutResult(const V& v, double* out, const char** sout, size_t slot)
 {
     using M = LeafMap<V>;
     if constexpr (std::is_same_v<V, const char*>)
@@ -726,8 +684,7 @@ void PutResult(const V& v, double* out, const char** sout, size_t slot)
     }
 }
 
-template <typename T, typename F, typename Params, typename Flat>
-struct LeafThunk;
+template <typename T, typename F, typename Params, typename Flat> struct LeafThunk;
 
 template <typename T, typename F, typename... P, typename... Flat>
 struct LeafThunk<T, F, TypeList<P...>, TypeList<Flat...>>
@@ -735,11 +692,11 @@ struct LeafThunk<T, F, TypeList<P...>, TypeList<Flat...>>
     using FT = FnTraits<F>;
     using Values = std::tuple<Slot<std::remove_cvref_t<P>>...>;
     static constexpr auto IN = Offsets<P...>::In();
-    static constexpr size_t RET = std::is_void_v<typename FT::Result> ? 0 : LeafMap<typename FT::Value>::RESULTS;
+    static constexpr size_t RET =
+        std::is_void_v<typename FT::Result> ? 0 : LeafMap<typename FT::Value>::RESULTS;
     static constexpr auto OUT = Offsets<P...>::Out(RET);
 
-    template <size_t I, typename Tup>
-    static std::tuple_element_t<I, Values> Make(const Tup& t)
+    template <size_t I, typename Tup> static std::tuple_element_t<I, Values> Make(const Tup& t)
     {
         using PI = std::tuple_element_t<I, std::tuple<P...>>;
         using V = std::remove_cvref_t<PI>;
@@ -750,13 +707,14 @@ struct LeafThunk<T, F, TypeList<P...>, TypeList<Flat...>>
     }
 
     template <size_t... I>
-    static void Call(const MethodInfo* m, void* self, std::tuple<Flat...>& flat, double* out, const char** sout,
-                     std::index_sequence<I...>)
+    static void Call(const MethodInfo* m, void* self, std::tuple<Flat...>& flat, double* out,
+                     const char** sout, std::index_sequence<I...>)
     {
         Values values{Make<I>(flat)...};
         F f = m->storage.Load<F>();
         (void)self;
-        auto invoke = [&]() -> decltype(auto) {
+        auto invoke = [&]() -> decltype(auto)
+        {
             if constexpr (FT::IS_MEMBER)
                 return (static_cast<typename FT::Class*>(static_cast<T*>(self))->*f)(
                     static_cast<std::tuple_element_t<I, std::tuple<P...>>>(std::get<I>(values).v)...);
@@ -768,21 +726,24 @@ struct LeafThunk<T, F, TypeList<P...>, TypeList<Flat...>>
         else
             PutResult<typename FT::Value>(invoke(), out, sout, 0);
         (
-            [&] {
+            [&]
+            {
                 if constexpr (IS_OUT<std::tuple_element_t<I, std::tuple<P...>>>)
                     PutResult(std::get<I>(values).v, out, sout, OUT[I]);
             }(),
             ...);
     }
 
-    static int32_t Run(const MethodInfo* m, void* payload, Flat... flat, double* out, const char** sout) noexcept
+    static int32_t Run(const MethodInfo* m, void* payload, Flat... flat, double* out,
+                       const char** sout) noexcept
     {
         try
         {
             void* self = nullptr;
             if constexpr (FT::IS_MEMBER)
             {
-                static_assert(std::is_base_of_v<engine::Object, T>, "Call::Leaf instance methods belong to object classes");
+                static_assert(std::is_base_of_v<engine::Object, T>,
+                              "Call::Leaf instance methods belong to object classes");
                 const auto* p = static_cast<const ObjectPayload*>(payload);
                 if (!p || p->magic != OBJECT_MAGIC)
                     return int32_t(LeafStatus::WrongSelf);
@@ -810,10 +771,8 @@ struct LeafThunk<T, F, TypeList<P...>, TypeList<Flat...>>
     }
 };
 
-template <typename Tuple>
-struct LeafOf;
-template <typename... P>
-struct LeafOf<std::tuple<P...>>
+template <typename Tuple> struct LeafOf;
+template <typename... P> struct LeafOf<std::tuple<P...>>
 {
     static constexpr bool OK = (LeafMap<std::remove_cvref_t<P>>::OK && ...);
     using Params = TypeList<P...>;
@@ -821,7 +780,8 @@ struct LeafOf<std::tuple<P...>>
     static void Scalars(std::vector<LeafScalar>& args, std::vector<LeafScalar>& outs)
     {
         (
-            [&] {
+            [&]
+            {
                 if constexpr (IS_OUT<P>)
                     LeafMap<std::remove_cvref_t<P>>::Scalars(outs);
                 else
@@ -831,8 +791,7 @@ struct LeafOf<std::tuple<P...>>
     }
 };
 
-template <typename T, typename F>
-void DescribeLeaf(MethodInfo& m)
+template <typename T, typename F> void DescribeLeaf(MethodInfo& m)
 {
     using FT = FnTraits<F>;
     using L = LeafOf<typename FT::ArgsTuple>;

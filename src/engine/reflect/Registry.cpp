@@ -77,30 +77,52 @@ const char* TypeKindName(TypeKind kind)
 {
     switch (kind)
     {
-    case TypeKind::Void: return "void";
-    case TypeKind::Bool: return "boolean";
-    case TypeKind::Int: return "integer";
-    case TypeKind::Float: return "number";
+    case TypeKind::Void:
+        return "void";
+    case TypeKind::Bool:
+        return "boolean";
+    case TypeKind::Int:
+        return "integer";
+    case TypeKind::Float:
+        return "number";
     case TypeKind::String:
     case TypeKind::StringView:
-    case TypeKind::CString: return "string";
-    case TypeKind::Bytes: return "bytes";
-    case TypeKind::Vector2: return "Vector2";
-    case TypeKind::Vector3: return "Vector3";
-    case TypeKind::Vector4: return "Vector4";
-    case TypeKind::Quaternion: return "Quaternion";
-    case TypeKind::Color: return "Color";
-    case TypeKind::Rect: return "Rect";
-    case TypeKind::Enum: return "enum";
-    case TypeKind::List: return "list";
-    case TypeKind::Object: return "object";
-    case TypeKind::Record: return "record";
-    case TypeKind::Curve: return "curve";
-    case TypeKind::Table: return "table";
-    case TypeKind::Function: return "function";
-    case TypeKind::Args: return "arguments";
-    case TypeKind::ClassRef: return "class";
-    case TypeKind::State: return "interpreter";
+    case TypeKind::CString:
+        return "string";
+    case TypeKind::Bytes:
+        return "bytes";
+    case TypeKind::Vector2:
+        return "Vector2";
+    case TypeKind::Vector3:
+        return "Vector3";
+    case TypeKind::Vector4:
+        return "Vector4";
+    case TypeKind::Quaternion:
+        return "Quaternion";
+    case TypeKind::Color:
+        return "Color";
+    case TypeKind::Rect:
+        return "Rect";
+    case TypeKind::Enum:
+        return "enum";
+    case TypeKind::List:
+        return "list";
+    case TypeKind::Object:
+        return "object";
+    case TypeKind::Record:
+        return "record";
+    case TypeKind::Curve:
+        return "curve";
+    case TypeKind::Table:
+        return "table";
+    case TypeKind::Function:
+        return "function";
+    case TypeKind::Args:
+        return "arguments";
+    case TypeKind::ClassRef:
+        return "class";
+    case TypeKind::State:
+        return "interpreter";
     }
     return "?";
 }
@@ -109,17 +131,28 @@ int64_t ReadInt(const TypeDesc& type, const void* value)
 {
     switch (type.kind)
     {
-    case TypeKind::Bool: return *static_cast<const bool*>(value) ? 1 : 0;
-    case TypeKind::Float: return int64_t(ReadFloat(type, value));
-    default: break;
+    case TypeKind::Bool:
+        return *static_cast<const bool*>(value) ? 1 : 0;
+    case TypeKind::Float:
+        return int64_t(ReadFloat(type, value));
+    default:
+        break;
     }
     switch (type.intSize)
     {
-    case 1: return type.isSigned ? int64_t(*static_cast<const int8_t*>(value)) : int64_t(*static_cast<const uint8_t*>(value));
-    case 2: return type.isSigned ? int64_t(*static_cast<const int16_t*>(value)) : int64_t(*static_cast<const uint16_t*>(value));
-    case 4: return type.isSigned ? int64_t(*static_cast<const int32_t*>(value)) : int64_t(*static_cast<const uint32_t*>(value));
-    case 8: return *static_cast<const int64_t*>(value);
-    default: return 0;
+    case 1:
+        return type.isSigned ? int64_t(*static_cast<const int8_t*>(value))
+                             : int64_t(*static_cast<const uint8_t*>(value));
+    case 2:
+        return type.isSigned ? int64_t(*static_cast<const int16_t*>(value))
+                             : int64_t(*static_cast<const uint16_t*>(value));
+    case 4:
+        return type.isSigned ? int64_t(*static_cast<const int32_t*>(value))
+                             : int64_t(*static_cast<const uint32_t*>(value));
+    case 8:
+        return *static_cast<const int64_t*>(value);
+    default:
+        return 0;
     }
 }
 
@@ -127,24 +160,39 @@ void WriteInt(const TypeDesc& type, void* value, int64_t number)
 {
     switch (type.kind)
     {
-    case TypeKind::Bool: *static_cast<bool*>(value) = number != 0; return;
-    case TypeKind::Float: WriteFloat(type, value, double(number)); return;
-    default: break;
+    case TypeKind::Bool:
+        *static_cast<bool*>(value) = number != 0;
+        return;
+    case TypeKind::Float:
+        WriteFloat(type, value, double(number));
+        return;
+    default:
+        break;
     }
     switch (type.intSize)
     {
-    case 1: *static_cast<uint8_t*>(value) = uint8_t(number); break;
-    case 2: *static_cast<uint16_t*>(value) = uint16_t(number); break;
-    case 4: *static_cast<uint32_t*>(value) = uint32_t(number); break;
-    case 8: *static_cast<int64_t*>(value) = number; break;
-    default: break;
+    case 1:
+        *static_cast<uint8_t*>(value) = uint8_t(number);
+        break;
+    case 2:
+        *static_cast<uint16_t*>(value) = uint16_t(number);
+        break;
+    case 4:
+        *static_cast<uint32_t*>(value) = uint32_t(number);
+        break;
+    case 8:
+        *static_cast<int64_t*>(value) = number;
+        break;
+    default:
+        break;
     }
 }
 
 double ReadFloat(const TypeDesc& type, const void* value)
 {
     if (type.kind == TypeKind::Float)
-        return type.size == sizeof(float) ? double(*static_cast<const float*>(value)) : *static_cast<const double*>(value);
+        return type.size == sizeof(float) ? double(*static_cast<const float*>(value))
+                                          : *static_cast<const double*>(value);
     if (type.kind == TypeKind::Int || type.kind == TypeKind::Enum || type.kind == TypeKind::Bool)
     {
         int64_t i = ReadInt(type, value);

@@ -31,16 +31,14 @@ namespace engine::reflect
 {
 
 // Extra facts a higher layer records for its classes (the scene layer: component step masks).
-template <class T, class = void>
-struct ClassExtra
+template <class T, class = void> struct ClassExtra
 {
     static void Apply(ClassInfo&) {}
 };
 
 namespace detail
 {
-template <typename T>
-struct ClassSlot
+template <typename T> struct ClassSlot
 {
     static ClassInfo& Get()
     {
@@ -48,8 +46,7 @@ struct ClassSlot
         return info;
     }
 };
-template <typename E>
-struct EnumSlot
+template <typename E> struct EnumSlot
 {
     static EnumInfo& Get()
     {
@@ -64,13 +61,11 @@ void LogRegistrationError(const std::string& text);
 } // namespace detail
 
 // The class record of T; stable whether or not T's registration has run yet.
-template <typename T>
-const ClassInfo* ClassOf()
+template <typename T> const ClassInfo* ClassOf()
 {
     return &detail::ClassSlot<std::remove_cv_t<T>>::Get();
 }
-template <typename E>
-const EnumInfo* EnumOf()
+template <typename E> const EnumInfo* EnumOf()
 {
     return &detail::EnumSlot<E>::Get();
 }
@@ -81,8 +76,7 @@ const ClassInfo* FindClassByType(const std::type_info& type);
 // Every registered class, in registration order.
 const std::vector<const ClassInfo*>& AllClasses();
 
-template <typename T>
-class Registrar
+template <typename T> class Registrar
 {
 public:
     explicit Registrar(const char* name) : m_Info(detail::ClassSlot<T>::Get())
@@ -98,7 +92,8 @@ public:
             if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>)
                 m_Info.create = []() -> engine::Object* { return new T(); };
         }
-        else if constexpr (std::is_empty_v<T> || !std::is_default_constructible_v<T> || !std::is_copy_assignable_v<T>)
+        else if constexpr (std::is_empty_v<T> || !std::is_default_constructible_v<T> ||
+                           !std::is_copy_assignable_v<T>)
         {
             m_Info.kind = ClassKind::Static;
         }
@@ -111,10 +106,10 @@ public:
         ClassExtra<T>::Apply(m_Info);
     }
 
-    template <typename B>
-    Registrar& Base()
+    template <typename B> Registrar& Base()
     {
-        static_assert(std::is_base_of_v<B, T> && !std::is_same_v<B, T>, "Base<B>: B must be a base of the class");
+        static_assert(std::is_base_of_v<B, T> && !std::is_same_v<B, T>,
+                      "Base<B>: B must be a base of the class");
         m_Info.base = ClassOf<B>();
         m_Info.toBase = [](void* self) -> void* { return static_cast<B*>(static_cast<T*>(self)); };
         return *this;
@@ -133,12 +128,14 @@ public:
         static_assert(std::is_base_of_v<C, T>, "Field: the member must belong to the class or a base");
         FieldInfo& f = AddField(name, TypeOf<std::remove_cv_t<F>>(), access);
         f.storage.Store(member);
-        f.get = [](const FieldInfo& field, void* self, void* out) {
+        f.get = [](const FieldInfo& field, void* self, void* out)
+        {
             auto m = field.storage.Load<F C::*>();
             *static_cast<std::remove_cv_t<F>*>(out) = static_cast<C*>(static_cast<T*>(self))->*m;
         };
         if constexpr (!std::is_const_v<F>)
-            f.set = [](const FieldInfo& field, void* self, const void* in) {
+            f.set = [](const FieldInfo& field, void* self, const void* in)
+            {
                 auto m = field.storage.Load<F C::*>();
                 static_cast<C*>(static_cast<T*>(self))->*m = *static_cast<const F*>(in);
             };
@@ -146,8 +143,7 @@ public:
     }
 
     // A getter (read-only) or a getter and a setter. Default: scripts read (and write, with a setter).
-    template <typename G>
-    Registrar& Property(const char* name, G getter, Access access = Access::ScriptRead)
+    template <typename G> Registrar& Property(const char* name, G getter, Access access = Access::ScriptRead)
     {
         AddProperty<G, std::nullptr_t>(name, getter, nullptr, access);
         return *this;
@@ -159,16 +155,16 @@ public:
         return *this;
     }
 
-    template <typename F>
-    Registrar& Method(const char* name, F function, Call call = Call::Normal)
+    template <typename F> Registrar& Method(const char* name, F function, Call call = Call::Normal)
     {
-        static_assert(std::is_member_function_pointer_v<F>, "Method takes a member function; use StaticMethod");
-        static_assert(std::is_base_of_v<typename FnTraits<F>::Class, T>, "Method: the member must belong to the class or a base");
+        static_assert(std::is_member_function_pointer_v<F>,
+                      "Method takes a member function; use StaticMethod");
+        static_assert(std::is_base_of_v<typename FnTraits<F>::Class, T>,
+                      "Method: the member must belong to the class or a base");
         AddMethod(name, function, call, false);
         return *this;
     }
-    template <typename F>
-    Registrar& StaticMethod(const char* name, F function, Call call = Call::Normal)
+    template <typename F> Registrar& StaticMethod(const char* name, F function, Call call = Call::Normal)
     {
         static_assert(!std::is_member_function_pointer_v<F>, "StaticMethod takes a plain function");
         AddMethod(name, function, call, true);
@@ -182,11 +178,11 @@ public:
         FieldInfo& f = AddField(name, TypeOf<std::remove_cv_t<F>>(), access);
         f.isStatic = true;
         f.storage.Store(variable);
-        f.get = [](const FieldInfo& field, void*, void* out) {
-            *static_cast<std::remove_cv_t<F>*>(out) = *field.storage.Load<F*>();
-        };
+        f.get = [](const FieldInfo& field, void*, void* out)
+        { *static_cast<std::remove_cv_t<F>*>(out) = *field.storage.Load<F*>(); };
         if constexpr (!std::is_const_v<F>)
-            f.set = [](const FieldInfo& field, void*, const void* in) { *field.storage.Load<F*>() = *static_cast<const F*>(in); };
+            f.set = [](const FieldInfo& field, void*, const void* in)
+            { *field.storage.Load<F*>() = *static_cast<const F*>(in); };
         return *this;
     }
 
@@ -218,8 +214,7 @@ public:
         return *this;
     }
 
-    template <typename V>
-    Registrar& Constant(const char* name, V value)
+    template <typename V> Registrar& Constant(const char* name, V value)
     {
         ConstantInfo c;
         c.name = name;
@@ -263,17 +258,18 @@ private:
         }
     }
 
-    template <typename G, typename S>
-    void AddProperty(const char* name, G getter, S setter, Access access)
+    template <typename G, typename S> void AddProperty(const char* name, G getter, S setter, Access access)
     {
-        static_assert(std::is_member_function_pointer_v<G>, "Property takes member functions; use StaticProperty");
+        static_assert(std::is_member_function_pointer_v<G>,
+                      "Property takes member functions; use StaticProperty");
         using GT = FnTraits<G>;
         using V = typename GT::Value;
         static_assert(GT::ARITY == 0, "a property getter takes no arguments");
         FieldInfo& f = AddField(name, TypeOf<V>(), access);
         f.isProperty = true;
         f.storage.Store(getter);
-        f.get = [](const FieldInfo& field, void* self, void* out) {
+        f.get = [](const FieldInfo& field, void* self, void* out)
+        {
             auto g = field.storage.Load<G>();
             using C = typename GT::Class;
             *static_cast<V*>(out) = (static_cast<C*>(static_cast<T*>(self))->*g)();
@@ -283,7 +279,8 @@ private:
             using ST = FnTraits<S>;
             static_assert(ST::ARITY == 1, "a property setter takes one argument");
             f.storage.Store(setter, 24);
-            f.set = [](const FieldInfo& field, void* self, const void* in) {
+            f.set = [](const FieldInfo& field, void* self, const void* in)
+            {
                 auto s = field.storage.Load<S>(24);
                 using C = typename ST::Class;
                 (static_cast<C*>(static_cast<T*>(self))->*s)(*static_cast<const V*>(in));
@@ -297,23 +294,25 @@ private:
     {
         using GT = FnTraits<G>;
         using V = typename GT::Value;
-        static_assert(!std::is_member_function_pointer_v<G> && GT::ARITY == 0, "a static getter is a plain function without arguments");
+        static_assert(!std::is_member_function_pointer_v<G> && GT::ARITY == 0,
+                      "a static getter is a plain function without arguments");
         FieldInfo& f = AddField(name, TypeOf<V>(), access);
         f.isStatic = true;
         f.isProperty = true;
         f.storage.Store(getter);
-        f.get = [](const FieldInfo& field, void*, void* out) { *static_cast<V*>(out) = field.storage.Load<G>()(); };
+        f.get = [](const FieldInfo& field, void*, void* out)
+        { *static_cast<V*>(out) = field.storage.Load<G>()(); };
         if constexpr (!std::is_same_v<S, std::nullptr_t>)
         {
             static_assert(FnTraits<S>::ARITY == 1, "a static setter takes one argument");
             f.storage.Store(setter, 24);
-            f.set = [](const FieldInfo& field, void*, const void* in) { field.storage.Load<S>(24)(*static_cast<const V*>(in)); };
+            f.set = [](const FieldInfo& field, void*, const void* in)
+            { field.storage.Load<S>(24)(*static_cast<const V*>(in)); };
         }
         (void)setter;
     }
 
-    template <typename F>
-    void AddMethod(const char* name, F function, Call call, bool isStatic)
+    template <typename F> void AddMethod(const char* name, F function, Call call, bool isStatic)
     {
         auto m = std::make_unique<MethodInfo>();
         m->name = name;
@@ -325,24 +324,25 @@ private:
         // Only a method whose types fit the fast path gets a thunk; the check runs for every method,
         // so registering one that takes bytes or objects must not instantiate the thunk.
         using FT = FnTraits<F>;
-        constexpr bool LEAF_OK = detail::LeafOf<typename FT::ArgsTuple>::OK &&
-                                 (std::is_void_v<typename FT::Result> || detail::LeafMap<typename FT::Value>::OK);
+        constexpr bool LEAF_OK =
+            detail::LeafOf<typename FT::ArgsTuple>::OK &&
+            (std::is_void_v<typename FT::Result> || detail::LeafMap<typename FT::Value>::OK);
         if constexpr (LEAF_OK)
         {
             if (call == Call::Leaf)
                 detail::DescribeLeaf<T, F>(*m);
         }
         else if (call == Call::Leaf)
-            detail::LogRegistrationError(std::string("Call::Leaf: ") + name +
-                                         " takes or returns more than numbers, booleans, enums, strings and vectors");
+            detail::LogRegistrationError(
+                std::string("Call::Leaf: ") + name +
+                " takes or returns more than numbers, booleans, enums, strings and vectors");
         m_Info.methods.push_back(std::move(m));
     }
 
     ClassInfo& m_Info;
 };
 
-template <typename T>
-Registrar<T> Register(const char* name)
+template <typename T> Registrar<T> Register(const char* name)
 {
     return Registrar<T>(name);
 }
@@ -351,10 +351,10 @@ Registrar<T> Register(const char* name)
 
 #define TESSARY_REFLECT_CONCAT2(a, b) a##b
 #define TESSARY_REFLECT_CONCAT(a, b) TESSARY_REFLECT_CONCAT2(a, b)
-#define TESSARY_REFLECT_IMPL(Id)                                                                                         \
-    static void TESSARY_REFLECT_CONCAT(TessaryReflect_, Id)();                                                           \
-    [[maybe_unused]] static const bool TESSARY_REFLECT_CONCAT(tessaryReflected_, Id) =                                   \
-        (TESSARY_REFLECT_CONCAT(TessaryReflect_, Id)(), true);                                                           \
+#define TESSARY_REFLECT_IMPL(Id)                                                                             \
+    static void TESSARY_REFLECT_CONCAT(TessaryReflect_, Id)();                                               \
+    [[maybe_unused]] static const bool TESSARY_REFLECT_CONCAT(tessaryReflected_, Id) =                       \
+        (TESSARY_REFLECT_CONCAT(TessaryReflect_, Id)(), true);                                               \
     static void TESSARY_REFLECT_CONCAT(TessaryReflect_, Id)()
 // Runs the block once from a static initialiser. The argument names the class for the reader.
 #define TESSARY_REFLECT(Class) TESSARY_REFLECT_IMPL(__COUNTER__)

@@ -18,8 +18,7 @@ struct lua_State;
 namespace engine
 {
 class Object;
-template <typename T>
-class Handle;
+template <typename T> class Handle;
 } // namespace engine
 
 namespace engine::reflect
@@ -75,7 +74,7 @@ struct CurveData
 struct TypeDesc
 {
     TypeKind kind = TypeKind::Void;
-    uint16_t size = 0;  // sizeof the C++ type (0 for void)
+    uint16_t size = 0; // sizeof the C++ type (0 for void)
     uint16_t align = 1;
     bool isSigned = false; // Int, Enum: signedness of the (underlying) integer
     uint8_t intSize = 0;   // Int, Enum: bytes of the (underlying) integer
@@ -122,8 +121,8 @@ void WriteFloat(const TypeDesc& type, void* value, double number);
 
 // ---------------------------------------------------------------------------------------------
 // TypeTraits<T>: how a C++ type maps to a kind. Higher layers specialise it for their own types:
-//   template <> struct engine::reflect::TypeTraits<lua::Table> { static constexpr TypeKind kind = TypeKind::Table; };
-//   template <> struct engine::reflect::TypeTraits<engine::KeyframeCurve> {
+//   template <> struct engine::reflect::TypeTraits<lua::Table> { static constexpr TypeKind kind =
+//   TypeKind::Table; }; template <> struct engine::reflect::TypeTraits<engine::KeyframeCurve> {
 //       static constexpr TypeKind kind = TypeKind::Curve;
 //       static void ToData(const engine::KeyframeCurve&, CurveData&);
 //       static void FromData(const CurveData&, engine::KeyframeCurve&);
@@ -131,8 +130,7 @@ void WriteFloat(const TypeDesc& type, void* value, double number);
 // Any other class type that is default-constructible and copyable is a Record (it must be registered
 // with Register<T> for its fields to be known).
 
-template <typename T, typename = void>
-struct TypeTraits
+template <typename T, typename = void> struct TypeTraits
 {
     static constexpr bool IS_RECORD =
         std::is_class_v<T> && std::is_default_constructible_v<T> && std::is_copy_assignable_v<T>;
@@ -140,13 +138,11 @@ struct TypeTraits
     static constexpr bool supported = IS_RECORD;
 };
 
-template <>
-struct TypeTraits<void>
+template <> struct TypeTraits<void>
 {
     static constexpr TypeKind kind = TypeKind::Void;
 };
-template <>
-struct TypeTraits<bool>
+template <> struct TypeTraits<bool>
 {
     static constexpr TypeKind kind = TypeKind::Bool;
 };
@@ -155,115 +151,93 @@ struct TypeTraits<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T
 {
     static constexpr TypeKind kind = TypeKind::Int;
 };
-template <typename T>
-struct TypeTraits<T, std::enable_if_t<std::is_floating_point_v<T>>>
+template <typename T> struct TypeTraits<T, std::enable_if_t<std::is_floating_point_v<T>>>
 {
     static constexpr TypeKind kind = TypeKind::Float;
 };
-template <typename T>
-struct TypeTraits<T, std::enable_if_t<std::is_enum_v<T>>>
+template <typename T> struct TypeTraits<T, std::enable_if_t<std::is_enum_v<T>>>
 {
     static constexpr TypeKind kind = TypeKind::Enum;
 };
-template <>
-struct TypeTraits<std::string>
+template <> struct TypeTraits<std::string>
 {
     static constexpr TypeKind kind = TypeKind::String;
 };
-template <>
-struct TypeTraits<std::string_view>
+template <> struct TypeTraits<std::string_view>
 {
     static constexpr TypeKind kind = TypeKind::StringView;
 };
-template <>
-struct TypeTraits<const char*>
+template <> struct TypeTraits<const char*>
 {
     static constexpr TypeKind kind = TypeKind::CString;
 };
-template <>
-struct TypeTraits<std::vector<uint8_t>>
+template <> struct TypeTraits<std::vector<uint8_t>>
 {
     static constexpr TypeKind kind = TypeKind::Bytes;
 };
-template <>
-struct TypeTraits<engine::Vector2>
+template <> struct TypeTraits<engine::Vector2>
 {
     static constexpr TypeKind kind = TypeKind::Vector2;
 };
-template <>
-struct TypeTraits<engine::Vector3>
+template <> struct TypeTraits<engine::Vector3>
 {
     static constexpr TypeKind kind = TypeKind::Vector3;
 };
-template <>
-struct TypeTraits<engine::Vector4>
+template <> struct TypeTraits<engine::Vector4>
 {
     static constexpr TypeKind kind = TypeKind::Vector4;
 };
-template <>
-struct TypeTraits<engine::Quaternion>
+template <> struct TypeTraits<engine::Quaternion>
 {
     static constexpr TypeKind kind = TypeKind::Quaternion;
 };
-template <>
-struct TypeTraits<engine::Color>
+template <> struct TypeTraits<engine::Color>
 {
     static constexpr TypeKind kind = TypeKind::Color;
 };
-template <>
-struct TypeTraits<engine::Rect>
+template <> struct TypeTraits<engine::Rect>
 {
     static constexpr TypeKind kind = TypeKind::Rect;
 };
-template <typename T>
-struct TypeTraits<std::vector<T>, std::enable_if_t<!std::is_same_v<T, uint8_t>>>
+template <typename T> struct TypeTraits<std::vector<T>, std::enable_if_t<!std::is_same_v<T, uint8_t>>>
 {
-    static_assert(!std::is_same_v<T, bool>, "std::vector<bool> has no element references; use std::vector<uint8_t> or int");
+    static_assert(!std::is_same_v<T, bool>,
+                  "std::vector<bool> has no element references; use std::vector<uint8_t> or int");
     static constexpr TypeKind kind = TypeKind::List;
 };
-template <typename T>
-struct TypeTraits<T*, std::enable_if_t<!std::is_same_v<std::remove_cv_t<T>, char>>>
+template <typename T> struct TypeTraits<T*, std::enable_if_t<!std::is_same_v<std::remove_cv_t<T>, char>>>
 {
     static constexpr TypeKind kind = TypeKind::Object;
 };
-template <typename T>
-struct TypeTraits<engine::Handle<T>>
+template <typename T> struct TypeTraits<engine::Handle<T>>
 {
     static constexpr TypeKind kind = TypeKind::Object;
 };
-template <>
-struct TypeTraits<const ClassInfo*>
+template <> struct TypeTraits<const ClassInfo*>
 {
     static constexpr TypeKind kind = TypeKind::ClassRef;
 };
-template <>
-struct TypeTraits<lua_State*>
+template <> struct TypeTraits<lua_State*>
 {
     static constexpr TypeKind kind = TypeKind::State;
 };
 
-template <typename T>
-const ClassInfo* ClassOf();
-template <typename E>
-const EnumInfo* EnumOf();
+template <typename T> const ClassInfo* ClassOf();
+template <typename E> const EnumInfo* EnumOf();
 
 namespace detail
 {
-template <typename T>
-struct ObjectPointee;
-template <typename T>
-struct ObjectPointee<T*>
+template <typename T> struct ObjectPointee;
+template <typename T> struct ObjectPointee<T*>
 {
     using type = std::remove_cv_t<T>;
 };
-template <typename T>
-struct ObjectPointee<engine::Handle<T>>
+template <typename T> struct ObjectPointee<engine::Handle<T>>
 {
     using type = T;
 };
 
-template <typename T>
-constexpr const char* CppName()
+template <typename T> constexpr const char* CppName()
 {
     if constexpr (std::is_same_v<T, void>)
         return "void";
@@ -285,13 +259,11 @@ constexpr const char* CppName()
         return "";
 }
 
-template <typename T>
-TypeDesc MakeDesc();
+template <typename T> TypeDesc MakeDesc();
 } // namespace detail
 
 // The one description of T (a function-local static, so usable from any static initialiser).
-template <typename T>
-const TypeDesc* TypeOf()
+template <typename T> const TypeDesc* TypeOf()
 {
     static const TypeDesc desc = detail::MakeDesc<T>();
     return &desc;
@@ -299,8 +271,7 @@ const TypeDesc* TypeOf()
 
 namespace detail
 {
-template <typename T>
-TypeDesc MakeDesc()
+template <typename T> TypeDesc MakeDesc()
 {
     using Traits = TypeTraits<T>;
     TypeDesc d;
@@ -309,8 +280,9 @@ TypeDesc MakeDesc()
     if constexpr (!std::is_void_v<T>)
     {
         if constexpr (Traits::kind == TypeKind::Record)
-            static_assert(Traits::supported, "this type cannot cross the registry: not a known kind, and not a "
-                                             "default-constructible, copyable record");
+            static_assert(Traits::supported,
+                          "this type cannot cross the registry: not a known kind, and not a "
+                          "default-constructible, copyable record");
         d.size = sizeof(T);
         d.align = alignof(T);
         d.construct = [](void* at) { new (at) T(); };
@@ -320,11 +292,12 @@ TypeDesc MakeDesc()
     if constexpr (!std::is_void_v<T>)
     {
         constexpr TypeKind K = Traits::kind;
-        d.zeroDefault = std::is_trivially_destructible_v<T> && std::is_trivially_copyable_v<T> &&
-                        (K == TypeKind::Bool || K == TypeKind::Int || K == TypeKind::Float || K == TypeKind::Enum ||
-                         K == TypeKind::Vector2 || K == TypeKind::Vector3 || K == TypeKind::Vector4 ||
-                         K == TypeKind::Rect || K == TypeKind::Object || K == TypeKind::CString ||
-                         K == TypeKind::StringView || K == TypeKind::ClassRef || K == TypeKind::State);
+        d.zeroDefault =
+            std::is_trivially_destructible_v<T> && std::is_trivially_copyable_v<T> &&
+            (K == TypeKind::Bool || K == TypeKind::Int || K == TypeKind::Float || K == TypeKind::Enum ||
+             K == TypeKind::Vector2 || K == TypeKind::Vector3 || K == TypeKind::Vector4 ||
+             K == TypeKind::Rect || K == TypeKind::Object || K == TypeKind::CString ||
+             K == TypeKind::StringView || K == TypeKind::ClassRef || K == TypeKind::State);
     }
     if constexpr (Traits::kind == TypeKind::Int)
     {
@@ -349,17 +322,20 @@ TypeDesc MakeDesc()
     else if constexpr (Traits::kind == TypeKind::Object)
     {
         using P = typename ObjectPointee<T>::type;
-        static_assert(std::is_base_of_v<engine::Object, P>, "pointers and handles cross the registry only for "
-                                                             "classes derived from engine::Object");
+        static_assert(std::is_base_of_v<engine::Object, P>,
+                      "pointers and handles cross the registry only for "
+                      "classes derived from engine::Object");
         d.cls = ClassOf<P>();
         d.isHandle = !std::is_pointer_v<T>;
-        d.objectGet = [](const void* value) -> engine::Object* {
+        d.objectGet = [](const void* value) -> engine::Object*
+        {
             if constexpr (std::is_pointer_v<T>)
                 return const_cast<P*>(*static_cast<const T*>(value));
             else
                 return static_cast<const T*>(value)->Get();
         };
-        d.objectSet = [](void* value, engine::Object* object) {
+        d.objectSet = [](void* value, engine::Object* object)
+        {
             P* typed = static_cast<P*>(object);
             *static_cast<T*>(value) = T(typed);
         };
@@ -370,7 +346,8 @@ TypeDesc MakeDesc()
     }
     else if constexpr (Traits::kind == TypeKind::Curve)
     {
-        d.curveGet = [](const void* value, CurveData& out) { Traits::ToData(*static_cast<const T*>(value), out); };
+        d.curveGet = [](const void* value, CurveData& out)
+        { Traits::ToData(*static_cast<const T*>(value), out); };
         d.curveSet = [](void* value, const CurveData& in) { Traits::FromData(in, *static_cast<T*>(value)); };
     }
     return d;
@@ -404,11 +381,7 @@ public:
     void* Ptr() { return m_Ptr; }
     const void* Ptr() const { return m_Ptr; }
     const TypeDesc* Type() const { return m_Type; }
-    template <typename T>
-    T& As()
-    {
-        return *static_cast<T*>(m_Ptr);
-    }
+    template <typename T> T& As() { return *static_cast<T*>(m_Ptr); }
 
 private:
     const TypeDesc* m_Type;

@@ -91,7 +91,9 @@ TESSARY_REFLECT(Walker)
 
 TESSARY_REFLECT(Progress)
 {
-    Register<Progress>("TestProgress").Field("notice", &Progress::notice).Field("progress", &Progress::progress);
+    Register<Progress>("TestProgress")
+        .Field("notice", &Progress::notice)
+        .Field("progress", &Progress::progress);
 }
 
 TESSARY_REFLECT(Tools)

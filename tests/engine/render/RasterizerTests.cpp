@@ -125,3 +125,28 @@ TEST(Rasterizer, SnapshotsAreWrittenAtTheChosenFrames)
 
 } // namespace
 } // namespace engine
+
+namespace engine
+{
+namespace
+{
+
+TEST(Rasterizer, FrameOverlaysDrawOverTheCameras)
+{
+    RasterScene s;
+    s.Box({0, 0, 10}, Color::Red());
+    int calls = 0;
+    RenderSystem& system = s.w->GetSystem<RenderSystem>();
+    system.AddOverlay([&calls](RenderTexture& image) {
+        ++calls;
+        image.SetPixel32(0, 0, {9, 9, 9, 255});
+    });
+    RenderTexture frame;
+    system.RenderFrame(frame);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(frame.GetPixel32(0, 0), (Color32{9, 9, 9, 255}));
+    EXPECT_EQ(frame.GetPixel32(32, 24), (Color32{255, 0, 0, 255}));
+}
+
+} // namespace
+} // namespace engine

@@ -177,9 +177,13 @@ std::unique_ptr<AnimationClip> AnimationClip::FromJson(const nlohmann::json& jso
     if (!json.is_object())
         throw Error("animation clip: the JSON value is not an object");
     auto clip = std::make_unique<AnimationClip>();
-    if (!json.contains("name") || !json["name"].is_string() || json["name"].get<std::string>().empty())
-        throw Error("animation clip: \"name\" must be a non-empty text");
-    clip->SetName(json["name"].get<std::string>());
+    // A clip file in a bundle takes its asset name; the field names clips written inline.
+    if (json.contains("name"))
+    {
+        if (!json["name"].is_string() || json["name"].get<std::string>().empty())
+            throw Error("animation clip: \"name\" must be a non-empty text");
+        clip->SetName(json["name"].get<std::string>());
+    }
     const std::string& n = clip->GetName();
     if (json.contains("length"))
         clip->SetLength(std::max(0.0f, Number(json["length"], "\"length\"")));

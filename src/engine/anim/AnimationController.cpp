@@ -71,7 +71,11 @@ std::unique_ptr<AnimationController> AnimationController::FromJson(
         if (!json["clips"].is_array())
             throw Error("animation controller {}: \"clips\" must be an array", n);
         for (const auto& c : json["clips"])
+        {
+            if (!c.is_object() || !c.contains("name"))
+                throw Error("animation controller {}: a clip written inline needs a \"name\"", n);
             ctrl->AddOwnedClip(AnimationClip::FromJson(c));
+        }
     }
     auto resolveClip = [&](const std::string& name) -> AnimationClip* {
         for (const auto& c : ctrl->m_OwnedClips)

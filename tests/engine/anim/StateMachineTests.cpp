@@ -159,6 +159,7 @@ TEST(AnimationController, ListsItsClipsAndRefusesBrokenControllers)
         R"({"states": [{"name": "A"}], "transitions": [{"from": "A", "to": "A", "conditions": [{"parameter": "P", "mode": "if"}]}]})",
         R"({"parameters": [{"name": "P", "type": "colour"}], "states": [{"name": "A"}]})",
         R"({"clips": [{"name": "c", "curves": [{"property": "colour.r", "keys": []}]}], "states": [{"name": "A"}]})",
+        R"({"clips": [{"length": 1}], "states": [{"name": "A"}]})",
     };
     for (const char* text : bad)
         EXPECT_THROW(AnimationController::FromJson(nlohmann::json::parse(text)), Error) << text;

@@ -131,45 +131,22 @@ SceneObject* World::Find(std::string_view name) const
         }
         return nullptr;
     }
-    SceneObject* found = nullptr;
-    for (SceneObject* root : m_Roots)
-    {
-        root->VisitHierarchy(false, [&](const SceneObject& o) {
-            if (o.GetName() == name && !o.IsDestroying())
-                found = const_cast<SceneObject*>(&o);
-            return found == nullptr;
-        });
-        if (found)
-            break;
-    }
-    return found;
+    return FindFirstActive([name](const SceneObject& o) { return o.GetName() == name; });
 }
 
 SceneObject* World::FindWithTag(std::string_view tag) const
 {
-    SceneObject* found = nullptr;
-    for (SceneObject* root : m_Roots)
-    {
-        root->VisitHierarchy(false, [&](const SceneObject& o) {
-            if (o.GetTag() == tag && !o.IsDestroying())
-                found = const_cast<SceneObject*>(&o);
-            return found == nullptr;
-        });
-        if (found)
-            break;
-    }
-    return found;
+    return FindFirstActive([tag](const SceneObject& o) { return o.GetTag() == tag; });
 }
 
 std::vector<SceneObject*> World::FindAllWithTag(std::string_view tag) const
 {
     std::vector<SceneObject*> result;
-    for (SceneObject* root : m_Roots)
-        root->VisitHierarchy(false, [&](const SceneObject& o) {
-            if (o.GetTag() == tag && !o.IsDestroying())
-                result.push_back(const_cast<SceneObject*>(&o));
-            return true;
-        });
+    VisitActive([&](SceneObject& o) {
+        if (o.GetTag() == tag)
+            result.push_back(&o);
+        return true;
+    });
     return result;
 }
 
@@ -538,16 +515,15 @@ void World::CompactStepLists()
 
 void World::SetApplicationFocus(bool focused)
 {
-    for (SceneObject* root : std::vector<SceneObject*>(m_Roots))
-    {
-        std::vector<SceneObject*> objects;
-        root->VisitHierarchy(false, [&](const SceneObject& o) {
-            objects.push_back(const_cast<SceneObject*>(&o));
-            return true;
-        });
-        for (SceneObject* o : objects)
+    // Collect first: a listener may create or destroy objects.
+    std::vector<Handle<SceneObject>> objects;
+    VisitActive([&](SceneObject& o) {
+        objects.emplace_back(&o);
+        return true;
+    });
+    for (auto& h : objects)
+        if (SceneObject* o = h.Get())
             ForEachListener(*o, StepBit::Focus, [focused](Component& c) { c.OnApplicationFocus(focused); });
-    }
 }
 
 // ---------------------------------------------------------------- tasks

@@ -128,6 +128,32 @@ private:
     friend class SceneObject;
     friend class Transform;
 
+    // Visits every active object that is not being destroyed, roots in order, each depth first,
+    // until `visit` returns false.
+    template <typename F>
+    void VisitActive(F&& visit) const
+    {
+        for (SceneObject* root : m_Roots)
+        {
+            bool more = root->VisitHierarchy(false, [&](const SceneObject& o) {
+                return o.IsDestroying() || visit(const_cast<SceneObject&>(o));
+            });
+            if (!more)
+                return;
+        }
+    }
+    template <typename Match>
+    SceneObject* FindFirstActive(Match&& match) const
+    {
+        SceneObject* found = nullptr;
+        VisitActive([&](SceneObject& o) {
+            if (match(o))
+                found = &o;
+            return found == nullptr;
+        });
+        return found;
+    }
+
     void AddSystem(std::type_index type, std::unique_ptr<WorldSystem> system);
     void RegisterObject(SceneObject* object);
     void AddRoot(SceneObject* object);

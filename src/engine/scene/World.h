@@ -93,9 +93,14 @@ public:
     template <typename F>
     void ForEachListener(SceneObject& object, uint32_t bit, F&& f)
     {
-        for (auto& c : object.Components())
+        // By index: a listener may add components to the object while we walk its list.
+        const auto& components = object.Components();
+        for (size_t i = 0; i < components.size(); ++i)
+        {
+            Component* c = components[i].get();
             if ((c->StepMask() & bit) && c->IsActiveAndEnabled() && !c->IsDestroying())
-                Guard(c.get(), [&] { f(*c); });
+                Guard(c, [&] { f(*c); });
+        }
     }
 
     // Runs a callback of `component`, logging (and swallowing) any exception it throws.

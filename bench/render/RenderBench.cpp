@@ -44,7 +44,8 @@ struct BoxField
         for (int i = 0; i < count; ++i)
         {
             SceneObject* o = world->CreateObject("Box");
-            o->transform()->SetPosition({Random::Range(-spread, spread), Random::Range(-spread * 0.6f, spread * 0.6f),
+            o->transform()->SetPosition({Random::Range(-spread, spread),
+                                         Random::Range(-spread * 0.6f, spread * 0.6f),
                                          Random::Range(nearZ, farZ)});
             o->transform()->SetEulerAngles({Random::Range(0.0f, 360.0f), Random::Range(0.0f, 360.0f), 0});
             o->AddComponent<MeshFilter>()->SetMesh(mesh.get());
@@ -87,7 +88,8 @@ std::vector<Keyframe> EightKeys()
 {
     std::vector<Keyframe> keys;
     for (int i = 0; i < 8; ++i)
-        keys.emplace_back(static_cast<float>(i) * 0.5f, static_cast<float>((i * 37) % 11), 0.3f * i, -0.2f * i);
+        keys.emplace_back(static_cast<float>(i) * 0.5f, static_cast<float>((i * 37) % 11), 0.3f * i,
+                          -0.2f * i);
     return keys;
 }
 
@@ -119,8 +121,8 @@ void BM_HandCubic(benchmark::State& state)
         const Keyframe& b = k[i + 1];
         const float dt = b.time - a.time;
         const float s = (t - a.time) / dt, s2 = s * s, s3 = s2 * s;
-        sum += (2 * s3 - 3 * s2 + 1) * a.value + (s3 - 2 * s2 + s) * dt * a.outTangent + (-2 * s3 + 3 * s2) * b.value +
-               (s3 - s2) * dt * b.inTangent;
+        sum += (2 * s3 - 3 * s2 + 1) * a.value + (s3 - 2 * s2 + s) * dt * a.outTangent +
+               (-2 * s3 + 3 * s2) * b.value + (s3 - s2) * dt * b.inTangent;
         t += 0.0137f;
         if (t > 3.5f)
             t -= 3.5f;
@@ -168,11 +170,13 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs)
-            times[r.benchmark_name()] = r.GetAdjustedRealTime() * (r.time_unit == benchmark::kMillisecond ? 1000.0 : 1.0);
+            times[r.benchmark_name()] =
+                r.GetAdjustedRealTime() * (r.time_unit == benchmark::kMillisecond ? 1000.0 : 1.0);
     }
 };
 
-void PrintRatio(const RatioReporter& r, const char* what, const std::string& a, const std::string& b, const char* target)
+void PrintRatio(const RatioReporter& r, const char* what, const std::string& a, const std::string& b,
+                const char* target)
 {
     auto ia = r.times.find(a), ib = r.times.find(b);
     if (ia == r.times.end() || ib == r.times.end() || ib->second <= 0)

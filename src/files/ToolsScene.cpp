@@ -20,8 +20,7 @@ using namespace engine;
 namespace
 {
 
-template <typename R>
-void ReshadeAll(Transform& root, Shader* shader)
+template <typename R> void ReshadeAll(Transform& root, Shader* shader)
 {
     for (R* renderer : root.sceneObject()->GetComponentsInChildren<R>())
     {
@@ -60,7 +59,8 @@ void ToolsScene::setLayerInChildren(Transform* transform, int layer)
 {
     if (!transform)
         return;
-    std::function<void(Transform&)> visit = [&](Transform& t) {
+    std::function<void(Transform&)> visit = [&](Transform& t)
+    {
         if (SceneObject* o = t.sceneObject())
             o->SetLayer(layer);
         for (int i = 0; i < t.childCount(); ++i)
@@ -112,7 +112,8 @@ void ToolsScene::GetPosition(SceneObject* go, float& x, float& y, float& z)
 
 void ToolsScene::ChangeMaterialColor(Transform* t, int nameId, float r, float g, float b, float a)
 {
-    Renderer* renderer = t && t->sceneObject() ? t->sceneObject()->GetComponentInChildren<Renderer>() : nullptr;
+    Renderer* renderer =
+        t && t->sceneObject() ? t->sceneObject()->GetComponentInChildren<Renderer>() : nullptr;
     if (!renderer)
     {
         Log::Warning("can't find render in transform.");
@@ -125,7 +126,8 @@ void ToolsScene::ChangeMaterialColor(Transform* t, int nameId, float r, float g,
 void ToolsScene::GetMaterialColor(Transform* t, int nameId, float& r, float& g, float& b, float& a)
 {
     r = g = b = a = 0.0f;
-    Renderer* renderer = t && t->sceneObject() ? t->sceneObject()->GetComponentInChildren<Renderer>() : nullptr;
+    Renderer* renderer =
+        t && t->sceneObject() ? t->sceneObject()->GetComponentInChildren<Renderer>() : nullptr;
     if (!renderer)
     {
         Log::Warning("can't find render in transform.");
@@ -153,7 +155,8 @@ void ToolsScene::AddTo(engine::reflect::Registrar<Tools>& tools)
     using engine::reflect::Call;
     tools.StaticMethod("setShaderInChildren", &ToolsScene::setShaderInChildren)
         .StaticMethod("resetMat", &ToolsScene::resetMat)
-        .StaticMethod("setSkinnedMeshRendererMatieralInChildren", &ToolsScene::setSkinnedMeshRendererMatieralInChildren)
+        .StaticMethod("setSkinnedMeshRendererMatieralInChildren",
+                      &ToolsScene::setSkinnedMeshRendererMatieralInChildren)
         .StaticMethod("setLayerInChildren", &ToolsScene::setLayerInChildren)
         .StaticMethod("GetAnimClipLenght", &ToolsScene::GetAnimClipLenght)
         .StaticMethod("SetLocalPosition", &ToolsScene::SetLocalPosition)

@@ -15,8 +15,7 @@ class Shader;
 class Transform;
 namespace reflect
 {
-template <typename T>
-class Registrar;
+template <typename T> class Registrar;
 }
 } // namespace engine
 

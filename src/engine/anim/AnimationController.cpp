@@ -30,7 +30,8 @@ int AnimationController::FindState(int nameHash) const
 std::vector<AnimationClip*> AnimationController::clips() const
 {
     std::vector<AnimationClip*> out;
-    auto add = [&out](AnimationClip* c) {
+    auto add = [&out](AnimationClip* c)
+    {
         if (c && std::find(out.begin(), out.end(), c) == out.end())
             out.push_back(c);
     };
@@ -47,8 +48,9 @@ AnimationClip* AnimationController::AddOwnedClip(std::unique_ptr<AnimationClip> 
     return m_OwnedClips.back().get();
 }
 
-std::unique_ptr<AnimationController> AnimationController::FromJson(
-    const nlohmann::json& json, const std::function<AnimationClip*(std::string_view)>& findClip)
+std::unique_ptr<AnimationController>
+AnimationController::FromJson(const nlohmann::json& json,
+                              const std::function<AnimationClip*(std::string_view)>& findClip)
 {
     if (!json.is_object())
         throw Error("animation controller: the JSON value is not an object");
@@ -60,7 +62,8 @@ std::unique_ptr<AnimationController> AnimationController::FromJson(
         ctrl->SetName(json["name"].get<std::string>());
     }
     const std::string n = ctrl->GetName();
-    auto text = [&n](const nlohmann::json& j, const char* key) {
+    auto text = [&n](const nlohmann::json& j, const char* key)
+    {
         if (!j.contains(key) || !j[key].is_string() || j[key].get<std::string>().empty())
             throw Error("animation controller {}: \"{}\" must be a non-empty text", n, key);
         return j[key].get<std::string>();
@@ -77,7 +80,8 @@ std::unique_ptr<AnimationController> AnimationController::FromJson(
             ctrl->AddOwnedClip(AnimationClip::FromJson(c));
         }
     }
-    auto resolveClip = [&](const std::string& name) -> AnimationClip* {
+    auto resolveClip = [&](const std::string& name) -> AnimationClip*
+    {
         for (const auto& c : ctrl->m_OwnedClips)
             if (c->GetName() == name)
                 return c.get();
@@ -141,7 +145,8 @@ std::unique_ptr<AnimationController> AnimationController::FromJson(
             const std::string clipName = text(s, "clip");
             AnimationClip* clip = resolveClip(clipName);
             if (!clip)
-                throw Error("animation controller {}: state {} names the unknown clip {}", n, state.name, clipName);
+                throw Error("animation controller {}: state {} names the unknown clip {}", n, state.name,
+                            clipName);
             state.clip = Handle<AnimationClip>(clip);
             state.loop = clip->loop;
         }
@@ -154,12 +159,14 @@ std::unique_ptr<AnimationController> AnimationController::FromJson(
         if (s.contains("loop"))
         {
             if (!s["loop"].is_boolean())
-                throw Error("animation controller {}: state {}: \"loop\" must be true or false", n, state.name);
+                throw Error("animation controller {}: state {}: \"loop\" must be true or false", n,
+                            state.name);
             state.loop = s["loop"].get<bool>();
         }
         ctrl->states.push_back(std::move(state));
     }
-    auto stateIndex = [&](const std::string& name) {
+    auto stateIndex = [&](const std::string& name)
+    {
         const int i = ctrl->FindState(StringId::Hash(name));
         if (i < 0)
             throw Error("animation controller {}: unknown state {}", n, name);
@@ -203,7 +210,8 @@ std::unique_ptr<AnimationController> AnimationController::FromJson(
                     const std::string param = text(c, "parameter");
                     cond.parameterId = StringId::Hash(param);
                     if (!ctrl->FindParameter(cond.parameterId))
-                        throw Error("animation controller {}: a condition names the unknown parameter {}", n, param);
+                        throw Error("animation controller {}: a condition names the unknown parameter {}", n,
+                                    param);
                     const std::string mode = text(c, "mode");
                     static const std::pair<const char*, ConditionMode> MODES[] = {
                         {"if", ConditionMode::If},           {"ifNot", ConditionMode::IfNot},

@@ -73,8 +73,9 @@ public:
 
     // Reads the JSON shape of docs/rendering.md. Throws engine::Error with a clear text when the
     // controller is malformed (unknown parameter or state in a transition, bad types).
-    static std::unique_ptr<AnimationController> FromJson(
-        const nlohmann::json& json, const std::function<AnimationClip*(std::string_view)>& findClip = {});
+    static std::unique_ptr<AnimationController>
+    FromJson(const nlohmann::json& json,
+             const std::function<AnimationClip*(std::string_view)>& findClip = {});
 
     std::vector<Parameter> parameters;
     std::vector<State> states;

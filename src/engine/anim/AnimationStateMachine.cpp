@@ -35,7 +35,8 @@ void AnimationStateMachine::SetController(AnimationController* controller)
     for (const auto& p : controller->parameters)
         m_Values.push_back({p.id, p.type, p.defaultFloat, p.defaultInt, p.defaultBool});
     if (!controller->states.empty())
-        EnterState(std::clamp(controller->defaultState, 0, static_cast<int>(controller->states.size()) - 1), 0.0f);
+        EnterState(std::clamp(controller->defaultState, 0, static_cast<int>(controller->states.size()) - 1),
+                   0.0f);
 }
 
 AnimationStateMachine::Value* AnimationStateMachine::FindValue(int id)
@@ -177,12 +178,18 @@ bool AnimationStateMachine::ConditionHolds(const AnimationController::Condition&
     const float number = isInt ? static_cast<float>(v->i) : v->f;
     switch (c.mode)
     {
-    case ConditionMode::If: return v->b;
-    case ConditionMode::IfNot: return !v->b;
-    case ConditionMode::Greater: return number > c.threshold;
-    case ConditionMode::Less: return number < c.threshold;
-    case ConditionMode::Equals: return isInt ? v->i == static_cast<int>(std::lround(c.threshold)) : number == c.threshold;
-    case ConditionMode::NotEqual: return isInt ? v->i != static_cast<int>(std::lround(c.threshold)) : number != c.threshold;
+    case ConditionMode::If:
+        return v->b;
+    case ConditionMode::IfNot:
+        return !v->b;
+    case ConditionMode::Greater:
+        return number > c.threshold;
+    case ConditionMode::Less:
+        return number < c.threshold;
+    case ConditionMode::Equals:
+        return isInt ? v->i == static_cast<int>(std::lround(c.threshold)) : number == c.threshold;
+    case ConditionMode::NotEqual:
+        return isInt ? v->i != static_cast<int>(std::lround(c.threshold)) : number != c.threshold;
     }
     return false;
 }
@@ -229,7 +236,8 @@ void AnimationStateMachine::Advance(float deltaTime)
             return;
     }
     if (clip && transform())
-        clip->Sample(*transform(), state.loop && length > 0.0f ? std::fmod(m_Time, length) : std::min(m_Time, length));
+        clip->Sample(*transform(),
+                     state.loop && length > 0.0f ? std::fmod(m_Time, length) : std::min(m_Time, length));
 
     // The first transition whose conditions hold (and whose exit time has passed) wins.
     const float normalized = length > 0.0f ? m_Time / length : 1.0f;

@@ -16,7 +16,8 @@ KeyframeCurve KeyframeCurve::Linear(float timeStart, float valueStart, float tim
     if (timeStart == timeEnd)
         return KeyframeCurve({Keyframe(timeStart, valueStart)});
     const float slope = (valueEnd - valueStart) / (timeEnd - timeStart);
-    return KeyframeCurve({Keyframe(timeStart, valueStart, 0.0f, slope), Keyframe(timeEnd, valueEnd, slope, 0.0f)});
+    return KeyframeCurve(
+        {Keyframe(timeStart, valueStart, 0.0f, slope), Keyframe(timeEnd, valueEnd, slope, 0.0f)});
 }
 
 KeyframeCurve KeyframeCurve::Constant(float timeStart, float timeEnd, float value)
@@ -29,7 +30,8 @@ KeyframeCurve KeyframeCurve::Constant(float timeStart, float timeEnd, float valu
 void KeyframeCurve::SetKeys(std::vector<Keyframe> keys)
 {
     m_Keys = std::move(keys);
-    std::stable_sort(m_Keys.begin(), m_Keys.end(), [](const Keyframe& a, const Keyframe& b) { return a.time < b.time; });
+    std::stable_sort(m_Keys.begin(), m_Keys.end(),
+                     [](const Keyframe& a, const Keyframe& b) { return a.time < b.time; });
 }
 
 int KeyframeCurve::AddKey(const Keyframe& key)
@@ -132,7 +134,8 @@ float KeyframeCurve::Evaluate(float time) const
     else
     {
         // First key strictly after t; the segment starts one before it.
-        const Keyframe* after = std::upper_bound(k + 1, k + n - 1, t, [](float v, const Keyframe& key) { return v < key.time; });
+        const Keyframe* after =
+            std::upper_bound(k + 1, k + n - 1, t, [](float v, const Keyframe& key) { return v < key.time; });
         i = static_cast<size_t>(after - k) - 1;
     }
     return EvaluateSegment(k[i], k[i + 1], t);

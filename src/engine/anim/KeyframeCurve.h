@@ -98,8 +98,7 @@ private:
 } // namespace engine
 
 // Scene files and scripts read and write curves as plain key lists.
-template <>
-struct engine::reflect::TypeTraits<engine::KeyframeCurve>
+template <> struct engine::reflect::TypeTraits<engine::KeyframeCurve>
 {
     static constexpr TypeKind kind = TypeKind::Curve;
     static constexpr bool supported = true;
@@ -118,8 +117,10 @@ struct engine::reflect::TypeTraits<engine::KeyframeCurve>
         for (const CurveKey& k : in.keys)
             keys.emplace_back(k.time, k.value, k.inTangent, k.outTangent);
         curve.SetKeys(std::move(keys));
-        auto mode = [](int m) {
-            return m >= 0 && m <= 2 ? static_cast<engine::KeyframeCurve::WrapMode>(m) : engine::KeyframeCurve::WrapMode::Clamp;
+        auto mode = [](int m)
+        {
+            return m >= 0 && m <= 2 ? static_cast<engine::KeyframeCurve::WrapMode>(m)
+                                    : engine::KeyframeCurve::WrapMode::Clamp;
         };
         curve.preWrapMode = mode(in.preWrapMode);
         curve.postWrapMode = mode(in.postWrapMode);

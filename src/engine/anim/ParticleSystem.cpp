@@ -10,8 +10,7 @@
 namespace engine
 {
 
-template <typename F>
-void ParticleSystem::ForSelfAndChildren(bool withChildren, F&& f)
+template <typename F> void ParticleSystem::ForSelfAndChildren(bool withChildren, F&& f)
 {
     if (!withChildren || !sceneObject())
     {
@@ -29,40 +28,46 @@ std::vector<ParticleSystem*> ParticleSystem::InSubtree(const SceneObject& root, 
 
 void ParticleSystem::Play(bool withChildren)
 {
-    ForSelfAndChildren(withChildren, [](ParticleSystem& ps) {
-        if (ps.m_Paused)
-        {
-            ps.m_Paused = false;
-            return;
-        }
-        if (ps.m_Playing)
-            return;
-        ps.m_Playing = true;
-        ps.m_Time = 0.0f;
-        ps.m_Carry = 0.0f;
-        ps.m_Delay = std::max(0.0f, ps.startDelay);
-        if (ps.m_Delay <= 0.0f)
-            ps.Emit(ps.burstCount);
-    });
+    ForSelfAndChildren(withChildren,
+                       [](ParticleSystem& ps)
+                       {
+                           if (ps.m_Paused)
+                           {
+                               ps.m_Paused = false;
+                               return;
+                           }
+                           if (ps.m_Playing)
+                               return;
+                           ps.m_Playing = true;
+                           ps.m_Time = 0.0f;
+                           ps.m_Carry = 0.0f;
+                           ps.m_Delay = std::max(0.0f, ps.startDelay);
+                           if (ps.m_Delay <= 0.0f)
+                               ps.Emit(ps.burstCount);
+                       });
 }
 
 void ParticleSystem::Pause(bool withChildren)
 {
-    ForSelfAndChildren(withChildren, [](ParticleSystem& ps) {
-        if (ps.m_Playing)
-            ps.m_Paused = true;
-    });
+    ForSelfAndChildren(withChildren,
+                       [](ParticleSystem& ps)
+                       {
+                           if (ps.m_Playing)
+                               ps.m_Paused = true;
+                       });
 }
 
 void ParticleSystem::Stop(bool withChildren, StopBehavior behavior)
 {
-    ForSelfAndChildren(withChildren, [behavior](ParticleSystem& ps) {
-        ps.m_Playing = false;
-        ps.m_Paused = false;
-        ps.m_Time = 0.0f;
-        if (behavior == StopBehavior::StopEmittingAndClear)
-            ps.m_Lives.clear();
-    });
+    ForSelfAndChildren(withChildren,
+                       [behavior](ParticleSystem& ps)
+                       {
+                           ps.m_Playing = false;
+                           ps.m_Paused = false;
+                           ps.m_Time = 0.0f;
+                           if (behavior == StopBehavior::StopEmittingAndClear)
+                               ps.m_Lives.clear();
+                       });
 }
 
 void ParticleSystem::Clear(bool withChildren)
@@ -98,7 +103,8 @@ void ParticleSystem::Simulate(float deltaTime)
         return;
     for (float& life : m_Lives)
         life -= dt;
-    m_Lives.erase(std::remove_if(m_Lives.begin(), m_Lives.end(), [](float l) { return l <= 0.0f; }), m_Lives.end());
+    m_Lives.erase(std::remove_if(m_Lives.begin(), m_Lives.end(), [](float l) { return l <= 0.0f; }),
+                  m_Lives.end());
     if (!m_Playing)
         return;
     float step = dt;
@@ -165,8 +171,9 @@ TESSARY_REFLECT(ParticleSystem)
         .Method("Stop", &P::Stop)
         .Method("Clear", &P::Clear)
         .Method("Emit", &P::Emit)
-        .Enum<P::StopBehavior>("StopBehavior", {{"StopEmitting", P::StopBehavior::StopEmitting},
-                                                {"StopEmittingAndClear", P::StopBehavior::StopEmittingAndClear}});
+        .Enum<P::StopBehavior>("StopBehavior",
+                               {{"StopEmitting", P::StopBehavior::StopEmitting},
+                                {"StopEmittingAndClear", P::StopBehavior::StopEmittingAndClear}});
 }
 
 } // namespace engine

@@ -63,8 +63,7 @@ public:
     void Animate() override;
 
 private:
-    template <typename F>
-    void ForSelfAndChildren(bool withChildren, F&& f);
+    template <typename F> void ForSelfAndChildren(bool withChildren, F&& f);
 
     std::vector<float> m_Lives; // seconds left per particle
     float m_Time = 0.0f;

@@ -29,7 +29,8 @@ void PositionTween::OnUpdate(float factor, bool /*isFinished*/)
     SetValue(from * (1.0f - factor) + to * factor);
 }
 
-PositionTween* PositionTween::Begin(SceneObject* object, float duration, const Vector3& position, bool inWorldSpace)
+PositionTween* PositionTween::Begin(SceneObject* object, float duration, const Vector3& position,
+                                    bool inWorldSpace)
 {
     if (!object)
         return nullptr;

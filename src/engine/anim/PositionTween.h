@@ -17,8 +17,10 @@ public:
     Vector3 value() const;
     void SetValue(const Vector3& v);
 
-    // Attaches or reuses the tween on `object` (null: nothing, answers null): from the current position to `position`.
-    static PositionTween* Begin(SceneObject* object, float duration, const Vector3& position, bool worldSpace = false);
+    // Attaches or reuses the tween on `object` (null: nothing, answers null): from the current position to
+    // `position`.
+    static PositionTween* Begin(SceneObject* object, float duration, const Vector3& position,
+                                bool worldSpace = false);
 
 protected:
     void OnUpdate(float factor, bool isFinished) override;

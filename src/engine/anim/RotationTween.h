@@ -17,7 +17,8 @@ public:
     Quaternion value() const;
     void SetValue(const Quaternion& q);
 
-    // Attaches or reuses the tween on `object` (null: nothing, answers null): from the current local rotation to `rotation`.
+    // Attaches or reuses the tween on `object` (null: nothing, answers null): from the current local rotation
+    // to `rotation`.
     static RotationTween* Begin(SceneObject* object, float duration, const Quaternion& rotation);
 
 protected:

@@ -16,7 +16,8 @@ public:
     Vector3 value() const;
     void SetValue(const Vector3& v);
 
-    // Attaches or reuses the tween on `object` (null: nothing, answers null): from the current local scale to `scale`.
+    // Attaches or reuses the tween on `object` (null: nothing, answers null): from the current local scale to
+    // `scale`.
     static ScaleTween* Begin(SceneObject* object, float duration, const Vector3& scale);
 
 protected:

@@ -15,12 +15,18 @@ float Tween::Ease(Method method, float f)
     using namespace tweeny;
     switch (method)
     {
-    case Method::Linear: return f;
-    case Method::EaseIn: return easing::sinusoidalIn.run(f, 0.0f, 1.0f);
-    case Method::EaseOut: return easing::sinusoidalOut.run(f, 0.0f, 1.0f);
-    case Method::EaseInOut: return easing::sinusoidalInOut.run(f, 0.0f, 1.0f);
-    case Method::BounceIn: return easing::bounceIn.run(f, 0.0f, 1.0f);
-    case Method::BounceOut: return easing::bounceOut.run(f, 0.0f, 1.0f);
+    case Method::Linear:
+        return f;
+    case Method::EaseIn:
+        return easing::sinusoidalIn.run(f, 0.0f, 1.0f);
+    case Method::EaseOut:
+        return easing::sinusoidalOut.run(f, 0.0f, 1.0f);
+    case Method::EaseInOut:
+        return easing::sinusoidalInOut.run(f, 0.0f, 1.0f);
+    case Method::BounceIn:
+        return easing::bounceIn.run(f, 0.0f, 1.0f);
+    case Method::BounceOut:
+        return easing::bounceOut.run(f, 0.0f, 1.0f);
     }
     return f;
 }

@@ -77,8 +77,7 @@ public:
     // Attaches (or reuses) a tween of type T on `object`, with `duration`, restarted from its
     // beginning and playing forward. A duration of 0 or less samples the end at once and leaves it
     // disabled, without finished callbacks.
-    template <typename T>
-    static T* Begin(SceneObject& object, float duration);
+    template <typename T> static T* Begin(SceneObject& object, float duration);
 
 protected:
     // The subclass's sample hook: `factor` is eased (may leave 0..1 for bouncing curves).
@@ -100,8 +99,7 @@ private:
 
 #include "engine/scene/SceneObject.h"
 
-template <typename T>
-T* engine::Tween::Begin(SceneObject& object, float duration)
+template <typename T> T* engine::Tween::Begin(SceneObject& object, float duration)
 {
     static_assert(std::is_base_of_v<Tween, T>);
     T* tween = object.GetComponent<T>();

@@ -54,8 +54,14 @@ Rect Camera::pixelRect() const
     return Rect::MinMax(x0 * w, y0 * h, std::max(x0, x1) * w, std::max(y0, y1) * h);
 }
 
-int Camera::pixelWidth() const { return std::max(1, static_cast<int>(std::lround(pixelRect().width))); }
-int Camera::pixelHeight() const { return std::max(1, static_cast<int>(std::lround(pixelRect().height))); }
+int Camera::pixelWidth() const
+{
+    return std::max(1, static_cast<int>(std::lround(pixelRect().width)));
+}
+int Camera::pixelHeight() const
+{
+    return std::max(1, static_cast<int>(std::lround(pixelRect().height)));
+}
 
 float Camera::aspect() const
 {
@@ -104,7 +110,8 @@ Vector3 Camera::ViewportToScreenPoint(const Vector3& p) const
 Vector3 Camera::ScreenToViewportPoint(const Vector3& p) const
 {
     const Rect r = pixelRect();
-    return {r.width != 0.0f ? (p.x - r.x) / r.width : 0.0f, r.height != 0.0f ? (p.y - r.y) / r.height : 0.0f, p.z};
+    return {r.width != 0.0f ? (p.x - r.x) / r.width : 0.0f, r.height != 0.0f ? (p.y - r.y) / r.height : 0.0f,
+            p.z};
 }
 
 Vector3 Camera::WorldToScreenPoint(const Vector3& position) const

@@ -54,7 +54,8 @@ void DebugDraw::DrawInto(Texture& image, const Camera* camera)
         for (float i = 0; i <= steps; i += 1.0f)
         {
             const float t = steps > 0 ? i / steps : 0.0f;
-            image.SetPixel32(static_cast<int>(a.x + (b.x - a.x) * t), static_cast<int>(a.y + (b.y - a.y) * t), c);
+            image.SetPixel32(static_cast<int>(a.x + (b.x - a.x) * t), static_cast<int>(a.y + (b.y - a.y) * t),
+                             c);
         }
     }
 }

@@ -23,8 +23,10 @@ public:
         float remaining = 0.0f;
     };
 
-    static void DrawLine(const Vector3& start, const Vector3& end, const Color& color = Color::White(), float duration = 0.0f);
-    static void DrawRay(const Vector3& start, const Vector3& direction, const Color& color = Color::White(), float duration = 0.0f);
+    static void DrawLine(const Vector3& start, const Vector3& end, const Color& color = Color::White(),
+                         float duration = 0.0f);
+    static void DrawRay(const Vector3& start, const Vector3& direction, const Color& color = Color::White(),
+                        float duration = 0.0f);
     static const std::vector<Line>& Lines() { return s_Lines; }
     static void Clear() { s_Lines.clear(); }
 

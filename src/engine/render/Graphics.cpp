@@ -17,12 +17,13 @@ void Graphics::Blit(const Texture* source, Texture* destination, Material* mater
         return ScreenShaders::Copy(*source, *destination);
     const std::string& name = shader->GetName();
     if (name == Shader::SCREEN_RADIAL_BLUR)
-        ScreenShaders::RadialBlur(*source, *destination, material->GetFloat("_Factor"), material->GetFloat("_StartX"),
-                                  material->GetFloat("_StartY"));
+        ScreenShaders::RadialBlur(*source, *destination, material->GetFloat("_Factor"),
+                                  material->GetFloat("_StartX"), material->GetFloat("_StartY"));
     else if (name == Shader::SCREEN_WAVE)
         ScreenShaders::Wave(*source, *destination, material->GetVector("_P1"), material->GetFloat("_Offset"));
     else if (name == Shader::SCREEN_VORTEX)
-        ScreenShaders::Vortex(*source, *destination, material->GetVector("_P1"), material->GetFloat("_Offset"));
+        ScreenShaders::Vortex(*source, *destination, material->GetVector("_P1"),
+                              material->GetFloat("_Offset"));
     else if (name == Shader::SCREEN_MOTION_BLUR)
         ScreenShaders::MotionBlur(*source, *destination, material->GetFloat("_IterationNumber"),
                                   material->GetFloat("_Value"), material->GetFloat("_Value2"),

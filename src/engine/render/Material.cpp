@@ -58,7 +58,10 @@ const Material::Entry* Material::Find(int id) const
     return it == m_Properties.end() ? nullptr : &it->second;
 }
 
-void Material::SetFloat(int id, float value) { Slot(id, {}, ShaderPropertyValue::Type::Float).value.number = value; }
+void Material::SetFloat(int id, float value)
+{
+    Slot(id, {}, ShaderPropertyValue::Type::Float).value.number = value;
+}
 void Material::SetFloat(std::string_view name, float value)
 {
     Slot(Shader::PropertyId(name), name, ShaderPropertyValue::Type::Float).value.number = value;
@@ -68,10 +71,14 @@ float Material::GetFloat(int id) const
     const Entry* e = Find(id);
     if (!e)
         return 0.0f;
-    return e->value.type == ShaderPropertyValue::Type::Int ? static_cast<float>(e->value.integer) : e->value.number;
+    return e->value.type == ShaderPropertyValue::Type::Int ? static_cast<float>(e->value.integer)
+                                                           : e->value.number;
 }
 
-void Material::SetInt(int id, int value) { Slot(id, {}, ShaderPropertyValue::Type::Int).value.integer = value; }
+void Material::SetInt(int id, int value)
+{
+    Slot(id, {}, ShaderPropertyValue::Type::Int).value.integer = value;
+}
 void Material::SetInt(std::string_view name, int value)
 {
     Slot(Shader::PropertyId(name), name, ShaderPropertyValue::Type::Int).value.integer = value;
@@ -81,7 +88,8 @@ int Material::GetInt(int id) const
     const Entry* e = Find(id);
     if (!e)
         return 0;
-    return e->value.type == ShaderPropertyValue::Type::Float ? static_cast<int>(e->value.number) : e->value.integer;
+    return e->value.type == ShaderPropertyValue::Type::Float ? static_cast<int>(e->value.number)
+                                                             : e->value.integer;
 }
 
 void Material::SetColor(int id, const Color& value)
@@ -98,7 +106,10 @@ Color Material::GetColor(int id) const
     return e ? Color::FromVector4(e->value.vector) : Color::Clear();
 }
 
-void Material::SetVector(int id, const Vector4& value) { Slot(id, {}, ShaderPropertyValue::Type::Vector).value.vector = value; }
+void Material::SetVector(int id, const Vector4& value)
+{
+    Slot(id, {}, ShaderPropertyValue::Type::Vector).value.vector = value;
+}
 void Material::SetVector(std::string_view name, const Vector4& value)
 {
     Slot(Shader::PropertyId(name), name, ShaderPropertyValue::Type::Vector).value.vector = value;
@@ -115,7 +126,8 @@ void Material::SetTexture(int id, Texture* texture)
 }
 void Material::SetTexture(std::string_view name, Texture* texture)
 {
-    Slot(Shader::PropertyId(name), name, ShaderPropertyValue::Type::Texture).texture = Handle<Texture>(texture);
+    Slot(Shader::PropertyId(name), name, ShaderPropertyValue::Type::Texture).texture =
+        Handle<Texture>(texture);
 }
 Texture* Material::GetTexture(int id) const
 {
@@ -153,7 +165,8 @@ Vector2 Material::GetTextureScale(int id) const
 namespace
 {
 
-std::vector<float> Numbers(const nlohmann::json& value, size_t minCount, size_t maxCount, const std::string& where)
+std::vector<float> Numbers(const nlohmann::json& value, size_t minCount, size_t maxCount,
+                           const std::string& where)
 {
     if (!value.is_array() || value.size() < minCount || value.size() > maxCount)
         throw Error("material: {} must be an array of {} to {} numbers", where, minCount, maxCount);
@@ -236,7 +249,8 @@ std::unique_ptr<Material> Material::FromJson(const nlohmann::json& json,
         {
             const auto& t = value["texture"];
             if (!t.is_string() && !t.is_null())
-                throw Error("material {}: {}: \"texture\" must be a text or null", material->GetName(), where);
+                throw Error("material {}: {}: \"texture\" must be a text or null", material->GetName(),
+                            where);
             Texture* texture = nullptr;
             if (t.is_string() && findTexture)
                 texture = findTexture(t.get<std::string>());
@@ -253,7 +267,8 @@ std::unique_ptr<Material> Material::FromJson(const nlohmann::json& json,
             }
         }
         else
-            throw Error("material {}: {} has no known kind (float, int, color, vector, texture)", material->GetName(), where);
+            throw Error("material {}: {} has no known kind (float, int, color, vector, texture)",
+                        material->GetName(), where);
     }
     return material;
 }
@@ -268,10 +283,18 @@ nlohmann::json Material::ToJson() const
         const Vector4& v = e.value.vector;
         switch (e.value.type)
         {
-        case ShaderPropertyValue::Type::Float: props[e.name] = {{"float", e.value.number}}; break;
-        case ShaderPropertyValue::Type::Int: props[e.name] = {{"int", e.value.integer}}; break;
-        case ShaderPropertyValue::Type::Color: props[e.name] = {{"color", {v.x, v.y, v.z, v.w}}}; break;
-        case ShaderPropertyValue::Type::Vector: props[e.name] = {{"vector", {v.x, v.y, v.z, v.w}}}; break;
+        case ShaderPropertyValue::Type::Float:
+            props[e.name] = {{"float", e.value.number}};
+            break;
+        case ShaderPropertyValue::Type::Int:
+            props[e.name] = {{"int", e.value.integer}};
+            break;
+        case ShaderPropertyValue::Type::Color:
+            props[e.name] = {{"color", {v.x, v.y, v.z, v.w}}};
+            break;
+        case ShaderPropertyValue::Type::Vector:
+            props[e.name] = {{"vector", {v.x, v.y, v.z, v.w}}};
+            break;
         case ShaderPropertyValue::Type::Texture:
         {
             Texture* t = e.texture.Get();
@@ -282,8 +305,10 @@ nlohmann::json Material::ToJson() const
         }
         }
     }
-    return {{"name", GetName()}, {"shader", m_Shader ? m_Shader->GetName() : std::string()},
-            {"renderQueue", renderQueue}, {"properties", props}};
+    return {{"name", GetName()},
+            {"shader", m_Shader ? m_Shader->GetName() : std::string()},
+            {"renderQueue", renderQueue},
+            {"properties", props}};
 }
 
 TESSARY_REFLECT(Material)
@@ -319,7 +344,8 @@ TESSARY_REFLECT(Material)
         .Method("GetTexture", static_cast<Texture* (M::*)(int) const>(&M::GetTexture))
         .Method("GetTexture", static_cast<Texture* (M::*)(std::string_view) const>(&M::GetTexture))
         .Method("SetTextureOffset", static_cast<void (M::*)(int, const Vector2&)>(&M::SetTextureOffset))
-        .Method("SetTextureOffset", static_cast<void (M::*)(std::string_view, const Vector2&)>(&M::SetTextureOffset))
+        .Method("SetTextureOffset",
+                static_cast<void (M::*)(std::string_view, const Vector2&)>(&M::SetTextureOffset))
         .Method("GetTextureOffset", static_cast<Vector2 (M::*)(int) const>(&M::GetTextureOffset));
 }
 

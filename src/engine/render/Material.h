@@ -32,8 +32,8 @@ public:
 
     // Reads the JSON shape documented in docs/rendering.md; textures are looked up by name through
     // `findTexture` (may be empty). Throws engine::Error with a clear text for a malformed material.
-    static std::unique_ptr<Material> FromJson(const nlohmann::json& json,
-                                              const std::function<Texture*(std::string_view)>& findTexture = {});
+    static std::unique_ptr<Material>
+    FromJson(const nlohmann::json& json, const std::function<Texture*(std::string_view)>& findTexture = {});
     nlohmann::json ToJson() const;
 
     Shader* shader() const { return m_Shader; }
@@ -67,7 +67,10 @@ public:
     void SetTextureOffset(int id, const Vector2& offset);
     void SetTextureOffset(std::string_view name, const Vector2& offset);
     Vector2 GetTextureOffset(int id) const;
-    Vector2 GetTextureOffset(std::string_view name) const { return GetTextureOffset(Shader::PropertyId(name)); }
+    Vector2 GetTextureOffset(std::string_view name) const
+    {
+        return GetTextureOffset(Shader::PropertyId(name));
+    }
     void SetTextureScale(int id, const Vector2& scale);
     void SetTextureScale(std::string_view name, const Vector2& scale);
     Vector2 GetTextureScale(int id) const;

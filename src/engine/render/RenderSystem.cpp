@@ -36,7 +36,8 @@ void RenderSystem::AddRenderer(Renderer& renderer)
 void RenderSystem::RemoveRenderer(Renderer& renderer)
 {
     const int index = renderer.m_SystemIndex;
-    if (index < 0 || index >= static_cast<int>(m_Renderers.size()) || m_Renderers[static_cast<size_t>(index)] != &renderer)
+    if (index < 0 || index >= static_cast<int>(m_Renderers.size()) ||
+        m_Renderers[static_cast<size_t>(index)] != &renderer)
         return;
     m_Renderers[static_cast<size_t>(index)] = m_Renderers.back();
     m_Renderers[static_cast<size_t>(index)]->m_SystemIndex = index;
@@ -65,7 +66,8 @@ void RenderSystem::RemoveCamera(Camera& camera)
 std::vector<Camera*> RenderSystem::Cameras() const
 {
     std::vector<Camera*> out = m_Cameras;
-    std::stable_sort(out.begin(), out.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    std::stable_sort(out.begin(), out.end(),
+                     [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
     return out;
 }
 
@@ -111,12 +113,14 @@ void RenderSystem::UpdateVisibility()
         if (!r || !r->sceneObject())
             continue;
         const bool visible = r->m_Visible;
-        m_World.ForEachListener(*r->sceneObject(), StepBit::Visibility, [visible](Component& c) {
-            if (visible)
-                c.OnBecameVisible();
-            else
-                c.OnBecameInvisible();
-        });
+        m_World.ForEachListener(*r->sceneObject(), StepBit::Visibility,
+                                [visible](Component& c)
+                                {
+                                    if (visible)
+                                        c.OnBecameVisible();
+                                    else
+                                        c.OnBecameInvisible();
+                                });
     }
 }
 
@@ -134,11 +138,13 @@ void RenderSystem::RenderCamera(Camera& camera, RenderTexture& target)
     RenderTexture scratch(w, h);
     RenderTexture* source = &target;
     RenderTexture* destination = &scratch;
-    m_World.ForEachListener(*object, StepBit::ImagePass, [&](Component& c) {
-        destination->Reinitialize(source->width(), source->height());
-        c.OnRenderImage(source, destination);
-        std::swap(source, destination);
-    });
+    m_World.ForEachListener(*object, StepBit::ImagePass,
+                            [&](Component& c)
+                            {
+                                destination->Reinitialize(source->width(), source->height());
+                                c.OnRenderImage(source, destination);
+                                std::swap(source, destination);
+                            });
     if (source != &target)
         target.Pixels() = source->Pixels();
 }

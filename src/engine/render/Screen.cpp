@@ -37,8 +37,14 @@ void Screen::ResetResolution()
     s_Height = 0;
 }
 
-int Screen::sleepTimeout() { return s_SleepTimeout; }
-void Screen::SetSleepTimeout(int value) { s_SleepTimeout = value; }
+int Screen::sleepTimeout()
+{
+    return s_SleepTimeout;
+}
+void Screen::SetSleepTimeout(int value)
+{
+    s_SleepTimeout = value;
+}
 
 TESSARY_REFLECT(Screen)
 {

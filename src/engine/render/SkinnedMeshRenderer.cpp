@@ -49,7 +49,8 @@ void SkinnedMeshRenderer::BakeMesh(Mesh& out) const
                 if (w.weight[k] <= 0.0f || index < 0 || static_cast<size_t>(index) >= bones.size() ||
                     !live[static_cast<size_t>(index)])
                     continue;
-                p += Vector3(skin[static_cast<size_t>(index)] * Vector4(src->vertices[v], 1.0f)) * w.weight[k];
+                p +=
+                    Vector3(skin[static_cast<size_t>(index)] * Vector4(src->vertices[v], 1.0f)) * w.weight[k];
                 total += w.weight[k];
             }
             if (total > 0.0f)

@@ -186,9 +186,11 @@ void SoftwareRasterizer::Draw(const Camera& camera, const std::vector<Renderer*>
         const Material* m = r->sharedMaterial();
         items.push_back({r, m, m ? m->renderQueue : 2000});
     }
-    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
-        return a.queue != b.queue ? a.queue < b.queue : a.renderer->sortingOrder < b.renderer->sortingOrder;
-    });
+    std::stable_sort(items.begin(), items.end(),
+                     [](const Item& a, const Item& b) {
+                         return a.queue != b.queue ? a.queue < b.queue
+                                                   : a.renderer->sortingOrder < b.renderer->sortingOrder;
+                     });
 
     const Matrix4x4 viewProjection = camera.projectionMatrix() * camera.worldToCameraMatrix();
     std::vector<ClipVertex> verts;
@@ -212,7 +214,8 @@ void SoftwareRasterizer::Draw(const Camera& camera, const std::vector<Renderer*>
             const ClipVertex tri[3] = {verts[static_cast<size_t>(mesh->triangles[t])],
                                        verts[static_cast<size_t>(mesh->triangles[t + 1])],
                                        verts[static_cast<size_t>(mesh->triangles[t + 2])]};
-            // Clip against the near plane (z = -w); the other planes are handled by the pixel bounds and depth range.
+            // Clip against the near plane (z = -w); the other planes are handled by the pixel bounds and
+            // depth range.
             ClipVertex poly[4];
             int n = 0;
             for (int i = 0; i < 3; ++i)

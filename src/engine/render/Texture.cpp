@@ -82,7 +82,8 @@ bool Texture::LoadImage(const std::vector<uint8_t>& bytes)
     // Files store the top row first; the texture keeps row 0 at the bottom.
     for (int y = 0; y < h; ++y)
         std::memcpy(&m_Pixels[static_cast<size_t>(y) * static_cast<size_t>(w)],
-                    data + static_cast<size_t>(h - 1 - y) * static_cast<size_t>(w) * 4, static_cast<size_t>(w) * 4);
+                    data + static_cast<size_t>(h - 1 - y) * static_cast<size_t>(w) * 4,
+                    static_cast<size_t>(w) * 4);
     stbi_image_free(data);
     return true;
 }
@@ -95,9 +96,11 @@ std::vector<uint8_t> Texture::EncodeToPNG() const
     std::vector<uint8_t> flipped(m_Pixels.size() * 4);
     for (int y = 0; y < m_Height; ++y)
         std::memcpy(&flipped[static_cast<size_t>(m_Height - 1 - y) * static_cast<size_t>(m_Width) * 4],
-                    &m_Pixels[static_cast<size_t>(y) * static_cast<size_t>(m_Width)], static_cast<size_t>(m_Width) * 4);
+                    &m_Pixels[static_cast<size_t>(y) * static_cast<size_t>(m_Width)],
+                    static_cast<size_t>(m_Width) * 4);
     stbi_write_png_to_func(
-        [](void* context, void* data, int size) {
+        [](void* context, void* data, int size)
+        {
             auto* vec = static_cast<std::vector<uint8_t>*>(context);
             const auto* bytes = static_cast<const uint8_t*>(data);
             vec->insert(vec->end(), bytes, bytes + size);
@@ -119,7 +122,8 @@ bool Texture::SavePNG(const std::string& path) const
     const std::filesystem::path temp = target.string() + ".tmp";
     {
         std::ofstream file(temp, std::ios::binary | std::ios::trunc);
-        if (!file || !file.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size())))
+        if (!file ||
+            !file.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size())))
         {
             Log::Error("Texture: cannot write {}", path);
             return false;
@@ -156,7 +160,8 @@ Color Texture::Sample(float u, float v) const
 {
     if (m_Width <= 0 || m_Height <= 0)
         return Color::White();
-    auto wrap = [this](float t) {
+    auto wrap = [this](float t)
+    {
         if (wrapMode == TextureWrapMode::Repeat)
             return t - std::floor(t);
         return std::clamp(t, 0.0f, 1.0f);

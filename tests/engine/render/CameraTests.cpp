@@ -52,7 +52,8 @@ TEST(Camera, RoundTripsThroughScreenAndViewport)
         for (const Vector3& p : points)
         {
             const Vector3 screen = s.camera->WorldToScreenPoint(p);
-            ExpectNear(s.camera->ScreenToWorldPoint(screen), p, 1e-3f, ortho ? "ortho screen" : "persp screen");
+            ExpectNear(s.camera->ScreenToWorldPoint(screen), p, 1e-3f,
+                       ortho ? "ortho screen" : "persp screen");
             const Vector3 vp = s.camera->WorldToViewportPoint(p);
             ExpectNear(s.camera->ViewportToWorldPoint(vp), p, 1e-3f, "viewport");
             ExpectNear(s.camera->ViewportToScreenPoint(vp), screen, 1e-2f, "viewport to screen");

@@ -118,7 +118,8 @@ TEST(Rasterizer, SnapshotsAreWrittenAtTheChosenFrames)
         EXPECT_EQ(t.GetPixel32(32, 24), (Color32{255, 0, 0, 255}));
     }
     EXPECT_NE(std::find_if(written.begin(), written.end(),
-                           [](const std::string& p) { return p.find("frame_000003.png") != std::string::npos; }),
+                           [](const std::string& p)
+                           { return p.find("frame_000003.png") != std::string::npos; }),
               written.end());
     std::filesystem::remove_all(dir);
 }
@@ -137,10 +138,12 @@ TEST(Rasterizer, FrameOverlaysDrawOverTheCameras)
     s.Box({0, 0, 10}, Color::Red());
     int calls = 0;
     RenderSystem& system = s.w->GetSystem<RenderSystem>();
-    system.AddOverlay([&calls](RenderTexture& image) {
-        ++calls;
-        image.SetPixel32(0, 0, {9, 9, 9, 255});
-    });
+    system.AddOverlay(
+        [&calls](RenderTexture& image)
+        {
+            ++calls;
+            image.SetPixel32(0, 0, {9, 9, 9, 255});
+        });
     RenderTexture frame;
     system.RenderFrame(frame);
     EXPECT_EQ(calls, 1);

@@ -28,7 +28,8 @@ public:
         camera = cameraObject->AddComponent<Camera>();
     }
 
-    MeshRenderer* Box(const Vector3& position, const Color& color, int layer = 0, const Vector3& size = {1, 1, 1})
+    MeshRenderer* Box(const Vector3& position, const Color& color, int layer = 0,
+                      const Vector3& size = {1, 1, 1})
     {
         SceneObject* o = w.Create("Box");
         o->SetLayer(layer);

@@ -25,7 +25,6 @@ std::unique_ptr<Texture> MakeGradient()
     return p;
 }
 
-
 TEST(ScreenShaders, ZeroStrengthIsTheIdentityForEveryShader)
 {
     const auto gradient = MakeGradient();
@@ -55,7 +54,8 @@ TEST(ScreenShaders, RadialBlurPullsTowardsItsCentreAndKeepsIt)
     Texture dst;
     ScreenShaders::RadialBlur(src, dst, 1.0f, 0.5f, 0.5f);
     EXPECT_EQ(dst.GetPixel32(2, 2), src.GetPixel32(2, 2)); // the centre samples only itself
-    // The corner averages its way to the centre: redder than itself, less red than the centre... (x = 0 has red 0)
+    // The corner averages its way to the centre: redder than itself, less red than the centre... (x = 0 has
+    // red 0)
     EXPECT_GT(dst.GetPixel32(0, 0).r, 0);
     EXPECT_LE(dst.GetPixel32(0, 0).r, src.GetPixel32(2, 2).r);
     EXPECT_LT(dst.GetPixel32(4, 4).r, 240);

@@ -32,7 +32,8 @@ TEST(Texture, DecodesJpegAndRefusesOtherBytes)
     std::vector<uint8_t> jpg;
     std::vector<uint8_t> grey(16 * 8 * 3, 128);
     stbi_write_jpg_to_func(
-        [](void* ctx, void* data, int size) {
+        [](void* ctx, void* data, int size)
+        {
             auto* v = static_cast<std::vector<uint8_t>*>(ctx);
             v->insert(v->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
         },

@@ -73,7 +73,8 @@ TEST(Visibility, FrustumOfTenBoxesInARow)
     RenderScene s;
     std::vector<MeshRenderer*> boxes;
     for (int i = 0; i < 10; ++i)
-        boxes.push_back(s.Box({static_cast<float>(i) * 4.0f - 18.0f, 0, 10}, Color::White(), 0, {0.5f, 0.5f, 0.5f}));
+        boxes.push_back(
+            s.Box({static_cast<float>(i) * 4.0f - 18.0f, 0, 10}, Color::White(), 0, {0.5f, 0.5f, 0.5f}));
     s.w.Step();
     // Half width of the view at z = 10 is 10 * tan(30) * 16/9 ~ 10.26.
     for (MeshRenderer* b : boxes)

@@ -1,0 +1,316 @@
+#include "app/Packer.h"
+
+#include "engine/content/AssetBundleBuilder.h"
+#include "engine/content/AssetBundleManifest.h"
+#include "engine/content/AssetTypes.h"
+#include "engine/core/Error.h"
+#include "engine/core/Log.h"
+#include "engine/core/StringUtil.h"
+#include "engine/platform/Platform.h"
+
+#include <nlohmann/json.hpp>
+#include <openssl/evp.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <limits>
+#include <map>
+#include <set>
+
+namespace Tessary
+{
+
+namespace
+{
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+using Files = std::map<std::string, Bytes>; // relative path -> bytes, sorted
+
+const char* DEFAULT_FIRST_SCENE = R"({
+  "name": "first",
+  "objects": [
+    { "name": "GameManager", "components": [ { "type": "Main" } ] }
+  ]
+}
+)";
+
+const char* DEFAULT_PANEL_LOADING = R"({
+  "name": "PanelLoading",
+  "objects": [
+    { "name": "PanelLoading", "children": [ { "name": "Label" }, { "name": "Slider" } ] }
+  ]
+}
+)";
+
+Bytes ToBytes(std::string_view text) { return Bytes(text.begin(), text.end()); }
+
+Bytes ReadFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw engine::Error("cannot read {}", path.string());
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Every regular file below `root`, by "/" separated relative path; links are not followed, so a
+// source tree cannot pull in files from elsewhere.
+Files ReadTree(const fs::path& root)
+{
+    Files files;
+    std::error_code ec;
+    if (!fs::is_directory(root, ec))
+        return files;
+    for (auto it = fs::recursive_directory_iterator(root, fs::directory_options::none, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+    {
+        if (it->is_symlink(ec))
+        {
+            engine::Log::Warning("pack: skipping the link {}", it->path().string());
+            if (it->is_directory(ec))
+                it.disable_recursion_pending();
+            continue;
+        }
+        if (!it->is_regular_file(ec))
+            continue;
+        files[fs::relative(it->path(), root).generic_string()] = ReadFile(it->path());
+    }
+    if (ec)
+        throw engine::Error("cannot list {}: {}", root.string(), ec.message());
+    return files;
+}
+
+void WriteFileWhole(const fs::path& path, const Bytes& bytes)
+{
+    fs::create_directories(path.parent_path());
+    fs::path temp = path;
+    temp += ".tmp";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        if (!out || !out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size())) || !out.flush())
+        {
+            std::error_code ec;
+            fs::remove(temp, ec);
+            throw engine::Error("cannot write {}", path.string());
+        }
+    }
+    fs::rename(temp, path);
+}
+
+void PutInt32(Bytes& out, int32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(uint8_t(uint32_t(v) >> (8 * i)));
+}
+
+Bytes SingleFileArchive(const Files& files)
+{
+    if (files.size() > size_t(std::numeric_limits<int32_t>::max()))
+        throw engine::Error("too many files for data.korvane");
+    Bytes out;
+    PutInt32(out, int32_t(files.size()));
+    for (const auto& [name, bytes] : files)
+    {
+        if (name.size() > 0xFFFF)
+            throw engine::Error("a path is too long for data.korvane: {}", name);
+        if (bytes.size() > size_t(std::numeric_limits<int32_t>::max()))
+            throw engine::Error("a file is too large for data.korvane: {}", name);
+        out.push_back(uint8_t(name.size() & 0xFF));
+        out.push_back(uint8_t(name.size() >> 8));
+        out.insert(out.end(), name.begin(), name.end());
+        PutInt32(out, int32_t(bytes.size()));
+        out.insert(out.end(), bytes.begin(), bytes.end());
+    }
+    return out;
+}
+
+std::string Md5(const Bytes& bytes)
+{
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_md5(), nullptr) != 1)
+        throw engine::Error("MD5 is not available");
+    static const char* HEX = "0123456789abcdef";
+    std::string text;
+    for (unsigned int i = 0; i < length; ++i)
+    {
+        text += HEX[digest[i] >> 4];
+        text += HEX[digest[i] & 15];
+    }
+    return text;
+}
+
+std::string LuaAssetFile(const std::string& path)
+{
+    std::string name = engine::StringUtil::ReplaceAll(path, "/", "_");
+    if (!engine::StringUtil::EndsWith(name, ".lua"))
+        name += ".lua";
+    return name + ".bytes";
+}
+
+std::vector<std::string> ReadDependencies(const Bytes& bytes)
+{
+    std::vector<std::string> deps;
+    for (const std::string& line : engine::StringUtil::Split(std::string(bytes.begin(), bytes.end()), '\n'))
+    {
+        std::string_view text = line;
+        if (size_t hash = text.find('#'); hash != std::string_view::npos)
+            text = text.substr(0, hash);
+        text = engine::StringUtil::Trim(text);
+        if (!text.empty())
+            deps.push_back(engine::StringUtil::ToLower(text) + ".quenta3d");
+    }
+    return deps;
+}
+
+void Run(const PackOptions& options)
+{
+    auto kind = engine::Platform::ParsePlatform(options.platform);
+    if (!kind)
+        throw engine::Error("unknown platform: {} (android, ios, desktop or editor)", options.platform);
+    const fs::path src = options.source;
+    std::error_code ec;
+    if (!fs::is_regular_file(src / "lua" / "Main.lua", ec))
+        throw engine::Error("the source {} has no lua/Main.lua", src.string());
+    if (options.output.empty())
+        throw engine::Error("no output given");
+
+    Files content; // what data.korvane holds
+
+    // Scripts.
+    engine::AssetBundleBuilder lua("lua.quenta3d");
+    for (auto& [path, bytes] : ReadTree(src / "lua"))
+    {
+        std::string file = LuaAssetFile(path);
+        lua.AddAsset(file.substr(0, file.size() - 6), "TextAsset", file, std::move(bytes));
+    }
+    content["lua.quenta3d"] = lua.Build();
+
+    // Bundles and their manifest.
+    std::map<std::string, std::vector<std::string>> direct;
+    std::map<std::string, engine::AssetBundleBuilder> bundles;
+    std::set<std::string> folders;
+    if (fs::is_directory(src / "bundles", ec))
+        for (const auto& entry : fs::directory_iterator(src / "bundles"))
+            if (entry.is_directory() && !entry.is_symlink())
+                folders.insert(entry.path().filename().string());
+    for (const std::string& folder : folders)
+    {
+        const std::string name = engine::StringUtil::ToLower(folder) + ".quenta3d";
+        if (bundles.count(name))
+            throw engine::Error("two bundle folders make the bundle {}", name);
+        auto& builder = bundles.emplace(name, engine::AssetBundleBuilder(name)).first->second;
+        direct[name] = {};
+        for (auto& [path, bytes] : ReadTree(src / "bundles" / folder))
+        {
+            if (path == "dependencies.txt")
+                direct[name] = ReadDependencies(bytes);
+            else
+                builder.AddFile(path, std::move(bytes));
+        }
+    }
+    auto manifest = engine::AssetBundleManifest::FromDirect(direct);
+    engine::AssetBundleBuilder publish("PublishAssets");
+    publish.AddAsset("AssetBundleManifest", "AssetBundleManifest", "AssetBundleManifest.manifest.json",
+                     ToBytes(manifest->ToJson()));
+    content["PublishAssets"] = publish.Build();
+    for (auto& [name, builder] : bundles)
+        content[name] = builder.Build();
+
+    // Data files.
+    for (auto& [path, bytes] : ReadTree(src / "data"))
+    {
+        if (content.count(path))
+            throw engine::Error("the data file {} has the name of a bundle", path);
+        content[path] = std::move(bytes);
+    }
+
+    // Built-in resources.
+    engine::AssetBundleBuilder builtin("builtin");
+    bool hasPanel = false;
+    for (auto& [path, bytes] : ReadTree(src / "resources"))
+    {
+        for (const auto& asset : engine::AssetTypes::AssetsOfFile(path))
+            hasPanel = hasPanel || engine::StringUtil::ToLower(asset.name) == "panelloading";
+        builtin.AddFile(path, std::move(bytes));
+    }
+    if (!hasPanel)
+        builtin.AddFile("PanelLoading.prefab.json", ToBytes(DEFAULT_PANEL_LOADING));
+
+    const Bytes archive = SingleFileArchive(content);
+    const std::string stamp = Md5(archive);
+
+    Files streaming;
+    streaming["data.korvane"] = archive;
+    streaming["fileInfoMD5.korvaneinfo"] = ToBytes(stamp);
+    if (fs::is_regular_file(src / "patch_info.json", ec))
+    {
+        Bytes patch = ReadFile(src / "patch_info.json");
+        if (!nlohmann::json::accept(patch.begin(), patch.end()))
+            throw engine::Error("patch_info.json is not JSON");
+        streaming["patch_info.json"] = std::move(patch);
+    }
+
+    Files app;
+    app["first.scene.json"] =
+        fs::is_regular_file(src / "first.scene.json", ec) ? ReadFile(src / "first.scene.json") : ToBytes(DEFAULT_FIRST_SCENE);
+    app["Resources/builtin.quenta3d"] = builtin.Build();
+
+    const fs::path out = options.output;
+    fs::path server = options.serverFolder;
+    if (*kind == engine::PlatformKind::Android)
+    {
+        std::map<std::string, Bytes> package = app;
+        for (auto& [name, bytes] : streaming)
+            package["assets/" + name] = bytes;
+        WriteFileWhole(out, engine::WriteZipArchive(package));
+        if (server.empty())
+            server = out.parent_path() / (out.stem().string() + ".server");
+    }
+    else
+    {
+        const char* streamingFolder = *kind == engine::PlatformKind::IOS ? "Raw" : "StreamingAssets";
+        for (auto& [name, bytes] : app)
+            WriteFileWhole(out / name, bytes);
+        for (auto& [name, bytes] : streaming)
+            WriteFileWhole(out / streamingFolder / name, bytes);
+        if (server.empty())
+            server = out / "server";
+    }
+
+    std::string list;
+    for (auto& [name, bytes] : content)
+    {
+        WriteFileWhole(server / name, bytes);
+        list += name + "|" + Md5(bytes) + "\n";
+    }
+    WriteFileWhole(server / "files.txt", ToBytes(list));
+}
+} // namespace
+
+bool Pack(const PackOptions& options, std::string& error)
+{
+    try
+    {
+        Run(options);
+        return true;
+    }
+    catch (const std::exception& e)
+    {
+        error = e.what();
+        return false;
+    }
+}
+
+int PackCommand(const PackOptions& options)
+{
+    std::string error;
+    if (Pack(options, error))
+        return 0;
+    engine::Log::Error("pack: {}", error);
+    std::cerr << "tessary pack: " << error << "\n";
+    return 1;
+}
+
+} // namespace Tessary

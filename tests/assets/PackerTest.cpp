@@ -1,0 +1,225 @@
+#include "app/Packer.h"
+#include "assets/AssetsTestSupport.h"
+#include "assets/ResourceManager.h"
+#include "engine/content/TextAsset.h"
+#include "engine/content/UrlRead.h"
+#include "engine/serial/Template.h"
+
+#include <gtest/gtest.h>
+#include <openssl/evp.h>
+
+#include <cstring>
+
+namespace Tessary
+{
+namespace
+{
+using namespace Tessary::testing;
+namespace fs = std::filesystem;
+
+// Reads data.korvane back: entry count, then length-prefixed names and data.
+std::map<std::string, std::vector<uint8_t>> ReadSingleFile(const std::vector<uint8_t>& bytes)
+{
+    std::map<std::string, std::vector<uint8_t>> entries;
+    size_t at = 0;
+    auto need = [&](size_t n) {
+        if (at + n > bytes.size())
+            throw std::runtime_error("data.korvane is truncated");
+    };
+    auto int32 = [&] {
+        need(4);
+        int32_t v;
+        std::memcpy(&v, bytes.data() + at, 4);
+        at += 4;
+        return v;
+    };
+    int32_t count = int32();
+    for (int32_t i = 0; i < count; ++i)
+    {
+        need(2);
+        size_t length = bytes[at] | bytes[at + 1] << 8;
+        at += 2;
+        need(length);
+        std::string name(bytes.begin() + long(at), bytes.begin() + long(at + length));
+        at += length;
+        size_t size = size_t(int32());
+        need(size);
+        entries[name] = std::vector<uint8_t>(bytes.begin() + long(at), bytes.begin() + long(at + size));
+        at += size;
+    }
+    EXPECT_EQ(at, bytes.size());
+    return entries;
+}
+
+std::string Md5(const std::vector<uint8_t>& bytes)
+{
+    unsigned char d[EVP_MAX_MD_SIZE];
+    unsigned int n = 0;
+    EVP_Digest(bytes.data(), bytes.size(), d, &n, EVP_md5(), nullptr);
+    char hex[3];
+    std::string text;
+    for (unsigned i = 0; i < n; ++i)
+    {
+        std::snprintf(hex, sizeof hex, "%02x", d[i]);
+        text += hex;
+    }
+    return text;
+}
+
+std::map<std::string, std::vector<uint8_t>> ReadFolder(const std::string& root)
+{
+    std::map<std::string, std::vector<uint8_t>> files;
+    for (auto& e : fs::recursive_directory_iterator(root))
+        if (e.is_regular_file())
+            files[fs::relative(e.path(), root).generic_string()] = ReadBytes(e.path().string());
+    return files;
+}
+
+TEST(Packer, ATreeWithOnlyMainLuaIsACompleteGame)
+{
+    engine::testing::TempFolder dir;
+    WriteBytes(dir / "src/lua/Main.lua", Bytes("function main() end"));
+    WriteBytes(dir / "src/lua/net/Network.lua", Bytes("Network = {}"));
+    ASSERT_EQ(PackCommand({dir / "src", dir / "out", "desktop", ""}), 0);
+
+    const auto archive = ReadBytes(dir / "out/StreamingAssets/data.korvane");
+    const auto content = ReadSingleFile(archive);
+    std::vector<std::string> names;
+    for (auto& [name, bytes] : content)
+        names.push_back(name);
+    EXPECT_EQ(names, (std::vector<std::string>{"PublishAssets", "lua.quenta3d"}));
+    auto stamp = ReadBytes(dir / "out/StreamingAssets/fileInfoMD5.korvaneinfo");
+    EXPECT_EQ(std::string(stamp.begin(), stamp.end()), Md5(archive));
+
+    std::unique_ptr<engine::AssetBundle> lua = engine::AssetBundle::ReadFromMemory(content.at("lua.quenta3d"), "lua");
+    auto* main = dynamic_cast<engine::TextAsset*>(lua->LoadAsset("Main.lua.bytes"));
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(main->text(), "function main() end");
+    EXPECT_NE(lua->LoadAsset("net_Network.lua.bytes"), nullptr);
+
+    auto scene = ReadBytes(dir / "out/first.scene.json");
+    std::string sceneText(scene.begin(), scene.end());
+    EXPECT_NE(sceneText.find("\"GameManager\""), std::string::npos);
+    EXPECT_NE(sceneText.find("\"Main\""), std::string::npos);
+    auto builtin = engine::AssetBundle::ReadFromMemory(ReadBytes(dir / "out/Resources/builtin.quenta3d"), "builtin");
+    EXPECT_NE(dynamic_cast<engine::Template*>(builtin->LoadAsset("PanelLoading")), nullptr);
+
+    auto list = ReadBytes(dir / "out/server/files.txt");
+    std::string expected;
+    for (auto& [name, bytes] : content)
+    {
+        expected += name + "|" + Md5(bytes) + "\n";
+        EXPECT_EQ(ReadBytes(dir / ("out/server/" + name)), bytes);
+    }
+    EXPECT_EQ(std::string(list.begin(), list.end()), expected);
+}
+
+void WriteFullSource(const engine::testing::TempFolder& dir)
+{
+    WriteBytes(dir / "src/lua/Main.lua", Bytes("function main() end"));
+    WriteBytes(dir / "src/bundles/Common/Coin.prefab.json", Bytes(TemplateJson("Coin")));
+    WriteBytes(dir / "src/bundles/Heroes/Knight.prefab.json", Bytes(TemplateJson("Knight")));
+    WriteBytes(dir / "src/bundles/Heroes/dependencies.txt", Bytes("# shared pieces\ncommon\n"));
+    WriteBytes(dir / "src/data/config/levels.json", Bytes("[1,2,3]"));
+    WriteBytes(dir / "src/patch_info.json", Bytes(R"({"B_ID": 2, "P_ID": 5})"));
+    WriteBytes(dir / "src/resources/PanelLoading.prefab.json", Bytes(TemplateJson("MyPanel")));
+}
+
+TEST(Packer, PackingTwiceGivesTheSameBytesOnEveryPlatform)
+{
+    engine::testing::TempFolder dir;
+    WriteFullSource(dir);
+    for (const char* platform : {"desktop", "ios", "android"})
+    {
+        SCOPED_TRACE(platform);
+        const bool android = std::string(platform) == "android";
+        std::string a = dir / (std::string(platform) + "-a"), b = dir / (std::string(platform) + "-b");
+        ASSERT_EQ(PackCommand({dir / "src", android ? a + "/game.apk" : a, platform, ""}), 0);
+        ASSERT_EQ(PackCommand({dir / "src", android ? b + "/game.apk" : b, platform, ""}), 0);
+        auto first = ReadFolder(a), second = ReadFolder(b);
+        EXPECT_EQ(first, second);
+        EXPECT_GT(first.size(), 4u);
+        if (std::string(platform) == "ios")
+        {
+            EXPECT_TRUE(first.count("Raw/data.korvane"));
+        }
+        if (android)
+        {
+            EXPECT_TRUE(first.count("game.apk"));
+            EXPECT_TRUE(first.count("game.server/files.txt"));
+            auto stamp = engine::UrlRead::ReadNow("jar:file://" + a + "/game.apk!/assets/fileInfoMD5.korvaneinfo");
+            auto archive = engine::UrlRead::ReadNow("jar:file://" + a + "/game.apk!/assets/data.korvane");
+            EXPECT_EQ(stamp->text(), Md5(archive->bytes()));
+            EXPECT_EQ(engine::UrlRead::ReadNow("jar:file://" + a + "/game.apk!/assets/patch_info.json")->error(), "");
+        }
+    }
+}
+
+TEST(Packer, PackedBundlesLoadWithTheirDependenciesOnceUnpacked)
+{
+    PackagedApp app;
+    WriteFullSource(app.dir);
+    ASSERT_EQ(PackCommand({app.dir / "src", app.dir / "app", "desktop", ""}), 0);
+    // What the first-run extraction does: every entry into the patch data folder.
+    for (auto& [name, bytes] : ReadSingleFile(ReadBytes(app.Streaming("data.korvane"))))
+        WriteBytes(app.dir / ("data/game/" + name), bytes);
+    EXPECT_EQ(ReadBytes(app.dir / "data/game/config/levels.json"), Bytes("[1,2,3]"));
+
+    auto* rm = app.world.Create("GameManager")->AddComponent<ResourceManager>();
+    rm->Initialize("PublishAssets");
+    app.Step(3);
+    ASSERT_NE(rm->Manifest(), nullptr);
+    EXPECT_EQ(rm->Manifest()->GetAllDependencies("heroes.quenta3d"), std::vector<std::string>{"common.quenta3d"});
+    std::vector<std::string> got;
+    rm->LoadPrefab("Heroes.quenta3d", "Knight", [&](const std::vector<engine::Object*>& objects) {
+        for (auto* o : objects)
+            got.push_back(o ? o->GetName() : "-");
+    });
+    app.Step(10);
+    EXPECT_EQ(got, std::vector<std::string>{"Knight"});
+    EXPECT_TRUE(rm->IsLoaded("common.quenta3d"));
+
+    auto builtin = engine::AssetBundle::ReadFromMemory(ReadBytes(app.dir / "app/Resources/builtin.quenta3d"), "b");
+    auto* panel = dynamic_cast<engine::Template*>(builtin->LoadAsset("PanelLoading"));
+    ASSERT_NE(panel, nullptr) << "the source's own panel is kept";
+    EXPECT_EQ(panel->ObjectCount(), 1u);
+}
+
+TEST(Packer, BadSourcesAreRefusedWithAReason)
+{
+    struct Case
+    {
+        const char* what;
+        std::map<std::string, std::string> files;
+        const char* platform;
+        const char* errorPart;
+    };
+    const Case cases[] = {
+        {"no Main.lua", {{"lua/Other.lua", ""}}, "desktop", "lua/Main.lua"},
+        {"unknown platform", {{"lua/Main.lua", ""}}, "windows", "unknown platform"},
+        {"unknown dependency", {{"lua/Main.lua", ""}, {"bundles/a/dependencies.txt", "zz"}}, "desktop", "zz.quenta3d"},
+        {"cycle",
+         {{"lua/Main.lua", ""}, {"bundles/a/dependencies.txt", "b"}, {"bundles/b/dependencies.txt", "a"}},
+         "desktop",
+         "cycle"},
+        {"bad patch description", {{"lua/Main.lua", ""}, {"patch_info.json", "{B_ID"}}, "desktop", "patch_info.json"},
+        {"two assets of one name",
+         {{"lua/Main.lua", ""}, {"bundles/a/x/Hero.prefab.json", "{}"}, {"bundles/a/y/hero.prefab.json", "{}"}},
+         "desktop",
+         "two assets"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        engine::testing::TempFolder dir;
+        for (auto& [path, text] : c.files)
+            WriteBytes(dir / ("src/" + path), Bytes(text));
+        std::string error;
+        EXPECT_FALSE(Pack({dir / "src", dir / "out", c.platform, ""}, error));
+        EXPECT_NE(error.find(c.errorPart), std::string::npos) << error;
+        EXPECT_FALSE(fs::exists(dir / "out/StreamingAssets/data.korvane"));
+    }
+}
+
+} // namespace
+} // namespace Tessary

@@ -1,14 +1,13 @@
 #include "files/FilePlatform.h"
 
+#include "engine/content/UrlRead.h"
 #include "engine/core/Error.h"
-#include "files/ZipEntryReader.h"
+#include "engine/platform/Platform.h"
 
 #include <openssl/evp.h>
 
-#include <cerrno>
-#include <cstring>
 #include <fstream>
-#include <iterator>
+#include <mutex>
 #include <unistd.h>
 
 namespace Tessary
@@ -40,91 +39,70 @@ std::string Sha256Hex(const std::string& text)
     return out;
 }
 
-std::optional<Bytes> ReadWholeFile(const std::string& path)
+struct Identifier
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-    {
-        if (errno == ENOENT || errno == ENOTDIR)
-            return std::nullopt;
-        throw engine::Error("cannot open {}: {}", path, std::strerror(errno));
-    }
-    Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        throw engine::Error("cannot read {}", path);
-    return bytes;
+    std::mutex mutex;
+    std::string value;
+};
+
+Identifier& SetIdentifier()
+{
+    static Identifier identifier;
+    return identifier;
 }
 
 } // namespace
 
-FilePlatform& FilePlatform::Current()
+std::string FilePlatform::PlatformName()
 {
-    static FilePlatform platform = []
+    switch (engine::Platform::platform())
     {
-        FilePlatform p;
-        char buffer[4096];
-        if (getcwd(buffer, sizeof buffer))
-            p.applicationDataPath = buffer;
-        return p;
-    }();
-    return platform;
+    case engine::PlatformKind::Android:
+        return "Android";
+    case engine::PlatformKind::IOS:
+        return "IPhonePlayer";
+    default:
+        return engine::Platform::PlatformName();
+    }
 }
 
-std::string FilePlatform::StreamingAssetsPath() const
+std::string FilePlatform::AppContentPath()
 {
-    if (!streamingAssetsPath.empty())
-        return streamingAssetsPath;
-    return applicationDataPath + "/StreamingAssets";
+    if (engine::Platform::platform() == engine::PlatformKind::Android)
+        return "jar:file://" + engine::Platform::applicationDataPath() + "!/assets/";
+    return "file://" + engine::Platform::streamingAssetsPath() + "/";
 }
 
-std::string FilePlatform::AppContentPath() const
+std::string FilePlatform::DeviceUniqueIdentifier()
 {
-    if (!appContentPath.empty())
-        return appContentPath;
-    if (kind == PlatformKind::Android)
-        return "jar:file://" + applicationDataPath + "!/assets/";
-    std::string folder = StreamingAssetsPath();
-    if (folder.empty() || folder.back() != '/')
-        folder += '/';
-    return "file://" + folder;
-}
-
-std::string FilePlatform::DeviceUniqueIdentifier() const
-{
-    if (!deviceUniqueIdentifier.empty())
-        return deviceUniqueIdentifier;
+    {
+        Identifier& set = SetIdentifier();
+        std::lock_guard lock(set.mutex);
+        if (!set.value.empty())
+            return set.value;
+    }
     static const std::string machine = MachineDeviceIdentifier();
     return machine;
 }
 
-std::optional<Bytes> FilePlatform::ReadUrl(const std::string& url) const
+void FilePlatform::SetDeviceUniqueIdentifier(std::string identifier)
 {
-    if (readUrl)
-        return readUrl(url);
-    return ReadLocalUrl(url);
+    Identifier& set = SetIdentifier();
+    std::lock_guard lock(set.mutex);
+    set.value = std::move(identifier);
 }
 
-std::optional<Bytes> FilePlatform::ReadLocalUrl(const std::string& url)
+std::optional<Bytes> FilePlatform::ReadUrl(const std::string& url)
 {
-    static const std::string JAR = "jar:file://";
-    static const std::string FILE = "file://";
-    if (url.rfind(JAR, 0) == 0)
+    const std::shared_ptr<engine::UrlRead> read = engine::UrlRead::ReadNow(url);
+    if (read->Failed())
     {
-        const size_t bang = url.find("!/", JAR.size());
-        if (bang == std::string::npos)
-            throw engine::Error("malformed archive URL {}", url);
-        const std::string archive = url.substr(JAR.size(), bang - JAR.size());
-        const std::string entry = url.substr(bang + 2);
-        ZipEntryReader::Result result = ZipEntryReader::Read(archive, entry);
-        if (!result.error.empty())
-            throw engine::Error(result.error);
-        return result.bytes;
+        // The engine words a missing file or package entry this way; that is "no bytes", not a failure.
+        if (read->error().rfind("file not found", 0) == 0)
+            return std::nullopt;
+        throw engine::Error(read->error());
     }
-    if (url.rfind(FILE, 0) == 0)
-        return ReadWholeFile(url.substr(FILE.size()));
-    if (url.find("://") != std::string::npos)
-        throw engine::Error("unsupported URL {}", url);
-    return ReadWholeFile(url);
+    return read->TakeBytes();
 }
 
 std::string FilePlatform::MachineDeviceIdentifier()

@@ -1,59 +1,34 @@
-// The platform facts the file helpers need: the kind and name of the running platform, the application
-// data and streaming folders, the device identifier and the blocking URL read.
-// The player fills it at start; until then it describes a desktop run in the current folder.
+// What the file helpers need beyond the engine's platform record: the platform's name as the device
+// identity spells it, the URL of the streaming content, the device identifier, and the blocking URL read.
 #pragma once
 
 #include "files/Bytes.h"
 
-#include <functional>
 #include <optional>
 #include <string>
 
 namespace Tessary
 {
 
-enum class PlatformKind
-{
-    Android,
-    IOS,
-    Desktop,
-    Editor,
-};
-
 class FilePlatform
 {
 public:
-    using UrlReader = std::function<std::optional<Bytes>(const std::string& url)>;
-
-    PlatformKind kind = PlatformKind::Desktop;
-    // The engine's name of the running platform, the prefix of `UUID.uid`.
-    std::string platformName = "Desktop";
-    // Read-only folder of the installed application; on Android the package file itself.
-    std::string applicationDataPath;
-    // Folder of the streaming content; empty means application data folder + "/StreamingAssets".
-    std::string streamingAssetsPath;
-    // URL of the streaming content ending in "/"; empty means the rule of AppContentPath() below.
-    std::string appContentPath;
-    // The engine's device identifier; empty means the one derived from the machine id.
-    std::string deviceUniqueIdentifier;
-    // The engine's blocking URL read: bytes, nothing for a missing file, engine::Error on failure.
-    // Empty means ReadLocalUrl.
-    UrlReader readUrl;
-
-    static FilePlatform& Current();
-
-    std::string StreamingAssetsPath() const;
+    // "Android" and "IPhonePlayer" on the phones, the engine's own name elsewhere.
+    static std::string PlatformName();
     // "jar:file://" + package + "!/assets/" on Android, else "file://" + streaming folder + "/".
-    std::string AppContentPath() const;
-    std::string DeviceUniqueIdentifier() const;
-    std::optional<Bytes> ReadUrl(const std::string& url) const;
+    static std::string AppContentPath();
 
-    // Reads "file://" URLs, bare paths and "jar:file://archive!/entry" URLs; a missing file or entry
-    // gives nothing; other schemes and read failures raise engine::Error.
-    static std::optional<Bytes> ReadLocalUrl(const std::string& url);
+    // The engine's device identifier: the one set, else one derived from the machine id.
+    static std::string DeviceUniqueIdentifier();
+    // An empty identifier goes back to the machine's.
+    static void SetDeviceUniqueIdentifier(std::string identifier);
     // A stable identifier of this machine for this application: a digest of the machine id, so the
     // machine id itself is never handed out.
     static std::string MachineDeviceIdentifier();
+
+    // Reads the URL to the end through the engine: the bytes, nothing when the file or package entry
+    // does not exist, engine::Error with the read's text for any other failure.
+    static std::optional<Bytes> ReadUrl(const std::string& url);
 };
 
 } // namespace Tessary

@@ -1,10 +1,13 @@
 #include "files/Tools.h"
 
+#include "engine/content/TextAsset.h"
 #include "engine/core/Error.h"
 #include "engine/core/Log.h"
+#include "engine/platform/Platform.h"
 #include "engine/reflect/Registry.h"
 #include "files/FilePlatform.h"
 #include "files/TempFile.h"
+#include "files/ToolsScene.h"
 #include "files/ZIP2.h"
 #include "files/ZipEntryReader.h"
 #include "framework/AppFacade.h"
@@ -252,10 +255,9 @@ void Tools::WriteAllBytes(const std::string& path, const Bytes& bytes)
 
 std::string Tools::ReadContentFileText(const std::string& fileName)
 {
-    const FilePlatform& platform = FilePlatform::Current();
     try
     {
-        const std::optional<Bytes> bytes = platform.ReadUrl(platform.AppContentPath() + fileName);
+        const std::optional<Bytes> bytes = FilePlatform::ReadUrl(FilePlatform::AppContentPath() + fileName);
         if (!bytes)
             return {};
         return std::string(bytes->begin(), bytes->end());
@@ -279,7 +281,7 @@ std::optional<Bytes> Tools::ReadByteFromFileImm(const std::string& releaseFileNa
             throw engine::Error("cannot read {}", releaseFileName);
         return bytes;
     }
-    return ZipEntryReader::ReadZipBytes(FilePlatform::Current().applicationDataPath, relativeFileName);
+    return ZipEntryReader::ReadZipBytes(engine::Platform::applicationDataPath(), relativeFileName);
 }
 
 std::string Tools::ReadAllTextBySearch(const std::string& releaseFileName, const std::string& publishFileName,
@@ -374,7 +376,15 @@ std::int64_t Tools::getNowTicks()
 
 std::string Tools::getUID()
 {
-    return FilePlatform::Current().DeviceUniqueIdentifier();
+    return FilePlatform::DeviceUniqueIdentifier();
+}
+
+std::optional<std::string> Tools::getStringFromAsset(const engine::Object* obj)
+{
+    const auto* asset = dynamic_cast<const engine::TextAsset*>(obj);
+    if (!asset)
+        return std::nullopt;
+    return asset->text();
 }
 
 void Tools::SendMessageCommand(const std::string& cmd, const std::string& msg)
@@ -384,17 +394,17 @@ void Tools::SendMessageCommand(const std::string& cmd, const std::string& msg)
 
 bool Tools::isApplePlatform()
 {
-    return FilePlatform::Current().kind == PlatformKind::IOS;
+    return engine::Platform::platform() == engine::PlatformKind::IOS;
 }
 
 bool Tools::isAndroidPlatform()
 {
-    return FilePlatform::Current().kind == PlatformKind::Android;
+    return engine::Platform::platform() == engine::PlatformKind::Android;
 }
 
 bool Tools::isEditorPlatform()
 {
-    return FilePlatform::Current().kind == PlatformKind::Editor;
+    return engine::Platform::IsEditor();
 }
 
 } // namespace Tessary
@@ -416,13 +426,18 @@ std::vector<std::string> FindAllFileForScripts(const std::string& path)
     return Tessary::Tools::FindAllFile(path);
 }
 
+std::string GetStringFromAssetForScripts(engine::Object* obj)
+{
+    return Tessary::Tools::getStringFromAsset(obj).value_or(std::string());
+}
+
 } // namespace
 
 TESSARY_REFLECT(Tools)
 {
     using Tessary::Tools;
-    engine::reflect::Register<Tools>("Tools")
-        .Doc("file, folder, text, time and platform helpers")
+    auto tools = engine::reflect::Register<Tools>("Tools");
+    tools.Doc("file, folder, text, time and platform helpers")
         .StaticMethod("FindAllFile", &FindAllFileForScripts)
         .StaticMethod("ExistsFile", &Tools::ExistsFile)
         .StaticMethod("DeleteFile", &Tools::DeleteFile)
@@ -445,8 +460,10 @@ TESSARY_REFLECT(Tools)
         .StaticMethod("Decode", &Tools::Decode)
         .StaticMethod("getNowTicks", &Tools::getNowTicks)
         .StaticMethod("getUID", &Tools::getUID)
+        .StaticMethod("getStringFromAsset", &GetStringFromAssetForScripts)
         .StaticMethod("SendMessageCommand", &Tools::SendMessageCommand)
         .StaticProperty("isApplePlatform", &Tools::isApplePlatform)
         .StaticProperty("isAndroidPlatform", &Tools::isAndroidPlatform)
         .StaticProperty("isEditorPlatform", &Tools::isEditorPlatform);
+    Tessary::ToolsScene::AddTo(tools);
 }

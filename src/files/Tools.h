@@ -9,6 +9,11 @@
 #include <string>
 #include <vector>
 
+namespace engine
+{
+class Object;
+}
+
 namespace Tessary
 {
 
@@ -58,6 +63,8 @@ public:
     // Local date and time in 100-nanosecond ticks since the first day of year 1.
     static std::int64_t getNowTicks();
     static std::string getUID();
+    // The text of a text asset; nothing for any other object or none.
+    static std::optional<std::string> getStringFromAsset(const engine::Object* obj);
     // Sends the message `cmd` with the text body `msg` through the facade.
     static void SendMessageCommand(const std::string& cmd, const std::string& msg);
 

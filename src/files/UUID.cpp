@@ -1,5 +1,6 @@
 #include "files/UUID.h"
 
+#include "engine/platform/Platform.h"
 #include "engine/reflect/Registry.h"
 #include "files/FilePlatform.h"
 #include "files/MD5Encrypt.h"
@@ -53,9 +54,8 @@ std::string UUID::uuid()
     return Cached(&Cache::cacheUUID,
                   []
                   {
-                      const FilePlatform& platform = FilePlatform::Current();
-                      if (platform.kind == PlatformKind::Android || platform.kind == PlatformKind::IOS)
-                          return platform.DeviceUniqueIdentifier();
+                      if (engine::Platform::IsMobile())
+                          return FilePlatform::DeviceUniqueIdentifier();
                       return getMacAddress();
                   });
 }
@@ -68,7 +68,7 @@ std::string UUID::uuidMd5()
 
 std::string UUID::uid()
 {
-    return Cached(&Cache::cacheUID, [] { return FilePlatform::Current().platformName + "_" + uuid(); });
+    return Cached(&Cache::cacheUID, [] { return FilePlatform::PlatformName() + "_" + uuid(); });
 }
 
 std::string UUID::uidMd5()

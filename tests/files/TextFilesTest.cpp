@@ -23,22 +23,22 @@ TEST(TextFiles, GetFileTextReadsWholeFilesAndRaisesForMissingOnes)
     EXPECT_THROW(TextFiles::GetFileText(dir.Path()), engine::Error);
 }
 
-TEST(FilePlatformReadLocalUrl, FileArchiveAndUnsupportedUrls)
+TEST(FilePlatformReadUrl, MissingIsNothingOtherFailuresRaise)
 {
     test::TempDir dir;
     test::WriteFile(dir / "content/a.txt", "plain");
     Tools::Compress(dir / "content", dir / "pkg.zip");
+    test::WriteFile(dir / "fake.zip", "not an archive");
 
-    EXPECT_EQ(test::ToText(FilePlatform::ReadLocalUrl("file://" + dir / "content/a.txt").value()), "plain");
-    EXPECT_EQ(test::ToText(FilePlatform::ReadLocalUrl(dir / "content/a.txt").value()), "plain");
-    EXPECT_EQ(test::ToText(FilePlatform::ReadLocalUrl("jar:file://" + dir / "pkg.zip" + "!/a.txt").value()),
+    EXPECT_EQ(test::ToText(FilePlatform::ReadUrl("file://" + dir / "content/a.txt").value()), "plain");
+    EXPECT_EQ(test::ToText(FilePlatform::ReadUrl("jar:file://" + dir / "pkg.zip" + "!/a.txt").value()),
               "plain");
-    EXPECT_FALSE(FilePlatform::ReadLocalUrl("file://" + dir / "content/none.txt").has_value());
-    EXPECT_FALSE(FilePlatform::ReadLocalUrl("jar:file://" + dir / "pkg.zip" + "!/none.txt").has_value());
+    EXPECT_FALSE(FilePlatform::ReadUrl("file://" + dir / "content/none.txt").has_value());
+    EXPECT_FALSE(FilePlatform::ReadUrl("jar:file://" + dir / "pkg.zip" + "!/none.txt").has_value());
     for (const std::string& bad :
-         {std::string("http://example.invalid/a.txt"), "jar:file://" + dir / "pkg.zip",
-          "jar:file://" + dir / "missing.zip" + "!/a.txt"})
-        EXPECT_THROW(FilePlatform::ReadLocalUrl(bad), engine::Error) << bad;
+         {std::string("ftp://example.invalid/a.txt"), "jar:file://" + dir / "pkg.zip",
+          "jar:file://" + dir / "fake.zip" + "!/a.txt"})
+        EXPECT_THROW(FilePlatform::ReadUrl(bad), engine::Error) << bad;
 }
 
 } // namespace

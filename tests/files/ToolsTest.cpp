@@ -1,10 +1,12 @@
 #include "files/Tools.h"
-#include "framework/AppFacade.h"
-#include "framework/ControllerCommand.h"
 #include "FilesTestSupport.h"
+#include "engine/content/TextAsset.h"
 #include "engine/core/Error.h"
 #include "engine/core/Log.h"
+#include "engine/platform/Platform.h"
 #include "files/FilePlatform.h"
+#include "framework/AppFacade.h"
+#include "framework/ControllerCommand.h"
 
 #include <chrono>
 #include <ctime>
@@ -202,36 +204,33 @@ TEST(ToolsText, NowTicksAreLocalTimeSinceYearOne)
     EXPECT_NEAR(static_cast<double>(ticks), static_cast<double>(expected), 2.0 * 10000000);
 }
 
-// Saves and restores the platform record.
+// Each test configures the engine's platform; it goes back to an unconfigured desktop afterwards.
 class ToolsPlatformTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { m_Saved = FilePlatform::Current(); }
-    void TearDown() override { FilePlatform::Current() = m_Saved; }
-    FilePlatform& Platform() { return FilePlatform::Current(); }
-
-private:
-    FilePlatform m_Saved;
+    void TearDown() override { engine::Platform::Reset(); }
+    static void Configure(const std::string& platform, const std::string& appFolder)
+    {
+        engine::PlatformOptions options;
+        options.platform = platform;
+        options.appFolder = appFolder;
+        options.dataFolder = appFolder + "-data";
+        std::string error;
+        ASSERT_TRUE(engine::Platform::Configure(options, error)) << error;
+    }
 };
 
 TEST_F(ToolsPlatformTest, ReadContentFileTextFromTheStreamingFolder)
 {
     test::TempDir dir;
-    Platform().kind = PlatformKind::Desktop;
-    Platform().appContentPath.clear();
-    Platform().applicationDataPath = dir.Path();
+    Configure("desktop", dir.Path());
     test::WriteFile(dir / "StreamingAssets/patch_info.json", "{\"a\":1}");
-    EXPECT_EQ(Platform().AppContentPath(), "file://" + dir.Path() + "/StreamingAssets/");
+    EXPECT_EQ(FilePlatform::AppContentPath(), "file://" + dir.Path() + "/StreamingAssets/");
     EXPECT_EQ(Tools::ReadContentFileText("patch_info.json"), "{\"a\":1}");
 
     engine::ScopedLogCapture cap;
     EXPECT_EQ(Tools::ReadContentFileText("missing.json"), "");
     EXPECT_EQ(cap->Count(engine::LogLevel::Error), 0u);
-
-    Platform().readUrl = [](const std::string& url) -> std::optional<Bytes>
-    { throw engine::Error("read failed for " + url); };
-    EXPECT_EQ(Tools::ReadContentFileText("patch_info.json"), "");
-    EXPECT_TRUE(cap->Contains(engine::LogLevel::Error, "read failed for file://"));
 }
 
 TEST_F(ToolsPlatformTest, AndroidReadsContentAndDataOutOfThePackage)
@@ -242,13 +241,13 @@ TEST_F(ToolsPlatformTest, AndroidReadsContentAndDataOutOfThePackage)
     test::WriteFile(dir / "pkg/assets/patch_info.json", "packaged");
     test::WriteFile(dir / "pkg/Data/config.txt", "config text");
     ASSERT_EQ(test::Run("cd " + dir / "pkg" + " && zip -r -q ../app.apk ."), 0);
-    Platform().kind = PlatformKind::Android;
-    Platform().appContentPath.clear();
-    Platform().applicationDataPath = dir / "app.apk";
+    Configure("android", dir / "app.apk");
 
-    EXPECT_EQ(Platform().AppContentPath(), "jar:file://" + dir / "app.apk" + "!/assets/");
+    EXPECT_EQ(FilePlatform::AppContentPath(), "jar:file://" + dir / "app.apk" + "!/assets/");
     EXPECT_EQ(Tools::ReadContentFileText("patch_info.json"), "packaged");
+    engine::ScopedLogCapture cap;
     EXPECT_EQ(Tools::ReadContentFileText("missing.json"), "");
+    EXPECT_EQ(cap->Count(engine::LogLevel::Error), 0u);
 
     // The release copy wins; without it the entry of the package is read.
     EXPECT_EQ(Tools::ReadAllTextBySearch(dir / "release/config.txt", "", "Data/config.txt"), "config text");
@@ -256,6 +255,12 @@ TEST_F(ToolsPlatformTest, AndroidReadsContentAndDataOutOfThePackage)
     EXPECT_EQ(Tools::ReadAllTextBySearch(dir / "release/config.txt", "", "Data/config.txt"), "released");
     EXPECT_FALSE(Tools::ReadByteFromFileImm(dir / "nothing", "", "Data/none.txt").has_value());
     EXPECT_EQ(Tools::ReadAllTextBySearch(dir / "nothing", "", "Data/none.txt"), "");
+
+    // A package that is not an archive is a failure of the read: logged, and the empty text.
+    test::WriteFile(dir / "broken.apk", "not an archive");
+    Configure("android", dir / "broken.apk");
+    EXPECT_EQ(Tools::ReadContentFileText("patch_info.json"), "");
+    EXPECT_EQ(cap->Count(engine::LogLevel::Error), 1u);
 }
 
 TEST_F(ToolsPlatformTest, MessagesAndPlatformQuestions)
@@ -275,17 +280,28 @@ TEST_F(ToolsPlatformTest, MessagesAndPlatformQuestions)
     AppFacade::Instance().RemoveCommand("FilesTestCommand");
     EXPECT_EQ(sent, (std::vector<std::pair<std::string, std::string>>{{"FilesTestCommand", "body"}}));
 
-    const std::tuple<PlatformKind, bool, bool, bool> kinds[] = {{PlatformKind::Android, false, true, false},
-                                                                {PlatformKind::IOS, true, false, false},
-                                                                {PlatformKind::Desktop, false, false, false},
-                                                                {PlatformKind::Editor, false, false, true}};
+    const std::tuple<const char*, bool, bool, bool> kinds[] = {
+        {"android", false, true, false},
+        {"ios", true, false, false},
+        {"desktop", false, false, false},
+        {"editor", false, false, true},
+    };
     for (const auto& [kind, apple, android, editor] : kinds)
     {
-        Platform().kind = kind;
-        EXPECT_EQ(Tools::isApplePlatform(), apple);
-        EXPECT_EQ(Tools::isAndroidPlatform(), android);
-        EXPECT_EQ(Tools::isEditorPlatform(), editor);
+        Configure(kind, "/nonexistent/app");
+        EXPECT_EQ(Tools::isApplePlatform(), apple) << kind;
+        EXPECT_EQ(Tools::isAndroidPlatform(), android) << kind;
+        EXPECT_EQ(Tools::isEditorPlatform(), editor) << kind;
     }
+}
+
+TEST(ToolsAssets, StringFromTextAssetsOnly)
+{
+    engine::TextAsset text("notes", test::ToBytes("line \xE4\xB8\xAD"));
+    EXPECT_EQ(Tools::getStringFromAsset(&text), "line \xE4\xB8\xAD");
+    engine::Object other("other");
+    EXPECT_FALSE(Tools::getStringFromAsset(&other).has_value());
+    EXPECT_FALSE(Tools::getStringFromAsset(nullptr).has_value());
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "files/UUID.h"
 #include "FilesTestSupport.h"
+#include "engine/platform/Platform.h"
 #include "files/FilePlatform.h"
 #include "files/MD5Encrypt.h"
 #include "files/Tools.h"
@@ -12,23 +13,27 @@ namespace Tessary
 namespace
 {
 
-// Restores the platform and forgets the cached identity around each test.
+// Puts the platform back to an unconfigured desktop and forgets the cached identity around each test.
 class UUIDTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
+    void SetUp() override { Clear(); }
+    void TearDown() override { Clear(); }
+    static void Clear()
     {
-        m_Saved = FilePlatform::Current();
+        engine::Platform::Reset();
+        FilePlatform::SetDeviceUniqueIdentifier("");
         UUID::ResetCache();
     }
-    void TearDown() override
+    static void Configure(const char* platform)
     {
-        FilePlatform::Current() = m_Saved;
-        UUID::ResetCache();
+        engine::PlatformOptions options;
+        options.platform = platform;
+        options.appFolder = "/nonexistent/app";
+        options.dataFolder = "/nonexistent/data";
+        std::string error;
+        ASSERT_TRUE(engine::Platform::Configure(options, error)) << error;
     }
-
-private:
-    FilePlatform m_Saved;
 };
 
 // The first non-zero address by interface index, read from the kernel's per-interface files.
@@ -59,10 +64,9 @@ TEST_F(UUIDTest, MacAddressIsTheFirstRealHardwareAddressInSystemOrder)
 
 TEST_F(UUIDTest, DesktopIdentityIsTheMacAddressWithThePlatformPrefix)
 {
-    FilePlatform::Current().kind = PlatformKind::Desktop;
-    FilePlatform::Current().platformName = "LinuxDesktop";
+    Configure("desktop");
     EXPECT_EQ(UUID::uuid(), UUID::getMacAddress());
-    EXPECT_EQ(UUID::uid(), "LinuxDesktop_" + UUID::getMacAddress());
+    EXPECT_EQ(UUID::uid(), "desktop_" + UUID::getMacAddress());
     EXPECT_EQ(UUID::uuidMd5(), MD5Encrypt::md5(UUID::uuid()));
     EXPECT_EQ(UUID::uidMd5(), MD5Encrypt::md5(UUID::uid()));
     EXPECT_EQ(UUID::Uid(UUID::uid()), UUID::uuid());
@@ -70,15 +74,14 @@ TEST_F(UUIDTest, DesktopIdentityIsTheMacAddressWithThePlatformPrefix)
 
 TEST_F(UUIDTest, PhonesUseTheDeviceIdentifierAndTheFirstValueIsKept)
 {
-    FilePlatform& platform = FilePlatform::Current();
-    platform.kind = PlatformKind::Android;
-    platform.platformName = "Android";
-    platform.deviceUniqueIdentifier = "device-1";
+    Configure("android");
+    FilePlatform::SetDeviceUniqueIdentifier("device-1");
     EXPECT_EQ(UUID::uid(), "Android_device-1");
     EXPECT_EQ(Tools::getUID(), "device-1");
 
-    platform.deviceUniqueIdentifier = "device-2";
-    platform.platformName = "IPhonePlayer";
+    Configure("ios");
+    FilePlatform::SetDeviceUniqueIdentifier("device-2");
+    EXPECT_EQ(FilePlatform::PlatformName(), "IPhonePlayer");
     EXPECT_EQ(UUID::uuid(), "device-1");
     EXPECT_EQ(UUID::uid(), "Android_device-1");
 }
@@ -93,7 +96,6 @@ TEST_F(UUIDTest, MachineDeviceIdentifierIsStableAndHidesTheMachineId)
     {
         EXPECT_EQ(id.find(machine), std::string::npos);
     }
-    FilePlatform::Current().deviceUniqueIdentifier.clear();
     EXPECT_EQ(Tools::getUID(), id);
 }
 

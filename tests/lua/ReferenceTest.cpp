@@ -116,6 +116,12 @@ TEST(Function, HeldByHostFieldsAndCalledFromCpp)
     EXPECT_EQ(lua.Number("hits"), 7);
     EXPECT_TRUE(lua.Bool("p.onDone == f"));
     EXPECT_EQ(probe.data.Get<int>("speed"), 3);
+    // Host objects passed into a call arrive as the same userdata scripts already hold.
+    ASSERT_TRUE(lua.Run("function same(o, n) return o == p and n == 3 end"));
+    lua::Args args;
+    args.Add(&probe);
+    args.Add(3);
+    EXPECT_TRUE(lua.State().GetFunction("same").CallResults(args)[0].AsBool());
     ASSERT_TRUE(lua.Run("p.onDone = nil"));
     EXPECT_FALSE(probe.onDone.IsValid());
 }

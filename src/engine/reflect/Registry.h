@@ -75,6 +75,12 @@ const ClassInfo* FindClass(std::string_view name);
 const ClassInfo* FindClassByType(const std::type_info& type);
 // Every registered class, in registration order.
 const std::vector<const ClassInfo*>& AllClasses();
+// The registered class of what `object` really is (null when that exact class is not registered).
+// A template so that it compiles only where the object's type is complete.
+template <typename O> const ClassInfo* DynamicClassOf(const O* object)
+{
+    return object ? FindClassByType(typeid(*object)) : nullptr;
+}
 
 template <typename T> class Registrar
 {

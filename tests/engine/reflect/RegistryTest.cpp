@@ -119,6 +119,8 @@ TEST(Registry, ClassesKindsAndLookups)
     Runner r;
     Object* asObject = &r;
     EXPECT_EQ(FindClassByType(typeid(*asObject)), runner);
+    EXPECT_EQ(DynamicClassOf(asObject), runner);
+    EXPECT_EQ(DynamicClassOf<Object>(nullptr), nullptr);
     ASSERT_NE(runner->create, nullptr);
     std::unique_ptr<Object> made(runner->create());
     EXPECT_EQ(FindClassByType(typeid(*made)), runner);

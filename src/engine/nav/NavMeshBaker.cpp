@@ -1,10 +1,12 @@
 #include "engine/nav/NavMeshBaker.h"
 
 #include "engine/nav/NavMesh.h"
+#include "engine/nav/WalkableMesh.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/SphereCollider.h"
+#include "engine/render/MeshFilter.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/World.h"
 
@@ -70,6 +72,25 @@ void NavMeshInput::AddBox(const Matrix4x4& m, bool isWalkable)
     }
 }
 
+void NavMeshInput::AddMesh(const Mesh& mesh, const Matrix4x4& meshToWorld, bool isWalkable)
+{
+    const int base = static_cast<int>(vertices.size());
+    for (const Vector3& v : mesh.vertices)
+        vertices.push_back(Vector3(meshToWorld * Vector4(v, 1.0f)));
+    for (size_t t = 0; t + 2 < mesh.triangles.size(); t += 3)
+    {
+        if (!mesh.IsValidTriangle(t))
+            continue;
+        int a = base + mesh.triangles[t], b = base + mesh.triangles[t + 1], c = base + mesh.triangles[t + 2];
+        // Ground faces up whatever the mesh's winding, so that the slope test reads it as ground.
+        Vector3 n = glm::cross(vertices[b] - vertices[a], vertices[c] - vertices[a]);
+        if (isWalkable && n.y < 0.0f)
+            std::swap(b, c);
+        indices.insert(indices.end(), {a, b, c});
+        walkable.push_back(isWalkable ? 1 : 0);
+    }
+}
+
 NavMeshInput NavMeshBaker::CollectScene(World& world)
 {
     NavMeshInput input;
@@ -82,6 +103,10 @@ NavMeshInput NavMeshBaker::CollectScene(World& world)
             continue;
         for (Transform* child : o->GetTransform()->Children())
             stack.push_back(child->GetSceneObject());
+        if (auto* marker = o->GetComponent<WalkableMesh>(); marker && marker->IsActiveAndEnabled())
+            if (auto* filter = o->GetComponent<MeshFilter>(); filter && filter->sharedMesh())
+                input.AddMesh(*filter->sharedMesh(), o->GetTransform()->LocalToWorldMatrix(),
+                              marker->walkable);
         for (Collider* c : o->GetComponents<Collider>())
         {
             if (!c->IsActiveAndEnabled() || c->isTrigger || c->IsController())

@@ -11,6 +11,7 @@
 namespace engine
 {
 
+class Mesh;
 class World;
 
 struct NavAgentSettings
@@ -35,6 +36,8 @@ struct NavMeshInput
     std::vector<uint8_t> walkable;
 
     void AddBox(const Matrix4x4& boxToWorld, bool isWalkable); // the unit box -0.5..0.5 mapped
+    // The mesh's triangles (those whose indices are valid) placed by `meshToWorld`.
+    void AddMesh(const Mesh& mesh, const Matrix4x4& meshToWorld, bool isWalkable);
 };
 
 class NavMeshBaker
@@ -45,7 +48,8 @@ public:
     static bool Bake(const NavMeshInput& input, const NavAgentSettings& settings, std::vector<uint8_t>& bytes,
                      std::string& error);
     // The walkable geometry of the loaded scene: active colliders marked walkable are ground; the
-    // other solid colliders without a body are obstacles. Spheres and capsules go in as their boxes.
+    // other solid colliders without a body are obstacles (spheres and capsules go in as their
+    // boxes); meshes of objects with a WalkableMesh are ground or obstacles as it says.
     static NavMeshInput CollectScene(World& world);
 };
 

@@ -6,7 +6,9 @@
 #include "engine/nav/PathResult.h"
 #include "engine/nav/PathSeeker.h"
 #include "engine/nav/PathService.h"
+#include "engine/nav/WalkableMesh.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/render/MeshFilter.h"
 #include "support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -348,5 +350,38 @@ TEST(PathServiceSceneMesh, TheFirstSearchBuildsFromTheSceneAndAnUnloadDropsIt)
     w.Step();
     EXPECT_EQ(errors, (std::vector<bool>{false, true, true}));
     EXPECT_TRUE(w.log().Contains(LogLevel::Warning, "no navigation mesh from the scene"));
+}
+} // namespace
+
+namespace
+{
+TEST(PathServiceSceneMesh, MeshesMarkedWalkableAreGround)
+{
+    engine::testing::TestWorld w;
+    SceneObject* floor = w.Create("Floor");
+    floor->GetTransform()->SetPosition({0, -0.5f, 0});
+    floor->AddComponent<MeshFilter>()->SetOwnedMesh(Mesh::CreateBox({12, 1, 12}));
+    auto* marker = floor->AddComponent<WalkableMesh>();
+    NavMeshInput input = NavMeshBaker::CollectScene(w.world());
+    ASSERT_EQ(input.indices.size(), 36u);
+    std::vector<uint8_t> bytes;
+    std::string error;
+    ASSERT_TRUE(NavMeshBaker::Bake(input, {}, bytes, error)) << error;
+    auto mesh = NavMesh::Load(bytes, error);
+    ASSERT_NE(mesh, nullptr) << error;
+    auto* seeker = w.Create("Seeker")->AddComponent<PathSeeker>();
+    std::vector<Vector3> points;
+    seeker->RegisterCallback([&](PathResult& r) { points = r.Points(); });
+    w->GetSystem<PathService>().SetNavMesh(mesh);
+    seeker->StartPath({-3, 0, 0}, {3, 0, 0});
+    w->GetSystem<PathService>().WaitIdle();
+    w.Step();
+    ASSERT_EQ(points.size(), 2u);
+    EXPECT_NEAR(points[1].y, 0.0f, 0.3f); // on the top of the box
+
+    marker->walkable = false; // an obstacle only: nothing to walk on
+    EXPECT_FALSE(NavMeshBaker::Bake(NavMeshBaker::CollectScene(w.world()), {}, bytes, error));
+    marker->SetEnabled(false);
+    EXPECT_TRUE(NavMeshBaker::CollectScene(w.world()).indices.empty());
 }
 } // namespace

@@ -237,6 +237,7 @@ int DispatchImpl(lua_State* L, const OverloadSet* set)
         li += Width(*p.type, Shape::Flat);
     }
     void* result = frame.Make(m->result);
+    lua_checkstack(L, 4 * int(m->params.size() + 1));
     try
     {
         m->invoke(*m, self, args, result);
@@ -319,6 +320,7 @@ const engine::reflect::LuaApi BINDING_API = {
     &lua_pushnumber,
     &lua_pushboolean,
     &lua_error,
+    &lua_checkstack,
     LUA_TNONE,
     LUA_TNIL,
     LUA_TBOOLEAN,

@@ -92,6 +92,7 @@ TEST_P(Binding, MembersBehaveAsRegistered)
         {"p:SetPosition('7', 8, '9.5')", "p:GetPosition()", "7,8,9.5"},
         {"", "p:Scaled(1, 2, 3, 2)", "2,4,6"},
         {"", "p:Split(2.5)", "true,2,0.5"},
+        {"", "select('#', p:Corners()), select(24, p:Corners())", "24,8"},
         {"", "p:Greet('you', true), p:Greet(12, false), p:Greet('me')", "HELLO you,hello 12,hello me"},
         // lists and records
         {"", "p:Sum({1, 2, 3}), p:Sum({})", "6,0"},

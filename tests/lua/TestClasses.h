@@ -111,6 +111,13 @@ public:
         return results.Empty() ? -1 : int(results[0].AsNumber());
     }
     std::string Bytes(const std::vector<uint8_t>& b) const { return std::to_string(b.size()); }
+    // 24 results: more than a C function may push without making room.
+    void Corners(engine::Vector4& a, engine::Vector4& b, engine::Vector4& c, engine::Vector4& d,
+                 engine::Vector4& e, engine::Vector4& f) const
+    {
+        a = b = c = d = e = engine::Vector4(1, 2, 3, 4);
+        f = engine::Vector4(5, 6, 7, 8);
+    }
     Mode NextMode(Mode m) const { return m == Mode::Follow ? Mode::Free : Mode::Follow; }
 
     static int Twice(int v) { return v * 2; }

@@ -87,6 +87,7 @@ struct LuaApi
     void (*pushnumber)(lua_State* L, double value);
     void (*pushboolean)(lua_State* L, int value);
     int (*error)(lua_State* L);
+    int (*checkstack)(lua_State* L, int extra);
     int noneType, nilType, booleanType, numberType, userdataType;
     int upvalue1; // the pseudo-index of upvalue 1
     // Every other kind, through the binding's general conversions.
@@ -341,6 +342,16 @@ template <typename V> [[gnu::always_inline]] inline int PushOne(lua_State* L, co
         return api.push(L, *TypeOf<V>(), &v);
 }
 
+template <typename V> constexpr int ResultWidth()
+{
+    if constexpr (std::is_void_v<V>)
+        return 0;
+    else if constexpr (FloatWidth<V>() > 0)
+        return FloatWidth<V>();
+    else
+        return 1;
+}
+
 template <typename T, typename F, typename Tuple> struct LuaFn;
 
 template <typename T, typename F, typename... P> struct LuaFn<T, F, std::tuple<P...>>
@@ -401,6 +412,11 @@ template <typename T, typename F, typename... P> struct LuaFn<T, F, std::tuple<P
                     static_cast<std::conditional_t<std::is_rvalue_reference_v<P> || !std::is_reference_v<P>,
                                                    std::remove_cvref_t<P>&&, P>>(std::get<I>(values).v)...);
         };
+        // A C function may push 20 values without asking; many out-vectors need more room.
+        constexpr int MOST = ResultWidth<typename FT::Value>() +
+                             (0 + ... + (IS_OUT<P> ? ResultWidth<std::remove_cvref_t<P>>() : 0));
+        if constexpr (MOST > 20)
+            api.checkstack(L, MOST);
         int pushed = 0;
         try
         {

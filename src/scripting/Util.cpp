@@ -198,8 +198,12 @@ engine::Component* Util::Add(engine::Object* go, const engine::reflect::ClassInf
     engine::SceneObject* o = t ? t->GetSceneObject() : nullptr;
     if (!o || !type)
         return nullptr;
-    while (engine::Component* old = o->GetComponent(type))
-        o->GetWorld()->Destroy(old);
+    std::vector<engine::Component*> old;
+    for (const auto& c : o->Components())
+        if (const engine::reflect::ClassInfo* own = engine::ClassOfObject(c.get()); own && own->IsA(type) && !c->IsDestroying())
+            old.push_back(c.get());
+    for (engine::Component* c : old)
+        o->GetWorld()->Destroy(c);
     return o->AddComponent(type);
 }
 

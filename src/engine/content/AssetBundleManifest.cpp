@@ -15,31 +15,34 @@ std::unique_ptr<AssetBundleManifest> AssetBundleManifest::FromDirect(
     const std::map<std::string, std::vector<std::string>>& direct)
 {
     auto manifest = std::make_unique<AssetBundleManifest>();
-    // Depth-first, dependencies first; `onPath` finds cycles.
+    // Depth-first with each bundle's full list made once; `onPath` finds cycles.
     std::set<std::string> onPath;
-    std::function<void(const std::string&, std::vector<std::string>&, std::set<std::string>&)> visit =
-        [&](const std::string& name, std::vector<std::string>& out, std::set<std::string>& seen) {
-            auto it = direct.find(name);
-            if (it == direct.end())
-                throw Error("dependency on a bundle that does not exist: {}", name);
-            if (!onPath.insert(name).second)
-                throw Error("dependency cycle through bundle {}", name);
-            for (const std::string& dep : it->second)
-            {
-                visit(dep, out, seen);
-                if (seen.insert(dep).second)
-                    out.push_back(dep);
-            }
-            onPath.erase(name);
-        };
-    for (const auto& [name, deps] : direct)
-    {
+    std::function<const std::vector<std::string>&(const std::string&)> all = [&](const std::string& name)
+        -> const std::vector<std::string>& {
+        auto made = manifest->m_Bundles.find(name);
+        if (made != manifest->m_Bundles.end())
+            return made->second.all;
+        auto it = direct.find(name);
+        if (it == direct.end())
+            throw Error("dependency on a bundle that does not exist: {}", name);
+        if (!onPath.insert(name).second)
+            throw Error("dependency cycle through bundle {}", name);
         Entry entry;
-        entry.direct = deps;
+        entry.direct = it->second;
         std::set<std::string> seen;
-        visit(name, entry.all, seen);
-        manifest->m_Bundles[name] = std::move(entry);
-    }
+        for (const std::string& dep : it->second)
+        {
+            for (const std::string& sub : all(dep))
+                if (seen.insert(sub).second)
+                    entry.all.push_back(sub);
+            if (seen.insert(dep).second)
+                entry.all.push_back(dep);
+        }
+        onPath.erase(name);
+        return manifest->m_Bundles.emplace(name, std::move(entry)).first->second.all;
+    };
+    for (const auto& [name, deps] : direct)
+        all(name);
     return manifest;
 }
 

@@ -5,6 +5,8 @@
 #include "engine/content/BundleAssetResolver.h"
 #include "engine/content/SceneAsset.h"
 #include "engine/content/TextAsset.h"
+#include "engine/anim/AnimationClip.h"
+#include "engine/anim/AnimationController.h"
 #include "engine/core/Error.h"
 #include "engine/core/StringUtil.h"
 #include "engine/reflect/Registry.h"
@@ -75,6 +77,36 @@ std::unique_ptr<Object> LoadMaterialAsset(const AssetLoadContext& c)
     return material;
 }
 
+nlohmann::json ParseJson(const AssetLoadContext& c)
+{
+    nlohmann::json json = nlohmann::json::parse(Text(c), nullptr, false);
+    if (json.is_discarded())
+        throw Error("{}: not JSON", c.source);
+    return json;
+}
+
+std::unique_ptr<Object> LoadClipAsset(const AssetLoadContext& c)
+{
+    nlohmann::json json = ParseJson(c);
+    auto clip = AnimationClip::FromJson(json);
+    if (!json.is_object() || !json.contains("name"))
+        clip->SetName(c.name);
+    return clip;
+}
+
+std::unique_ptr<Object> LoadControllerAsset(const AssetLoadContext& c)
+{
+    nlohmann::json json = ParseJson(c);
+    auto controller = AnimationController::FromJson(json, [&](std::string_view name) -> AnimationClip* {
+        if (auto* clip = dynamic_cast<AnimationClip*>(c.bundle.LoadAsset(name, reflect::ClassOf<AnimationClip>())))
+            return clip;
+        return dynamic_cast<AnimationClip*>(AssetBundle::FindLoadedAsset(name, reflect::ClassOf<AnimationClip>()));
+    });
+    if (!json.is_object() || !json.contains("name"))
+        controller->SetName(c.name);
+    return controller;
+}
+
 std::unique_ptr<Object> LoadManifestAsset(const AssetLoadContext& c)
 {
     return AssetBundleManifest::FromJson(Text(c), c.source);
@@ -94,10 +126,8 @@ std::map<std::string, AssetTypes::Type, std::less<>>& Types()
         add("Sprite", reflect::ClassOf<Sprite>(), LoadSpriteAsset);
         add("Material", reflect::ClassOf<Material>(), LoadMaterialAsset);
         add("AssetBundleManifest", reflect::ClassOf<AssetBundleManifest>(), LoadManifestAsset);
-        // Until the animation module registers its loaders for these, the bundle hands out their
-        // JSON as text assets so nothing packed is lost.
-        add("AnimatorController", reflect::ClassOf<TextAsset>(), LoadText);
-        add("AnimationClip", reflect::ClassOf<TextAsset>(), LoadText);
+        add("AnimatorController", reflect::ClassOf<AnimationController>(), LoadControllerAsset);
+        add("AnimationClip", reflect::ClassOf<AnimationClip>(), LoadClipAsset);
         return t;
     }();
     return types;

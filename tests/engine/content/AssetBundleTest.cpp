@@ -1,3 +1,5 @@
+#include "engine/anim/AnimationClip.h"
+#include "engine/anim/AnimationController.h"
 #include "engine/content/AssetBundle.h"
 #include "engine/content/AssetBundleManifest.h"
 #include "engine/content/BuiltinResources.h"
@@ -105,6 +107,24 @@ TEST_F(BundleFixture, AssetsLoadByNameAndTypeWithoutCaseOrExtension)
     auto request = bundle->LoadAssetAsync("hero", reflect::ClassOf<Template>());
     EXPECT_TRUE(request->IsDone());
     EXPECT_EQ(request->asset(), hero);
+}
+
+TEST_F(BundleFixture, ControllersFindTheirClipsInTheBundle)
+{
+    AssetBundleBuilder b("anim.quenta3d");
+    b.AddFile("run.anim.json", Bytes(R"({"length": 0.5, "loop": true})"));
+    b.AddFile("Hero.controller.json",
+              Bytes(R"({"parameters":[{"name":"Speed","type":"float"}],"states":[{"name":"Run","clip":"run"}]})"));
+    b.AddFile("Broken.controller.json", Bytes(R"({"states":[{"name":"Run","clip":"nowhere"}]})"));
+    AssetBundle* bundle = AssetBundle::LoadFromMemory(b.Build(), "anim");
+    auto* clip = dynamic_cast<AnimationClip*>(bundle->LoadAsset("run", reflect::ClassOf<AnimationClip>()));
+    auto* controller = dynamic_cast<AnimationController*>(bundle->LoadAsset("hero"));
+    ASSERT_NE(clip, nullptr);
+    ASSERT_NE(controller, nullptr);
+    EXPECT_EQ(clip->GetName(), "run");
+    EXPECT_EQ(controller->GetName(), "Hero");
+    EXPECT_EQ(bundle->LoadAsset("broken"), nullptr);
+    EXPECT_TRUE(w.log().Contains(LogLevel::Error, "Broken"));
 }
 
 TEST_F(BundleFixture, UnloadWithOrWithoutItsObjects)

@@ -2,13 +2,8 @@
 
 #include "engine/content/AssetBundle.h"
 #include "engine/content/AssetBundleManifest.h"
-#include "engine/content/TextAsset.h"
-#include "engine/content/UrlRead.h"
-#include "engine/platform/Platform.h"
 #include "engine/core/Log.h"
 #include "framework/AppConst.h"
-#include "framework/HostSettings.h"
-#include "framework/ScriptLoader.h"
 
 #include <algorithm>
 
@@ -228,59 +223,6 @@ void AssetBundleManager::OnDestroy()
             bundle->Unload(true);
     m_LoadedAssetBundles.clear();
 }
-
-namespace
-{
-// The script bundle as the script loader reads it.
-class BundleScripts : public IScriptBundle
-{
-public:
-    explicit BundleScripts(std::unique_ptr<engine::AssetBundle> bundle) : m_Bundle(std::move(bundle)) {}
-    ~BundleScripts() override { m_Bundle->Unload(true); }
-    std::optional<std::string> ReadText(const std::string& assetName) const override
-    {
-        auto* text = dynamic_cast<engine::TextAsset*>(
-            m_Bundle->LoadAsset(assetName, engine::reflect::ClassOf<engine::TextAsset>()));
-        if (!text)
-            return std::nullopt;
-        return text->text();
-    }
-
-private:
-    std::unique_ptr<engine::AssetBundle> m_Bundle;
-};
-
-// The framework reads its few settings through providers; the settings record and the bundle format
-// are installed here, where both are known.
-[[maybe_unused]] const bool s_Installed = [] {
-    HostSettings::PatchDataPath = [] { return AppConst::PatchDataPath(); };
-    HostSettings::LuaBundleMode = [] { return AppConst::Get().LuaBundleMode; };
-    HostSettings::LuaBundleName = [] { return std::string(AppConst::LuaBundleName); };
-    HostSettings::SocketAddress = [] { return AppConst::Get().SocketAddress; };
-    HostSettings::SocketPort = [] { return AppConst::Get().SocketPort; };
-    HostSettings::PublishAssetsPath = [] { return AppConst::Get().PublishAssetsPath; };
-    HostSettings::FrameworkRoot = [] { return AppConst::Get().FrameworkRoot; };
-    HostSettings::IsEditor = [] { return engine::Platform::IsEditor(); };
-    ScriptLoader::SetBundleOpener([](const std::string& path) -> std::unique_ptr<IScriptBundle> {
-        auto read = engine::UrlRead::ReadNow("file://" + path);
-        if (read->Failed())
-        {
-            engine::Log::Error("LuaManager: cannot read the script bundle: {}", read->error());
-            return nullptr;
-        }
-        try
-        {
-            return std::make_unique<BundleScripts>(engine::AssetBundle::ReadFromMemory(read->bytes(), path));
-        }
-        catch (const std::exception& e)
-        {
-            engine::Log::Error("LuaManager: {}", e.what());
-            return nullptr;
-        }
-    });
-    return true;
-}();
-} // namespace
 
 TESSARY_REFLECT(AssetBundleManager)
 {

@@ -1,7 +1,9 @@
-// The few settings and device facts the framework reads, each through a provider. The settings
-// record and the platform layer sit above or beside the framework, so they install their providers
-// here at start-up; the defaults are the shipped values for a desktop run from the working folder.
+// The few settings and device facts the script host reads, each through a provider that reads the
+// settings record and the platform; a test or an embedding host may swap one.
 #pragma once
+
+#include "engine/platform/Platform.h"
+#include "framework/AppConst.h"
 
 #include <functional>
 #include <string>
@@ -19,15 +21,18 @@ enum class NetworkReachability
 struct HostSettings
 {
     // The patch data folder, ending with "/" (scripts are searched under it + "lua").
-    static inline std::function<std::string()> PatchDataPath = [] { return std::string("./"); };
-    static inline std::function<bool()> LuaBundleMode = [] { return true; };
-    static inline std::function<std::string()> LuaBundleName = [] { return std::string("lua.quenta3d"); };
-    static inline std::function<std::string()> SocketAddress = [] { return std::string(); };
-    static inline std::function<int()> SocketPort = [] { return 0; };
-    static inline std::function<std::string()> PublishAssetsPath = [] { return std::string("./PublishAssets"); };
-    static inline std::function<std::string()> FrameworkRoot = [] { return std::string("./Tessary"); };
-    static inline std::function<bool()> IsEditor = [] { return false; };
-    static inline std::function<NetworkReachability()> Reachability = [] { return NetworkReachability::ViaLocalAreaNetwork; };
+    static std::function<std::string()> PatchDataPath;
+    static std::function<bool()> LuaBundleMode;
+    static std::function<std::string()> LuaBundleName;
+    static std::function<std::string()> SocketAddress;
+    static std::function<int()> SocketPort;
+    static std::function<std::string()> PublishAssetsPath;
+    static std::function<std::string()> FrameworkRoot;
+    static std::function<bool()> IsEditor;
+    // The platform layer reports no reachability yet: a desktop host counts as on a local network.
+    static std::function<NetworkReachability()> Reachability;
+    // Puts every provider back to the settings record and the platform.
+    static void Reset();
 };
 
 } // namespace Tessary

@@ -1,5 +1,5 @@
-// A bundle of scripts as text assets: what the script loader reads in bundle mode. The asset bundle
-// format lives in the content layer, which installs an opener for it (ScriptLoader::SetBundleOpener).
+// A bundle of scripts as text assets: what the script loader reads in bundle mode (AssetScriptBundle
+// reads the asset bundle format).
 #pragma once
 
 #include <optional>

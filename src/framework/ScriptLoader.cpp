@@ -1,6 +1,7 @@
 #include "framework/ScriptLoader.h"
 
 #include "engine/core/Log.h"
+#include "framework/AssetScriptBundle.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -70,14 +71,12 @@ void ScriptLoader::Clear()
 
 bool ScriptLoader::OpenBundle(const std::string& path)
 {
-    if (!Opener())
-    {
-        engine::Log::Warning("LuaManager: no reader for the script bundle {}", path);
-        return false;
-    }
     try
     {
-        m_Bundle = Opener()(path);
+        if (Opener())
+            m_Bundle = Opener()(path);
+        else
+            m_Bundle = std::make_unique<AssetScriptBundle>(path);
     }
     catch (const std::exception& e)
     {

@@ -26,7 +26,7 @@ public:
     };
 
     static std::string BundleAssetName(const std::string& name);
-    // Installed by the content layer; without it a bundle file cannot be opened.
+    // Replaces the reader of bundle files (default: AssetScriptBundle, the asset bundle format).
     static void SetBundleOpener(BundleOpener opener);
     static const BundleOpener& GetBundleOpener();
 
@@ -34,7 +34,7 @@ public:
     const std::vector<std::string>& SearchPaths() const { return m_SearchPaths; }
     void Clear();
 
-    // Opens the bundle at `path`; false (and logged) when no opener is installed or it fails.
+    // Opens the bundle at `path`; false (and logged) when it cannot be read.
     bool OpenBundle(const std::string& path);
     void SetBundle(std::unique_ptr<IScriptBundle> bundle) { m_Bundle = std::move(bundle); }
     bool HasBundle() const { return m_Bundle != nullptr; }

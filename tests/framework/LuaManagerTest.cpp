@@ -1,3 +1,4 @@
+#include "engine/content/AssetBundleBuilder.h"
 #include "framework/AppFacade.h"
 #include "framework/HostSettings.h"
 #include "framework/LuaLooper.h"
@@ -10,24 +11,12 @@
 
 #include <filesystem>
 #include <fstream>
-#include <map>
 
 using namespace Tessary;
 namespace fs = std::filesystem;
 
 namespace
 {
-
-class MemoryBundle : public IScriptBundle
-{
-public:
-    std::map<std::string, std::string> assets;
-    std::optional<std::string> ReadText(const std::string& name) const override
-    {
-        auto it = assets.find(name);
-        return it == assets.end() ? std::nullopt : std::optional<std::string>(it->second);
-    }
-};
 
 class LuaManagerTest : public ::testing::Test
 {
@@ -48,8 +37,7 @@ protected:
     void TearDown() override
     {
         AppFacade::Reset();
-        HostSettings::PatchDataPath = [] { return std::string("./"); };
-        HostSettings::LuaBundleMode = [] { return true; };
+        HostSettings::Reset();
         fs::remove_all(root);
     }
     void Write(const std::string& relative, const std::string& text)
@@ -119,19 +107,11 @@ TEST_F(LuaManagerTest, BundleAssetNames)
 TEST_F(LuaManagerTest, BundleModeReadsEveryScriptFromTheBundle)
 {
     Write("Main.lua", "result = 'from file'\n");
-    auto bundle = std::make_unique<MemoryBundle>();
-    bundle->assets["Main.lua.bytes"] = "local c = require 'logic.calc'\nresult = c\n";
-    bundle->assets["logic_calc.lua.bytes"] = "return 'from bundle'\n";
-    std::ofstream(root / "lua.quenta3d") << "bundle";
-    MemoryBundle* raw = bundle.get();
-    ScriptLoader::SetBundleOpener([&bundle, raw](const std::string& path) -> std::unique_ptr<IScriptBundle> {
-        EXPECT_TRUE(path.ends_with("/lua.quenta3d"));
-        if (bundle)
-            return std::move(bundle);
-        auto copy = std::make_unique<MemoryBundle>();
-        copy->assets = raw->assets;
-        return copy;
-    });
+    engine::AssetBundleBuilder builder("lua.quenta3d");
+    const auto bytes = [](const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); };
+    builder.AddFile("Main.lua.bytes", bytes("local c = require 'logic.calc'\nresult = c\n"));
+    builder.AddFile("logic_calc.lua.bytes", bytes("return 'from bundle'\n"));
+    builder.Write((root / "lua.quenta3d").string());
     HostSettings::LuaBundleMode = [] { return true; };
     manager->InitStart();
     ASSERT_TRUE(manager->Loader().HasBundle());
@@ -140,7 +120,17 @@ TEST_F(LuaManagerTest, BundleModeReadsEveryScriptFromTheBundle)
     lua_getglobal(L, "result");
     EXPECT_STREQ(lua_tostring(L, -1), "from bundle");
     lua_pop(L, 1);
-    ScriptLoader::SetBundleOpener(nullptr);
+}
+
+TEST_F(LuaManagerTest, ADamagedBundleIsLoggedAndScriptsComeFromTheFolder)
+{
+    Write("Main.lua", "result = 'from file'\n");
+    std::ofstream(root / "lua.quenta3d") << "not a bundle";
+    HostSettings::LuaBundleMode = [] { return true; };
+    manager->InitStart();
+    EXPECT_FALSE(manager->Loader().HasBundle());
+    EXPECT_TRUE(world.log().Contains(engine::LogLevel::Error, "lua.quenta3d: not a bundle"));
+    EXPECT_TRUE(manager->DoFile("Main"));
 }
 
 TEST_F(LuaManagerTest, CallFunctionByDottedPath)

@@ -168,7 +168,7 @@ TEST_F(UtilTest, LoggingNetworkStateAndMemory)
         HostSettings::Reachability = [r = reach] { return r; };
         EXPECT_EQ(Str("tostring(Util.NetAvailable) .. ' ' .. tostring(Util.IsWifi)"), expected);
     }
-    HostSettings::Reachability = [] { return NetworkReachability::ViaLocalAreaNetwork; };
+    HostSettings::Reset();
 
     int unloads = 0;
     Util::UnloadUnusedAssets = [&] { ++unloads; };
@@ -187,6 +187,7 @@ TEST_F(UtilTest, CheckRuntimeFileInTheEditor)
     HostSettings::PublishAssetsPath = [publish] { return publish; };
     HostSettings::FrameworkRoot = [framework] { return framework; };
 
+    HostSettings::IsEditor = [] { return false; };
     EXPECT_EQ(Util::CheckRuntimeFile(), 0); // not the editor
     HostSettings::IsEditor = [] { return true; };
     EXPECT_EQ(Util::CheckRuntimeFile(), -1);
@@ -200,9 +201,7 @@ TEST_F(UtilTest, CheckRuntimeFileInTheEditor)
     std::ofstream(framework + "/ScriptApi/Util.lua") << "---@class Util";
     EXPECT_EQ(Num("Util.CheckRuntimeFile()"), 0);
 
-    HostSettings::IsEditor = [] { return false; };
-    HostSettings::PublishAssetsPath = [] { return std::string("./PublishAssets"); };
-    HostSettings::FrameworkRoot = [] { return std::string("./Tessary"); };
+    HostSettings::Reset();
     fs::remove_all(root);
 }
 

@@ -4,6 +4,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
+#include "engine/ui/Button.h"
 #include "framework/AppFacade.h"
 #include "framework/LuaManager.h"
 #include "framework/ManagerName.h"
@@ -206,8 +207,8 @@ void LuaBehaviour::AddClick(engine::SceneObject* go, const lua::Function& luafun
         engine::Log::Error("LuaBehaviour.AddClick: {} already has a click function", name);
         return;
     }
-    engine::Event<>* onClick = ClickEventOf ? ClickEventOf(go) : nullptr;
-    if (!onClick)
+    auto* button = go->GetComponent<engine::Button>();
+    if (!button)
     {
         engine::Log::Error("LuaBehaviour.AddClick: {} has no button", name);
         return;
@@ -217,7 +218,7 @@ void LuaBehaviour::AddClick(engine::SceneObject* go, const lua::Function& luafun
     // which a click calls nothing, whether or not the button is still there to detach from.
     lua::Function f = buttons[name];
     engine::Handle<engine::SceneObject> target(go);
-    onClick->AddListener([f, target] {
+    button->onClick.AddListener([f, target] {
         if (engine::SceneObject* o = target.Get())
             f.Call(o);
     });

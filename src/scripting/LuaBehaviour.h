@@ -28,9 +28,6 @@ class LuaBehaviour : public View
 public:
     // False until the scripts are started; while false no event reaches the scripts.
     static inline bool initialize = false;
-    // The click event of a scene object's button component, or null when it has none. The UI
-    // layer installs this, so the behaviour does not depend on the widget classes.
-    static inline std::function<engine::Event<>*(engine::SceneObject*)> ClickEventOf;
 
     std::map<std::string, lua::Function> buttons;
     lua::Table luaTableObject;

@@ -2,18 +2,12 @@
 
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
+#include "engine/ui/Button.h"
 
 using namespace Tessary;
 
 namespace
 {
-
-// A component with a click event, standing where the UI button goes.
-class ClickSource : public engine::Component
-{
-public:
-    engine::Event<> onClick;
-};
 
 class LuaBehaviourTest : public test::ScriptHostFixture
 {
@@ -130,14 +124,10 @@ TEST_F(LuaBehaviourTest, AnEntryThatIsNotAFunctionIsATypeError)
 
 TEST_F(LuaBehaviourTest, ClicksCallTheFunctionUntilItIsReleased)
 {
-    LuaBehaviour::ClickEventOf = [](engine::SceneObject* go) -> engine::Event<>* {
-        auto* source = go ? go->GetComponent<ClickSource>() : nullptr;
-        return source ? &source->onClick : nullptr;
-    };
     engine::SceneObject* ok = world.Create("Ok");
     engine::SceneObject* cancel = world.Create("Cancel");
-    auto* okButton = ok->AddComponent<ClickSource>();
-    auto* cancelButton = cancel->AddComponent<ClickSource>();
+    auto* okButton = ok->AddComponent<engine::Button>();
+    auto* cancelButton = cancel->AddComponent<engine::Button>();
     SetObject("ok", ok);
     SetObject("cancel", cancel);
     SetObject("plain", world.Create("Plain"));

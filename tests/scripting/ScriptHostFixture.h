@@ -29,7 +29,6 @@ protected:
     void TearDown() override
     {
         LuaBehaviour::initialize = false;
-        LuaBehaviour::ClickEventOf = nullptr;
         AppFacade::Reset();
     }
 

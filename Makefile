@@ -1,7 +1,7 @@
 # Thin wrapper over the CMake presets. `make run` plays the bundled sample, `make test` runs the suite.
 JOBS ?= $(shell nproc)
 APP  ?= content/sample
-ARGS ?= --frames 90
+ARGS ?= --platform desktop --frames 90
 
 .PHONY: deps configure build run test asan-test bench fuzz api clean
 

@@ -1,5 +1,6 @@
 #include "app/Player.h"
 
+#include "app/Packer.h"
 #include "app/RunOptions.h"
 #include "lua/ApiWriter.h"
 
@@ -67,6 +68,14 @@ int RunPlayerCommandLine(int argc, char** argv)
     runCommand->add_option("--input", run.inputFile, "Scripted input feed (see docs/input-feed.md)");
     runCommand->add_option("--set", run.settings, "Setting NAME=VALUE (see docs/platforms.md)");
 
+    PackOptions pack;
+    CLI::App* packCommand = app.add_subcommand("pack", "Build an application from a content source tree");
+    packCommand->add_option("SRC", pack.source, "Content source tree (lua/, bundles/, resources/, data/)")->required();
+    packCommand->add_option("OUT", pack.output, "Application folder, or the package file on android")->required();
+    packCommand->add_option("--platform", pack.platform, "Target platform")
+        ->check(CLI::IsMember({"android", "ios", "desktop", "editor"}));
+    packCommand->add_option("--server", pack.serverFolder, "Content-server folder (default: beside OUT)");
+
     std::string apiFolder = "docs/api";
     CLI::App* apiCommand = app.add_subcommand("api", "Write the script API as Lua annotation stubs");
     apiCommand->add_option("--out", apiFolder, "Folder for the stubs");
@@ -89,6 +98,8 @@ int RunPlayerCommandLine(int argc, char** argv)
         }
         return RunApplication(run);
     }
+    if (packCommand->parsed())
+        return PackCommand(pack);
     if (apiCommand->parsed())
     {
         try

@@ -1,30 +1,66 @@
 #include "app/RunOptions.h"
 
-#include "engine/core/Error.h"
+#include "engine/content/BundleAssetResolver.h"
+#include "engine/content/UrlRead.h"
 #include "engine/core/Log.h"
+#include "engine/input/InputSystem.h"
+#include "engine/platform/Platform.h"
 #include "engine/scene/World.h"
 #include "engine/serial/SceneLoader.h"
+#include "framework/AppConst.h"
 
 #include <filesystem>
 
 namespace Tessary
 {
+namespace
+{
+
+constexpr const char* FIRST_SCENE = "first.scene.json";
+
+// The application folder's first scene; inside the package file on android.
+std::string FirstSceneUrl(const std::string& appFolder)
+{
+    std::string absolute = std::filesystem::absolute(appFolder).lexically_normal().generic_string();
+    if (engine::Platform::platform() == engine::PlatformKind::Android)
+        return "jar:file://" + absolute + "!/" + FIRST_SCENE;
+    return "file://" + absolute + "/" + FIRST_SCENE;
+}
+
+} // namespace
 
 bool StartApplication(engine::World& world, const RunOptions& options, std::string& error)
 {
-    (void)world;
-    namespace fs = std::filesystem;
-    fs::path scene = fs::path(options.appFolder) / "first.scene.json";
-    std::error_code ec;
-    if (!fs::is_regular_file(scene, ec))
+    engine::PlatformOptions platform;
+    platform.appFolder = options.appFolder;
+    platform.dataFolder = options.dataFolder.empty() ? DefaultDataFolder() : options.dataFolder;
+    platform.platform = options.platform;
+    if (!engine::Platform::Configure(platform, error))
+        return false;
+
+    for (const std::string& setting : options.settings)
+        if (!AppConst::ApplySetting(setting, error))
+            return false;
+
+    if (!options.inputFile.empty() && !world.GetSystem<engine::InputSystem>().LoadFeed(options.inputFile, error))
     {
-        error = "the application has no first scene: " + scene.string();
+        error = "input feed " + options.inputFile + ": " + error;
+        return false;
+    }
+
+    std::string url = FirstSceneUrl(options.appFolder);
+    auto read = engine::UrlRead::ReadNow(url);
+    if (read->Failed())
+    {
+        error = "the application has no first scene: " + read->error();
         return false;
     }
     try
     {
-        auto roots = engine::LoadSceneFile(scene);
-        engine::Log::Info("Player: loaded the first scene {} ({} root objects)", scene.string(), roots.size());
+        engine::BundleAssetResolver resolver;
+        auto roots = engine::SceneLoader::LoadScene(world, read->text(), FIRST_SCENE, &resolver);
+        engine::Log::Info("Player: {} on {}, first scene with {} root objects", options.appFolder,
+                          engine::Platform::PlatformName(), roots.size());
     }
     catch (const std::exception& e)
     {

@@ -1,0 +1,98 @@
+// Runs the real `tessary` binary on the bundled sample and on broken command lines.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+
+namespace
+{
+
+struct Result
+{
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string ReadFile(const std::filesystem::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class PlayerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_Dir = std::filesystem::temp_directory_path() /
+                ("tessary-player-" + std::to_string(::getpid()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(m_Dir);
+        std::filesystem::create_directories(m_Dir);
+    }
+    void TearDown() override { std::filesystem::remove_all(m_Dir); }
+
+    Result Run(const std::string& args)
+    {
+        auto out = m_Dir / "out.txt", err = m_Dir / "err.txt";
+        std::string command = std::string(TESSARY_EXE) + " " + args + " >" + out.string() + " 2>" + err.string();
+        int raw = std::system(command.c_str());
+        Result r;
+        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        r.out = ReadFile(out);
+        r.err = ReadFile(err);
+        return r;
+    }
+
+    std::string Sample() const { return std::string(std::getenv("TESSARY_SOURCE_DIR")) + "/content/sample"; }
+    std::filesystem::path m_Dir;
+};
+
+} // namespace
+
+TEST_F(PlayerTest, RunsTheSampleForTheAskedFramesOrSeconds)
+{
+    Result frames = Run("run " + Sample() + " --platform desktop --frames 45 --data " + (m_Dir / "data").string());
+    EXPECT_EQ(frames.status, 0) << frames.err;
+    EXPECT_NE(frames.out.find("Player stopped after 45 frames, 1.500 s"), std::string::npos) << frames.out;
+    EXPECT_NE(frames.out.find("Sample: Satellite at"), std::string::npos);
+
+    Result seconds = Run("run " + Sample() + " --platform desktop --fps 60 --seconds 0.5 --data " +
+                         (m_Dir / "data").string());
+    EXPECT_EQ(seconds.status, 0) << seconds.err;
+    EXPECT_NE(seconds.out.find("Player stopped after 30 frames"), std::string::npos) << seconds.out;
+}
+
+TEST_F(PlayerTest, CannotStartGivesOneLineAndAFailureStatus)
+{
+    std::filesystem::create_directories(m_Dir / "broken");
+    std::ofstream(m_Dir / "broken" / "first.scene.json") << "{ not json";
+    const std::pair<std::string, std::string> cases[] = {
+        {"run " + (m_Dir / "missing").string(), "no application at"},
+        {"run " + (m_Dir / "broken").string() + " --platform desktop", "first.scene.json"},
+        {"run " + Sample() + " --screen 12by7", "--screen takes WIDTHxHEIGHT"},
+        {"run " + Sample() + " --platform desktop --set NoSuchSetting=1", "NoSuchSetting"},
+        {"run " + Sample() + " --platform desktop --input " + (m_Dir / "none.feed").string(), "input feed"},
+    };
+    for (const auto& [args, text] : cases)
+    {
+        Result r = Run(args + " --data " + (m_Dir / "data").string());
+        EXPECT_NE(r.status, 0) << args;
+        EXPECT_NE(r.err.find(text), std::string::npos) << args << "\n" << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << args << "\n" << r.err;
+    }
+}
+
+TEST_F(PlayerTest, HelpListsTheCommands)
+{
+    Result r = Run("--help");
+    EXPECT_EQ(r.status, 0);
+    for (const char* command : {"run", "pack", "api"})
+        EXPECT_NE(r.out.find(command), std::string::npos) << command;
+}

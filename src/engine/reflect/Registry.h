@@ -330,9 +330,11 @@ private:
         // Only a method whose types fit the fast path gets a thunk; the check runs for every method,
         // so registering one that takes bytes or objects must not instantiate the thunk.
         using FT = FnTraits<F>;
+        // Instance leaves need an object receiver; records and static classes keep the general path.
         constexpr bool LEAF_OK =
             detail::LeafOf<typename FT::ArgsTuple>::OK &&
-            (std::is_void_v<typename FT::Result> || detail::LeafMap<typename FT::Value>::OK);
+            (std::is_void_v<typename FT::Result> || detail::LeafMap<typename FT::Value>::OK) &&
+            (!FT::IS_MEMBER || std::is_base_of_v<engine::Object, T>);
         if constexpr (LEAF_OK)
         {
             if (call == Call::Leaf)

@@ -23,6 +23,7 @@ struct Progress
 {
     std::string notice;
     float progress = 0;
+    int Percent() const { return int(progress * 100); }
 };
 
 class Walker : public Object

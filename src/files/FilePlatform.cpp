@@ -66,13 +66,6 @@ std::string FilePlatform::PlatformName()
     }
 }
 
-std::string FilePlatform::AppContentPath()
-{
-    if (engine::Platform::platform() == engine::PlatformKind::Android)
-        return "jar:file://" + engine::Platform::applicationDataPath() + "!/assets/";
-    return "file://" + engine::Platform::streamingAssetsPath() + "/";
-}
-
 std::string FilePlatform::DeviceUniqueIdentifier()
 {
     {

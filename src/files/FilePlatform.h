@@ -1,5 +1,5 @@
 // What the file helpers need beyond the engine's platform record: the platform's name as the device
-// identity spells it, the URL of the streaming content, the device identifier, and the blocking URL read.
+// identity spells it, the device identifier, and the blocking URL read.
 #pragma once
 
 #include "files/Bytes.h"
@@ -15,8 +15,6 @@ class FilePlatform
 public:
     // "Android" and "IPhonePlayer" on the phones, the engine's own name elsewhere.
     static std::string PlatformName();
-    // "jar:file://" + package + "!/assets/" on Android, else "file://" + streaming folder + "/".
-    static std::string AppContentPath();
 
     // The engine's device identifier: the one set, else one derived from the machine id.
     static std::string DeviceUniqueIdentifier();

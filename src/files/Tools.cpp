@@ -10,6 +10,7 @@
 #include "files/ToolsScene.h"
 #include "files/ZIP2.h"
 #include "files/ZipEntryReader.h"
+#include "framework/AppConst.h"
 #include "framework/AppFacade.h"
 
 #include <any>
@@ -257,7 +258,7 @@ std::string Tools::ReadContentFileText(const std::string& fileName)
 {
     try
     {
-        const std::optional<Bytes> bytes = FilePlatform::ReadUrl(FilePlatform::AppContentPath() + fileName);
+        const std::optional<Bytes> bytes = FilePlatform::ReadUrl(AppConst::AppContentPath() + fileName);
         if (!bytes)
             return {};
         return std::string(bytes->begin(), bytes->end());

@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/Platform.h"
 #include "files/FilePlatform.h"
+#include "framework/AppConst.h"
 #include "framework/AppFacade.h"
 #include "framework/ControllerCommand.h"
 
@@ -208,7 +209,11 @@ TEST(ToolsText, NowTicksAreLocalTimeSinceYearOne)
 class ToolsPlatformTest : public ::testing::Test
 {
 protected:
-    void TearDown() override { engine::Platform::Reset(); }
+    void TearDown() override
+    {
+        engine::Platform::Reset();
+        AppConst::Reset();
+    }
     static void Configure(const std::string& platform, const std::string& appFolder)
     {
         engine::PlatformOptions options;
@@ -217,6 +222,7 @@ protected:
         options.dataFolder = appFolder + "-data";
         std::string error;
         ASSERT_TRUE(engine::Platform::Configure(options, error)) << error;
+        AppConst::Reset();
     }
 };
 
@@ -225,7 +231,7 @@ TEST_F(ToolsPlatformTest, ReadContentFileTextFromTheStreamingFolder)
     test::TempDir dir;
     Configure("desktop", dir.Path());
     test::WriteFile(dir / "StreamingAssets/patch_info.json", "{\"a\":1}");
-    EXPECT_EQ(FilePlatform::AppContentPath(), "file://" + dir.Path() + "/StreamingAssets/");
+    EXPECT_EQ(AppConst::AppContentPath(), "file://" + dir.Path() + "/StreamingAssets/");
     EXPECT_EQ(Tools::ReadContentFileText("patch_info.json"), "{\"a\":1}");
 
     engine::ScopedLogCapture cap;
@@ -243,7 +249,7 @@ TEST_F(ToolsPlatformTest, AndroidReadsContentAndDataOutOfThePackage)
     ASSERT_EQ(test::Run("cd " + dir / "pkg" + " && zip -r -q ../app.apk ."), 0);
     Configure("android", dir / "app.apk");
 
-    EXPECT_EQ(FilePlatform::AppContentPath(), "jar:file://" + dir / "app.apk" + "!/assets/");
+    EXPECT_EQ(AppConst::AppContentPath(), "jar:file://" + dir / "app.apk" + "!/assets/");
     EXPECT_EQ(Tools::ReadContentFileText("patch_info.json"), "packaged");
     engine::ScopedLogCapture cap;
     EXPECT_EQ(Tools::ReadContentFileText("missing.json"), "");

@@ -34,6 +34,9 @@ void LuaBehaviour::Awake()
 
 void LuaBehaviour::Subscribe()
 {
+    m_UpdateRef = m_UpdateFun.GetRef();
+    m_FixedUpdateRef = m_FixedUpdateFun.GetRef();
+    m_LateUpdateRef = m_LateUpdateFun.GetRef();
     SetStepSubscribed(engine::FrameStep::Update, m_UpdateFun.IsValid());
     SetStepSubscribed(engine::FrameStep::FixedUpdate, m_FixedUpdateFun.IsValid());
     SetStepSubscribed(engine::FrameStep::LateUpdate, m_LateUpdateFun.IsValid());
@@ -116,14 +119,15 @@ lua::Args LuaBehaviour::CallMethod(const std::string& func, const lua::Args& arg
     return results;
 }
 
-void LuaBehaviour::CallWithSelf(const lua::Function& f) const
+void LuaBehaviour::CallWithSelf(int functionRef) const
 {
     lua_State* L = m_Core ? m_Core->L : nullptr;
-    if (!L || !initialize || !f.IsValid())
+    if (!L || !initialize || functionRef < 0)
         return;
     const int top = lua_gettop(L);
     const int handler = lua::PrepareHandler(L, *m_Core);
-    f.Push(L);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, functionRef);
+    // The table may have been replaced (setLuaScript, or the field from a script): read it as it is now.
     luaTableObject.Push(L);
     const int status = lua_pcall(L, 1, 0, handler);
     if (status != 0)
@@ -150,17 +154,17 @@ void LuaBehaviour::OnDisable()
 
 void LuaBehaviour::Update()
 {
-    CallWithSelf(m_UpdateFun);
+    CallWithSelf(m_UpdateRef);
 }
 
 void LuaBehaviour::FixedUpdate()
 {
-    CallWithSelf(m_FixedUpdateFun);
+    CallWithSelf(m_FixedUpdateRef);
 }
 
 void LuaBehaviour::LateUpdate()
 {
-    CallWithSelf(m_LateUpdateFun);
+    CallWithSelf(m_LateUpdateRef);
 }
 
 void LuaBehaviour::OnTriggerBegin(engine::Collider* other)
@@ -195,6 +199,7 @@ void LuaBehaviour::OnDestroy()
     for (lua::Function* f : {&m_UpdateFun, &m_FixedUpdateFun, &m_LateUpdateFun, &m_ColliderFun, &m_TrgExitFun,
                              &m_AppFocusFun, &m_ColliderOccurFun})
         *f = lua::Function();
+    Subscribe();
 }
 
 void LuaBehaviour::AddClick(engine::SceneObject* go, const lua::Function& luafunc)

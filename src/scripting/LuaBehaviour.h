@@ -61,13 +61,16 @@ public:
     void OnDestroy() override;
 
 private:
-    // f(table): the per-frame path, straight on the Lua stack without allocating.
-    void CallWithSelf(const lua::Function& f) const;
+    // f(table) by registry reference: the per-frame path, straight on the Lua stack without allocating.
+    void CallWithSelf(int functionRef) const;
     void Subscribe();
 
     lua::Function m_UpdateFun, m_FixedUpdateFun, m_LateUpdateFun, m_ColliderFun, m_TrgExitFun, m_AppFocusFun,
         m_ColliderOccurFun;
     std::shared_ptr<lua::StateCore> m_Core;
+    // The references behind the cached frame functions, read without going through their shared
+    // records each frame; the Function members keep them alive and only OnInit and OnDestroy change them.
+    int m_UpdateRef = -1, m_FixedUpdateRef = -1, m_LateUpdateRef = -1;
 };
 
 } // namespace Tessary

@@ -124,6 +124,7 @@ void BM_DirectAssetRead(benchmark::State& state)
 void BM_Chain200ResourceManager(benchmark::State& state)
 {
     App app(200);
+    int frames = 0;
     for (auto _ : state)
     {
         state.PauseTiming();
@@ -132,12 +133,17 @@ void BM_Chain200ResourceManager(benchmark::State& state)
         state.ResumeTiming();
         bool done = false;
         host.rm->LoadPrefab("b199.quenta3d", "T0", [&](const std::vector<engine::Object*>&) { done = true; });
+        frames = 0;
         while (!done)
+        {
             host.world.Step();
+            ++frames;
+        }
         state.PauseTiming();
         host_.reset();
         state.ResumeTiming();
     }
+    state.counters["frames"] = frames;
 }
 
 void BM_Chain200Bundles(benchmark::State& state)

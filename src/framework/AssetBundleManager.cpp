@@ -48,7 +48,7 @@ public:
     engine::Object* GetAsset(const engine::reflect::ClassInfo* type) const override
     {
         engine::Object* object = m_Result.Get();
-        if (!object || !type)
+        if (!object || !type || type == engine::reflect::ClassOf<engine::Object>())
             return object;
         const auto* cls = engine::reflect::FindClassByType(typeid(*object));
         return cls && cls->IsA(type) ? object : nullptr;

@@ -227,7 +227,7 @@ AssetBundle::Entry* AssetBundle::FindEntry(std::string_view name, const reflect:
     size_t dot = wanted.find_last_of('.');
     std::string stem = dot == std::string::npos ? std::string() : wanted.substr(0, dot);
     auto typeFits = [&](const Entry& e) {
-        if (!type)
+        if (!type || type == reflect::ClassOf<Object>())
             return true;
         const AssetTypes::Type* t = AssetTypes::Find(e.type);
         return t && t->cls && t->cls->IsA(type);

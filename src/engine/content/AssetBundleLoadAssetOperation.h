@@ -2,7 +2,6 @@
 #pragma once
 
 #include "engine/content/AssetBundleLoadOperation.h"
-#include "engine/scene/Handle.h"
 #include "engine/reflect/Registry.h"
 
 namespace engine
@@ -18,20 +17,6 @@ public:
     {
         return dynamic_cast<T*>(GetAsset(reflect::ClassOf<T>()));
     }
-};
-
-// The same for an object that is ready at once (the simulation of bundles in an editor, which is off
-// on devices).
-class AssetBundleLoadAssetOperationSimulation : public AssetBundleLoadAssetOperation
-{
-public:
-    explicit AssetBundleLoadAssetOperationSimulation(Object* simulatedObject);
-    bool Update() override { return false; }
-    bool IsDone() const override { return true; }
-    Object* GetAsset(const reflect::ClassInfo* type) const override;
-
-private:
-    Handle<Object> m_SimulatedObject;
 };
 
 } // namespace engine

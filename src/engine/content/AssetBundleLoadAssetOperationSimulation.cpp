@@ -1,4 +1,4 @@
-#include "engine/content/AssetBundleLoadAssetOperation.h"
+#include "engine/content/AssetBundleLoadAssetOperationSimulation.h"
 
 namespace engine
 {
@@ -11,7 +11,8 @@ AssetBundleLoadAssetOperationSimulation::AssetBundleLoadAssetOperationSimulation
 Object* AssetBundleLoadAssetOperationSimulation::GetAsset(const reflect::ClassInfo* type) const
 {
     Object* object = m_SimulatedObject.Get();
-    if (!object || !type)
+    // Every engine object is an Object, registered as its base or not.
+    if (!object || !type || type == reflect::ClassOf<Object>())
         return object;
     const reflect::ClassInfo* cls = reflect::FindClassByType(typeid(*object));
     return cls && cls->IsA(type) ? object : nullptr;

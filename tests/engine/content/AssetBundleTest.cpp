@@ -1,6 +1,7 @@
 #include "engine/anim/AnimationClip.h"
 #include "engine/anim/AnimationController.h"
 #include "engine/content/AssetBundle.h"
+#include "engine/content/AssetBundleLoadAssetOperationSimulation.h"
 #include "engine/content/AssetBundleManifest.h"
 #include "engine/content/BuiltinResources.h"
 #include "engine/content/ContentTestSupport.h"
@@ -230,6 +231,20 @@ TEST_F(BundleFixture, ReadFromAUrlLogsTheFileWhenItFails)
         EXPECT_FALSE(bad->error().empty());
         EXPECT_TRUE(w.log().Contains(LogLevel::Error, name));
     }
+}
+
+TEST(AssetBundleLoadAssetOperationSimulation, HandsOutItsObjectOnlyAsItsClass)
+{
+    TestWorld w;
+    Texture texture(1, 1);
+    AssetBundleLoadAssetOperationSimulation op(&texture);
+    EXPECT_FALSE(op.Update());
+    EXPECT_TRUE(op.IsDone());
+    EXPECT_FALSE(op.MoveNext());
+    EXPECT_EQ(op.Current(), nullptr);
+    EXPECT_EQ(op.GetAsset<Texture>(), &texture);
+    EXPECT_EQ(op.GetAsset<Object>(), &texture);
+    EXPECT_EQ(op.GetAsset<Material>(), nullptr);
 }
 
 TEST(AssetBundleBuilder, SameInputSameBytesAndDuplicatesRefused)

@@ -4,6 +4,8 @@
 #include "engine/platform/Platform.h"
 #include "engine/reflect/Registry.h"
 
+#include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
@@ -153,9 +155,35 @@ bool AppConst::ApplySetting(const std::string& name, const std::string& value, s
         if (v)
             v->WebUrl = value;
     }
+    else if (name == "UpdateStallSeconds")
+    {
+        char* end = nullptr;
+        double seconds = std::strtod(value.c_str(), &end);
+        if (value.empty() || *end != '\0' || !(seconds > 0.0) || seconds > 86400.0)
+        {
+            error = "setting UpdateStallSeconds takes a positive number of seconds, not " + value;
+            return false;
+        }
+        if (v)
+            v->UpdateStallSeconds = seconds;
+    }
+    else if (name == "UpdatePublicKey")
+    {
+        bool hex = value.size() == 64;
+        for (char c : value)
+            hex = hex && std::isxdigit(static_cast<unsigned char>(c));
+        if (!value.empty() && !hex)
+        {
+            error = "setting UpdatePublicKey takes 64 hex digits (an Ed25519 public key), not " + value;
+            return false;
+        }
+        if (v)
+            v->UpdatePublicKey = value;
+    }
     else
     {
-        error = "unknown setting " + name + " (UpdateMode, LuaBundleMode, LuaByteMode, WebUrl)";
+        error = "unknown setting " + name +
+                " (UpdateMode, LuaBundleMode, LuaByteMode, WebUrl, UpdateStallSeconds, UpdatePublicKey)";
         return false;
     }
     Settings()[name] = value;

@@ -47,6 +47,10 @@ public:
         bool LuaBundleMode = true;
         bool assetExtract = false;
         std::string WebUrl = DEFAULT_WEB_URL;
+        // A download that receives nothing for this long fails the update.
+        double UpdateStallSeconds = 30.0;
+        // Hex Ed25519 public key; when set, "files.txt" must come with a valid "files.txt.sig".
+        std::string UpdatePublicKey;
 
         int m_SimulateAssetBundleInEditor = -1;
         std::string LuaTempDir;
@@ -90,7 +94,8 @@ public:
     static std::string ContentUrl(const std::string& name);
 
     // The player's `--set NAME=VALUE`: UpdateMode, LuaBundleMode, LuaByteMode (true/false/1/0) and
-    // WebUrl (an http:// or https:// address ending in "/"). Kept across Reset. False with a reason
+    // WebUrl (an http:// or https:// address ending in "/"), UpdateStallSeconds (a positive number of
+    // seconds) and UpdatePublicKey (64 hex digits, or empty). Kept across Reset. False with a reason
     // for an unknown name or a bad value.
     static bool ApplySetting(const std::string& name, const std::string& value, std::string& error);
     // "NAME=VALUE".

@@ -1,0 +1,261 @@
+#include "framework/ThreadManager.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/MainThreadDispatcher.h"
+#include "engine/reflect/Registry.h"
+#include "framework/AppFacade.h"
+
+#include <chrono>
+#include <cstdio>
+#include <curl/curl.h>
+#include <filesystem>
+#include <fmt/format.h>
+
+namespace Tessary
+{
+
+namespace
+{
+
+constexpr const char* UPDATE_DOWNLOAD = "UpdateDownload";
+constexpr const char* UPDATE_PROGRESS = "UpdateProgress";
+constexpr const char* TEMP_SUFFIX = ".tessary-part";
+
+struct Transfer
+{
+    FILE* file = nullptr;
+    const std::atomic<bool>* stop = nullptr;
+    std::chrono::steady_clock::time_point begin;
+    std::chrono::steady_clock::time_point lastReport;
+    std::function<void(const std::string&)> report;
+    bool writeFailed = false;
+};
+
+size_t WriteBody(char* data, size_t size, size_t count, void* user)
+{
+    auto* t = static_cast<Transfer*>(user);
+    size_t n = size * count;
+    if (std::fwrite(data, 1, n, t->file) != n)
+    {
+        t->writeFailed = true;
+        return 0;
+    }
+    return n;
+}
+
+int OnProgress(void* user, curl_off_t, curl_off_t now, curl_off_t, curl_off_t)
+{
+    auto* t = static_cast<Transfer*>(user);
+    if (t->stop->load())
+        return 1;
+    auto clock = std::chrono::steady_clock::now();
+    // At most ten rate texts a second: enough for a label, and the main thread is not flooded.
+    if (now > 0 && clock - t->lastReport >= std::chrono::milliseconds(100))
+    {
+        t->lastReport = clock;
+        double seconds = std::chrono::duration<double>(clock - t->begin).count();
+        if (seconds > 0)
+            t->report(fmt::format("{:.2f} kb/s", double(now) / 1024.0 / seconds));
+    }
+    return 0;
+}
+
+std::string Param(const ThreadEvent& item, size_t i)
+{
+    if (i >= item.evParams.size())
+        return {};
+    if (const auto* s = std::any_cast<std::string>(&item.evParams[i]))
+        return *s;
+    if (const auto* c = std::any_cast<const char*>(&item.evParams[i]))
+        return *c;
+    return {};
+}
+
+} // namespace
+
+ThreadManager::ThreadManager() : m_Alive(std::make_shared<std::atomic<bool>>(true))
+{
+    static const bool curlReady = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    (void)curlReady;
+    m_Thread = std::thread([this] { Run(); });
+}
+
+ThreadManager::~ThreadManager()
+{
+    Stop();
+}
+
+void ThreadManager::OnDestroy()
+{
+    Stop();
+}
+
+void ThreadManager::Stop()
+{
+    m_Alive->store(false);
+    {
+        std::lock_guard lock(m_Mutex);
+        m_Stop = true;
+        m_Queue.clear();
+    }
+    m_Wake.notify_all();
+    if (m_Thread.joinable() && m_Thread.get_id() != std::this_thread::get_id())
+        m_Thread.join();
+}
+
+void ThreadManager::SetCheck(Check check)
+{
+    std::lock_guard lock(m_Mutex);
+    m_Check = std::move(check);
+}
+
+void ThreadManager::AddEvent(ThreadEvent item, Callback callback)
+{
+    {
+        std::lock_guard lock(m_Mutex);
+        if (m_Stop)
+            return;
+        m_Queue.push_back(Work{std::move(item), std::move(callback)});
+    }
+    m_Wake.notify_one();
+}
+
+void ThreadManager::Run()
+{
+    for (;;)
+    {
+        Work work;
+        {
+            std::unique_lock lock(m_Mutex);
+            m_Wake.wait(lock, [this] { return m_Stop || !m_Queue.empty(); });
+            if (m_Stop)
+                return;
+            work = std::move(m_Queue.front());
+            m_Queue.pop_front();
+        }
+        try
+        {
+            if (work.item.Key == UPDATE_DOWNLOAD)
+                Download(work);
+            else
+                engine::Log::Error("ThreadManager: unknown work item {}", work.item.Key);
+        }
+        catch (const std::exception& e)
+        {
+            engine::Log::Error("ThreadManager: {}", e.what());
+        }
+    }
+}
+
+void ThreadManager::Notify(const Callback& callback, NotiData data, bool sendMessage)
+{
+    engine::MainThreadDispatcher::Instance().Post(
+        [alive = m_Alive, callback, data = std::move(data), sendMessage]
+        {
+            if (!alive->load())
+                return;
+            if (callback)
+                callback(data);
+            if (sendMessage)
+                AppFacade::Instance().SendMessageCommand(data.evName, data.evParam);
+        });
+}
+
+void ThreadManager::Download(const Work& work)
+{
+    const std::string url = Param(work.item, 0);
+    const std::string file = Param(work.item, 1);
+    auto fail = [&](const std::string& why)
+    {
+        engine::Log::Error("ThreadManager: download of {} failed: {}", url, why);
+        Notify(work.callback, NotiData(DOWNLOAD_FAILED, file), false);
+    };
+    if (url.empty() || file.empty())
+    {
+        fail("the work item lacks its URL or local path");
+        return;
+    }
+    const std::string temp = file + TEMP_SUFFIX;
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);
+    Transfer t;
+    t.file = std::fopen(temp.c_str(), "wb");
+    if (!t.file)
+    {
+        fail("cannot write " + temp);
+        return;
+    }
+    t.stop = &m_Stop;
+    t.begin = t.lastReport = std::chrono::steady_clock::now();
+    auto alive = m_Alive;
+    t.report = [alive](const std::string& rate)
+    {
+        engine::MainThreadDispatcher::Instance().Post(
+            [alive, rate]
+            {
+                if (alive->load())
+                    AppFacade::Instance().SendMessageCommand(UPDATE_PROGRESS, rate);
+            });
+    };
+
+    CURL* easy = curl_easy_init();
+    char errorText[CURL_ERROR_SIZE] = {0};
+    long stall = std::max(1L, long(m_StallSeconds.load() + 0.999));
+    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, WriteBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, OnProgress);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &t);
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorText);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, stall);
+    // Less than one byte a second for the stall time counts as stalled.
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, stall);
+    CURLcode rc = curl_easy_perform(easy);
+    long status = 0;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_cleanup(easy);
+    bool closed = std::fclose(t.file) == 0;
+
+    std::string why;
+    if (rc != CURLE_OK)
+        why = errorText[0] ? errorText : curl_easy_strerror(rc);
+    else if (t.writeFailed || !closed)
+        why = "cannot write " + temp;
+    else if (status >= 400)
+        why = "HTTP status " + std::to_string(status);
+    if (why.empty())
+    {
+        Check check;
+        {
+            std::lock_guard lock(m_Mutex);
+            check = m_Check;
+        }
+        if (check)
+            why = check(temp, work.item);
+    }
+    if (why.empty() && std::rename(temp.c_str(), file.c_str()) != 0)
+        why = "cannot replace " + file;
+    if (!why.empty())
+    {
+        std::filesystem::remove(temp, ec);
+        if (!m_Stop)
+            fail(why);
+        return;
+    }
+    Notify(work.callback, NotiData(UPDATE_DOWNLOAD, file), true);
+}
+
+TESSARY_REFLECT(ThreadManager)
+{
+    using namespace engine::reflect;
+    Register<ThreadManager>("ThreadManager").Base<Manager>();
+}
+
+} // namespace Tessary

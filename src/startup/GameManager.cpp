@@ -1,0 +1,466 @@
+#include "startup/GameManager.h"
+
+#include "engine/content/UrlRead.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/reflect/Registry.h"
+#include "engine/scene/ScriptComponent.h"
+#include "engine/scene/SceneObject.h"
+#include "files/MD5Encrypt.h"
+#include "files/Tools.h"
+#include "framework/AppConst.h"
+#include "framework/AppFacade.h"
+#include "framework/AssetBundleManager.h"
+#include "framework/LuaManager.h"
+#include "framework/ManagerName.h"
+#include "framework/ThreadManager.h"
+#include "scripting/LuaBehaviour.h"
+#include "scripting/Util.h"
+#include "startup/ContentFiles.h"
+#include "startup/FilesList.h"
+#include "startup/FilesListSignature.h"
+#include "startup/KorvaneArchive.h"
+#include "startup/NotiConst.h"
+#include "startup/PatchDecision.h"
+
+#include <ctime>
+#include <filesystem>
+#include <fmt/format.h>
+#include <memory>
+
+namespace Tessary
+{
+
+namespace
+{
+
+constexpr const char* MANIFEST = "PublishAssets";
+
+// Hands "RebootGame" to the game manager: the facade's receivers are views, the manager is not one.
+class RebootCommand : public ControllerCommand
+{
+public:
+    explicit RebootCommand(engine::Handle<GameManager> manager) : m_Manager(manager) {}
+    void Execute(const Message& message) override
+    {
+        if (GameManager* gm = m_Manager.Get())
+            gm->OnMessage(message);
+    }
+
+private:
+    engine::Handle<GameManager> m_Manager;
+};
+
+// Year, minute, day, hour (12-hour clock), minute, second: it only has to change between updates.
+std::string VersionToken()
+{
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y%M%d%I%M%S", &local);
+    return buf;
+}
+
+bool IsFile(const std::string& path)
+{
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec);
+}
+
+} // namespace
+
+void GameManager::Awake()
+{
+    Init();
+}
+
+void GameManager::OnDestroy()
+{
+    engine::Log::Info("~GameManager was destroyed");
+}
+
+void GameManager::Send(const char* name, std::string text)
+{
+    facade().SendMessageCommand(name, std::move(text));
+}
+
+void GameManager::StartPipelineTask(engine::Task task)
+{
+    if (engine::ScriptComponent* tasks = m_Tasks.Get())
+        tasks->StartTask(std::move(task));
+}
+
+void GameManager::Fail(const std::string& labelText, const std::string& logText)
+{
+    engine::Log::Error("{}", logText);
+    m_Failure = labelText;
+    // The panel may not be up yet (a damaged description stops the startup before "LoadingStart").
+    Send(NotiConst::LOADING_START, "正在准备游戏");
+    Send(NotiConst::UPDATE_MESSAGE, labelText);
+}
+
+void GameManager::Init()
+{
+    engine::SceneObject* host = sceneObject();
+    host->SetSurvivesSceneChange(true);
+    // Tasks live on a companion component: managers are plain components.
+    m_Tasks = engine::Handle<engine::ScriptComponent>(host->AddComponent<engine::ScriptComponent>());
+    bool patchOk = CheckPatchFile();
+    engine::Handle<GameManager> self(this);
+    facade().RegisterCommand(NotiConst::REBOOT_GAME,
+                             [self] { return std::unique_ptr<ControllerCommand>(new RebootCommand(self)); });
+    if (patchOk)
+        CheckExtractResource();
+    engine::Time::targetFrameRate = AppConst::GameFrameRate;
+}
+
+bool GameManager::CheckPatchFile()
+{
+    AppConst::Values& v = AppConst::Get();
+    std::string description = Tools::ReadContentFileText(v.PatchFileName.empty() ? "patch_info.json" : v.PatchFileName);
+    std::string record = Tools::ReadAllText(v.PatchRecordFile);
+    PatchDecision d;
+    try
+    {
+        d = PatchDecision::Decide(description, record);
+    }
+    catch (const std::exception& e)
+    {
+        v.ReleasePathRoot = AppConst::PatchDataPath();
+        Fail(PATCH_FAILED + std::string(e.what()), std::string("CheckPatchFile: ") + e.what());
+        return false;
+    }
+    if (!d.recordProblem.empty())
+        engine::Log::Warning("patch record {} is damaged ({}); it counts as absent", v.PatchRecordFile, d.recordProblem);
+    if (d.hasDescription)
+    {
+        v.patchRoot = std::to_string(d.baseId) + "/";
+        if (d.deleteBase)
+        {
+            std::string stale = AppConst::DataPath() + std::to_string(*d.deleteBase) + "/";
+            if (Tools::ExistsDirectory(stale))
+                Tools::DeleteDirectory(stale);
+        }
+    }
+    v.ReleasePathRoot = AppConst::PatchDataPath();
+    engine::Log::Info("patchRoot:{}", AppConst::PatchDataPath());
+    return true;
+}
+
+void GameManager::CheckExtractResource()
+{
+    Send(NotiConst::LOADING_START, "正在准备游戏");
+    StartPipelineTask(OnExtractResource());
+}
+
+engine::Task GameManager::OnExtractResource()
+{
+    engine::Log::Info("------> extract start <------");
+    const std::string dataPath = AppConst::PatchDataPath();
+    const std::string contentUrl = AppConst::AppContentPath();
+    std::error_code ec;
+    std::filesystem::create_directories(dataPath, ec);
+    if (ec)
+    {
+        Fail(EXTRACT_FAILED + dataPath, "extract failed: cannot create the data folder " + dataPath + ": " + ec.message());
+        co_return;
+    }
+    co_await engine::NextFrame{};
+
+    const std::string stampUrl = contentUrl + AppConst::FinalSingleFileInfoMD5;
+    const std::string savedStampPath = dataPath + AppConst::FinalSingleFileInfoMD5;
+    bool hasSaved = IsFile(savedStampPath);
+    std::string savedStamp = hasSaved ? Tools::ReadAllText(savedStampPath) : std::string();
+    auto stampRead = engine::UrlRead::Start(stampUrl);
+    co_await stampRead;
+    std::string packagedStamp = stampRead->Failed() ? std::string() : stampRead->text();
+    stampRead->Dispose();
+    stampRead.reset();
+    if (hasSaved && savedStamp == packagedStamp)
+    {
+        StartPipelineTask(OnUpdateResource());
+        co_return;
+    }
+
+    // A plain file is mapped; anything else (a package entry) is read into memory.
+    const std::string archiveUrl = contentUrl + AppConst::FinalSingleFile;
+    std::unique_ptr<KorvaneArchive> archive;
+    std::string error;
+    std::string archivePath = engine::UrlRead::FilePathOf(archiveUrl);
+    if (!archivePath.empty())
+    {
+        try
+        {
+            archive = KorvaneArchive::OpenFile(archivePath);
+        }
+        catch (const std::exception& e)
+        {
+            error = e.what();
+        }
+    }
+    else
+    {
+        auto read = engine::UrlRead::Start(archiveUrl);
+        co_await read;
+        if (read->Failed())
+            error = read->error();
+        else
+            archive = KorvaneArchive::FromBytes(read->TakeBytes());
+        read->Dispose();
+    }
+
+    int idx = 0, curIndex = 0, count = 0;
+    if (archive)
+    {
+        try
+        {
+            count = archive->ReadCount();
+            for (int i = 0; i < count; ++i)
+            {
+                KorvaneArchive::Entry entry = archive->ReadEntry();
+                ContentFiles::WriteWhole(dataPath + std::string(entry.name), entry.data, entry.size);
+                ++curIndex;
+                if (idx++ > 10)
+                {
+                    idx = 0;
+                    float progress = float(curIndex) / float(count);
+                    NotiConst::MsgProgress msg{fmt::format("正在解压:({}%)", int(progress * 100.0f)), progress};
+                    facade().SendMessageCommand(NotiConst::LOADING_PROGRESS, msg);
+                    co_await engine::NextFrame{};
+                }
+            }
+            archive->Close();
+            ContentFiles::WriteWhole(savedStampPath, packagedStamp.data(), packagedStamp.size());
+        }
+        catch (const std::exception& e)
+        {
+            error = e.what();
+        }
+    }
+    if (!error.empty())
+    {
+        if (archive)
+            archive->Close();
+        Fail(EXTRACT_FAILED + error, "extract failed after " + std::to_string(curIndex) + " of " +
+                                         std::to_string(count) + " entries: " + error);
+        co_return;
+    }
+    StartPipelineTask(OnUpdateResource());
+}
+
+engine::Task GameManager::OnUpdateResource()
+{
+    const AppConst::Values& settings = AppConst::Get();
+    if (!settings.UpdateMode)
+    {
+        StartPipelineTask(OnResourceInited());
+        co_return;
+    }
+    ThreadManager* worker = facade().AddManager<ThreadManager>(ManagerName::Thread);
+    if (!worker)
+    {
+        engine::Log::Error("update: the download worker could not be registered");
+        OnUpdateFailed("");
+        co_return;
+    }
+    worker->SetStallSeconds(settings.UpdateStallSeconds);
+    worker->SetCheck(
+        [](const std::string& temp, const ThreadEvent& item) -> std::string
+        {
+            const std::string* digest =
+                item.evParams.size() > 2 ? std::any_cast<std::string>(&item.evParams[2]) : nullptr;
+            if (!digest || digest->empty())
+                return {};
+            std::string actual = MD5Encrypt::md5file(temp);
+            return actual == *digest ? std::string() : "MD5 " + actual + " differs from the listed " + *digest;
+        });
+
+    const std::string dataPath = AppConst::PatchDataPath();
+    const std::string base = settings.WebUrl;
+    m_Message.clear();
+    const std::string token = VersionToken();
+    const std::string listUrl = base + "files.txt?v=" + token;
+    engine::Log::Warning("LoadUpdate---->>>{}", listUrl);
+    auto read = engine::UrlRead::Start(listUrl);
+    co_await read;
+    if (read->Failed())
+    {
+        engine::Log::Error("update: files list not reachable: {}", read->error());
+        OnUpdateFailed("");
+        co_return;
+    }
+    std::string listText = read->text();
+    read->Dispose();
+
+    if (!settings.UpdatePublicKey.empty())
+    {
+        auto sigRead = engine::UrlRead::Start(base + "files.txt.sig?v=" + token);
+        co_await sigRead;
+        bool valid = !sigRead->Failed() &&
+                     FilesListSignature::Verify(listText, sigRead->text(), settings.UpdatePublicKey);
+        if (!valid)
+        {
+            engine::Log::Error("update: files.txt has no valid signature files.txt.sig{}",
+                               sigRead->Failed() ? ": " + sigRead->error() : std::string());
+            OnUpdateFailed("files.txt.sig");
+            co_return;
+        }
+    }
+
+    try
+    {
+        ContentFiles::WriteWhole(dataPath + "files.txt", listText.data(), listText.size());
+    }
+    catch (const std::exception& e)
+    {
+        engine::Log::Error("update: {}", e.what());
+        OnUpdateFailed("files.txt");
+        co_return;
+    }
+    FilesList list = FilesList::Parse(listText);
+    for (const std::string& line : list.rejected)
+        engine::Log::Warning("update: files.txt line leaves the data folder, skipped: {}", line);
+
+    for (const FilesList::Item& item : list.items)
+    {
+        const std::string local = dataPath + item.path;
+        bool fetch = !IsFile(local) || item.digest.empty();
+        if (!fetch)
+        {
+            try
+            {
+                fetch = MD5Encrypt::md5file(local) != item.digest;
+            }
+            catch (const std::exception& e)
+            {
+                engine::Log::Warning("update: {}", e.what());
+                fetch = true;
+            }
+        }
+        if (!fetch)
+            continue;
+        const std::string fileUrl = base + item.path + "?v=" + token;
+        engine::Log::Info("{}", fileUrl);
+        m_Message = "downloading>>" + fileUrl;
+        Send(NotiConst::UPDATE_MESSAGE, m_Message);
+        BeginDownload(fileUrl, local, item.digest);
+        while (!IsDownOK(local))
+        {
+            if (m_FailedDownloads.count(local))
+            {
+                OnUpdateFailed(item.path);
+                co_return;
+            }
+            co_await engine::EndOfFrame{};
+        }
+    }
+    co_await engine::EndOfFrame{};
+    m_Message = "更新完成!!";
+    Send(NotiConst::UPDATE_MESSAGE, m_Message);
+    StartPipelineTask(OnResourceInited());
+}
+
+void GameManager::BeginDownload(const std::string& url, const std::string& file, const std::string& digest)
+{
+    ThreadEvent ev;
+    ev.Key = NotiConst::UPDATE_DOWNLOAD;
+    ev.evParams = {url, file, digest};
+    auto* worker = dynamic_cast<ThreadManager*>(GetThreadManager());
+    if (!worker)
+    {
+        m_FailedDownloads.insert(file);
+        return;
+    }
+    engine::Handle<GameManager> self(this);
+    worker->AddEvent(std::move(ev),
+                     [self](const NotiData& data)
+                     {
+                         if (GameManager* gm = self.Get())
+                             gm->OnThreadCompleted(data);
+                     });
+}
+
+bool GameManager::IsDownOK(const std::string& file) const
+{
+    for (const std::string& f : downloadFiles)
+        if (f == file)
+            return true;
+    return false;
+}
+
+void GameManager::OnThreadCompleted(const NotiData& data)
+{
+    const std::string* path = std::any_cast<std::string>(&data.evParam);
+    if (data.evName == NotiConst::UPDATE_DOWNLOAD && path)
+        downloadFiles.push_back(*path);
+    else if (data.evName == ThreadManager::DOWNLOAD_FAILED && path)
+        m_FailedDownloads.insert(*path);
+}
+
+void GameManager::OnUpdateFailed(const std::string& file)
+{
+    m_Failure = UPDATE_FAILED + file;
+    Send(NotiConst::UPDATE_MESSAGE, m_Failure);
+}
+
+engine::Task GameManager::OnResourceInited()
+{
+    if (auto* abm = dynamic_cast<AssetBundleManager*>(GetAssetBundleManager()))
+        if (auto op = abm->Initialize(MANIFEST))
+            co_await op;
+    OnInitialize();
+}
+
+void GameManager::OnInitialize()
+{
+    auto* lua = GetLuaManager();
+    if (!lua)
+    {
+        engine::Log::Error("GameManager: no LuaManager to start the scripts");
+        return;
+    }
+    lua->InitStart();
+    LuaBehaviour::initialize = true;
+    lua->DoFile("Main");
+    m_ScriptsStarted = true;
+    Util::CallMethod("Main", "main");
+}
+
+engine::Task GameManager::OnResourceReload()
+{
+    if (auto* abm = dynamic_cast<AssetBundleManager*>(GetAssetBundleManager()))
+        if (auto op = abm->Initialize(MANIFEST))
+            co_await op;
+    LuaBehaviour::initialize = true;
+    auto* lua = GetLuaManager();
+    if (!lua)
+        co_return;
+    lua->Restart();
+    lua->DoFile("Main");
+    Util::CallMethod("Main", "main");
+}
+
+void GameManager::OnMessage(const Message& message)
+{
+    if (message.GetName() != NotiConst::REBOOT_GAME)
+        return;
+    engine::Log::Info("------> OnReboot <------");
+    if (auto* abm = dynamic_cast<AssetBundleManager*>(GetAssetBundleManager()))
+        abm->Unload(MANIFEST);
+    if (!CheckPatchFile())
+        return;
+    StartPipelineTask(OnResourceReload());
+}
+
+TESSARY_REFLECT(GameManager)
+{
+    using namespace engine::reflect;
+    Register<GameManager>("GameManager")
+        .Base<Manager>()
+        .Field("downloadFiles", &GameManager::downloadFiles, Access::ScriptRead)
+        .Method("IsDownOK", &GameManager::IsDownOK)
+        .Method("OnUpdateFailed", &GameManager::OnUpdateFailed);
+}
+
+} // namespace Tessary

@@ -1,0 +1,69 @@
+// The manager that runs the content pipeline of the startup: patch folder, first-run extraction,
+// the update from the content server, the bundle manifest, then the scripts' entry; and the
+// restart the scripts ask for with "RebootGame".
+#pragma once
+#include "engine/scene/Handle.h"
+#include "engine/scene/Task.h"
+#include "framework/Manager.h"
+#include "framework/Message.h"
+#include "framework/NotiData.h"
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace engine
+{
+class ScriptComponent;
+}
+
+namespace Tessary
+{
+
+class GameManager : public Manager
+{
+public:
+    // Shown on the loading view's label when a step ends the startup.
+    static constexpr const char* EXTRACT_FAILED = "解压失败!>";
+    static constexpr const char* PATCH_FAILED = "补丁信息损坏!>";
+    static constexpr const char* UPDATE_FAILED = "更新失败!>";
+
+    void Awake() override;
+    void OnDestroy() override;
+
+    void Init();
+    void OnMessage(const Message& message);
+
+    // False (logged, and shown on the label) when the packaged description is damaged.
+    bool CheckPatchFile();
+    void CheckExtractResource();
+    engine::Task OnExtractResource();
+    engine::Task OnUpdateResource();
+    engine::Task OnResourceInited();
+    engine::Task OnResourceReload();
+    void OnInitialize();
+
+    void BeginDownload(const std::string& url, const std::string& file, const std::string& digest = {});
+    bool IsDownOK(const std::string& file) const;
+    void OnThreadCompleted(const NotiData& data);
+    void OnUpdateFailed(const std::string& file);
+
+    std::vector<std::string> downloadFiles;
+
+    // Where the pipeline stopped, for tests and the player: empty while it runs or after success.
+    const std::string& FailureText() const { return m_Failure; }
+    bool ScriptsStarted() const { return m_ScriptsStarted; }
+
+private:
+    void StartPipelineTask(engine::Task task);
+    void Fail(const std::string& labelText, const std::string& logText);
+    void Send(const char* name, std::string text);
+
+    engine::Handle<engine::ScriptComponent> m_Tasks;
+    std::set<std::string> m_FailedDownloads;
+    std::string m_Failure;
+    std::string m_Message;
+    bool m_ScriptsStarted = false;
+};
+
+} // namespace Tessary

@@ -4,6 +4,9 @@
 #include <google/protobuf/descriptor.pb.h>
 #include <google/protobuf/dynamic_message.h>
 #include <google/protobuf/message.h>
+#include <google/protobuf/stubs/logging.h>
+
+#include "engine/core/Log.h"
 
 #include <lua.hpp>
 
@@ -705,8 +708,18 @@ int PbGc(lua_State* L)
 
 } // namespace
 
+// The protobuf library's own notices (for example invalid UTF-8 in a proto2 string) go to the
+// engine log instead of stderr.
+static void ForwardProtobufLog(gp::LogLevel level, const char* file, int line, const std::string& message)
+{
+    if (level >= gp::LOGLEVEL_ERROR)
+        engine::Log::Warning("pb: {} ({}:{})", message, file, line);
+}
+
 extern "C" int luaopen_pb(lua_State* L)
 {
+    static const bool HANDLER_SET = (gp::SetLogHandler(&ForwardProtobufLog), true);
+    (void)HANDLER_SET;
     void* memory = lua_newuserdata(L, sizeof(PbState));
     new (memory) PbState();
     lua_newtable(L);

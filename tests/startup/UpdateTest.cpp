@@ -1,0 +1,363 @@
+#include "StartupTestSupport.h"
+#include "files/MD5Encrypt.h"
+#include "startup/FilesListSignature.h"
+#include "startup/GameManager.h"
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace Tessary::testing
+{
+
+namespace
+{
+
+constexpr const char* NGINX = "/usr/sbin/nginx";
+
+int FreePort()
+{
+    int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+    close(s);
+    return ntohs(a.sin_port);
+}
+
+bool Accepting(int port)
+{
+    int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(uint16_t(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bool ok = connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    close(s);
+    return ok;
+}
+
+// Debian's nginx on a free loopback port with a configuration of its own, serving `www`; the folder
+// "err500/" answers 500.
+class Nginx
+{
+public:
+    explicit Nginx(const std::string& dir) : m_Port(FreePort())
+    {
+        std::filesystem::create_directories(dir + "/www");
+        std::filesystem::create_directories(dir + "/tmp");
+        std::string conf = dir + "/nginx.conf";
+        std::string t = dir + "/tmp";
+        WriteBytes(conf, engine::testing::Bytes("daemon off;\nmaster_process off;\nworker_processes 1;\npid " + dir +
+                               "/nginx.pid;\nerror_log " + dir + "/error.log;\nevents { worker_connections 64; }\n"
+                               "http {\n access_log off;\n client_body_temp_path " + t + ";\n proxy_temp_path " + t +
+                               ";\n fastcgi_temp_path " + t + ";\n uwsgi_temp_path " + t + ";\n scgi_temp_path " + t +
+                               ";\n server {\n  listen 127.0.0.1:" + std::to_string(m_Port) + ";\n  root " + dir +
+                               "/www;\n  location /err500/ { return 500; }\n }\n}\n"));
+        std::string prefix = dir + "/";
+        const char* argv[] = {NGINX, "-p", prefix.c_str(), "-c", conf.c_str(), nullptr};
+        if (posix_spawn(&m_Pid, NGINX, nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
+            m_Pid = 0;
+        for (int i = 0; i < 200 && m_Pid && !Accepting(m_Port); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ~Nginx()
+    {
+        if (m_Pid > 0)
+        {
+            kill(m_Pid, SIGTERM);
+            waitpid(m_Pid, nullptr, 0);
+        }
+    }
+    bool Running() const { return m_Pid > 0 && Accepting(m_Port); }
+    std::string Url() const { return "http://127.0.0.1:" + std::to_string(m_Port) + "/"; }
+
+private:
+    int m_Port;
+    pid_t m_Pid = 0;
+};
+
+// A raw loopback server for the faults nginx does not make on its own: "files.txt" is served
+// whole; any other request gets a 200 that promises 100 bytes, sends 10 and then closes the
+// connection (truncated) or keeps it open without sending more (stalled).
+class FaultyServer
+{
+public:
+    FaultyServer(std::string list, bool stall) : m_List(std::move(list)), m_Stall(stall)
+    {
+        m_Socket = socket(AF_INET, SOCK_STREAM, 0);
+        int one = 1;
+        setsockopt(m_Socket, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(m_Socket, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        socklen_t len = sizeof a;
+        getsockname(m_Socket, reinterpret_cast<sockaddr*>(&a), &len);
+        m_Port = ntohs(a.sin_port);
+        listen(m_Socket, 8);
+        m_Thread = std::thread([this] { Serve(); });
+    }
+    ~FaultyServer()
+    {
+        m_Stop = true;
+        shutdown(m_Socket, SHUT_RDWR);
+        close(m_Socket);
+        m_Thread.join();
+        for (int c : m_Held)
+            close(c);
+    }
+    std::string Url() const { return "http://127.0.0.1:" + std::to_string(m_Port) + "/"; }
+
+private:
+    void Serve()
+    {
+        while (!m_Stop)
+        {
+            int c = accept(m_Socket, nullptr, nullptr);
+            if (c < 0)
+                return;
+            char buf[4096];
+            ssize_t n = recv(c, buf, sizeof buf, 0);
+            std::string request(buf, n > 0 ? size_t(n) : 0);
+            std::string reply;
+            if (request.rfind("GET /files.txt", 0) == 0)
+                reply = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(m_List.size()) +
+                        "\r\nConnection: close\r\n\r\n" + m_List;
+            else
+                reply = "HTTP/1.1 200 OK\r\nContent-Length: 100\r\nConnection: close\r\n\r\n0123456789";
+            send(c, reply.data(), reply.size(), MSG_NOSIGNAL);
+            if (m_Stall && request.rfind("GET /files.txt", 0) != 0)
+                m_Held.push_back(c);
+            else
+                close(c);
+        }
+    }
+    std::string m_List;
+    bool m_Stall;
+    int m_Socket = -1;
+    int m_Port = 0;
+    std::atomic<bool> m_Stop{false};
+    std::vector<int> m_Held;
+    std::thread m_Thread;
+};
+
+struct UpdateRun
+{
+    StartupApp app;
+    GameManager* gm = nullptr;
+
+    explicit UpdateRun(const std::string& webUrl, std::vector<std::string> settings = {})
+    {
+        std::string error;
+        settings.push_back("UpdateMode=true");
+        settings.push_back("WebUrl=" + webUrl);
+        for (const std::string& s : settings)
+            EXPECT_TRUE(AppConst::ApplySetting(s, error)) << error;
+        AppConst::Reset();
+        app.Package({}, "s");
+    }
+    // Runs the pipeline until the update has finished or failed (real time: the worker is a thread).
+    void Run(double seconds = 10)
+    {
+        app.Host();
+        gm = AppFacade::Instance().AddManager<GameManager>("GameManager");
+        auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < until && !Finished())
+        {
+            app.world.Step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    bool Finished() const
+    {
+        for (const Recorded& r : app.Named("UpdateMessage"))
+            if (r.text == "更新完成!!" || r.text.rfind(GameManager::UPDATE_FAILED, 0) == 0)
+                return true;
+        return false;
+    }
+    std::vector<std::string> Texts() const
+    {
+        std::vector<std::string> out;
+        for (const Recorded& r : app.Named("UpdateMessage"))
+            out.push_back(r.text);
+        return out;
+    }
+};
+
+bool AnyTempLeft(const std::string& folder)
+{
+    std::error_code ec;
+    for (auto& e : std::filesystem::recursive_directory_iterator(folder, ec))
+        if (e.path().string().find(".tessary-part") != std::string::npos)
+            return true;
+    return false;
+}
+
+#define REQUIRE_NGINX(server)                                                                                    \
+    if (!std::filesystem::exists(NGINX))                                                                       \
+        GTEST_SKIP() << "nginx is not installed (apt-get install nginx); the update tests need a real server"; \
+    ASSERT_TRUE(server.Running()) << "nginx did not start"
+
+} // namespace
+
+TEST(Update, CleanAndPartialUpdatesFetchOnlyWhatDiffers)
+{
+    TempFolder srv;
+    Nginx nginx(srv.path());
+    REQUIRE_NGINX(nginx);
+    WriteBytes(srv / "www/a.txt", engine::testing::Bytes("alpha"));
+    WriteBytes(srv / "www/sub/b.txt", engine::testing::Bytes("beta"));
+    WriteBytes(srv / "www/c.txt", engine::testing::Bytes("gamma"));
+    WriteBytes(srv / "www/files.txt", engine::testing::Bytes("a.txt|" + MD5Encrypt::md5("alpha") + "\r\nsub/b.txt|" +
+                                            MD5Encrypt::md5("beta") + "\r\n\r\nc.txt\r\n../x.txt|00\r\n"));
+    {
+        UpdateRun run(nginx.Url());
+        run.Run();
+        auto texts = run.Texts();
+        ASSERT_EQ(texts.size(), 4u) << ::testing::PrintToString(texts);
+        EXPECT_EQ(texts[0].rfind("downloading>>" + nginx.Url() + "a.txt?v=", 0), 0u);
+        // One token for the list and every file.
+        std::string token = texts[0].substr(texts[0].find("?v="));
+        EXPECT_EQ(texts[1], "downloading>>" + nginx.Url() + "sub/b.txt" + token);
+        EXPECT_EQ(texts[2], "downloading>>" + nginx.Url() + "c.txt" + token);
+        EXPECT_EQ(texts[3], "更新完成!!");
+        EXPECT_TRUE(run.app.world.log().Contains(engine::LogLevel::Warning, "LoadUpdate---->>>" + nginx.Url() + "files.txt" + token));
+        EXPECT_EQ(ReadText(run.app.Data("a.txt")), "alpha");
+        EXPECT_EQ(ReadText(run.app.Data("sub/b.txt")), "beta");
+        EXPECT_EQ(ReadText(run.app.Data("c.txt")), "gamma");
+        EXPECT_EQ(ReadText(run.app.Data("files.txt")), ReadText(srv / "www/files.txt"));
+        EXPECT_EQ(run.gm->downloadFiles.size(), 3u);
+        EXPECT_FALSE(AnyTempLeft(run.app.Data()));
+    }
+    {
+        UpdateRun run(nginx.Url());
+        WriteBytes(run.app.Data("a.txt"), engine::testing::Bytes("alpha"));  // equal: untouched, no message
+        WriteBytes(run.app.Data("sub/b.txt"), engine::testing::Bytes("old")); // differs: fetched
+        run.Run();
+        auto texts = run.Texts();
+        ASSERT_EQ(texts.size(), 3u) << ::testing::PrintToString(texts);
+        EXPECT_NE(texts[0].find("sub/b.txt"), std::string::npos);
+        EXPECT_NE(texts[1].find("c.txt"), std::string::npos); // no digest: always fetched
+        EXPECT_EQ(ReadText(run.app.Data("sub/b.txt")), "beta");
+    }
+}
+
+TEST(Update, ServerFaultsEndTheUpdateWithTheFileName)
+{
+    TempFolder srv;
+    Nginx nginx(srv.path());
+    REQUIRE_NGINX(nginx);
+    WriteBytes(srv / "www/good.txt", engine::testing::Bytes("good"));
+    WriteBytes(srv / "www/wrong.txt", engine::testing::Bytes("served"));
+    struct Case
+    {
+        const char* what;
+        std::string list;
+        std::string failure;
+    };
+    const Case cases[] = {
+        {"404", "good.txt|" + MD5Encrypt::md5("good") + "\nmissing.txt|" + MD5Encrypt::md5("x") + "\n", "missing.txt"},
+        {"500", "err500/f.txt|" + MD5Encrypt::md5("x") + "\n", "err500/f.txt"},
+        {"digest mismatch", "wrong.txt|" + MD5Encrypt::md5("expected") + "\n", "wrong.txt"},
+    };
+    for (const Case& c : cases)
+    {
+        WriteBytes(srv / "www/files.txt", engine::testing::Bytes(c.list));
+        UpdateRun run(nginx.Url());
+        WriteBytes(run.app.Data("wrong.txt"), engine::testing::Bytes("local"));
+        run.Run();
+        ASSERT_FALSE(run.Texts().empty()) << c.what;
+        EXPECT_EQ(run.Texts().back(), std::string(GameManager::UPDATE_FAILED) + c.failure) << c.what;
+        EXPECT_EQ(ReadText(run.app.Data("wrong.txt")), "local") << c.what; // never replaced by a bad copy
+        if (c.failure != "wrong.txt")
+        {
+            EXPECT_FALSE(std::filesystem::exists(run.app.Data(c.failure))) << c.what;
+        }
+        EXPECT_FALSE(AnyTempLeft(run.app.Data())) << c.what;
+        EXPECT_FALSE(run.gm->ScriptsStarted()) << c.what;
+    }
+}
+
+TEST(Update, AServerThatIsDownFailsWithoutAName)
+{
+    UpdateRun run("http://127.0.0.1:" + std::to_string(FreePort()) + "/");
+    run.Run();
+    EXPECT_EQ(run.Texts(), (std::vector<std::string>{GameManager::UPDATE_FAILED}));
+    EXPECT_FALSE(run.gm->ScriptsStarted());
+}
+
+TEST(Update, TruncatedAndStalledBodiesFail)
+{
+    for (bool stall : {false, true})
+    {
+        FaultyServer server("t.txt|" + MD5Encrypt::md5("whatever") + "\n", stall);
+        UpdateRun run(server.Url(), {"UpdateStallSeconds=1"});
+        auto begin = std::chrono::steady_clock::now();
+        run.Run(15);
+        double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+        ASSERT_FALSE(run.Texts().empty()) << stall;
+        EXPECT_EQ(run.Texts().back(), std::string(GameManager::UPDATE_FAILED) + "t.txt") << stall;
+        EXPECT_FALSE(std::filesystem::exists(run.app.Data("t.txt")));
+        EXPECT_FALSE(AnyTempLeft(run.app.Data()));
+        EXPECT_LT(took, 8.0) << "the stall limit was not applied";
+    }
+}
+
+TEST(Update, APublicKeyRequiresAValidSignature)
+{
+    TempFolder srv;
+    Nginx nginx(srv.path());
+    REQUIRE_NGINX(nginx);
+    std::string pk, sk;
+    FilesListSignature::MakeKeyPair(pk, sk);
+    WriteBytes(srv / "www/a.txt", engine::testing::Bytes("alpha"));
+    WriteBytes(srv / "www/files.txt", engine::testing::Bytes("a.txt|" + MD5Encrypt::md5("alpha") + "\n"));
+    {
+        UpdateRun run(nginx.Url(), {"UpdatePublicKey=" + pk});
+        run.Run();
+        EXPECT_EQ(run.Texts(), (std::vector<std::string>{std::string(GameManager::UPDATE_FAILED) + "files.txt.sig"}));
+    }
+    FilesListSignature::SignFilesList(srv / "www/files.txt", sk);
+    {
+        UpdateRun run(nginx.Url(), {"UpdatePublicKey=" + pk});
+        run.Run();
+        ASSERT_FALSE(run.Texts().empty());
+        EXPECT_EQ(run.Texts().back(), "更新完成!!");
+        EXPECT_EQ(ReadText(run.app.Data("a.txt")), "alpha");
+    }
+    // The list changed after signing.
+    WriteBytes(srv / "www/files.txt", engine::testing::Bytes("a.txt|" + MD5Encrypt::md5("alpha") + "\n\n"));
+    {
+        UpdateRun run(nginx.Url(), {"UpdatePublicKey=" + pk});
+        run.Run();
+        EXPECT_EQ(run.Texts(), (std::vector<std::string>{std::string(GameManager::UPDATE_FAILED) + "files.txt.sig"}));
+    }
+}
+
+TEST(Update, WithTheUpdateOffNothingIsFetched)
+{
+    StartupApp app;
+    app.Package({}, "s");
+    app.Host();
+    AppFacade::Instance().AddManager<GameManager>("GameManager");
+    app.world.Step(5);
+    EXPECT_TRUE(app.Named("UpdateMessage").empty());
+    EXPECT_EQ(AppFacade::Instance().GetManager<Manager>("ThreadManager"), nullptr);
+    EXPECT_FALSE(app.world.log().Contains(engine::LogLevel::Warning, "LoadUpdate"));
+}
+
+} // namespace Tessary::testing

@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "lua/State.h"
 
+#include <gtest/gtest.h>
 #include <lua.hpp>
 
 #include <string>
@@ -40,9 +41,26 @@ public:
         lua_settop(L, top);
         return results;
     }
-    double Number(std::string_view expr) { return Eval(expr)[0].AsNumber(); }
-    std::string String(std::string_view expr) { return Eval(expr)[0].AsString(); }
-    bool Bool(std::string_view expr) { return Eval(expr)[0].AsBool(); }
+    // The first result of `return <expr>`; a failed or empty evaluation fails the test and answers
+    // a default value instead of reading past the results.
+    double Number(std::string_view expr) { return First(expr, [](const auto& v) { return v.AsNumber(); }, 0.0); }
+    std::string String(std::string_view expr)
+    {
+        return First(expr, [](const auto& v) { return v.AsString(); }, std::string());
+    }
+    bool Bool(std::string_view expr) { return First(expr, [](const auto& v) { return v.AsBool(); }, false); }
+
+    template <typename Read, typename T>
+    T First(std::string_view expr, Read read, T fallback)
+    {
+        lua::Args results = Eval(expr);
+        if (results.Empty())
+        {
+            ADD_FAILURE() << "Lua expression gave no result: " << expr;
+            return fallback;
+        }
+        return read(results[0]);
+    }
 
     // Runs a chunk that should fail and answers its error message ("" when it ran fine).
     std::string Error(std::string_view code)

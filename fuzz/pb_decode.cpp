@@ -16,7 +16,8 @@ namespace
 namespace gp = google::protobuf;
 
 void AddField(gp::DescriptorProto* m, const char* name, int number, gp::FieldDescriptorProto::Type type,
-              gp::FieldDescriptorProto::Label label = gp::FieldDescriptorProto::LABEL_OPTIONAL, const char* typeName = nullptr)
+              gp::FieldDescriptorProto::Label label = gp::FieldDescriptorProto::LABEL_OPTIONAL,
+              const char* typeName = nullptr)
 {
     gp::FieldDescriptorProto* f = m->add_field();
     f->set_name(name);
@@ -45,9 +46,10 @@ std::string DescriptorSet()
     }
     gp::DescriptorProto* msg = file->add_message_type();
     msg->set_name("Msg");
-    const F::Type scalars[] = {F::TYPE_INT32,  F::TYPE_INT64,   F::TYPE_UINT32,  F::TYPE_UINT64,   F::TYPE_SINT32,
-                               F::TYPE_SINT64, F::TYPE_FIXED32, F::TYPE_FIXED64, F::TYPE_SFIXED32, F::TYPE_SFIXED64,
-                               F::TYPE_FLOAT,  F::TYPE_DOUBLE,  F::TYPE_BOOL,    F::TYPE_STRING,   F::TYPE_BYTES};
+    const F::Type scalars[] = {F::TYPE_INT32,    F::TYPE_INT64,    F::TYPE_UINT32,  F::TYPE_UINT64,
+                               F::TYPE_SINT32,   F::TYPE_SINT64,   F::TYPE_FIXED32, F::TYPE_FIXED64,
+                               F::TYPE_SFIXED32, F::TYPE_SFIXED64, F::TYPE_FLOAT,   F::TYPE_DOUBLE,
+                               F::TYPE_BOOL,     F::TYPE_STRING,   F::TYPE_BYTES};
     int number = 1;
     for (F::Type t : scalars)
     {
@@ -81,7 +83,8 @@ std::string DescriptorSet()
 
 lua_State* State()
 {
-    static lua_State* L = [] {
+    static lua_State* L = []
+    {
         engine::Log::SetConsoleEnabled(false);
         lua_State* s = luaL_newstate();
         luaL_openlibs(s);

@@ -163,7 +163,8 @@ public:
     }
     void Ratios() const
     {
-        auto us = [&](const char* name) {
+        auto us = [&](const char* name)
+        {
             auto it = m_Times.find(name);
             return it == m_Times.end() ? 0.0 : it->second;
         };
@@ -171,15 +172,17 @@ public:
                      idle = us("TablesWithoutUpdate"), native = us("NativeUpdates");
         if (raw <= 0 || bare <= 0)
             return;
-        std::printf("\n10,000 Lua Update callbacks in one frame: behaviours %.0f us, raw lua_pcall loop (+ the same frame) %.0f us; "
+        std::printf("\n10,000 Lua Update callbacks in one frame: behaviours %.0f us, raw lua_pcall loop (+ "
+                    "the same frame) %.0f us; "
                     "ratio = %.2f  (target <= 1.3)\n",
                     ours, raw, ours / raw);
         std::printf("  of which the frame loop visiting 10,000 C++ Update components costs %.0f us; "
                     "behaviours without that visit / raw loop = %.2f\n",
                     native, (ours - native + bare) / raw);
-        std::printf("10,000 behaviours without Update: %.1f us a frame, the same objects without behaviours %.1f us; "
-                    "ratio = %.2f  (target: nothing measurable, ~1.0)\n",
-                    idle, bare, idle / bare);
+        std::printf(
+            "10,000 behaviours without Update: %.1f us a frame, the same objects without behaviours %.1f us; "
+            "ratio = %.2f  (target: nothing measurable, ~1.0)\n",
+            idle, bare, idle / bare);
     }
 
 private:

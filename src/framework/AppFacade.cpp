@@ -74,7 +74,8 @@ void AppFacade::RegisterViewCommand(View* view, const std::vector<std::string>& 
     for (const std::string& name : names)
     {
         auto& views = m_Views[name];
-        const bool known = std::any_of(views.begin(), views.end(), [&](const auto& h) { return h.Get() == view; });
+        const bool known =
+            std::any_of(views.begin(), views.end(), [&](const auto& h) { return h.Get() == view; });
         if (!known)
             views.emplace_back(view);
     }
@@ -88,7 +89,8 @@ void AppFacade::RemoveViewCommand(View* view, const std::vector<std::string>& na
         if (it == m_Views.end())
             continue;
         auto& views = it->second;
-        views.erase(std::remove_if(views.begin(), views.end(), [&](const auto& h) { return !h.Get() || h.Get() == view; }),
+        views.erase(std::remove_if(views.begin(), views.end(),
+                                   [&](const auto& h) { return !h.Get() || h.Get() == view; }),
                     views.end());
         if (views.empty())
             m_Views.erase(it);

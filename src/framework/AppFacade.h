@@ -37,8 +37,7 @@ public:
     // Sends "StartUp" once, then removes the command so a second call does nothing.
     void StartUp();
 
-    template <typename T>
-    void RegisterCommand(const std::string& name)
+    template <typename T> void RegisterCommand(const std::string& name)
     {
         static_assert(std::is_base_of_v<ControllerCommand, T>);
         RegisterCommand(name, [] { return std::unique_ptr<ControllerCommand>(new T()); });
@@ -55,8 +54,7 @@ public:
 
     // Adds a T to "GameManager" and registers it; nothing (answering the registered one) when the
     // name is taken, null when there is no such scene object.
-    template <typename T>
-    T* AddManager(const std::string& name)
+    template <typename T> T* AddManager(const std::string& name)
     {
         static_assert(std::is_base_of_v<Manager, T>);
         if (Manager* existing = FindManager(name))
@@ -68,8 +66,7 @@ public:
         m_Managers[name] = engine::Handle<Manager>(manager);
         return manager;
     }
-    template <typename T>
-    T* GetManager(const std::string& name) const
+    template <typename T> T* GetManager(const std::string& name) const
     {
         return dynamic_cast<T*>(FindManager(name));
     }

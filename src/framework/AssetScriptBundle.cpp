@@ -26,7 +26,8 @@ AssetScriptBundle::~AssetScriptBundle() = default;
 
 std::optional<std::string> AssetScriptBundle::ReadText(const std::string& assetName) const
 {
-    auto* text = dynamic_cast<engine::TextAsset*>(m_Bundle->LoadAsset(assetName, engine::reflect::ClassOf<engine::TextAsset>()));
+    auto* text = dynamic_cast<engine::TextAsset*>(
+        m_Bundle->LoadAsset(assetName, engine::reflect::ClassOf<engine::TextAsset>()));
     if (!text)
         return std::nullopt;
     return text->text();

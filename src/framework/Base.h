@@ -35,7 +35,8 @@ public:
 private:
     Manager* Lookup(engine::Handle<Manager>& cache, const char* name);
 
-    engine::Handle<Manager> m_LuaMgr, m_ResMgr, m_NetMgr, m_SoundMgr, m_TimerMgr, m_ThreadMgr, m_AssetBundleMgr;
+    engine::Handle<Manager> m_LuaMgr, m_ResMgr, m_NetMgr, m_SoundMgr, m_TimerMgr, m_ThreadMgr,
+        m_AssetBundleMgr;
 };
 
 } // namespace Tessary

@@ -48,8 +48,8 @@ void ByteBuffer::Put(uint64_t v, int bytes)
 uint64_t ByteBuffer::Take(int bytes, const char* what)
 {
     if (m_Data.size() - m_Read < size_t(bytes))
-        throw std::out_of_range(std::string("ByteBuffer.") + what + ": " + std::to_string(bytes) + " bytes wanted, " +
-                                std::to_string(m_Data.size() - m_Read) + " left");
+        throw std::out_of_range(std::string("ByteBuffer.") + what + ": " + std::to_string(bytes) +
+                                " bytes wanted, " + std::to_string(m_Data.size() - m_Read) + " left");
     uint64_t v = 0;
     for (int i = 0; i < bytes; ++i)
         v = (v << 8) | m_Data[m_Read++];
@@ -87,7 +87,8 @@ void ByteBuffer::WriteDouble(double v)
 void ByteBuffer::WriteString(const std::string& v)
 {
     if (v.size() > 0xffff)
-        throw std::length_error("ByteBuffer.WriteString: " + std::to_string(v.size()) + " bytes do not fit a 2-byte length");
+        throw std::length_error("ByteBuffer.WriteString: " + std::to_string(v.size()) +
+                                " bytes do not fit a 2-byte length");
     Put(v.size(), 2);
     m_Data.insert(m_Data.end(), v.begin(), v.end());
 }

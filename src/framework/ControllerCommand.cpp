@@ -3,8 +3,6 @@
 namespace Tessary
 {
 
-void ControllerCommand::Execute(const Message&)
-{
-}
+void ControllerCommand::Execute(const Message&) {}
 
 } // namespace Tessary

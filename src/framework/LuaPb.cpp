@@ -32,7 +32,8 @@ constexpr int MAX_DEPTH = 100;
 struct PbState
 {
     std::unique_ptr<gp::DescriptorPool> pool = std::make_unique<gp::DescriptorPool>();
-    std::unique_ptr<gp::DynamicMessageFactory> factory = std::make_unique<gp::DynamicMessageFactory>(pool.get());
+    std::unique_ptr<gp::DynamicMessageFactory> factory =
+        std::make_unique<gp::DynamicMessageFactory>(pool.get());
     bool enumAsName = true;
     bool int64AsString = false;
     // The files loaded, in order: the pool cannot list them itself.
@@ -127,8 +128,7 @@ double CheckNumber(lua_State* L, int index, const gp::FieldDescriptor* f)
     return lua_tonumber(L, index);
 }
 
-template <typename I>
-I CheckInteger(lua_State* L, int index, const gp::FieldDescriptor* f)
+template <typename I> I CheckInteger(lua_State* L, int index, const gp::FieldDescriptor* f)
 {
     if (lua_type(L, index) == LUA_TSTRING && sizeof(I) == 8)
     {
@@ -141,7 +141,8 @@ I CheckInteger(lua_State* L, int index, const gp::FieldDescriptor* f)
         else
             value = I(*s == '-' ? (errno = ERANGE, 0) : std::strtoull(s, &end, 10));
         if (errno != 0 || end == s || (end && *end != '\0'))
-            throw PbError("field '" + f->full_name() + "' expects an integer, got \"" + std::string(s) + "\"");
+            throw PbError("field '" + f->full_name() + "' expects an integer, got \"" + std::string(s) +
+                          "\"");
         return value;
     }
     const double d = CheckNumber(L, index, f);
@@ -162,12 +163,14 @@ int EnumNumber(lua_State* L, int index, const gp::FieldDescriptor* f)
     {
         const gp::EnumValueDescriptor* v = e->FindValueByName(lua_tostring(L, index));
         if (!v)
-            throw PbError("field '" + f->full_name() + "': no value " + lua_tostring(L, index) + " in enum " + e->full_name());
+            throw PbError("field '" + f->full_name() + "': no value " + lua_tostring(L, index) + " in enum " +
+                          e->full_name());
         return v->number();
     }
     const int n = CheckInteger<int32_t>(L, index, f);
     if (e->file()->syntax() == gp::FileDescriptor::SYNTAX_PROTO2 && !e->FindValueByNumber(n))
-        throw PbError("field '" + f->full_name() + "': no value " + std::to_string(n) + " in enum " + e->full_name());
+        throw PbError("field '" + f->full_name() + "': no value " + std::to_string(n) + " in enum " +
+                      e->full_name());
     return n;
 }
 
@@ -333,26 +336,42 @@ void PushEnum(lua_State* L, const PbState& st, const gp::EnumDescriptor* e, int 
 void Decode(lua_State* L, const PbState& st, const gp::Message& message, int depth);
 
 // Pushes the value of field `f` (element `i` when repeated, else the single value).
-void PushValue(lua_State* L, const PbState& st, const gp::Message& m, const gp::FieldDescriptor* f, int i, int depth)
+void PushValue(lua_State* L, const PbState& st, const gp::Message& m, const gp::FieldDescriptor* f, int i,
+               int depth)
 {
     const gp::Reflection* r = m.GetReflection();
     const bool rep = f->is_repeated();
     switch (f->cpp_type())
     {
-    case gp::FieldDescriptor::CPPTYPE_INT32: lua_pushinteger(L, rep ? r->GetRepeatedInt32(m, f, i) : r->GetInt32(m, f)); break;
-    case gp::FieldDescriptor::CPPTYPE_UINT32: lua_pushnumber(L, rep ? r->GetRepeatedUInt32(m, f, i) : r->GetUInt32(m, f)); break;
-    case gp::FieldDescriptor::CPPTYPE_INT64: PushInt64(L, st, rep ? r->GetRepeatedInt64(m, f, i) : r->GetInt64(m, f)); break;
-    case gp::FieldDescriptor::CPPTYPE_UINT64: PushUInt64(L, st, rep ? r->GetRepeatedUInt64(m, f, i) : r->GetUInt64(m, f)); break;
-    case gp::FieldDescriptor::CPPTYPE_DOUBLE: lua_pushnumber(L, rep ? r->GetRepeatedDouble(m, f, i) : r->GetDouble(m, f)); break;
-    case gp::FieldDescriptor::CPPTYPE_FLOAT: lua_pushnumber(L, rep ? r->GetRepeatedFloat(m, f, i) : r->GetFloat(m, f)); break;
-    case gp::FieldDescriptor::CPPTYPE_BOOL: lua_pushboolean(L, rep ? r->GetRepeatedBool(m, f, i) : r->GetBool(m, f)); break;
+    case gp::FieldDescriptor::CPPTYPE_INT32:
+        lua_pushinteger(L, rep ? r->GetRepeatedInt32(m, f, i) : r->GetInt32(m, f));
+        break;
+    case gp::FieldDescriptor::CPPTYPE_UINT32:
+        lua_pushnumber(L, rep ? r->GetRepeatedUInt32(m, f, i) : r->GetUInt32(m, f));
+        break;
+    case gp::FieldDescriptor::CPPTYPE_INT64:
+        PushInt64(L, st, rep ? r->GetRepeatedInt64(m, f, i) : r->GetInt64(m, f));
+        break;
+    case gp::FieldDescriptor::CPPTYPE_UINT64:
+        PushUInt64(L, st, rep ? r->GetRepeatedUInt64(m, f, i) : r->GetUInt64(m, f));
+        break;
+    case gp::FieldDescriptor::CPPTYPE_DOUBLE:
+        lua_pushnumber(L, rep ? r->GetRepeatedDouble(m, f, i) : r->GetDouble(m, f));
+        break;
+    case gp::FieldDescriptor::CPPTYPE_FLOAT:
+        lua_pushnumber(L, rep ? r->GetRepeatedFloat(m, f, i) : r->GetFloat(m, f));
+        break;
+    case gp::FieldDescriptor::CPPTYPE_BOOL:
+        lua_pushboolean(L, rep ? r->GetRepeatedBool(m, f, i) : r->GetBool(m, f));
+        break;
     case gp::FieldDescriptor::CPPTYPE_ENUM:
         PushEnum(L, st, f->enum_type(), rep ? r->GetRepeatedEnumValue(m, f, i) : r->GetEnumValue(m, f));
         break;
     case gp::FieldDescriptor::CPPTYPE_STRING:
     {
         std::string scratch;
-        const std::string& s = rep ? r->GetRepeatedStringReference(m, f, i, &scratch) : r->GetStringReference(m, f, &scratch);
+        const std::string& s =
+            rep ? r->GetRepeatedStringReference(m, f, i, &scratch) : r->GetStringReference(m, f, &scratch);
         lua_pushlstring(L, s.data(), s.size());
         break;
     }
@@ -432,18 +451,36 @@ void PushDefault(lua_State* L, const PbState& st, const gp::FieldDescriptor* f)
     }
     switch (f->cpp_type())
     {
-    case gp::FieldDescriptor::CPPTYPE_INT32: lua_pushinteger(L, f->default_value_int32()); break;
-    case gp::FieldDescriptor::CPPTYPE_UINT32: lua_pushnumber(L, f->default_value_uint32()); break;
-    case gp::FieldDescriptor::CPPTYPE_INT64: PushInt64(L, st, f->default_value_int64()); break;
-    case gp::FieldDescriptor::CPPTYPE_UINT64: PushUInt64(L, st, f->default_value_uint64()); break;
-    case gp::FieldDescriptor::CPPTYPE_DOUBLE: lua_pushnumber(L, f->default_value_double()); break;
-    case gp::FieldDescriptor::CPPTYPE_FLOAT: lua_pushnumber(L, f->default_value_float()); break;
-    case gp::FieldDescriptor::CPPTYPE_BOOL: lua_pushboolean(L, f->default_value_bool()); break;
-    case gp::FieldDescriptor::CPPTYPE_ENUM: PushEnum(L, st, f->enum_type(), f->default_value_enum()->number()); break;
+    case gp::FieldDescriptor::CPPTYPE_INT32:
+        lua_pushinteger(L, f->default_value_int32());
+        break;
+    case gp::FieldDescriptor::CPPTYPE_UINT32:
+        lua_pushnumber(L, f->default_value_uint32());
+        break;
+    case gp::FieldDescriptor::CPPTYPE_INT64:
+        PushInt64(L, st, f->default_value_int64());
+        break;
+    case gp::FieldDescriptor::CPPTYPE_UINT64:
+        PushUInt64(L, st, f->default_value_uint64());
+        break;
+    case gp::FieldDescriptor::CPPTYPE_DOUBLE:
+        lua_pushnumber(L, f->default_value_double());
+        break;
+    case gp::FieldDescriptor::CPPTYPE_FLOAT:
+        lua_pushnumber(L, f->default_value_float());
+        break;
+    case gp::FieldDescriptor::CPPTYPE_BOOL:
+        lua_pushboolean(L, f->default_value_bool());
+        break;
+    case gp::FieldDescriptor::CPPTYPE_ENUM:
+        PushEnum(L, st, f->enum_type(), f->default_value_enum()->number());
+        break;
     case gp::FieldDescriptor::CPPTYPE_STRING:
         lua_pushlstring(L, f->default_value_string().data(), f->default_value_string().size());
         break;
-    default: lua_pushnil(L); break;
+    default:
+        lua_pushnil(L);
+        break;
     }
 }
 
@@ -505,7 +542,8 @@ int PbEncode(lua_State* L)
     {
         Encode(L, 2, *m, 0);
         if (!m->IsInitialized())
-            return Fail(L, "pb.encode: " + name + " is missing required fields: " + m->InitializationErrorString());
+            return Fail(L, "pb.encode: " + name +
+                               " is missing required fields: " + m->InitializationErrorString());
         m->SerializePartialToString(&out);
     }
     catch (const PbError& e)
@@ -529,7 +567,8 @@ int PbDecode(lua_State* L)
     if (len > size_t(std::numeric_limits<int>::max()) || !m->ParsePartialFromArray(data, int(len)))
         return Fail(L, "pb.decode: invalid wire data for " + name);
     if (!m->IsInitialized())
-        return Fail(L, "pb.decode: " + name + " is missing required fields: " + m->InitializationErrorString());
+        return Fail(L,
+                    "pb.decode: " + name + " is missing required fields: " + m->InitializationErrorString());
     try
     {
         Decode(L, st, *m, 0);
@@ -605,8 +644,9 @@ int PbField(lua_State* L)
     const gp::Descriptor* d = FindMessage(st, TypeName(L, 1));
     if (!d)
         return Fail(L, "pb.field: type '" + TypeName(L, 1) + "' is not loaded");
-    const gp::FieldDescriptor* f =
-        lua_type(L, 2) == LUA_TNUMBER ? d->FindFieldByNumber(int(lua_tointeger(L, 2))) : d->FindFieldByName(luaL_checkstring(L, 2));
+    const gp::FieldDescriptor* f = lua_type(L, 2) == LUA_TNUMBER
+                                       ? d->FindFieldByNumber(int(lua_tointeger(L, 2)))
+                                       : d->FindFieldByName(luaL_checkstring(L, 2));
     if (!f)
     {
         lua_pushnil(L);
@@ -729,9 +769,9 @@ extern "C" int luaopen_pb(lua_State* L)
     const int state = lua_gettop(L);
 
     static const luaL_Reg FUNCTIONS[] = {
-        {"clear", PbClear}, {"encode", PbEncode}, {"decode", PbDecode}, {"type", PbType},
-        {"types", PbTypes},          {"field", PbField},   {"fields", PbFields}, {"enum", PbEnum},
-        {"defaults", PbDefaults},    {"option", PbOption}, {nullptr, nullptr},
+        {"clear", PbClear},       {"encode", PbEncode}, {"decode", PbDecode}, {"type", PbType},
+        {"types", PbTypes},       {"field", PbField},   {"fields", PbFields}, {"enum", PbEnum},
+        {"defaults", PbDefaults}, {"option", PbOption}, {nullptr, nullptr},
     };
     lua_newtable(L);
     for (const luaL_Reg* r = FUNCTIONS; r->name; ++r)

@@ -4,12 +4,13 @@
 
 #include <lua.hpp>
 
-extern "C" {
-int luaopen_cjson(lua_State* L);
-int luaopen_cjson_safe(lua_State* L);
-int luaopen_lpeg(lua_State* L);
-int luaopen_socket_core(lua_State* L);
-int luaopen_bit(lua_State* L);
+extern "C"
+{
+    int luaopen_cjson(lua_State* L);
+    int luaopen_cjson_safe(lua_State* L);
+    int luaopen_lpeg(lua_State* L);
+    int luaopen_socket_core(lua_State* L);
+    int luaopen_bit(lua_State* L);
 }
 
 namespace Tessary

@@ -25,13 +25,18 @@ void NetworkManager::Connect(const std::string& host, int port)
     // Events already on their way when the connection is closed are dropped, not delivered late.
     auto live = std::make_shared<std::atomic<bool>>(true);
     m_Live = live;
-    m_Client = std::make_unique<SocketClient>([live](int code, std::vector<uint8_t> body) {
-        auto buffer = std::make_shared<ByteBuffer>(std::move(body));
-        engine::MainThreadDispatcher::Instance().Post([live, code, buffer] {
-            if (*live)
-                AppFacade::Instance().SendMessageCommand("DispatchMessage", SocketEvent(code, buffer));
+    m_Client = std::make_unique<SocketClient>(
+        [live](int code, std::vector<uint8_t> body)
+        {
+            auto buffer = std::make_shared<ByteBuffer>(std::move(body));
+            engine::MainThreadDispatcher::Instance().Post(
+                [live, code, buffer]
+                {
+                    if (*live)
+                        AppFacade::Instance().SendMessageCommand("DispatchMessage",
+                                                                 SocketEvent(code, buffer));
+                });
         });
-    });
     m_Client->Connect(host, port);
 }
 

@@ -14,9 +14,7 @@
 namespace Tessary
 {
 
-SocketClient::SocketClient(Handler handler) : m_Handler(std::move(handler))
-{
-}
+SocketClient::SocketClient(Handler handler) : m_Handler(std::move(handler)) {}
 
 SocketClient::~SocketClient()
 {
@@ -144,7 +142,8 @@ bool SocketClient::OpenSocket(const std::string& host, int port, std::string& er
         }
         else
         {
-            error = std::string("cannot connect to ") + host + ":" + std::to_string(port) + ": " + std::strerror(errno);
+            error = std::string("cannot connect to ") + host + ":" + std::to_string(port) + ": " +
+                    std::strerror(errno);
             ::close(fd);
         }
     }
@@ -206,7 +205,8 @@ void SocketClient::Run(std::string host, int port)
             if (pending.size() - at - 4 < length)
                 break;
             const int code = int(uint16_t(pending[at + 4] << 8 | pending[at + 5]));
-            std::vector<uint8_t> body(pending.begin() + long(at + 6), pending.begin() + long(at + 4 + length));
+            std::vector<uint8_t> body(pending.begin() + long(at + 6),
+                                      pending.begin() + long(at + 4 + length));
             at += 4 + length;
             m_Handler(code, std::move(body));
         }

@@ -3,9 +3,7 @@
 namespace Tessary
 {
 
-void View::OnMessage(const Message&)
-{
-}
+void View::OnMessage(const Message&) {}
 
 TESSARY_REFLECT(View)
 {

@@ -57,9 +57,12 @@ void LuaBehaviour::OnInit(const lua::Table& luatable, const std::string&)
             lua::Function* target;
         };
         const Slot slots[] = {
-            {"Update", &m_UpdateFun},           {"FixedUpdate", &m_FixedUpdateFun},
-            {"LateUpdate", &m_LateUpdateFun},   {"OnTriggerEnter", &m_ColliderFun},
-            {"OnTriggerExit", &m_TrgExitFun},   {"OnApplicationFocus", &m_AppFocusFun},
+            {"Update", &m_UpdateFun},
+            {"FixedUpdate", &m_FixedUpdateFun},
+            {"LateUpdate", &m_LateUpdateFun},
+            {"OnTriggerEnter", &m_ColliderFun},
+            {"OnTriggerExit", &m_TrgExitFun},
+            {"OnApplicationFocus", &m_AppFocusFun},
             {"OnOccurCollider", &m_ColliderOccurFun},
         };
         for (const Slot& slot : slots)
@@ -68,8 +71,8 @@ void LuaBehaviour::OnInit(const lua::Table& luatable, const std::string&)
             if (!*slot.target && luaTableObject.Has(slot.name))
             {
                 Subscribe();
-                throw std::invalid_argument(std::string("LuaBehaviour.OnInit: '") + slot.name + "' of the table on " +
-                                            GetObjectName() + " is not a function");
+                throw std::invalid_argument(std::string("LuaBehaviour.OnInit: '") + slot.name +
+                                            "' of the table on " + GetObjectName() + " is not a function");
             }
         }
         Subscribe();
@@ -98,8 +101,8 @@ lua::Args LuaBehaviour::CallMethod(const std::string& func, const lua::Args& arg
     {
         const std::string type = luaL_typename(L, -1);
         lua_settop(L, top);
-        throw std::invalid_argument("LuaBehaviour: '" + func + "' of the table on " + GetObjectName() + " is a " + type +
-                                    ", not a function");
+        throw std::invalid_argument("LuaBehaviour: '" + func + "' of the table on " + GetObjectName() +
+                                    " is a " + type + ", not a function");
     }
     lua::Function f = lua::Function::FromStack(L, -1);
     lua_settop(L, top);
@@ -223,10 +226,12 @@ void LuaBehaviour::AddClick(engine::SceneObject* go, const lua::Function& luafun
     // which a click calls nothing, whether or not the button is still there to detach from.
     lua::Function f = buttons[name];
     engine::Handle<engine::SceneObject> target(go);
-    button->onClick.AddListener([f, target] {
-        if (engine::SceneObject* o = target.Get())
-            f.Call(o);
-    });
+    button->onClick.AddListener(
+        [f, target]
+        {
+            if (engine::SceneObject* o = target.Get())
+                f.Call(o);
+        });
 }
 
 void LuaBehaviour::RemoveClick(engine::SceneObject* go)
@@ -272,7 +277,8 @@ TESSARY_REFLECT(LuaBehaviour)
         .StaticField("initialize", &LuaBehaviour::initialize)
         .Field("luaTableObject", &LuaBehaviour::luaTableObject, Access::Script)
         .Method("OnInit", static_cast<void (LuaBehaviour::*)(const lua::Table&)>(&LuaBehaviour::OnInit))
-        .Method("OnInit", static_cast<void (LuaBehaviour::*)(const lua::Table&, const std::string&)>(&LuaBehaviour::OnInit))
+        .Method("OnInit", static_cast<void (LuaBehaviour::*)(const lua::Table&, const std::string&)>(
+                              &LuaBehaviour::OnInit))
         .Method("setLuaScript", &LuaBehaviour::setLuaScript)
         .Method("getLuaScript", &LuaBehaviour::getLuaScript)
         .Method("AddClick", &LuaBehaviour::AddClick)

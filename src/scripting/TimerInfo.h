@@ -13,7 +13,10 @@ namespace Tessary
 struct TimerInfo
 {
     TimerInfo() = default;
-    TimerInfo(std::string className_, engine::Object* target_) : target(target_), className(std::move(className_)) {}
+    TimerInfo(std::string className_, engine::Object* target_)
+        : target(target_), className(std::move(className_))
+    {
+    }
 
     int64_t tick = 0;
     bool stop = false;

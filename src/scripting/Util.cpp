@@ -29,8 +29,11 @@ namespace
 {
 [[noreturn]] void ConversionError(const char* to, const lua::Any& o)
 {
-    const char* kind = o.IsNil() ? "nil" : o.IsTable() ? "a table" : o.IsFunction() ? "a function" : o.IsObject() ? "an object"
-                                                                                                               : "that value";
+    const char* kind = o.IsNil()        ? "nil"
+                       : o.IsTable()    ? "a table"
+                       : o.IsFunction() ? "a function"
+                       : o.IsObject()   ? "an object"
+                                        : "that value";
     throw std::invalid_argument(std::string("Util.") + to + ": cannot convert " + kind + " to a number");
 }
 
@@ -44,15 +47,18 @@ int64_t ParseInteger(const char* to, const std::string& text, int64_t lo, int64_
     while (end && (*end == ' ' || *end == '\t'))
         ++end;
     if (end == s || (end && *end != '\0') || errno == ERANGE || v < lo || v > hi)
-        throw std::invalid_argument(std::string("Util.") + to + ": \"" + text + "\" is not a whole number in range");
+        throw std::invalid_argument(std::string("Util.") + to + ": \"" + text +
+                                    "\" is not a whole number in range");
     return v;
 }
 
 int64_t NumberToInteger(const char* to, double d, int64_t lo, int64_t hi)
 {
     const double r = std::nearbyint(d); // the default rounding mode: half to even
-    if (!std::isfinite(d) || r < double(lo) || r > double(hi) || (hi == std::numeric_limits<int64_t>::max() && r >= 0x1p63))
-        throw std::invalid_argument(std::string("Util.") + to + ": " + std::to_string(d) + " is out of range");
+    if (!std::isfinite(d) || r < double(lo) || r > double(hi) ||
+        (hi == std::numeric_limits<int64_t>::max() && r >= 0x1p63))
+        throw std::invalid_argument(std::string("Util.") + to + ": " + std::to_string(d) +
+                                    " is out of range");
     return int64_t(r);
 }
 
@@ -93,7 +99,8 @@ LuaBehaviour* Util::AddLuaScript(engine::SceneObject* go, const lua::Table& luaT
 
 int32_t Util::ToInt(const lua::Any& o)
 {
-    return int32_t(ToInteger("Int", o, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+    return int32_t(
+        ToInteger("Int", o, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 int64_t Util::ToLong(const lua::Any& o)
@@ -186,7 +193,8 @@ engine::SceneObject* Util::Peer(engine::Object* go, const std::string& subnode)
     return found ? found->GetSceneObject() : nullptr;
 }
 
-engine::Component* Util::Get(engine::Object* go, const std::string& subnode, const engine::reflect::ClassInfo* type)
+engine::Component* Util::Get(engine::Object* go, const std::string& subnode,
+                             const engine::reflect::ClassInfo* type)
 {
     engine::SceneObject* child = Child(go, subnode);
     return child && type ? child->GetComponent(type) : nullptr;
@@ -200,7 +208,8 @@ engine::Component* Util::Add(engine::Object* go, const engine::reflect::ClassInf
         return nullptr;
     std::vector<engine::Component*> old;
     for (const auto& c : o->Components())
-        if (const engine::reflect::ClassInfo* own = engine::ClassOfObject(c.get()); own && own->IsA(type) && !c->IsDestroying())
+        if (const engine::reflect::ClassInfo* own = engine::ClassOfObject(c.get());
+            own && own->IsA(type) && !c->IsDestroying())
             old.push_back(c.get());
     for (engine::Component* c : old)
         o->GetWorld()->Destroy(c);
@@ -280,8 +289,10 @@ int Util::CheckRuntimeFile()
         return 0;
     namespace fs = std::filesystem;
     std::error_code ec;
-    const auto hasFiles = [&](const std::string& folder) {
-        return fs::is_directory(folder, ec) && fs::recursive_directory_iterator(folder, ec) != fs::recursive_directory_iterator();
+    const auto hasFiles = [&](const std::string& folder)
+    {
+        return fs::is_directory(folder, ec) &&
+               fs::recursive_directory_iterator(folder, ec) != fs::recursive_directory_iterator();
     };
     const std::string publish = HostSettings::PublishAssetsPath();
     if (!hasFiles(publish) || !fs::exists(publish + "/files.txt", ec))
@@ -308,8 +319,11 @@ TESSARY_REFLECT(Util)
         .StaticMethod("Uid", &Util::Uid)
         .StaticMethod("Child", &Util::Child)
         .StaticMethod("Peer", &Util::Peer)
-        .StaticMethod("Get", static_cast<engine::Component* (*)(engine::Object*, const std::string&, const ClassInfo*)>(&Util::Get))
-        .StaticMethod("Add", static_cast<engine::Component* (*)(engine::Object*, const ClassInfo*)>(&Util::Add))
+        .StaticMethod(
+            "Get", static_cast<engine::Component* (*)(engine::Object*, const std::string&, const ClassInfo*)>(
+                       &Util::Get))
+        .StaticMethod("Add",
+                      static_cast<engine::Component* (*)(engine::Object*, const ClassInfo*)>(&Util::Add))
         .StaticMethod("ClearChild", &Util::ClearChild)
         .StaticMethod("md5", &Util::md5)
         .StaticMethod("md5file", &Util::md5file)

@@ -32,7 +32,8 @@ public:
     // Unloads unused assets; the resource layer installs it (ClearMemory calls it when set).
     static inline std::function<void()> UnloadUnusedAssets;
 
-    static lua::Args CallMethod(const std::string& module, const std::string& func, const lua::Args& args = {});
+    static lua::Args CallMethod(const std::string& module, const std::string& func,
+                                const lua::Args& args = {});
     static bool CheckEnvironment() { return true; }
     static LuaBehaviour* AddLuaScript(engine::SceneObject* go, const lua::Table& luaTable);
 
@@ -53,17 +54,16 @@ public:
     // `go` may be a scene object, a transform or any component.
     static engine::SceneObject* Child(engine::Object* go, const std::string& subnode);
     static engine::SceneObject* Peer(engine::Object* go, const std::string& subnode);
-    static engine::Component* Get(engine::Object* go, const std::string& subnode, const engine::reflect::ClassInfo* type);
+    static engine::Component* Get(engine::Object* go, const std::string& subnode,
+                                  const engine::reflect::ClassInfo* type);
     static engine::Component* Add(engine::Object* go, const engine::reflect::ClassInfo* type);
     static void ClearChild(engine::Object* go);
 
-    template <typename T>
-    static T* Get(engine::Object* go, const std::string& subnode)
+    template <typename T> static T* Get(engine::Object* go, const std::string& subnode)
     {
         return dynamic_cast<T*>(Get(go, subnode, engine::reflect::ClassOf<T>()));
     }
-    template <typename T>
-    static T* Add(engine::Object* go)
+    template <typename T> static T* Add(engine::Object* go)
     {
         return dynamic_cast<T*>(Add(go, engine::reflect::ClassOf<T>()));
     }

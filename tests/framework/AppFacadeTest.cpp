@@ -33,7 +33,10 @@ public:
 class RecordingView : public View
 {
 public:
-    void OnMessage(const Message& message) override { Journal().push_back(GetObjectName() + " got " + message.GetName()); }
+    void OnMessage(const Message& message) override
+    {
+        Journal().push_back(GetObjectName() + " got " + message.GetName());
+    }
 };
 
 class ProbeManager : public Manager

@@ -1,8 +1,8 @@
+#include "framework/LuaManager.h"
 #include "engine/content/AssetBundleBuilder.h"
 #include "framework/AppFacade.h"
 #include "framework/HostSettings.h"
 #include "framework/LuaLooper.h"
-#include "framework/LuaManager.h"
 
 #include "support/TestWorld.h"
 
@@ -162,7 +162,8 @@ TEST_F(LuaManagerTest, LooperCallsTheGlobalFrameFunctionsAfterStart)
     ASSERT_TRUE(manager->GetState()->DoString("joined = table.concat(calls, ' ')"));
     lua_State* L = manager->GetState()->L();
     lua_getglobal(L, "joined");
-    // One frame of 1/30 s owes one or two fixed steps of 0.02 s; they come first, then Update, then LateUpdate.
+    // One frame of 1/30 s owes one or two fixed steps of 0.02 s; they come first, then Update, then
+    // LateUpdate.
     const std::string joined = lua_tostring(L, -1);
     EXPECT_TRUE(joined == "F0.02 U0.0333/0.0333 L" || joined == "F0.02 F0.02 U0.0333/0.0333 L") << joined;
     lua_pop(L, 1);
@@ -171,7 +172,8 @@ TEST_F(LuaManagerTest, LooperCallsTheGlobalFrameFunctionsAfterStart)
 TEST_F(LuaManagerTest, ARuntimeErrorInTheLooperIsLoggedAndTheFrameGoesOn)
 {
     manager->InitStart();
-    ASSERT_TRUE(manager->GetState()->DoString("n = 0\nfunction Update() n = n + 1\nerror('boom') end\n", "@Main.lua"));
+    ASSERT_TRUE(manager->GetState()->DoString("n = 0\nfunction Update() n = n + 1\nerror('boom') end\n",
+                                              "@Main.lua"));
     world.Step(3);
     EXPECT_EQ(Global("n"), 3);
     EXPECT_TRUE(world.log().Contains(engine::LogLevel::Error, "Main.lua:3: boom"));

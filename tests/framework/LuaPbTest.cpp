@@ -112,7 +112,9 @@ protected:
         fs::create_directories(dir);
         std::ofstream(dir / "role.proto") << ROLE_PROTO;
         std::ofstream(dir / "legacy.proto") << LEGACY_PROTO;
-        const std::string cmd = "cd '" + dir.string() + "' && protoc --include_imports --descriptor_set_out=all.pb role.proto legacy.proto 2>&1";
+        const std::string cmd =
+            "cd '" + dir.string() +
+            "' && protoc --include_imports --descriptor_set_out=all.pb role.proto legacy.proto 2>&1";
         ASSERT_EQ(Shell(cmd), "");
         Tessary::OpenNativeModules(state.L());
         state.SetGlobal("descriptorPath", (dir / "all.pb").string());
@@ -147,7 +149,8 @@ TEST_F(LuaPbTest, EncodedBytesDecodeWithProtocToTheSameText)
         }))
     )"));
     std::ofstream(dir / "role.bin", std::ios::binary) << GlobalString("encoded");
-    const std::string text = Shell("cd '" + dir.string() + "' && protoc --decode=game.Role role.proto < role.bin");
+    const std::string text =
+        Shell("cd '" + dir.string() + "' && protoc --decode=game.Role role.proto < role.bin");
     EXPECT_EQ(text, ROLE_TEXT);
 }
 
@@ -227,7 +230,8 @@ TEST_F(LuaPbTest, FailuresAnswerNilAndAMessage)
         ASSERT_TRUE(state.PCall(0, 2)) << c.code;
         EXPECT_TRUE(lua_isnil(L, -2)) << c.code;
         const char* message = lua_tostring(L, -1);
-        EXPECT_NE(std::string(message ? message : "").find(c.message), std::string::npos) << c.code << " -> " << (message ? message : "nil");
+        EXPECT_NE(std::string(message ? message : "").find(c.message), std::string::npos)
+            << c.code << " -> " << (message ? message : "nil");
         lua_settop(L, top);
     }
 }

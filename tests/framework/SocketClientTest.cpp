@@ -1,7 +1,7 @@
+#include "framework/SocketClient.h"
 #include "framework/AppFacade.h"
 #include "framework/NetworkManager.h"
 #include "framework/Protocal.h"
-#include "framework/SocketClient.h"
 
 #include "support/TestWorld.h"
 
@@ -53,7 +53,10 @@ public:
         m_Client = ::accept(m_Listen, nullptr, nullptr);
         return m_Client >= 0;
     }
-    void Send(const std::vector<uint8_t>& bytes) { ASSERT_EQ(::send(m_Client, bytes.data(), bytes.size(), MSG_NOSIGNAL), ssize_t(bytes.size())); }
+    void Send(const std::vector<uint8_t>& bytes)
+    {
+        ASSERT_EQ(::send(m_Client, bytes.data(), bytes.size(), MSG_NOSIGNAL), ssize_t(bytes.size()));
+    }
     std::vector<uint8_t> Receive(size_t n)
     {
         std::vector<uint8_t> out;
@@ -97,7 +100,8 @@ class Recorder
 public:
     SocketClient::Handler Handler()
     {
-        return [this](int code, std::vector<uint8_t> body) {
+        return [this](int code, std::vector<uint8_t> body)
+        {
             std::lock_guard<std::mutex> lock(m_Mutex);
             m_Events.push_back({code, std::string(body.begin(), body.end())});
             m_Changed.notify_all();

@@ -14,7 +14,8 @@ namespace
 
 struct AppConstFixture : ::testing::Test
 {
-    void Use(const char* platform, const std::string& app = "/apps/pkg", const std::string& data = "/home/u/data")
+    void Use(const char* platform, const std::string& app = "/apps/pkg",
+             const std::string& data = "/home/u/data")
     {
         std::string error;
         ASSERT_TRUE(engine::Platform::Configure({app, data, platform}, error)) << error;
@@ -38,7 +39,8 @@ TEST_F(AppConstFixture, PathRulesOfEveryPlatform)
     const Case cases[] = {
         {"android", "/home/u/data/game/", "jar:file:///apps/pkg!/assets/", "jar:file:///apps/pkg!/assets/",
          "file:////home/u/data/game/"},
-        {"ios", "/home/u/data/game/", "file:///apps/pkg/Raw/", "file:///apps/pkg/Raw/", "file:////home/u/data/game/"},
+        {"ios", "/home/u/data/game/", "file:///apps/pkg/Raw/", "file:///apps/pkg/Raw/",
+         "file:////home/u/data/game/"},
         // The desktop's "c:/" is the folder given as the data folder.
         {"desktop", "/home/u/data/game/", "file:///apps/pkg/StreamingAssets/", "/apps/pkg/StreamingAssets/",
          "file:///apps/pkg/PublishAssets"},
@@ -104,7 +106,8 @@ TEST_F(AppConstFixture, ContentIsTakenFromThePatchFolderFirst)
     engine::testing::WriteBytes(dir / "game/2/ui.quenta3d", engine::testing::Bytes("patched"));
     AppConst::Get().patchRoot = "2/";
     EXPECT_EQ(AppConst::ContentUrl("ui.quenta3d"), "file:///" + dir.path() + "/game/2/ui.quenta3d");
-    EXPECT_EQ(AppConst::ContentUrl("other.quenta3d"), "file://" + dir.path() + "/app/StreamingAssets/other.quenta3d");
+    EXPECT_EQ(AppConst::ContentUrl("other.quenta3d"),
+              "file://" + dir.path() + "/app/StreamingAssets/other.quenta3d");
 }
 
 TEST_F(AppConstFixture, SettingsFromThePlayerSurviveAReset)
@@ -118,7 +121,8 @@ TEST_F(AppConstFixture, SettingsFromThePlayerSurviveAReset)
     EXPECT_TRUE(AppConst::ApplySetting("LuaBundleMode", "0", error));
     EXPECT_FALSE(AppConst::Get().LuaBundleMode);
 
-    const char* bad[][2] = {{"UpdateMode", "yes"}, {"WebUrl", "ftp://x/"}, {"WebUrl", "http://x"}, {"AppName", "Other"}};
+    const char* bad[][2] = {
+        {"UpdateMode", "yes"}, {"WebUrl", "ftp://x/"}, {"WebUrl", "http://x"}, {"AppName", "Other"}};
     for (auto& [name, value] : bad)
     {
         error.clear();

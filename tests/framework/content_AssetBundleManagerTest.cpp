@@ -68,7 +68,8 @@ TEST_F(AssetBundleManagerTest, InitializeAnswersAnOperationThatEndsWithTheManife
     EXPECT_TRUE(op->IsDone());
     ASSERT_NE(manager->AssetBundleManifestObject(), nullptr);
     EXPECT_EQ(op->GetAsset<engine::AssetBundleManifest>(), manager->AssetBundleManifestObject());
-    EXPECT_EQ(manager->AssetBundleManifestObject()->GetAllAssetBundles(), std::vector<std::string>{"ui.quenta3d"});
+    EXPECT_EQ(manager->AssetBundleManifestObject()->GetAllAssetBundles(),
+              std::vector<std::string>{"ui.quenta3d"});
 }
 
 TEST_F(AssetBundleManagerTest, AMissingManifestEndsTheOperationSoTheStartupGoesOn)

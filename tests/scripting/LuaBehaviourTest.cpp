@@ -15,7 +15,8 @@ protected:
     void SetUp() override
     {
         ScriptHostFixture::SetUp();
-        ASSERT_TRUE(Do("calls = {}\nfunction note(s) calls[#calls + 1] = s end\nfunction joined() return table.concat(calls, ' ') end"));
+        ASSERT_TRUE(Do("calls = {}\nfunction note(s) calls[#calls + 1] = s end\nfunction joined() return "
+                       "table.concat(calls, ' ') end"));
         hero = world.Create("Hero");
         SetObject("hero", hero);
     }
@@ -73,7 +74,8 @@ TEST_F(LuaBehaviourTest, ATableWithoutFrameFunctionsIsOffTheFrameLists)
     ASSERT_TRUE(Do("behaviour = Util.AddLuaScript(hero, {})"));
     auto* b = hero->GetComponent<LuaBehaviour>();
     ASSERT_NE(b, nullptr);
-    const uint32_t frameSteps = (1u << uint32_t(engine::FrameStep::Update)) | (1u << uint32_t(engine::FrameStep::LateUpdate)) |
+    const uint32_t frameSteps = (1u << uint32_t(engine::FrameStep::Update)) |
+                                (1u << uint32_t(engine::FrameStep::LateUpdate)) |
                                 (1u << uint32_t(engine::FrameStep::FixedUpdate));
     EXPECT_EQ(b->UnsubscribedSteps() & frameSteps, frameSteps);
     ASSERT_TRUE(Do("T = {}\nfunction T:Update() note('U') end\nbehaviour:OnInit(T)"));
@@ -84,7 +86,8 @@ TEST_F(LuaBehaviourTest, ATableWithoutFrameFunctionsIsOffTheFrameLists)
 
 TEST_F(LuaBehaviourTest, WithoutATableNamedEventsGoToGlobalsNamedAfterTheObject)
 {
-    ASSERT_TRUE(Do("Hero = { Awake = function() note('Hero.Awake') end, OnClick = function(...) note('Hero.OnClick' .. select('#', ...)) end,"
+    ASSERT_TRUE(Do("Hero = { Awake = function() note('Hero.Awake') end, OnClick = function(...) "
+                   "note('Hero.OnClick' .. select('#', ...)) end,"
                    "Start = function() note('Hero.Start') end, OnEnable = function() note('never') end }"));
     auto* b = hero->AddComponent<LuaBehaviour>();
     b->OnInit(lua::Table());
@@ -96,7 +99,8 @@ TEST_F(LuaBehaviourTest, WithoutATableNamedEventsGoToGlobalsNamedAfterTheObject)
 
 TEST_F(LuaBehaviourTest, OnClickEventPassesTheObjectInTheArgumentList)
 {
-    ASSERT_TRUE(Do("T = { OnClick = function(self, args) note(args[1].name) end }\nbehaviour = Util.AddLuaScript(hero, T)"));
+    ASSERT_TRUE(Do("T = { OnClick = function(self, args) note(args[1].name) end }\nbehaviour = "
+                   "Util.AddLuaScript(hero, T)"));
     hero->GetComponent<LuaBehaviour>()->OnClickEvent(world.Create("Ok"));
     EXPECT_EQ(Calls(), "Ok");
 }
@@ -116,10 +120,12 @@ TEST_F(LuaBehaviourTest, AnEntryThatIsNotAFunctionIsATypeError)
 {
     ASSERT_TRUE(Do("ok, err = pcall(Util.AddLuaScript, hero, { Update = 5 })"));
     EXPECT_EQ(Str("tostring(ok)"), "false");
-    EXPECT_NE(Str("err").find("'Update' of the table on Hero is not a function"), std::string::npos) << Str("err");
+    EXPECT_NE(Str("err").find("'Update' of the table on Hero is not a function"), std::string::npos)
+        << Str("err");
     ASSERT_TRUE(Do("ok, err = pcall(Util.AddLuaScript, hero, { Start = 'x' })"));
     world.Step();
-    EXPECT_TRUE(world.log().Contains(engine::LogLevel::Error, "'Start' of the table on Hero is a string, not a function"));
+    EXPECT_TRUE(world.log().Contains(engine::LogLevel::Error,
+                                     "'Start' of the table on Hero is a string, not a function"));
 }
 
 TEST_F(LuaBehaviourTest, ClicksCallTheFunctionUntilItIsReleased)

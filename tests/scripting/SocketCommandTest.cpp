@@ -48,9 +48,11 @@ TEST_F(SocketCommandTest, WithoutABodyNoScriptIsCalled)
 TEST_F(SocketCommandTest, QueuedEventsReachNetworkOnSocketInOrderWithinOneFrame)
 {
     // As the socket thread hands them over: through the dispatcher, drained once per frame.
-    const SocketEvent events[] = {{Protocal::Connect, nullptr}, {2001, Text("hello")}, {Protocal::Disconnect, nullptr}};
+    const SocketEvent events[] = {
+        {Protocal::Connect, nullptr}, {2001, Text("hello")}, {Protocal::Disconnect, nullptr}};
     for (const SocketEvent& e : events)
-        engine::MainThreadDispatcher::Instance().Post([e] { AppFacade::Instance().SendMessageCommand("DispatchMessage", e); });
+        engine::MainThreadDispatcher::Instance().Post(
+            [e] { AppFacade::Instance().SendMessageCommand("DispatchMessage", e); });
     world.Step();
     EXPECT_EQ(Str("table.concat(got, ' ')"), "101: 2001:hello 103:");
 }

@@ -54,8 +54,9 @@ TEST_F(UtilTest, ConversionsTakeNumbersNumericStringsAndBooleans)
     {
         // A float result reads back through a double: seven digits show what the float holds.
         const std::string format = std::string(c.expr).find("Float") != std::string::npos ? "%.7g" : "%.15g";
-        const std::string code = "local ok, v = pcall(function() return " + std::string(c.expr) + " end)\nif ok then return string.format('" +
-                                 format + "', v) else return 'error: ' .. tostring(v) end";
+        const std::string code = "local ok, v = pcall(function() return " + std::string(c.expr) +
+                                 " end)\nif ok then return string.format('" + format +
+                                 "', v) else return 'error: ' .. tostring(v) end";
         const int top = lua_gettop(L());
         ASSERT_TRUE(manager->GetState()->Load(code, "=case") && manager->GetState()->PCall(0, 1));
         const std::string got = lua_tostring(L(), -1);
@@ -105,8 +106,9 @@ TEST_F(UtilTest, ChildPeerGetAndAddOnEveryKindOfGo)
     EXPECT_EQ(Util::Peer(sibling->GetTransform(), "Panel/Button"), button);
     EXPECT_EQ(Util::Get<LuaBehaviour>(root, "Panel/Button"), behaviour);
     EXPECT_EQ(Util::Get<LuaBehaviour>(behaviour, ""), nullptr); // "" finds nothing below
-    for (engine::Object* go : {static_cast<engine::Object*>(root), static_cast<engine::Object*>(root->GetTransform()),
-                               static_cast<engine::Object*>(behaviour), static_cast<engine::Object*>(nullptr)})
+    for (engine::Object* go :
+         {static_cast<engine::Object*>(root), static_cast<engine::Object*>(root->GetTransform()),
+          static_cast<engine::Object*>(behaviour), static_cast<engine::Object*>(nullptr)})
         EXPECT_EQ(Util::Get<LuaBehaviour>(go, "No/Such/Path"), nullptr);
 
     ASSERT_TRUE(Do(R"(

@@ -67,6 +67,11 @@ int RunPlayerCommandLine(int argc, char** argv)
     runCommand->add_option("--log-file", run.logFile, "Also append the log to this file");
     runCommand->add_option("--input", run.inputFile, "Scripted input feed (see docs/input-feed.md)");
     runCommand->add_option("--set", run.settings, "Setting NAME=VALUE (see docs/platforms.md)");
+    runCommand->add_option("--snapshot-every", run.snapshotEvery, "Draw what the cameras see every N frames")
+        ->check(CLI::NonNegativeNumber);
+    runCommand->add_option("--snapshot-at", run.snapshotFrames, "Draw what the cameras see at these frames")
+        ->delimiter(',');
+    runCommand->add_option("--out", run.snapshotFolder, "Folder of the snapshot PNG files");
 
     PackOptions pack;
     CLI::App* packCommand = app.add_subcommand("pack", "Build an application from a content source tree");

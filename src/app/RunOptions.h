@@ -30,6 +30,9 @@ struct RunOptions
     std::string logFile;
     std::string inputFile;
     std::vector<std::string> settings; // NAME=VALUE
+    int snapshotEvery = 0;               // 0: off
+    std::vector<uint64_t> snapshotFrames; // frame numbers to draw
+    std::string snapshotFolder = "snapshots";
 };
 
 // The data folder a newcomer gets: $XDG_DATA_HOME/tessary, else ~/.local/share/tessary.

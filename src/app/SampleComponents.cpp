@@ -3,12 +3,32 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/reflect/Registry.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/scene/World.h"
 
 #include <cmath>
 
 namespace Tessary
 {
+
+SampleBox::~SampleBox() = default;
+
+void SampleBox::Awake()
+{
+    auto* filter = GetSceneObject()->GetComponent<engine::MeshFilter>();
+    if (!filter)
+        filter = GetSceneObject()->AddComponent<engine::MeshFilter>();
+    filter->SetOwnedMesh(engine::Mesh::CreateBox(size));
+    auto* renderer = GetSceneObject()->GetComponent<engine::MeshRenderer>();
+    if (!renderer)
+        renderer = GetSceneObject()->AddComponent<engine::MeshRenderer>();
+    m_Material = std::make_unique<engine::Material>();
+    m_Material->SetColorMain(color);
+    renderer->SetSharedMaterial(m_Material.get());
+}
 
 void SampleSpinner::Update() { transform()->Rotate(engine::Vector3(0, 1, 0), degreesPerSecond * engine::Time::delta); }
 
@@ -47,6 +67,11 @@ engine::Task SampleReporter::Report()
 TESSARY_REFLECT(SampleComponents)
 {
     using namespace engine::reflect;
+    Register<SampleBox>("SampleBox")
+        .Base<engine::Component>()
+        .Doc("Sample: a box of a size and colour for the cameras to draw.")
+        .Field("size", &SampleBox::size)
+        .Field("color", &SampleBox::color);
     Register<SampleSpinner>("SampleSpinner")
         .Base<engine::Component>()
         .Doc("Sample: turns its object about its up axis.")

@@ -5,8 +5,29 @@
 #include "engine/core/Math.h"
 #include "engine/scene/ScriptComponent.h"
 
+#include <memory>
+
+namespace engine
+{
+class Material;
+}
+
 namespace Tessary
 {
+
+// Gives its object a box of the given size and colour to draw (a mesh filter and a mesh renderer
+// with a material of its own).
+class SampleBox : public engine::Component
+{
+public:
+    engine::Vector3 size{1.0f};
+    engine::Color color = engine::Color::White();
+    ~SampleBox() override;
+    void Awake() override;
+
+private:
+    std::unique_ptr<engine::Material> m_Material;
+};
 
 // Turns its object about its own up axis.
 class SampleSpinner : public engine::Component

@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/input/InputSystem.h"
 #include "engine/platform/Platform.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/scene/World.h"
 #include "engine/serial/SceneLoader.h"
 #include "framework/AppConst.h"
@@ -46,6 +47,19 @@ bool StartApplication(engine::World& world, const RunOptions& options, std::stri
     {
         error = "input feed " + options.inputFile + ": " + error;
         return false;
+    }
+
+    if (options.snapshotEvery > 0 || !options.snapshotFrames.empty())
+    {
+        std::error_code ec;
+        std::filesystem::create_directories(options.snapshotFolder, ec);
+        if (ec)
+        {
+            error = "cannot make the snapshot folder " + options.snapshotFolder + ": " + ec.message();
+            return false;
+        }
+        world.GetSystem<engine::RenderSystem>().SetSnapshots(options.snapshotEvery, options.snapshotFrames,
+                                                             options.snapshotFolder);
     }
 
     std::string url = FirstSceneUrl(options.appFolder);

@@ -58,8 +58,11 @@ protected:
 
 TEST_F(PlayerTest, RunsTheSampleForTheAskedFramesOrSeconds)
 {
-    Result frames = Run("run " + Sample() + " --platform desktop --frames 45 --data " + (m_Dir / "data").string());
+    Result frames = Run("run " + Sample() + " --platform desktop --frames 45 --snapshot-at 10 --out " +
+                        (m_Dir / "shots").string() + " --data " + (m_Dir / "data").string());
     EXPECT_EQ(frames.status, 0) << frames.err;
+    std::string png = ReadFile(m_Dir / "shots" / "frame_000010.png");
+    EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8)) << "a snapshot of frame 10";
     EXPECT_NE(frames.out.find("Player stopped after 45 frames, 1.500 s"), std::string::npos) << frames.out;
     EXPECT_NE(frames.out.find("Sample: Satellite at"), std::string::npos);
 

@@ -109,7 +109,7 @@ std::unique_ptr<AssetBundle> AssetBundle::ReadFromMemory(const std::vector<uint8
         throw Error("{}: cannot read the bundle bytes", source);
     }
     Archive archive;
-    archive.zip = zip_open_from_source(src, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    archive.zip = zip_open_from_source(src, ZIP_RDONLY, &error);
     if (!archive.zip)
     {
         std::string why = zip_error_strerror(&error);

@@ -1,5 +1,6 @@
 // 1,000 path searches on a 200 m x 200 m mesh with obstacles: throughput with 1, 2 and 4 workers,
 // and the main thread's cost per delivered result against copying the same points (the floor).
+#include "support/RatioReporter.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainThreadDispatcher.h"
 #include "engine/core/Random.h"
@@ -22,6 +23,8 @@ using namespace engine;
 
 namespace
 {
+using tessary::bench::PrintRatio;
+using tessary::bench::RatioReporter;
 
 constexpr int SEARCHES = 1000;
 
@@ -148,27 +151,6 @@ void BM_CopyPoints(benchmark::State& state)
 BENCHMARK(BM_Searches)->Arg(1)->Arg(2)->Arg(4)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeliverResults)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CopyPoints)->Unit(benchmark::kMicrosecond);
-
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    std::map<std::string, double> times;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            times[r.benchmark_name()] = r.GetAdjustedRealTime();
-    }
-};
-
-void PrintRatio(const RatioReporter& r, const char* what, const std::string& a, const std::string& b,
-                const char* target)
-{
-    auto ia = r.times.find(a), ib = r.times.find(b);
-    if (ia == r.times.end() || ib == r.times.end() || ib->second <= 0)
-        return;
-    std::printf("ratio %-58s %6.2fx  (%s)\n", what, ia->second / ib->second, target);
-}
 
 } // namespace
 

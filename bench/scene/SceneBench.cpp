@@ -1,4 +1,5 @@
 // Frame dispatch and transform caching against their floors, in one run, with the ratios printed.
+#include "support/RatioReporter.h"
 #include "engine/core/Log.h"
 #include "engine/scene/World.h"
 
@@ -15,6 +16,8 @@ using namespace engine;
 
 namespace
 {
+using tessary::bench::PrintRatio;
+using tessary::bench::RatioReporter;
 
 // The same work in both: one add to a member per call.
 class Counter : public Component
@@ -136,28 +139,6 @@ void BM_RecomputedWorldPositions(benchmark::State& state)
 
 BENCHMARK(BM_CachedWorldPositions)->Arg(1000);
 BENCHMARK(BM_RecomputedWorldPositions)->Arg(1000);
-
-// Collects each run's time per iteration, so the ratios can be printed after the table.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    std::map<std::string, double> times;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            times[r.benchmark_name()] = r.GetAdjustedRealTime();
-    }
-};
-
-void PrintRatio(const RatioReporter& r, const char* what, const std::string& a, const std::string& b,
-                const char* target)
-{
-    auto ia = r.times.find(a), ib = r.times.find(b);
-    if (ia == r.times.end() || ib == r.times.end() || ib->second <= 0)
-        return;
-    std::printf("ratio %-58s %6.2fx  (%s)\n", what, ia->second / ib->second, target);
-}
 
 } // namespace
 

@@ -1,5 +1,6 @@
 // Pointer ray-casts over many canvases and the layout rebuild of many marked elements, each
 // against its floor in the same run, with the ratios printed.
+#include "support/RatioReporter.h"
 #include "engine/core/Log.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/World.h"
@@ -23,6 +24,8 @@ using namespace engine;
 
 namespace
 {
+using tessary::bench::PrintRatio;
+using tessary::bench::RatioReporter;
 
 constexpr int CANVASES = 20;
 constexpr int PER_CANVAS = 100;
@@ -152,27 +155,6 @@ BENCHMARK(BM_EventSystemRaycast);
 BENCHMARK(BM_PlainRectangleLoop);
 BENCHMARK(BM_MarkAndRebuild)->Arg(1000);
 BENCHMARK(BM_DirectRebuild)->Arg(1000);
-
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    std::map<std::string, double> times;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            times[r.benchmark_name()] = r.GetAdjustedRealTime();
-    }
-};
-
-void PrintRatio(const RatioReporter& r, const char* what, const std::string& a, const std::string& b,
-                const char* target)
-{
-    auto ia = r.times.find(a), ib = r.times.find(b);
-    if (ia == r.times.end() || ib == r.times.end() || ib->second <= 0)
-        return;
-    std::printf("ratio %-58s %6.2fx  (%s)\n", what, ia->second / ib->second, target);
-}
 
 } // namespace
 

@@ -1,0 +1,7 @@
+local Greeting = {}
+
+function Greeting.Text()
+    return "hello: main started"
+end
+
+return Greeting

@@ -1,0 +1,211 @@
+// The real player on packed example content: first run, second run, repack, patches, the update
+// from nginx, and a player killed in the middle of an extraction.
+#include "engine/content/ContentTestSupport.h"
+#include "files/MD5Encrypt.h"
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace
+{
+
+namespace fs = std::filesystem;
+using engine::testing::TempFolder;
+
+std::string Env(const char* name, const char* fallback)
+{
+    const char* v = std::getenv(name);
+    return v ? v : fallback;
+}
+
+std::string PlayerBinary() { return Env("TESSARY_BINARY_DIR", ".") + "/src/app/tessary"; }
+std::string Hello() { return Env("TESSARY_SOURCE_DIR", ".") + "/examples/hello"; }
+
+std::string Slurp(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void Put(const std::string& path, const std::string& text)
+{
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+pid_t Spawn(const std::vector<std::string>& args, const std::string& logFile)
+{
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 1, logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&fa, 1, 2);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ) != 0)
+        pid = 0;
+    posix_spawn_file_actions_destroy(&fa);
+    return pid;
+}
+
+// Runs the player to its end; its output.
+std::string Run(const std::vector<std::string>& args)
+{
+    std::string log = fs::temp_directory_path() / ("tessary-run-" + std::to_string(getpid()) + ".log");
+    pid_t pid = Spawn(args, log);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    std::string out = Slurp(log);
+    fs::remove(log);
+    return out;
+}
+
+struct App
+{
+    TempFolder dir;
+    std::string src = dir / "src";
+    std::string app = dir / "app";
+    std::string data = dir / "data";
+    App() { fs::copy(Hello(), src, fs::copy_options::recursive); }
+    std::string Pack()
+    {
+        return Run({PlayerBinary(), "pack", src, app, "--platform", "desktop"});
+    }
+    std::string Start(std::vector<std::string> extra = {}, int frames = 40)
+    {
+        std::vector<std::string> args{PlayerBinary(), "run", app, "--platform", "desktop", "--data", data, "--frames",
+                                      std::to_string(frames)};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return Run(args);
+    }
+    std::string Game(const std::string& name = {}) const { return data + "/game/" + name; }
+};
+
+bool Has(const std::string& log, const std::string& text) { return log.find(text) != std::string::npos; }
+
+bool AnyTempLeft(const std::string& folder)
+{
+    std::error_code ec;
+    for (auto& e : fs::recursive_directory_iterator(folder, ec))
+        if (e.path().string().find(".tessary-part") != std::string::npos)
+            return true;
+    return false;
+}
+
+class PlayerStartup : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!fs::exists(PlayerBinary()))
+            GTEST_SKIP() << "the player binary is not built: " << PlayerBinary();
+    }
+};
+
+} // namespace
+
+TEST_F(PlayerStartup, FirstRunExtractsSecondSkipsRepackExtractsAgain)
+{
+    App a;
+    a.Pack();
+    std::string first = a.Start();
+    EXPECT_TRUE(Has(first, "------> extract start <------")) << first;
+    EXPECT_TRUE(Has(first, "hello: main started")) << first;
+    EXPECT_TRUE(Has(first, "hello: config md5 " + Tessary::MD5Encrypt::md5("greeting=hello\n"))) << first;
+    EXPECT_EQ(Slurp(a.Game("fileInfoMD5.korvaneinfo")), Slurp(a.app + "/StreamingAssets/fileInfoMD5.korvaneinfo"));
+    EXPECT_EQ(Slurp(a.Game("config/hello.txt")), "greeting=hello\n");
+
+    // Unchanged package: nothing is written again.
+    Put(a.Game("config/hello.txt"), "local edit\n");
+    auto stampTime = fs::last_write_time(a.Game("fileInfoMD5.korvaneinfo"));
+    std::string second = a.Start();
+    EXPECT_TRUE(Has(second, "hello: main started")) << second;
+    EXPECT_EQ(Slurp(a.Game("config/hello.txt")), "local edit\n");
+    EXPECT_EQ(fs::last_write_time(a.Game("fileInfoMD5.korvaneinfo")), stampTime);
+
+    // A changed package replaces what it holds.
+    Put(a.src + "/data/config/hello.txt", "greeting=again\n");
+    a.Pack();
+    std::string third = a.Start();
+    EXPECT_TRUE(Has(third, "hello: config md5 " + Tessary::MD5Encrypt::md5("greeting=again\n"))) << third;
+    EXPECT_EQ(Slurp(a.Game("config/hello.txt")), "greeting=again\n");
+    EXPECT_FALSE(AnyTempLeft(a.data));
+}
+
+TEST_F(PlayerStartup, PatchDescriptionAndRecordChooseAndClearFolders)
+{
+    App a;
+    Put(a.src + "/patch_info.json", R"({"B_ID": 2, "P_ID": 5})");
+    a.Pack();
+    std::string first = a.Start();
+    EXPECT_TRUE(Has(first, "patchRoot:" + a.Game("2/"))) << first;
+    EXPECT_TRUE(Has(first, "hello: patch data folder " + a.Game("2/"))) << first;
+    EXPECT_TRUE(fs::exists(a.Game("2/config/hello.txt")));
+
+    // An older base is removed; an older patch of this base makes the next start unpack again.
+    Put(a.Game("1/old.txt"), "old");
+    Put(a.Game("patch_info.r"), R"({"bid": 1, "pid": 9})");
+    a.Start();
+    EXPECT_FALSE(fs::exists(a.Game("1")));
+    Put(a.Game("2/config/hello.txt"), "stale");
+    Put(a.Game("patch_info.r"), R"({"bid": 2, "pid": 4})");
+    std::string third = a.Start();
+    EXPECT_TRUE(Has(third, "------> extract start <------"));
+    EXPECT_EQ(Slurp(a.Game("2/config/hello.txt")), "greeting=hello\n");
+
+    // A damaged record counts as absent; a damaged description stops the start.
+    Put(a.Game("patch_info.r"), "{not json");
+    std::string fourth = a.Start();
+    EXPECT_TRUE(Has(fourth, "hello: main started")) << fourth;
+    Put(a.src + "/patch_info.json", R"({"B_ID": "two"})");
+    a.Pack();
+    std::string fifth = a.Start();
+    EXPECT_TRUE(Has(fifth, "patch description")) << fifth;
+    EXPECT_FALSE(Has(fifth, "hello: main started")) << fifth;
+}
+
+TEST_F(PlayerStartup, AKilledExtractionIsMendedByTheNextStart)
+{
+    App a;
+    // Enough entries that the extraction spans many frames.
+    for (int i = 0; i < 3000; ++i)
+        Put(a.src + "/data/bulk/" + std::to_string(i % 10) + "/f" + std::to_string(i) + ".bin",
+            std::string(size_t(2000 + i), char('a' + i % 26)));
+    a.Pack();
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        std::string log = a.dir / "killed.log";
+        pid_t pid = Spawn({PlayerBinary(), "run", a.app, "--platform", "desktop", "--data", a.data, "--frames", "2000"}, log);
+        // Kill once the unpacking is under way but before it has finished.
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < until && !fs::exists(a.Game("bulk/0")))
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        EXPECT_FALSE(fs::exists(a.Game("fileInfoMD5.korvaneinfo"))) << "killed after the extraction had finished";
+    }
+    std::string rerun = a.Start({}, 400);
+    EXPECT_TRUE(Has(rerun, "hello: main started")) << rerun;
+    EXPECT_FALSE(AnyTempLeft(a.data));
+    for (int i = 0; i < 3000; i += 1)
+    {
+        std::string rel = "bulk/" + std::to_string(i % 10) + "/f" + std::to_string(i) + ".bin";
+        ASSERT_EQ(Slurp(a.Game(rel)), Slurp(a.src + "/data/" + rel)) << rel;
+    }
+}

@@ -127,15 +127,16 @@ void LuaBehaviour::CallWithSelf(int functionRef) const
     lua_State* L = m_Core ? m_Core->L : nullptr;
     if (!L || !initialize || functionRef < 0)
         return;
-    const int top = lua_gettop(L);
     const int handler = lua::PrepareHandler(L, *m_Core);
     lua_rawgeti(L, LUA_REGISTRYINDEX, functionRef);
     // The table may have been replaced (setLuaScript, or the field from a script): read it as it is now.
     luaTableObject.Push(L);
+    // With no results the call leaves the stack as it found it, or the error, which ReportError pops.
     const int status = lua_pcall(L, 1, 0, handler);
     if (status != 0)
         lua::ReportError(L, status);
-    lua_settop(L, top);
+    if (handler != 1)
+        lua_pop(L, 1);
 }
 
 void LuaBehaviour::Start()

@@ -1,5 +1,6 @@
 // The host calling Lua: one frame of 10,000 scene objects whose LuaBehaviour has an Update function,
-// against a raw loop of lua_rawgeti and lua_pcall over 10,000 references doing the same call; and
+// against a raw loop of lua_rawgeti and lua_pcall over 10,000 references to the same functions and
+// tables; and
 // one frame of 10,000 behaviours whose tables have no Update, against the same objects without them.
 
 #include "engine/core/Log.h"
@@ -111,19 +112,23 @@ void NativeUpdates(benchmark::State& state)
         host.world->Step();
 }
 
-// The floor: the same 10,000 calls f(self), straight from registry references.
+// The floor: the same 10,000 calls f(self) on the very tables and functions the behaviours hold
+// (same memory, same registry), straight from registry references, without the frame loop.
 void RawPcall(benchmark::State& state)
 {
     Host host;
-    lua_State* L = host.manager->GetState()->L();
-    std::vector<int> functions, tables;
+    std::vector<LuaBehaviour*> behaviours;
     for (int i = 0; i < OBJECTS; ++i)
     {
-        lua::Table t = host.Make("NewRole");
         engine::SceneObject* o = host.world->CreateObject("Role" + std::to_string(i));
-        t.Set("transform", o->GetTransform());
-        t.Set("gameObject", o);
-        t.Push(L);
+        behaviours.push_back(Util::AddLuaScript(o, host.Make("NewRole")));
+    }
+    host.world->Step();
+    lua_State* L = host.manager->GetState()->L();
+    std::vector<int> functions, tables;
+    for (LuaBehaviour* b : behaviours)
+    {
+        b->luaTableObject.Push(L);
         lua_getfield(L, -1, "Update");
         functions.push_back(luaL_ref(L, LUA_REGISTRYINDEX));
         tables.push_back(luaL_ref(L, LUA_REGISTRYINDEX));
@@ -140,8 +145,6 @@ void RawPcall(benchmark::State& state)
             if (lua_pcall(L, 1, 0, handler) != 0)
                 lua_pop(L, 1);
         }
-        // The frame itself, as the behaviour runs have it too.
-        host.world->Step();
     }
     lua_settop(L, top);
 }
@@ -172,12 +175,12 @@ public:
                      idle = us("TablesWithoutUpdate"), native = us("NativeUpdates");
         if (raw <= 0 || bare <= 0)
             return;
-        std::printf("\n10,000 Lua Update callbacks in one frame: behaviours %.0f us, raw lua_pcall loop (+ "
-                    "the same frame) %.0f us; "
-                    "ratio = %.2f  (target <= 1.3)\n",
-                    ours, raw, ours / raw);
+        std::printf(
+            "\n10,000 Lua Update callbacks in one frame: behaviours %.0f us, raw lua_pcall loop over the "
+            "same tables %.0f us; ratio = %.2f  (target <= 1.3)\n",
+            ours, raw, ours / raw);
         std::printf("  of which the frame loop visiting 10,000 C++ Update components costs %.0f us; "
-                    "behaviours without that visit / raw loop = %.2f\n",
+                    "behaviours less that visit / raw loop = %.2f\n",
                     native, (ours - native + bare) / raw);
         std::printf(
             "10,000 behaviours without Update: %.1f us a frame, the same objects without behaviours %.1f us; "

@@ -2,6 +2,7 @@
 // from nginx, and a player killed in the middle of an extraction.
 #include "engine/content/ContentTestSupport.h"
 #include "files/MD5Encrypt.h"
+#include "startup/NginxServer.h"
 
 #include <arpa/inet.h>
 #include <chrono>
@@ -65,7 +66,7 @@ pid_t Spawn(const std::vector<std::string>& args, const std::string& logFile)
 }
 
 // Runs the player to its end; its output.
-std::string Run(const std::vector<std::string>& args)
+std::string RunPlayer(const std::vector<std::string>& args)
 {
     std::string log = fs::temp_directory_path() / ("tessary-run-" + std::to_string(getpid()) + ".log");
     pid_t pid = Spawn(args, log);
@@ -85,14 +86,14 @@ struct App
     App() { fs::copy(Hello(), src, fs::copy_options::recursive); }
     std::string Pack()
     {
-        return Run({PlayerBinary(), "pack", src, app, "--platform", "desktop"});
+        return RunPlayer({PlayerBinary(), "pack", src, app, "--platform", "desktop"});
     }
     std::string Start(std::vector<std::string> extra = {}, int frames = 40)
     {
         std::vector<std::string> args{PlayerBinary(), "run", app, "--platform", "desktop", "--data", data, "--frames",
                                       std::to_string(frames)};
         args.insert(args.end(), extra.begin(), extra.end());
-        return Run(args);
+        return RunPlayer(args);
     }
     std::string Game(const std::string& name = {}) const { return data + "/game/" + name; }
 };
@@ -206,6 +207,80 @@ TEST_F(PlayerStartup, AKilledExtractionIsMendedByTheNextStart)
     for (int i = 0; i < 3000; i += 1)
     {
         std::string rel = "bulk/" + std::to_string(i % 10) + "/f" + std::to_string(i) + ".bin";
-        ASSERT_EQ(Slurp(a.Game(rel)), Slurp(a.src + "/data/" + rel)) << rel;
+        ASSERT_TRUE(Slurp(a.Game(rel)) == Slurp(a.src + "/data/" + rel)) << rel;
     }
+}
+
+TEST_F(PlayerStartup, UpdateFromNginxServingThePackedServerFolder)
+{
+    if (!fs::exists(Tessary::testing::NGINX))
+        GTEST_SKIP() << "nginx is not installed (apt-get install nginx); the update test needs a real server";
+    App a;
+    a.Pack();
+    TempFolder srv;
+    Tessary::testing::Nginx nginx(srv.path(), a.app + "/server");
+    ASSERT_TRUE(nginx.Running());
+    a.Start();
+    Put(a.Game("config/hello.txt"), "stale");
+    // Downloads take wall-clock time: pace the frames (the game manager sets 30 a second).
+    std::vector<std::string> update{"--set", "UpdateMode=true", "--set", "WebUrl=" + nginx.Url(), "--realtime"};
+    std::string log = a.Start(update, 60);
+    EXPECT_TRUE(Has(log, "LoadUpdate---->>>" + nginx.Url() + "files.txt?v=")) << log;
+    EXPECT_TRUE(Has(log, nginx.Url() + "config/hello.txt?v=")) << log;
+    EXPECT_FALSE(Has(log, nginx.Url() + "lua.quenta3d?v=")) << "an equal file was fetched:\n" << log;
+    EXPECT_TRUE(Has(log, "hello: main started")) << log;
+    EXPECT_EQ(Slurp(a.Game("config/hello.txt")), "greeting=hello\n");
+    EXPECT_EQ(Slurp(a.Game("files.txt")), Slurp(a.app + "/server/files.txt"));
+
+    // A server that is down stops the start before the scripts.
+    std::vector<std::string> down{"--set", "UpdateMode=true", "--set",
+                                  "WebUrl=http://127.0.0.1:" + std::to_string(Tessary::testing::FreePort()) + "/"};
+    down.push_back("--realtime");
+    std::string failed = a.Start(down, 30);
+    EXPECT_TRUE(Has(failed, "files list not reachable")) << failed;
+    EXPECT_FALSE(Has(failed, "hello: main started")) << failed;
+}
+
+TEST_F(PlayerStartup, AKilledUpdateIsMendedByTheNextStart)
+{
+    if (!fs::exists(Tessary::testing::NGINX))
+        GTEST_SKIP() << "nginx is not installed (apt-get install nginx); the update test needs a real server";
+    App a;
+    for (int i = 0; i < 40; ++i)
+        Put(a.src + "/data/big/f" + std::to_string(i) + ".bin", std::string(size_t(4 << 20), char('a' + i % 26)));
+    a.Pack();
+    a.Start({}, 400);
+    for (int i = 0; i < 40; ++i)
+        Put(a.Game("big/f" + std::to_string(i) + ".bin"), "stale");
+    TempFolder srv;
+    Tessary::testing::Nginx nginx(srv.path(), a.app + "/server");
+    ASSERT_TRUE(nginx.Running());
+    std::vector<std::string> args{PlayerBinary(), "run", a.app, "--platform", "desktop", "--data", a.data,
+                                  "--frames", "20000", "--set", "UpdateMode=true", "--set", "WebUrl=" + nginx.Url(),
+                                  "--realtime"};
+    std::string log = a.dir / "killed.log";
+    pid_t pid = Spawn(args, log);
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    // Kill once a few files have been replaced.
+    auto replaced = [&]
+    {
+        int n = 0;
+        for (int i = 0; i < 40; ++i)
+            n += fs::file_size(a.Game("big/f" + std::to_string(i) + ".bin")) > 5;
+        return n;
+    };
+    while (std::chrono::steady_clock::now() < until && replaced() < 3)
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    EXPECT_LT(replaced(), 40) << "the update had finished before the kill";
+    args[8] = "300";
+    std::string rerun = RunPlayer(args);
+    EXPECT_TRUE(Has(rerun, "hello: main started")) << rerun;
+    for (int i = 0; i < 40; ++i)
+    {
+        std::string rel = "big/f" + std::to_string(i) + ".bin";
+        ASSERT_TRUE(Slurp(a.Game(rel)) == Slurp(a.src + "/data/" + rel)) << rel;
+    }
+    EXPECT_FALSE(AnyTempLeft(a.data));
 }

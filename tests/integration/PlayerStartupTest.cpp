@@ -284,3 +284,33 @@ TEST_F(PlayerStartup, AKilledUpdateIsMendedByTheNextStart)
     }
     EXPECT_FALSE(AnyTempLeft(a.data));
 }
+
+TEST_F(PlayerStartup, RebootGameRestartsTheScriptsWithoutExtractingAgain)
+{
+    App a;
+    Put(a.src + "/lua/Main.lua", R"(
+Main = {}
+function Main.main()
+    local path = AppConst.PatchDataPath .. "boots.txt"
+    local boots = (tonumber(Tools.ReadAllText(path)) or 0) + 1
+    Tools.WriteAllText(path, tostring(boots))
+    Util.Log("boot " .. boots)
+    if boots == 1 then
+        Tools.SendMessageCommand(NotiConst.REBOOT_GAME, "")
+    end
+end
+)");
+    a.Pack();
+    std::string log = a.Start({}, 60);
+    EXPECT_TRUE(Has(log, "boot 1")) << log;
+    EXPECT_TRUE(Has(log, "------> OnReboot <------")) << log;
+    EXPECT_TRUE(Has(log, "boot 2")) << log;
+    EXPECT_FALSE(Has(log, "boot 3")) << log;
+    size_t first = log.find("------> extract start <------");
+    EXPECT_NE(first, std::string::npos);
+    EXPECT_EQ(log.find("------> extract start <------", first + 1), std::string::npos) << log;
+    int patchReads = 0;
+    for (size_t at = log.find("patchRoot:"); at != std::string::npos; at = log.find("patchRoot:", at + 1))
+        ++patchReads;
+    EXPECT_EQ(patchReads, 2) << "the patch files are read at the start and again on the restart:\n" << log;
+}

@@ -122,6 +122,16 @@ void ThreadManager::AddEvent(ThreadEvent item, Callback callback)
 
 void ThreadManager::Run()
 {
+    struct Cleanup
+    {
+        void*& easy;
+        ~Cleanup()
+        {
+            if (easy)
+                curl_easy_cleanup(static_cast<CURL*>(easy));
+            easy = nullptr;
+        }
+    } cleanup{m_Easy};
     for (;;)
     {
         Work work;
@@ -198,7 +208,12 @@ void ThreadManager::Download(const Work& work)
             });
     };
 
-    CURL* easy = curl_easy_init();
+    // One handle for the worker's life: its connection cache keeps the server connection open from one
+    // file to the next.
+    if (!m_Easy)
+        m_Easy = curl_easy_init();
+    CURL* easy = static_cast<CURL*>(m_Easy);
+    curl_easy_reset(easy);
     char errorText[CURL_ERROR_SIZE] = {0};
     long stall = std::max(1L, long(m_StallSeconds.load() + 0.999));
     curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
@@ -220,7 +235,6 @@ void ThreadManager::Download(const Work& work)
     CURLcode rc = curl_easy_perform(easy);
     long status = 0;
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
-    curl_easy_cleanup(easy);
     bool closed = std::fclose(t.file) == 0;
 
     std::string why;

@@ -60,6 +60,7 @@ private:
     std::atomic<bool> m_Stop{false};
     std::atomic<double> m_StallSeconds{30.0};
     std::thread m_Thread;
+    void* m_Easy = nullptr; // the worker thread's transfer handle
     // Shared with posted actions, so one that runs after the manager is gone does nothing.
     std::shared_ptr<std::atomic<bool>> m_Alive;
 };

@@ -9,7 +9,7 @@ PACKAGES=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # Lua and the script modules
-  libluajit-5.1-dev luajit lua-cjson-dev lua-lpeg-dev lua-socket-dev libprotobuf-dev
+  libluajit-5.1-dev luajit lua-cjson-dev lua-lpeg-dev lua-socket-dev libprotobuf-dev protobuf-compiler
   # content, archives, hashes, network
   libzip-dev zlib1g-dev libssl-dev libcurl4-openssl-dev
   # data and math

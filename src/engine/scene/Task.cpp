@@ -59,7 +59,8 @@ PromiseBase::WaitAwaiter PromiseBase::await_transform(RealSeconds s)
 PromiseBase::WaitAwaiter PromiseBase::await_transform(WaitUntil w)
 {
     record->wait = WaitKind::Predicate;
-    record->predicate = std::move(w.predicate);
+    record->predicateObject = w.object;
+    record->predicateCall = w.call;
     return {record};
 }
 

@@ -34,10 +34,22 @@ struct RealSeconds
 {
     double seconds;
 };
-// Resumes in the first frame the predicate answers true (checked once per frame).
+// Resumes in the first frame the predicate answers true (checked once per frame). It refers to the
+// callable without owning it: the callable is a local of the task or a temporary of the co_await
+// expression, and both live until the task resumes. Capture by reference in a temporary lambda
+// (`co_await WaitUntil{[&] { return done; }}`); a lambda that captures objects with destructors by
+// value belongs in a named local, since the compiler mishandles such temporaries in co_await.
 struct WaitUntil
 {
-    std::function<bool()> predicate;
+    template <typename F, typename = std::enable_if_t<std::is_invocable_r_v<bool, const F&>>>
+    WaitUntil(const F& predicate)
+        : object(&predicate), call([](const void* o) -> bool { return (*static_cast<const F*>(o))(); })
+    {
+    }
+    bool operator()() const { return call(object); }
+
+    const void* object;
+    bool (*call)(const void*);
 };
 
 class Task;
@@ -64,7 +76,8 @@ struct TaskRecord : std::enable_shared_from_this<TaskRecord>
     WaitKind wait = WaitKind::None;
     double wakeTime = 0.0;
     AsyncOperationPtr operation;
-    std::function<bool()> predicate;
+    const void* predicateObject = nullptr;
+    bool (*predicateCall)(const void*) = nullptr;
     Component* owner = nullptr;
     uint64_t scheduledFrame = 0;
     bool done = false;

@@ -241,9 +241,7 @@ void World::DestroyHierarchyNow(SceneObject* root)
             }
         }
 
-    for (SceneObject* o : subtree)
-        for (auto& c : o->m_Components)
-            RemoveFromSteps(*c);
+    RemoveFromSteps(subtree);
 
     // Detach the subtree root, then free the objects children first.
     Transform* rt = root->GetTransform();
@@ -300,6 +298,16 @@ void World::DestroyComponentNow(Component* c)
         list.erase(it);
 }
 
+namespace
+{
+// Components that leave a list are usually recent ones, so the search starts at the back.
+std::vector<Component*>::iterator FindFromBack(std::vector<Component*>& list, const Component* c)
+{
+    auto it = std::find(list.rbegin(), list.rend(), c);
+    return it == list.rend() ? list.end() : std::prev(it.base());
+}
+} // namespace
+
 void World::RemoveFromSteps(Component& c)
 {
     c.m_Runnable = false;
@@ -308,7 +316,7 @@ void World::RemoveFromSteps(Component& c)
         if (!(c.StepMask() & StepBitOf(step)))
             continue;
         auto& list = m_StepLists[static_cast<int>(step)];
-        auto it = std::find(list.begin(), list.end(), &c);
+        auto it = FindFromBack(list, &c);
         if (it != list.end())
         {
             *it = nullptr;
@@ -316,6 +324,31 @@ void World::RemoveFromSteps(Component& c)
         }
     }
     std::erase_if(m_PendingSteps, [&](const auto& p) { return p.first == &c; });
+}
+
+void World::RemoveFromSteps(const std::vector<SceneObject*>& subtree)
+{
+    if (m_Visiting >= 0)
+    {
+        // A list is being walked: leave holes there, they are compacted after the walk.
+        for (SceneObject* o : subtree)
+            for (auto& c : o->m_Components)
+                RemoveFromSteps(*c);
+        return;
+    }
+    // One pass over each list for the whole subtree, instead of a search per component.
+    bool any = false;
+    for (SceneObject* o : subtree)
+        for (auto& c : o->m_Components)
+        {
+            c->m_Runnable = false;
+            c->m_PendingRemoval = true;
+            any = any || (c->StepMask() & (StepBit::FixedUpdate | StepBit::Update | StepBit::Animate | StepBit::LateUpdate));
+        }
+    if (any)
+        for (auto& list : m_StepLists)
+            std::erase_if(list, [](const Component* c) { return c && c->m_PendingRemoval; });
+    std::erase_if(m_PendingSteps, [](const auto& p) { return p.first->m_PendingRemoval; });
 }
 
 void World::FlushDestroyed()
@@ -368,7 +401,7 @@ void World::OnComponentSubscriptionChanged(Component& c)
         if (!(c.StepMask() & StepBitOf(step)))
             continue;
         auto& list = m_StepLists[static_cast<int>(step)];
-        auto it = std::find(list.begin(), list.end(), &c);
+        auto it = FindFromBack(list, &c);
         bool pending = std::any_of(m_PendingSteps.begin(), m_PendingSteps.end(),
                                    [&](const auto& p) { return p.first == &c && p.second == step; });
         bool present = it != list.end() || pending;
@@ -546,7 +579,8 @@ void World::ResumeTask(detail::TaskRecord& record)
     auto keep = record.shared_from_this();
     record.wait = detail::WaitKind::None;
     record.operation.reset();
-    record.predicate = nullptr;
+    record.predicateObject = nullptr;
+    record.predicateCall = nullptr;
     record.running = true;
     record.current.resume();
     record.running = false;
@@ -604,7 +638,7 @@ void World::RunTasks()
         case detail::WaitKind::Predicate:
             try
             {
-                ready = !record->predicate || record->predicate();
+                ready = !record->predicateCall || record->predicateCall(record->predicateObject);
             }
             catch (const std::exception& e)
             {

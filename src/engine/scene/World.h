@@ -174,6 +174,7 @@ private:
     void DestroyHierarchyNow(SceneObject* object);
     void DestroyComponentNow(Component* component);
     void RemoveFromSteps(Component& c);
+    void RemoveFromSteps(const std::vector<SceneObject*>& subtree);
     void MarkForDestroy(SceneObject* object);
 
     static inline World* s_Current = nullptr;

@@ -187,3 +187,27 @@ TEST(Tasks, ExceptionInATaskIsLoggedAndTheTaskEnds)
     EXPECT_TRUE(w.log().Contains(LogLevel::Error, "task failed"));
     EXPECT_EQ(r->RunningTaskCount(), 0u);
 }
+
+TEST(Tasks, WaitUntilKeepsItsPredicateAliveAndResumesWhenItHolds)
+{
+    TestWorld w;
+    auto* r = w.Create("A")->AddComponent<Runner>();
+    int counter = 0;
+    bool resumed = false;
+    auto wait = [](int* c, bool* flag) -> Task {
+        std::string label = "a label long enough to live on the heap, not in the string itself";
+        // A named predicate may own what it captures; a temporary one captures by reference.
+        auto reached = [c, label] { return *c >= 3 && !label.empty(); };
+        co_await WaitUntil{reached};
+        co_await WaitUntil{[&] { return *c >= 3; }};
+        *flag = true;
+    };
+    r->StartTask(wait(&counter, &resumed));
+    for (int i = 0; i < 5 && !resumed; ++i)
+    {
+        ++counter;
+        w.Step();
+    }
+    EXPECT_TRUE(resumed);
+    EXPECT_EQ(counter, 4) << "each wait resumes in the frame after it began, at the earliest";
+}

@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Tessary::FilesList list = Tessary::FilesList::Parse(text);
     for (const auto& item : list.items)
         if (!Tessary::FilesList::IsSafePath(item.path) || Tessary::FilesList::Trim(item.path) != item.path ||
-            Tessary::FilesList::Trim(item.digest) != item.digest || item.digest.find('|') != std::string::npos)
+            Tessary::FilesList::Trim(item.digest) != item.digest ||
+            item.digest.find('|') != std::string::npos)
             std::abort();
     return 0;
 }

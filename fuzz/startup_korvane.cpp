@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (int i = 0; i < count; ++i)
         {
             Tessary::KorvaneArchive::Entry e = archive.ReadEntry();
-            if (e.data < data || e.data + e.size > data + size || !Tessary::KorvaneArchive::IsSafeName(e.name))
+            if (e.data < data || e.data + e.size > data + size ||
+                !Tessary::KorvaneArchive::IsSafeName(e.name))
                 std::abort();
         }
     }

@@ -131,11 +131,13 @@ int main()
     fs::create_directories(work + "/tmp");
     std::string t = work + "/tmp";
     Put(work + "/nginx.conf", "daemon off;\nmaster_process off;\nworker_processes 1;\npid " + work +
-                                  "/nginx.pid;\nerror_log " + work + "/error.log;\nevents { worker_connections 64; }\n"
-                                  "http {\n access_log off;\n client_body_temp_path " + t + ";\n proxy_temp_path " + t +
-                                  ";\n fastcgi_temp_path " + t + ";\n uwsgi_temp_path " + t + ";\n scgi_temp_path " +
-                                  t + ";\n server {\n  listen 127.0.0.1:" + std::to_string(port) + ";\n  root " + work +
-                                  "/www;\n }\n}\n");
+                                  "/nginx.pid;\nerror_log " + work +
+                                  "/error.log;\nevents { worker_connections 64; }\n"
+                                  "http {\n access_log off;\n client_body_temp_path " +
+                                  t + ";\n proxy_temp_path " + t + ";\n fastcgi_temp_path " + t +
+                                  ";\n uwsgi_temp_path " + t + ";\n scgi_temp_path " + t +
+                                  ";\n server {\n  listen 127.0.0.1:" + std::to_string(port) + ";\n  root " +
+                                  work + "/www;\n }\n}\n");
     std::string prefix = work + "/", conf = work + "/nginx.conf";
     const char* argv[] = {"/usr/sbin/nginx", "-p", prefix.c_str(), "-c", conf.c_str(), nullptr};
     pid_t nginx = 0;
@@ -170,15 +172,17 @@ int main()
     // The part of our time that curl does not do: comparing the 1,000 local files with their digests.
     auto hashStart = Clock::now();
     for (int i = 0; i < 1000; ++i)
-        Tessary::MD5Encrypt::md5file(work + "/data/game/files/" + std::to_string(i % 20) + "/f" + std::to_string(i) + ".bin");
+        Tessary::MD5Encrypt::md5file(work + "/data/game/files/" + std::to_string(i % 20) + "/f" +
+                                     std::to_string(i) + ".bin");
     double hashing = std::chrono::duration<double>(Clock::now() - hashStart).count();
     kill(nginx, SIGTERM);
     waitpid(nginx, nullptr, 0);
     std::error_code ec;
     fs::remove_all(work, ec);
-    std::printf("update of 1000 listed files, 100 changed: ours %.3f s, curl %.3f s, ratio %.2f (target <= 1.20)\n", best,
-                bestCurl, best / bestCurl);
-    std::printf("  of which digests of the 1000 local files: %.3f s; without them the ratio is %.2f\n", hashing,
-                (best - hashing) / bestCurl);
+    std::printf(
+        "update of 1000 listed files, 100 changed: ours %.3f s, curl %.3f s, ratio %.2f (target <= 1.20)\n",
+        best, bestCurl, best / bestCurl);
+    std::printf("  of which digests of the 1000 local files: %.3f s; without them the ratio is %.2f\n",
+                hashing, (best - hashing) / bestCurl);
     return 0;
 }

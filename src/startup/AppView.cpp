@@ -35,8 +35,8 @@ std::string TextOf(const Message& message)
 
 std::vector<std::string> AppView::MessageList()
 {
-    return {NotiConst::LOADING_START,   NotiConst::LOADING_PROGRESS, NotiConst::LOADING_END,
-            NotiConst::UPDATE_EXTRACT,  NotiConst::UPDATE_PROGRESS,  NotiConst::UPDATE_MESSAGE,
+    return {NotiConst::LOADING_START,  NotiConst::LOADING_PROGRESS, NotiConst::LOADING_END,
+            NotiConst::UPDATE_EXTRACT, NotiConst::UPDATE_PROGRESS,  NotiConst::UPDATE_MESSAGE,
             NotiConst::UPDATE_DOWNLOAD};
 }
 

@@ -42,7 +42,8 @@ std::vector<unsigned char> SecretKey(const std::string& secretKeyHex)
 {
     Ready();
     std::vector<unsigned char> raw;
-    if (!FromHex(secretKeyHex, raw) || (raw.size() != crypto_sign_SEEDBYTES && raw.size() != crypto_sign_SECRETKEYBYTES))
+    if (!FromHex(secretKeyHex, raw) ||
+        (raw.size() != crypto_sign_SEEDBYTES && raw.size() != crypto_sign_SECRETKEYBYTES))
         throw engine::Error("the signing key must be 64 or 128 hex digits (an Ed25519 seed or secret key)");
     if (raw.size() == crypto_sign_SECRETKEYBYTES)
         return raw;
@@ -62,16 +63,19 @@ void FilesListSignature::SignFilesList(const std::string& path, const std::strin
         throw engine::Error("cannot read " + path + " to sign it");
     std::string list((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     unsigned char sig[crypto_sign_BYTES];
-    crypto_sign_detached(sig, nullptr, reinterpret_cast<const unsigned char*>(list.data()), list.size(), sk.data());
+    crypto_sign_detached(sig, nullptr, reinterpret_cast<const unsigned char*>(list.data()), list.size(),
+                         sk.data());
     sodium_memzero(sk.data(), sk.size());
     ContentFiles::WriteWhole(path + SIGNATURE_SUFFIX, sig, sizeof sig);
 }
 
-bool FilesListSignature::Verify(std::string_view list, std::string_view signature, const std::string& publicKeyHex)
+bool FilesListSignature::Verify(std::string_view list, std::string_view signature,
+                                const std::string& publicKeyHex)
 {
     Ready();
     std::vector<unsigned char> pk;
-    if (!FromHex(publicKeyHex, pk) || pk.size() != crypto_sign_PUBLICKEYBYTES || signature.size() != crypto_sign_BYTES)
+    if (!FromHex(publicKeyHex, pk) || pk.size() != crypto_sign_PUBLICKEYBYTES ||
+        signature.size() != crypto_sign_BYTES)
         return false;
     return crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(signature.data()),
                                        reinterpret_cast<const unsigned char*>(list.data()), list.size(),

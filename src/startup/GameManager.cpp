@@ -4,8 +4,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/reflect/Registry.h"
-#include "engine/scene/ScriptComponent.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/scene/ScriptComponent.h"
 #include "files/MD5Encrypt.h"
 #include "files/Tools.h"
 #include "framework/AppConst.h"
@@ -118,7 +118,8 @@ void GameManager::Init()
 bool GameManager::CheckPatchFile()
 {
     AppConst::Values& v = AppConst::Get();
-    std::string description = Tools::ReadContentFileText(v.PatchFileName.empty() ? "patch_info.json" : v.PatchFileName);
+    std::string description =
+        Tools::ReadContentFileText(v.PatchFileName.empty() ? "patch_info.json" : v.PatchFileName);
     std::string record = Tools::ReadAllText(v.PatchRecordFile);
     PatchDecision d;
     try
@@ -132,7 +133,8 @@ bool GameManager::CheckPatchFile()
         return false;
     }
     if (!d.recordProblem.empty())
-        engine::Log::Warning("patch record {} is damaged ({}); it counts as absent", v.PatchRecordFile, d.recordProblem);
+        engine::Log::Warning("patch record {} is damaged ({}); it counts as absent", v.PatchRecordFile,
+                             d.recordProblem);
     if (d.hasDescription)
     {
         v.patchRoot = std::to_string(d.baseId) + "/";
@@ -163,7 +165,8 @@ engine::Task GameManager::OnExtractResource()
     std::filesystem::create_directories(dataPath, ec);
     if (ec)
     {
-        Fail(EXTRACT_FAILED + dataPath, "extract failed: cannot create the data folder " + dataPath + ": " + ec.message());
+        Fail(EXTRACT_FAILED + dataPath,
+             "extract failed: cannot create the data folder " + dataPath + ": " + ec.message());
         co_return;
     }
     co_await engine::NextFrame{};
@@ -225,7 +228,8 @@ engine::Task GameManager::OnExtractResource()
                 {
                     idx = 0;
                     float progress = float(curIndex) / float(count);
-                    NotiConst::MsgProgress msg{fmt::format("正在解压:({}%)", int(progress * 100.0f)), progress};
+                    NotiConst::MsgProgress msg{fmt::format("正在解压:({}%)", int(progress * 100.0f)),
+                                               progress};
                     facade().SendMessageCommand(NotiConst::LOADING_PROGRESS, msg);
                     co_await engine::NextFrame{};
                 }
@@ -273,7 +277,8 @@ engine::Task GameManager::OnUpdateResource()
             if (!digest || digest->empty())
                 return {};
             std::string actual = MD5Encrypt::md5file(temp);
-            return actual == *digest ? std::string() : "MD5 " + actual + " differs from the listed " + *digest;
+            return actual == *digest ? std::string()
+                                     : "MD5 " + actual + " differs from the listed " + *digest;
         });
 
     const std::string dataPath = AppConst::PatchDataPath();

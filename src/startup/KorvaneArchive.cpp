@@ -34,7 +34,9 @@ std::unique_ptr<KorvaneArchive> KorvaneArchive::OpenFile(const std::string& path
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         throw engine::Error("cannot open the archive " + path + ": " + std::strerror(errno));
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (::fstat(fd, &st) != 0)
     {
         int e = errno;
@@ -103,7 +105,8 @@ KorvaneArchive::Entry KorvaneArchive::ReadEntry()
     size_t nameLen = size_t(m_Data[m_Pos]) | size_t(m_Data[m_Pos + 1]) << 8;
     m_Pos += 2;
     if (m_Size - m_Pos < nameLen)
-        throw engine::Error("archive is truncated at byte " + std::to_string(m_Pos) + ": name runs past the end");
+        throw engine::Error("archive is truncated at byte " + std::to_string(m_Pos) +
+                            ": name runs past the end");
     e.name = std::string_view(reinterpret_cast<const char*>(m_Data + m_Pos), nameLen);
     m_Pos += nameLen;
     if (!IsSafeName(e.name))
@@ -114,11 +117,12 @@ KorvaneArchive::Entry KorvaneArchive::ReadEntry()
     int32_t len = int32_t(Le32(m_Data + m_Pos));
     m_Pos += 4;
     if (len < 0)
-        throw engine::Error("archive is malformed at entry \"" + std::string(e.name) + "\": negative length " +
-                            std::to_string(len));
+        throw engine::Error("archive is malformed at entry \"" + std::string(e.name) +
+                            "\": negative length " + std::to_string(len));
     if (m_Size - m_Pos < size_t(len))
-        throw engine::Error("archive is truncated at entry \"" + std::string(e.name) + "\": " + std::to_string(len) +
-                            " bytes announced, " + std::to_string(m_Size - m_Pos) + " left");
+        throw engine::Error("archive is truncated at entry \"" + std::string(e.name) +
+                            "\": " + std::to_string(len) + " bytes announced, " +
+                            std::to_string(m_Size - m_Pos) + " left");
     e.data = m_Data + m_Pos;
     e.size = size_t(len);
     m_Pos += size_t(len);

@@ -19,7 +19,9 @@ TESSARY_REFLECT(NotiConst)
         .Constant("LOADING_START", NotiConst::LOADING_START)
         .Constant("LOADING_PROGRESS", NotiConst::LOADING_PROGRESS)
         .Constant("LOADING_END", NotiConst::LOADING_END);
-    Register<MsgProgress>("MsgProgress").Field("notice", &MsgProgress::notice).Field("progress", &MsgProgress::progress);
+    Register<MsgProgress>("MsgProgress")
+        .Field("notice", &MsgProgress::notice)
+        .Field("progress", &MsgProgress::progress);
 }
 
 } // namespace Tessary

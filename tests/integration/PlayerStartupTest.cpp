@@ -7,8 +7,8 @@
 #include <arpa/inet.h>
 #include <chrono>
 #include <csignal>
-#include <fcntl.h>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -33,8 +33,14 @@ std::string Env(const char* name, const char* fallback)
     return v ? v : fallback;
 }
 
-std::string PlayerBinary() { return Env("TESSARY_BINARY_DIR", ".") + "/src/app/tessary"; }
-std::string Hello() { return Env("TESSARY_SOURCE_DIR", ".") + "/examples/hello"; }
+std::string PlayerBinary()
+{
+    return Env("TESSARY_BINARY_DIR", ".") + "/src/app/tessary";
+}
+std::string Hello()
+{
+    return Env("TESSARY_SOURCE_DIR", ".") + "/examples/hello";
+}
 
 std::string Slurp(const std::string& path)
 {
@@ -84,21 +90,21 @@ struct App
     std::string app = dir / "app";
     std::string data = dir / "data";
     App() { fs::copy(Hello(), src, fs::copy_options::recursive); }
-    std::string Pack()
-    {
-        return RunPlayer({PlayerBinary(), "pack", src, app, "--platform", "desktop"});
-    }
+    std::string Pack() { return RunPlayer({PlayerBinary(), "pack", src, app, "--platform", "desktop"}); }
     std::string Start(std::vector<std::string> extra = {}, int frames = 40)
     {
-        std::vector<std::string> args{PlayerBinary(), "run", app, "--platform", "desktop", "--data", data, "--frames",
-                                      std::to_string(frames)};
+        std::vector<std::string> args{PlayerBinary(), "run", app,        "--platform",          "desktop",
+                                      "--data",       data,  "--frames", std::to_string(frames)};
         args.insert(args.end(), extra.begin(), extra.end());
         return RunPlayer(args);
     }
     std::string Game(const std::string& name = {}) const { return data + "/game/" + name; }
 };
 
-bool Has(const std::string& log, const std::string& text) { return log.find(text) != std::string::npos; }
+bool Has(const std::string& log, const std::string& text)
+{
+    return log.find(text) != std::string::npos;
+}
 
 bool AnyTempLeft(const std::string& folder)
 {
@@ -129,7 +135,8 @@ TEST_F(PlayerStartup, FirstRunExtractsSecondSkipsRepackExtractsAgain)
     EXPECT_TRUE(Has(first, "------> extract start <------")) << first;
     EXPECT_TRUE(Has(first, "hello: main started")) << first;
     EXPECT_TRUE(Has(first, "hello: config md5 " + Tessary::MD5Encrypt::md5("greeting=hello\n"))) << first;
-    EXPECT_EQ(Slurp(a.Game("fileInfoMD5.korvaneinfo")), Slurp(a.app + "/StreamingAssets/fileInfoMD5.korvaneinfo"));
+    EXPECT_EQ(Slurp(a.Game("fileInfoMD5.korvaneinfo")),
+              Slurp(a.app + "/StreamingAssets/fileInfoMD5.korvaneinfo"));
     EXPECT_EQ(Slurp(a.Game("config/hello.txt")), "greeting=hello\n");
 
     // Unchanged package: nothing is written again.
@@ -192,14 +199,17 @@ TEST_F(PlayerStartup, AKilledExtractionIsMendedByTheNextStart)
     for (int attempt = 0; attempt < 3; ++attempt)
     {
         std::string log = a.dir / "killed.log";
-        pid_t pid = Spawn({PlayerBinary(), "run", a.app, "--platform", "desktop", "--data", a.data, "--frames", "2000"}, log);
+        pid_t pid = Spawn(
+            {PlayerBinary(), "run", a.app, "--platform", "desktop", "--data", a.data, "--frames", "2000"},
+            log);
         // Kill once the unpacking is under way but before it has finished.
         auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (std::chrono::steady_clock::now() < until && !fs::exists(a.Game("bulk/0")))
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
-        EXPECT_FALSE(fs::exists(a.Game("fileInfoMD5.korvaneinfo"))) << "killed after the extraction had finished";
+        EXPECT_FALSE(fs::exists(a.Game("fileInfoMD5.korvaneinfo")))
+            << "killed after the extraction had finished";
     }
     std::string rerun = a.Start({}, 400);
     EXPECT_TRUE(Has(rerun, "hello: main started")) << rerun;
@@ -223,7 +233,8 @@ TEST_F(PlayerStartup, UpdateFromNginxServingThePackedServerFolder)
     a.Start();
     Put(a.Game("config/hello.txt"), "stale");
     // Downloads take wall-clock time: pace the frames (the game manager sets 30 a second).
-    std::vector<std::string> update{"--set", "UpdateMode=true", "--set", "WebUrl=" + nginx.Url(), "--realtime"};
+    std::vector<std::string> update{"--set", "UpdateMode=true", "--set", "WebUrl=" + nginx.Url(),
+                                    "--realtime"};
     std::string log = a.Start(update, 60);
     EXPECT_TRUE(Has(log, "LoadUpdate---->>>" + nginx.Url() + "files.txt?v=")) << log;
     EXPECT_TRUE(Has(log, nginx.Url() + "config/hello.txt?v=")) << log;
@@ -234,7 +245,8 @@ TEST_F(PlayerStartup, UpdateFromNginxServingThePackedServerFolder)
 
     // A server that is down stops the start before the scripts.
     std::vector<std::string> down{"--set", "UpdateMode=true", "--set",
-                                  "WebUrl=http://127.0.0.1:" + std::to_string(Tessary::testing::FreePort()) + "/"};
+                                  "WebUrl=http://127.0.0.1:" + std::to_string(Tessary::testing::FreePort()) +
+                                      "/"};
     down.push_back("--realtime");
     std::string failed = a.Start(down, 30);
     EXPECT_TRUE(Has(failed, "files list not reachable")) << failed;
@@ -247,7 +259,8 @@ TEST_F(PlayerStartup, AKilledUpdateIsMendedByTheNextStart)
         GTEST_SKIP() << "nginx is not installed (apt-get install nginx); the update test needs a real server";
     App a;
     for (int i = 0; i < 40; ++i)
-        Put(a.src + "/data/big/f" + std::to_string(i) + ".bin", std::string(size_t(4 << 20), char('a' + i % 26)));
+        Put(a.src + "/data/big/f" + std::to_string(i) + ".bin",
+            std::string(size_t(4 << 20), char('a' + i % 26)));
     a.Pack();
     a.Start({}, 400);
     for (int i = 0; i < 40; ++i)
@@ -255,8 +268,19 @@ TEST_F(PlayerStartup, AKilledUpdateIsMendedByTheNextStart)
     TempFolder srv;
     Tessary::testing::Nginx nginx(srv.path(), a.app + "/server");
     ASSERT_TRUE(nginx.Running());
-    std::vector<std::string> args{PlayerBinary(), "run", a.app, "--platform", "desktop", "--data", a.data,
-                                  "--frames", "20000", "--set", "UpdateMode=true", "--set", "WebUrl=" + nginx.Url(),
+    std::vector<std::string> args{PlayerBinary(),
+                                  "run",
+                                  a.app,
+                                  "--platform",
+                                  "desktop",
+                                  "--data",
+                                  a.data,
+                                  "--frames",
+                                  "20000",
+                                  "--set",
+                                  "UpdateMode=true",
+                                  "--set",
+                                  "WebUrl=" + nginx.Url(),
                                   "--realtime"};
     std::string log = a.dir / "killed.log";
     pid_t pid = Spawn(args, log);

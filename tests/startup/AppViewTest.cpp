@@ -1,10 +1,10 @@
+#include "startup/AppView.h"
 #include "StartupTestSupport.h"
 #include "assets/ResourceManager.h"
 #include "engine/content/AssetBundleBuilder.h"
 #include "engine/content/BuiltinResources.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
-#include "startup/AppView.h"
 
 #include <gtest/gtest.h>
 
@@ -22,10 +22,11 @@ struct LoadingScreen
     LoadingScreen()
     {
         engine::AssetBundleBuilder b("builtin");
-        b.AddFile("PanelLoading.prefab.json",
-                  engine::testing::Bytes(R"({"name":"PanelLoading","objects":[{"name":"PanelLoading","children":[)"
-                                         R"({"name":"Label","components":[{"type":"Text"}]},)"
-                                         R"({"name":"Slider","components":[{"type":"Slider"}]}]}]})"));
+        b.AddFile(
+            "PanelLoading.prefab.json",
+            engine::testing::Bytes(R"({"name":"PanelLoading","objects":[{"name":"PanelLoading","children":[)"
+                                   R"({"name":"Label","components":[{"type":"Text"}]},)"
+                                   R"({"name":"Slider","components":[{"type":"Slider"}]}]}]})"));
         WriteBytes(app.dir / ("app/" + std::string(engine::BuiltinResources::FILE)), b.Build());
         engine::BuiltinResources::Reset();
         app.Host();
@@ -33,7 +34,10 @@ struct LoadingScreen
         view = app.Host()->AddComponent<AppView>();
     }
     ~LoadingScreen() { engine::BuiltinResources::Reset(); }
-    void Send(const char* name, std::any body = {}) { AppFacade::Instance().SendMessageCommand(name, std::move(body)); }
+    void Send(const char* name, std::any body = {})
+    {
+        AppFacade::Instance().SendMessageCommand(name, std::move(body));
+    }
 };
 
 } // namespace

@@ -22,7 +22,8 @@ std::string ReadAll(const std::vector<uint8_t>& bytes, std::vector<std::string>*
         {
             auto e = a.ReadEntry();
             if (names)
-                names->push_back(std::string(e.name) + "=" + std::string(reinterpret_cast<const char*>(e.data), e.size));
+                names->push_back(std::string(e.name) + "=" +
+                                 std::string(reinterpret_cast<const char*>(e.data), e.size));
         }
     }
     catch (const engine::Error& e)
@@ -37,7 +38,8 @@ std::string ReadAll(const std::vector<uint8_t>& bytes, std::vector<std::string>*
 TEST(KorvaneArchive, ReadsEntriesInOrderFromAMappedFile)
 {
     TempFolder dir;
-    WriteBytes(dir / "data.korvane", Korvane({{"a.txt", "alpha"}, {"x/y/z.bin", std::string("\0\1\2", 3)}, {"e", ""}}));
+    WriteBytes(dir / "data.korvane",
+               Korvane({{"a.txt", "alpha"}, {"x/y/z.bin", std::string("\0\1\2", 3)}, {"e", ""}}));
     auto archive = KorvaneArchive::OpenFile(dir / "data.korvane");
     ASSERT_EQ(archive->ReadCount(), 3);
     auto a = archive->ReadEntry();
@@ -94,8 +96,8 @@ TEST(KorvaneArchive, MalformedArchivesAreErrorsNotReadsPastTheEnd)
 TEST(KorvaneArchive, NamesThatLeaveTheFolderAreRefused)
 {
     using namespace std::string_literals;
-    for (const std::string& name : {""s, "/etc/passwd"s, "../up.txt"s, "a/../../up.txt"s, "a/.."s, "./a"s, "a//b"s,
-                                    "a/"s, "C:evil"s, "a\\..\\b"s, "nul\0x"s})
+    for (const std::string& name : {""s, "/etc/passwd"s, "../up.txt"s, "a/../../up.txt"s, "a/.."s, "./a"s,
+                                    "a//b"s, "a/"s, "C:evil"s, "a\\..\\b"s, "nul\0x"s})
     {
         EXPECT_FALSE(KorvaneArchive::IsSafeName(name)) << name;
         EXPECT_NE(ReadAll(Korvane({{name, "x"}})), "") << name;

@@ -60,12 +60,16 @@ public:
         std::filesystem::create_directories(dir + "/tmp");
         std::string conf = dir + "/nginx.conf";
         std::string t = dir + "/tmp";
-        WriteBytes(conf, engine::testing::Bytes("daemon off;\nmaster_process off;\nworker_processes 1;\npid " + dir +
-                               "/nginx.pid;\nerror_log " + dir + "/error.log;\nevents { worker_connections 64; }\n"
-                               "http {\n access_log off;\n client_body_temp_path " + t + ";\n proxy_temp_path " + t +
-                               ";\n fastcgi_temp_path " + t + ";\n uwsgi_temp_path " + t + ";\n scgi_temp_path " + t +
-                               ";\n server {\n  listen 127.0.0.1:" + std::to_string(m_Port) + ";\n  root " +
-                               (root.empty() ? dir + "/www" : root) + ";\n  location /err500/ { return 500; }\n }\n}\n"));
+        WriteBytes(conf,
+                   engine::testing::Bytes("daemon off;\nmaster_process off;\nworker_processes 1;\npid " +
+                                          dir + "/nginx.pid;\nerror_log " + dir +
+                                          "/error.log;\nevents { worker_connections 64; }\n"
+                                          "http {\n access_log off;\n client_body_temp_path " +
+                                          t + ";\n proxy_temp_path " + t + ";\n fastcgi_temp_path " + t +
+                                          ";\n uwsgi_temp_path " + t + ";\n scgi_temp_path " + t +
+                                          ";\n server {\n  listen 127.0.0.1:" + std::to_string(m_Port) +
+                                          ";\n  root " + (root.empty() ? dir + "/www" : root) +
+                                          ";\n  location /err500/ { return 500; }\n }\n}\n"));
         std::string prefix = dir + "/";
         const char* argv[] = {NGINX, "-p", prefix.c_str(), "-c", conf.c_str(), nullptr};
         if (posix_spawn(&m_Pid, NGINX, nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
@@ -88,6 +92,5 @@ private:
     int m_Port;
     pid_t m_Pid = 0;
 };
-
 
 } // namespace Tessary::testing

@@ -26,8 +26,18 @@ TEST(Patch, FolderDecisionFollowsTheDescriptionAndTheRecord)
         {"older base", R"({"B_ID": 2, "P_ID": 5})", R"({"bid": 1, "pid": 9})", "2/", {"1/"}, {"2/"}},
         {"older patch", R"({"B_ID": 2, "P_ID": 5})", R"({"bid": 2, "pid": 4})", "2/", {"2/"}, {"1/"}},
         {"same patch", R"({"B_ID": 2, "P_ID": 5})", R"({"bid": 2, "pid": 5})", "2/", {}, {"1/", "2/"}},
-        {"record ahead", R"({"B_ID": 2, "P_ID": 5})", R"({"bid": 3, "pid": 1})", "2/", {}, {"1/", "2/", "3/"}},
-        {"digit strings", R"({"B_ID": "2", "P_ID": "5"})", R"({"bid": "2", "pid": "4"})", "2/", {"2/"}, {"1/"}},
+        {"record ahead",
+         R"({"B_ID": 2, "P_ID": 5})",
+         R"({"bid": 3, "pid": 1})",
+         "2/",
+         {},
+         {"1/", "2/", "3/"}},
+        {"digit strings",
+         R"({"B_ID": "2", "P_ID": "5"})",
+         R"({"bid": "2", "pid": "4"})",
+         "2/",
+         {"2/"},
+         {"1/"}},
         {"damaged record", R"({"B_ID": 2, "P_ID": 5})", R"({"bid": "two")", "2/", {}, {"1/", "2/"}},
         {"record without pid", R"({"B_ID": 2, "P_ID": 5})", R"({"bid": 1})", "2/", {}, {"1/", "2/"}},
         {"empty description", "", R"({"bid": 1, "pid": 1})", "", {}, {"1/", "2/"}},
@@ -51,15 +61,16 @@ TEST(Patch, FolderDecisionFollowsTheDescriptionAndTheRecord)
             EXPECT_FALSE(fs::exists(app.Data(g + "x.txt"))) << c.what << " " << g;
         for (const std::string& k : c.kept)
             EXPECT_TRUE(fs::exists(app.Data(k + "x.txt"))) << c.what << " " << k;
-        EXPECT_TRUE(app.world.log().Contains(engine::LogLevel::Info, "patchRoot:" + AppConst::PatchDataPath()));
+        EXPECT_TRUE(
+            app.world.log().Contains(engine::LogLevel::Info, "patchRoot:" + AppConst::PatchDataPath()));
         EXPECT_EQ(gm->FailureText(), "") << c.what;
     }
 }
 
 TEST(Patch, ADamagedDescriptionStopsTheStartup)
 {
-    for (const char* bad : {"{", "[1,2]", R"({"B_ID": 2})", R"({"B_ID": 2.5, "P_ID": 1})", R"({"B_ID": "two", "P_ID": 1})",
-                            R"({"B_ID": -1, "P_ID": 1})"})
+    for (const char* bad : {"{", "[1,2]", R"({"B_ID": 2})", R"({"B_ID": 2.5, "P_ID": 1})",
+                            R"({"B_ID": "two", "P_ID": 1})", R"({"B_ID": -1, "P_ID": 1})"})
     {
         StartupApp app;
         WriteBytes(app.Streaming("patch_info.json"), Bytes(bad));

@@ -61,8 +61,9 @@ public:
     static inline std::vector<Recorded>* sink = nullptr;
     void Awake() override
     {
-        RegisterMessage(this, {NotiConst::LOADING_START, NotiConst::LOADING_PROGRESS, NotiConst::UPDATE_MESSAGE,
-                               NotiConst::LOADING_END, NotiConst::UPDATE_PROGRESS});
+        RegisterMessage(this,
+                        {NotiConst::LOADING_START, NotiConst::LOADING_PROGRESS, NotiConst::UPDATE_MESSAGE,
+                         NotiConst::LOADING_END, NotiConst::UPDATE_PROGRESS});
     }
     void OnMessage(const Message& m) override
     {

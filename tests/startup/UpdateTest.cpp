@@ -1,8 +1,8 @@
 #include "StartupTestSupport.h"
-#include "startup/NginxServer.h"
 #include "files/MD5Encrypt.h"
 #include "startup/FilesListSignature.h"
 #include "startup/GameManager.h"
+#include "startup/NginxServer.h"
 
 #include <arpa/inet.h>
 #include <chrono>
@@ -141,9 +141,10 @@ bool AnyTempLeft(const std::string& folder)
     return false;
 }
 
-#define REQUIRE_NGINX(server)                                                                                    \
-    if (!std::filesystem::exists(NGINX))                                                                       \
-        GTEST_SKIP() << "nginx is not installed (apt-get install nginx); the update tests need a real server"; \
+#define REQUIRE_NGINX(server)                                                                                \
+    if (!std::filesystem::exists(NGINX))                                                                     \
+        GTEST_SKIP()                                                                                         \
+            << "nginx is not installed (apt-get install nginx); the update tests need a real server";        \
     ASSERT_TRUE(server.Running()) << "nginx did not start"
 
 } // namespace
@@ -156,8 +157,9 @@ TEST(Update, CleanAndPartialUpdatesFetchOnlyWhatDiffers)
     WriteBytes(srv / "www/a.txt", engine::testing::Bytes("alpha"));
     WriteBytes(srv / "www/sub/b.txt", engine::testing::Bytes("beta"));
     WriteBytes(srv / "www/c.txt", engine::testing::Bytes("gamma"));
-    WriteBytes(srv / "www/files.txt", engine::testing::Bytes("a.txt|" + MD5Encrypt::md5("alpha") + "\r\nsub/b.txt|" +
-                                            MD5Encrypt::md5("beta") + "\r\n\r\nc.txt\r\n../x.txt|00\r\n"));
+    WriteBytes(srv / "www/files.txt",
+               engine::testing::Bytes("a.txt|" + MD5Encrypt::md5("alpha") + "\r\nsub/b.txt|" +
+                                      MD5Encrypt::md5("beta") + "\r\n\r\nc.txt\r\n../x.txt|00\r\n"));
     {
         UpdateRun run(nginx.Url());
         run.Run();
@@ -169,7 +171,8 @@ TEST(Update, CleanAndPartialUpdatesFetchOnlyWhatDiffers)
         EXPECT_EQ(texts[1], "downloading>>" + nginx.Url() + "sub/b.txt" + token);
         EXPECT_EQ(texts[2], "downloading>>" + nginx.Url() + "c.txt" + token);
         EXPECT_EQ(texts[3], "更新完成!!");
-        EXPECT_TRUE(run.app.world.log().Contains(engine::LogLevel::Warning, "LoadUpdate---->>>" + nginx.Url() + "files.txt" + token));
+        EXPECT_TRUE(run.app.world.log().Contains(engine::LogLevel::Warning,
+                                                 "LoadUpdate---->>>" + nginx.Url() + "files.txt" + token));
         EXPECT_EQ(ReadText(run.app.Data("a.txt")), "alpha");
         EXPECT_EQ(ReadText(run.app.Data("sub/b.txt")), "beta");
         EXPECT_EQ(ReadText(run.app.Data("c.txt")), "gamma");
@@ -179,7 +182,7 @@ TEST(Update, CleanAndPartialUpdatesFetchOnlyWhatDiffers)
     }
     {
         UpdateRun run(nginx.Url());
-        WriteBytes(run.app.Data("a.txt"), engine::testing::Bytes("alpha"));  // equal: untouched, no message
+        WriteBytes(run.app.Data("a.txt"), engine::testing::Bytes("alpha"));   // equal: untouched, no message
         WriteBytes(run.app.Data("sub/b.txt"), engine::testing::Bytes("old")); // differs: fetched
         run.Run();
         auto texts = run.Texts();
@@ -204,7 +207,8 @@ TEST(Update, ServerFaultsEndTheUpdateWithTheFileName)
         std::string failure;
     };
     const Case cases[] = {
-        {"404", "good.txt|" + MD5Encrypt::md5("good") + "\nmissing.txt|" + MD5Encrypt::md5("x") + "\n", "missing.txt"},
+        {"404", "good.txt|" + MD5Encrypt::md5("good") + "\nmissing.txt|" + MD5Encrypt::md5("x") + "\n",
+         "missing.txt"},
         {"500", "err500/f.txt|" + MD5Encrypt::md5("x") + "\n", "err500/f.txt"},
         {"digest mismatch", "wrong.txt|" + MD5Encrypt::md5("expected") + "\n", "wrong.txt"},
     };
@@ -263,7 +267,8 @@ TEST(Update, APublicKeyRequiresAValidSignature)
     {
         UpdateRun run(nginx.Url(), {"UpdatePublicKey=" + pk});
         run.Run();
-        EXPECT_EQ(run.Texts(), (std::vector<std::string>{std::string(GameManager::UPDATE_FAILED) + "files.txt.sig"}));
+        EXPECT_EQ(run.Texts(),
+                  (std::vector<std::string>{std::string(GameManager::UPDATE_FAILED) + "files.txt.sig"}));
     }
     FilesListSignature::SignFilesList(srv / "www/files.txt", sk);
     {
@@ -278,7 +283,8 @@ TEST(Update, APublicKeyRequiresAValidSignature)
     {
         UpdateRun run(nginx.Url(), {"UpdatePublicKey=" + pk});
         run.Run();
-        EXPECT_EQ(run.Texts(), (std::vector<std::string>{std::string(GameManager::UPDATE_FAILED) + "files.txt.sig"}));
+        EXPECT_EQ(run.Texts(),
+                  (std::vector<std::string>{std::string(GameManager::UPDATE_FAILED) + "files.txt.sig"}));
     }
 }
 

@@ -169,7 +169,7 @@ int main()
             std::fprintf(stderr, "curl failed\n");
         bestCurl = std::min(bestCurl, std::chrono::duration<double>(Clock::now() - start).count());
     }
-    // The part of our time that curl does not do: comparing the 1,000 local files with their digests.
+    // The work curl does not do: comparing the 1,000 local files with their digests.
     auto hashStart = Clock::now();
     for (int i = 0; i < 1000; ++i)
         Tessary::MD5Encrypt::md5file(work + "/data/game/files/" + std::to_string(i % 20) + "/f" +
@@ -182,7 +182,8 @@ int main()
     std::printf(
         "update of 1000 listed files, 100 changed: ours %.3f s, curl %.3f s, ratio %.2f (target <= 1.20)\n",
         best, bestCurl, best / bestCurl);
-    std::printf("  of which digests of the 1000 local files: %.3f s; without them the ratio is %.2f\n",
-                hashing, (best - hashing) / bestCurl);
+    std::printf("  (the 1000 local digests one after another take %.3f s; the update takes them on up to 8 "
+                "threads)\n",
+                hashing);
     return 0;
 }

@@ -23,10 +23,14 @@
 #include "startup/NotiConst.h"
 #include "startup/PatchDecision.h"
 
+#include <algorithm>
+#include <atomic>
 #include <ctime>
 #include <filesystem>
 #include <fmt/format.h>
 #include <memory>
+#include <thread>
+#include <vector>
 
 namespace Tessary
 {
@@ -66,6 +70,52 @@ bool IsFile(const std::string& path)
 {
     std::error_code ec;
     return std::filesystem::is_regular_file(path, ec);
+}
+
+// Which listed files must be fetched: missing, listed without a digest, or with another digest. The
+// local digests are taken on a few threads at once, since hashing every listed file is most of the
+// cost of an update that changes little; the answers keep the list's order.
+std::vector<char> FilesToFetch(const FilesList& list, const std::string& dataPath,
+                               std::vector<std::string>& problems)
+{
+    const size_t count = list.items.size();
+    std::vector<char> fetch(count, 0);
+    std::vector<std::string> errors(count);
+    std::atomic<size_t> next{0};
+    auto work = [&]
+    {
+        for (size_t i = next++; i < count; i = next++)
+        {
+            const FilesList::Item& item = list.items[i];
+            const std::string local = dataPath + item.path;
+            if (item.digest.empty() || !IsFile(local))
+            {
+                fetch[i] = 1;
+                continue;
+            }
+            try
+            {
+                fetch[i] = MD5Encrypt::md5file(local) != item.digest;
+            }
+            catch (const std::exception& e)
+            {
+                errors[i] = e.what();
+                fetch[i] = 1;
+            }
+        }
+    };
+    size_t threads = std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), 8);
+    threads = std::min(threads, count / 64 + 1);
+    std::vector<std::thread> pool;
+    for (size_t t = 1; t < threads; ++t)
+        pool.emplace_back(work);
+    work();
+    for (std::thread& t : pool)
+        t.join();
+    for (std::string& e : errors)
+        if (!e.empty())
+            problems.push_back(std::move(e));
+    return fetch;
 }
 
 } // namespace
@@ -327,24 +377,16 @@ engine::Task GameManager::OnUpdateResource()
     for (const std::string& line : list.rejected)
         engine::Log::Warning("update: files.txt line leaves the data folder, skipped: {}", line);
 
-    for (const FilesList::Item& item : list.items)
+    std::vector<std::string> problems;
+    const std::vector<char> fetch = FilesToFetch(list, dataPath, problems);
+    for (const std::string& problem : problems)
+        engine::Log::Warning("update: {}", problem);
+    for (size_t i = 0; i < list.items.size(); ++i)
     {
-        const std::string local = dataPath + item.path;
-        bool fetch = !IsFile(local) || item.digest.empty();
-        if (!fetch)
-        {
-            try
-            {
-                fetch = MD5Encrypt::md5file(local) != item.digest;
-            }
-            catch (const std::exception& e)
-            {
-                engine::Log::Warning("update: {}", e.what());
-                fetch = true;
-            }
-        }
-        if (!fetch)
+        if (!fetch[i])
             continue;
+        const FilesList::Item& item = list.items[i];
+        const std::string local = dataPath + item.path;
         const std::string fileUrl = base + item.path + "?v=" + token;
         engine::Log::Info("{}", fileUrl);
         m_Message = "downloading>>" + fileUrl;

@@ -55,8 +55,11 @@ function(tessary_tests name)
   target_compile_options(${name} PRIVATE ${TESSARY_WARNINGS})
   target_link_libraries(${name} PRIVATE tessary_test_support GTest::gtest GTest::gmock GTest::gtest_main)
   tessary_link_whole(${name} ${ARG_LIBS})
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${name}
-    ENVIRONMENT "TESSARY_SOURCE_DIR=${CMAKE_SOURCE_DIR};TESSARY_BINARY_DIR=${CMAKE_BINARY_DIR}")
+  # Tests find the source tree and the build through these (an environment list set through
+  # gtest_discover_tests loses all but its first entry).
+  target_compile_definitions(${name} PRIVATE TESSARY_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+                                             TESSARY_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${name})
 endfunction()
 
 # tessary_bench(NAME SOURCES... LIBS targets...)

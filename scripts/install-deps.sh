@@ -11,7 +11,7 @@ PACKAGES=(
   # Lua and the script modules
   libluajit-5.1-dev luajit lua-cjson-dev lua-lpeg-dev lua-socket-dev libprotobuf-dev protobuf-compiler
   # content, archives, hashes, network
-  libzip-dev zlib1g-dev libssl-dev libcurl4-openssl-dev
+  libzip-dev zlib1g-dev libssl-dev libcurl4-openssl-dev libsodium-dev
   # data and math
   nlohmann-json3-dev libglm-dev libstb-dev
   # path finding and collision
@@ -19,7 +19,7 @@ PACKAGES=(
   # easing, command line, formatting
   libtweeny-dev libcli11-dev libfmt-dev
   # reference tools the benchmarks compare with
-  coreutils unzip zip python3
+  coreutils unzip zip python3 nginx
 )
 
 missing=()

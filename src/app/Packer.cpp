@@ -39,7 +39,26 @@ const char* DEFAULT_FIRST_SCENE = R"({
 const char* DEFAULT_PANEL_LOADING = R"({
   "name": "PanelLoading",
   "objects": [
-    { "name": "PanelLoading", "children": [ { "name": "Label" }, { "name": "Slider" } ] }
+    {
+      "name": "PanelLoading",
+      "components": [ { "type": "RectTransform", "fields": { "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0] } } ],
+      "children": [
+        {
+          "name": "Label",
+          "components": [
+            { "type": "RectTransform", "fields": { "anchorMin": [0.5, 0], "anchorMax": [0.5, 0], "anchoredPosition": [0, 96], "sizeDelta": [960, 48] } },
+            { "type": "Text", "fields": { "text": "", "fontSize": 28 } }
+          ]
+        },
+        {
+          "name": "Slider",
+          "components": [
+            { "type": "RectTransform", "fields": { "anchorMin": [0.5, 0], "anchorMax": [0.5, 0], "anchoredPosition": [0, 48], "sizeDelta": [960, 24] } },
+            { "type": "Slider", "fields": { "minValue": 0, "maxValue": 1, "value": 0 } }
+          ]
+        }
+      ]
+    }
   ]
 }
 )";

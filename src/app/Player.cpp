@@ -56,7 +56,8 @@ int RunPlayerCommandLine(int argc, char** argv)
     runCommand->add_option("--seconds", run.seconds, "Stop after this much game time")
         ->check(CLI::PositiveNumber)
         ->excludes(frames);
-    runCommand->add_option("--fps", run.fps, "Target frame rate")->check(CLI::Range(1, 1000));
+    auto* fps = runCommand->add_option("--fps", run.fps, "Frame rate, kept whatever the game asks for")
+                    ->check(CLI::Range(1, 1000));
     runCommand->add_option("--screen", screen, "Screen size in pixels, WxH");
     runCommand->add_option("--platform", run.platform, "Emulated platform")
         ->check(CLI::IsMember({"android", "ios", "desktop", "editor"}));
@@ -101,6 +102,7 @@ int RunPlayerCommandLine(int argc, char** argv)
             std::fprintf(stderr, "tessary: --screen takes WIDTHxHEIGHT, e.g. 1280x720: %s\n", screen.c_str());
             return 2;
         }
+        run.fpsGiven = fps->count() > 0;
         return RunApplication(run);
     }
     if (packCommand->parsed())

@@ -60,6 +60,7 @@ int RunApplication(const RunOptions& options)
     settings.screenWidth = options.screenWidth;
     settings.screenHeight = options.screenHeight;
     engine::World world(settings);
+    engine::Time::pinnedFrameRate = options.fpsGiven ? options.fps : 0;
 
     std::string error;
     if (!StartApplication(world, options, error))

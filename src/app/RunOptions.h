@@ -21,6 +21,7 @@ struct RunOptions
     std::optional<int> frames;
     std::optional<double> seconds;
     int fps = 30;
+    bool fpsGiven = false; // --fps on the command line pins the rate against the game's requests
     int screenWidth = 1280;
     int screenHeight = 720;
     std::string platform = "android";

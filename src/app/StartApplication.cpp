@@ -33,8 +33,12 @@ std::string FirstSceneUrl(const std::string& appFolder)
 bool StartApplication(engine::World& world, const RunOptions& options, std::string& error)
 {
     engine::PlatformOptions platform;
-    platform.appFolder = options.appFolder;
-    platform.dataFolder = options.dataFolder.empty() ? DefaultDataFolder() : options.dataFolder;
+    // Folders become URLs and paths of the settings record: they must not depend on where the
+    // process was started from.
+    platform.appFolder = std::filesystem::absolute(options.appFolder).lexically_normal().generic_string();
+    platform.dataFolder = std::filesystem::absolute(options.dataFolder.empty() ? DefaultDataFolder() : options.dataFolder)
+                              .lexically_normal()
+                              .generic_string();
     platform.platform = options.platform;
     if (!engine::Platform::Configure(platform, error))
         return false;

@@ -50,7 +50,7 @@ protected:
         return r;
     }
 
-    std::string Sample() const { return std::string(std::getenv("TESSARY_SOURCE_DIR")) + "/content/sample"; }
+    std::string Sample() const { return std::string(TESSARY_SOURCE_DIR) + "/content/sample"; }
     std::filesystem::path m_Dir;
 };
 

@@ -35,11 +35,11 @@ std::string Env(const char* name, const char* fallback)
 
 std::string PlayerBinary()
 {
-    return Env("TESSARY_BINARY_DIR", ".") + "/src/app/tessary";
+    return Env("TESSARY_BINARY_DIR", TESSARY_BINARY_DIR) + "/src/app/tessary";
 }
 std::string Hello()
 {
-    return Env("TESSARY_SOURCE_DIR", ".") + "/examples/hello";
+    return Env("TESSARY_SOURCE_DIR", TESSARY_SOURCE_DIR) + "/examples/hello";
 }
 
 std::string Slurp(const std::string& path)

@@ -29,9 +29,9 @@ void Clock::SetMode(ClockMode mode)
 double Clock::RealStep()
 {
     using Seconds = std::chrono::duration<double>;
-    if (Time::targetFrameRate > 0)
+    if (Time::pinnedFrameRate > 0 || Time::targetFrameRate > 0)
     {
-        auto period = std::chrono::duration_cast<SteadyClock::duration>(Seconds(1.0 / Time::targetFrameRate));
+        auto period = std::chrono::duration_cast<SteadyClock::duration>(Seconds(1.0 / Time::FrameRate()));
         m_NextFrame += period;
         auto now = SteadyClock::now();
         if (now < m_NextFrame)
@@ -59,8 +59,7 @@ int Clock::BeginFrame()
     }
     else
     {
-        int rate = Time::targetFrameRate > 0 ? Time::targetFrameRate : Time::DEFAULT_TARGET_FRAME_RATE;
-        step = 1.0 / rate;
+        step = 1.0 / Time::FrameRate();
         Time::realtimeSinceStartup += step;
     }
 

@@ -33,8 +33,17 @@ public:
     static inline double realtimeSinceStartup = 0.0;
     // Frames begun so far; the first frame is 1.
     static inline int64_t frame = 0;
-    // Frames per second the clock aims at.
+    // Frames per second the clock aims at (the game may ask for another rate at any time).
     static inline int targetFrameRate = DEFAULT_TARGET_FRAME_RATE;
+    // When positive, the rate the clock uses whatever targetFrameRate says: the player's own --fps,
+    // which a game's request must not override. Not touched by Reset.
+    static inline int pinnedFrameRate = 0;
+    // The rate in force: the pinned one, else the target, else the default.
+    static int FrameRate()
+    {
+        int rate = pinnedFrameRate > 0 ? pinnedFrameRate : targetFrameRate;
+        return rate > 0 ? rate : DEFAULT_TARGET_FRAME_RATE;
+    }
     // True while the fixed steps of a frame run.
     static inline bool inFixedStep = false;
 

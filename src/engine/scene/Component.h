@@ -127,9 +127,13 @@ private:
     bool m_Destroying = false;
     bool m_DestroyedCalled = false;
     bool m_InStartQueue = false;
-    // Active and enabled, and started when the class has a Start: the one flag the step visits test.
+    // Active and enabled, and started when the class has a Start. Exactly the runnable components
+    // sit in the world's step lists (those whose steps they override and are subscribed to), so
+    // a visit tests nothing but the entry itself.
     bool m_Runnable = false;
-    bool m_PendingRemoval = false;
+    // Where the component sits in each step list (-1: not there; -2: waiting to be added after the
+    // visit under way).
+    int32_t m_StepIndex[static_cast<int>(FrameStep::Count)] = {-1, -1, -1, -1};
 };
 
 // Compile-time facts about a component class: which steps and notices it overrides. A hook counts

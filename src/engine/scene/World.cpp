@@ -222,6 +222,7 @@ void World::DestroyHierarchyNow(SceneObject* root)
             {
                 c->m_ActiveAndEnabled = false;
                 c->m_Runnable = false;
+                SyncSteps(*c);
                 Guard(c, [c] { c->OnDisable(); });
             }
             if (auto* sc = dynamic_cast<ScriptComponent*>(c))
@@ -280,6 +281,7 @@ void World::DestroyComponentNow(Component* c)
     {
         c->m_ActiveAndEnabled = false;
         c->m_Runnable = false;
+        SyncSteps(*c);
         Guard(c, [c] { c->OnDisable(); });
     }
     if (auto* sc = dynamic_cast<ScriptComponent*>(c))
@@ -298,57 +300,53 @@ void World::DestroyComponentNow(Component* c)
         list.erase(it);
 }
 
-namespace
-{
-// Components that leave a list are usually recent ones, so the search starts at the back.
-std::vector<Component*>::iterator FindFromBack(std::vector<Component*>& list, const Component* c)
-{
-    auto it = std::find(list.rbegin(), list.rend(), c);
-    return it == list.rend() ? list.end() : std::prev(it.base());
-}
-} // namespace
-
 void World::RemoveFromSteps(Component& c)
 {
     c.m_Runnable = false;
-    for (FrameStep step : ALL_STEPS)
-    {
-        if (!(c.StepMask() & StepBitOf(step)))
-            continue;
-        auto& list = m_StepLists[static_cast<int>(step)];
-        auto it = FindFromBack(list, &c);
-        if (it != list.end())
-        {
-            *it = nullptr;
-            m_NeedsCompaction = true;
-        }
-    }
-    std::erase_if(m_PendingSteps, [&](const auto& p) { return p.first == &c; });
+    SyncSteps(c);
 }
 
 void World::RemoveFromSteps(const std::vector<SceneObject*>& subtree)
 {
-    if (m_Visiting >= 0)
-    {
-        // A list is being walked: leave holes there, they are compacted after the walk.
-        for (SceneObject* o : subtree)
-            for (auto& c : o->m_Components)
-                RemoveFromSteps(*c);
-        return;
-    }
-    // One pass over each list for the whole subtree, instead of a search per component.
-    bool any = false;
     for (SceneObject* o : subtree)
         for (auto& c : o->m_Components)
+            RemoveFromSteps(*c);
+}
+
+void World::SyncSteps(Component& c)
+{
+    for (FrameStep step : ALL_STEPS)
+    {
+        const int s = static_cast<int>(step);
+        const bool wanted = c.m_Runnable && !c.m_Destroying && WantsStep(c, step);
+        int32_t& index = c.m_StepIndex[s];
+        if (wanted && index == -1)
         {
-            c->m_Runnable = false;
-            c->m_PendingRemoval = true;
-            any = any || (c->StepMask() & (StepBit::FixedUpdate | StepBit::Update | StepBit::Animate | StepBit::LateUpdate));
+            if (m_Visiting == s)
+            {
+                m_PendingSteps.emplace_back(&c, step);
+                index = -2;
+            }
+            else
+            {
+                index = static_cast<int32_t>(m_StepLists[s].size());
+                m_StepLists[s].push_back(&c);
+            }
         }
-    if (any)
-        for (auto& list : m_StepLists)
-            std::erase_if(list, [](const Component* c) { return c && c->m_PendingRemoval; });
-    std::erase_if(m_PendingSteps, [](const auto& p) { return p.first->m_PendingRemoval; });
+        else if (!wanted && index != -1)
+        {
+            if (index >= 0)
+            {
+                m_StepLists[s][static_cast<size_t>(index)] = nullptr;
+                m_NeedsCompaction = true;
+            }
+            else
+            {
+                std::erase_if(m_PendingSteps, [&](const auto& p) { return p.first == &c && p.second == step; });
+            }
+            index = -1;
+        }
+    }
 }
 
 void World::FlushDestroyed()
@@ -382,48 +380,11 @@ void World::UnloadScene()
 
 void World::OnComponentAttached(Component& c)
 {
-    for (FrameStep step : ALL_STEPS)
-    {
-        if (!WantsStep(c, step))
-            continue;
-        if (m_Visiting == static_cast<int>(step))
-            m_PendingSteps.emplace_back(&c, step);
-        else
-            m_StepLists[static_cast<int>(step)].push_back(&c);
-    }
+    // The component joins the step lists once it is runnable (OnComponentActiveChanged, RunStarts).
     c.UpdateActiveAndEnabled();
 }
 
-void World::OnComponentSubscriptionChanged(Component& c)
-{
-    for (FrameStep step : ALL_STEPS)
-    {
-        if (!(c.StepMask() & StepBitOf(step)))
-            continue;
-        auto& list = m_StepLists[static_cast<int>(step)];
-        auto it = FindFromBack(list, &c);
-        bool pending = std::any_of(m_PendingSteps.begin(), m_PendingSteps.end(),
-                                   [&](const auto& p) { return p.first == &c && p.second == step; });
-        bool present = it != list.end() || pending;
-        bool wanted = WantsStep(c, step);
-        if (wanted && !present)
-        {
-            if (m_Visiting == static_cast<int>(step))
-                m_PendingSteps.emplace_back(&c, step);
-            else
-                list.push_back(&c);
-        }
-        else if (!wanted && present)
-        {
-            if (it != list.end())
-            {
-                *it = nullptr;
-                m_NeedsCompaction = true;
-            }
-            std::erase_if(m_PendingSteps, [&](const auto& p) { return p.first == &c && p.second == step; });
-        }
-    }
-}
+void World::OnComponentSubscriptionChanged(Component& c) { SyncSteps(c); }
 
 void World::OnComponentActiveChanged(Component& c)
 {
@@ -445,11 +406,13 @@ void World::OnComponentActiveChanged(Component& c)
         {
             c.m_Started = true;
             c.m_Runnable = true;
+            SyncSteps(c);
         }
     }
     else
     {
         c.m_Runnable = false;
+        SyncSteps(c);
         Guard(&c, [&c] { c.OnDisable(); });
         if (!c.GetSceneObject()->activeInHierarchy())
             if (auto* sc = dynamic_cast<ScriptComponent*>(&c))
@@ -471,7 +434,10 @@ void World::RunStarts()
         c->m_Started = true;
         Guard(c, [c] { c->Start(); });
         if (c->m_ActiveAndEnabled && !c->m_Destroying)
+        {
             c->m_Runnable = true;
+            SyncSteps(*c);
+        }
     }
     m_StartQueue.clear();
 }
@@ -510,7 +476,7 @@ void World::Visit(FrameStep step)
             for (; i < count; ++i)
             {
                 Component* c = entries[i];
-                if (c && c->m_Runnable)
+                if (c)
                     (c->*Hook)();
             }
         }
@@ -533,8 +499,18 @@ void World::CompactStepLists()
 {
     if (m_NeedsCompaction)
     {
-        for (auto& list : m_StepLists)
-            std::erase(list, nullptr);
+        for (int s = 0; s < static_cast<int>(FrameStep::Count); ++s)
+        {
+            auto& list = m_StepLists[s];
+            size_t kept = 0;
+            for (Component* c : list)
+                if (c)
+                {
+                    c->m_StepIndex[s] = static_cast<int32_t>(kept);
+                    list[kept++] = c;
+                }
+            list.resize(kept);
+        }
         m_NeedsCompaction = false;
     }
     if (!m_PendingSteps.empty())
@@ -542,7 +518,11 @@ void World::CompactStepLists()
         auto pending = std::move(m_PendingSteps);
         m_PendingSteps.clear();
         for (auto& [c, step] : pending)
-            m_StepLists[static_cast<int>(step)].push_back(c);
+        {
+            auto& list = m_StepLists[static_cast<int>(step)];
+            c->m_StepIndex[static_cast<int>(step)] = static_cast<int32_t>(list.size());
+            list.push_back(c);
+        }
     }
 }
 

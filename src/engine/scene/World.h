@@ -175,6 +175,8 @@ private:
     void DestroyComponentNow(Component* component);
     void RemoveFromSteps(Component& c);
     void RemoveFromSteps(const std::vector<SceneObject*>& subtree);
+    // Puts the component into the step lists it belongs in now, and takes it out of the others.
+    void SyncSteps(Component& c);
     void MarkForDestroy(SceneObject* object);
 
     static inline World* s_Current = nullptr;

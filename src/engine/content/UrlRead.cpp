@@ -273,16 +273,42 @@ void UrlRead::ReadPackageEntry(std::string_view rest)
         Fail("file not found in package: " + entry + " in " + package);
         return;
     }
+    // The declared size comes from the package, so it only bounds the read: the buffer grows with
+    // the bytes that really arrive, and an entry claiming more than any content file needs is refused.
+    if (!(st.valid & ZIP_STAT_SIZE) || st.size > MAX_PACKAGE_ENTRY_BYTES)
+    {
+        zip_close(archive);
+        Fail("entry " + entry + " in package " + package + " claims " + std::to_string(st.size) +
+             " bytes, more than the limit of " + std::to_string(MAX_PACKAGE_ENTRY_BYTES));
+        return;
+    }
     zip_file_t* file = zip_fopen_index(archive, zip_uint64_t(index), 0);
-    m_Bytes.resize(size_t(st.size));
-    zip_int64_t got = file ? zip_fread(file, m_Bytes.data(), st.size) : -1;
-    bool ok = file && got == zip_int64_t(st.size);
-    std::string why = file ? zip_file_strerror(file) : zip_strerror(archive);
+    bool ok = file != nullptr;
+    std::string why = file ? std::string() : zip_strerror(archive);
     if (file)
+    {
+        m_Bytes.reserve(size_t(std::min<zip_uint64_t>(st.size, zip_uint64_t(1) << 24)));
+        uint8_t chunk[1 << 14];
+        zip_int64_t got = 0;
+        // Reading to the end is what makes the library compare the entry's CRC-32.
+        while ((got = zip_fread(file, chunk, sizeof chunk)) > 0)
+        {
+            m_Bytes.insert(m_Bytes.end(), chunk, chunk + got);
+            if (m_Bytes.size() > st.size)
+                break;
+        }
+        if (got < 0)
+            why = zip_file_strerror(file);
+        else if (m_Bytes.size() != st.size)
+            why = std::to_string(m_Bytes.size()) + " bytes instead of the " + std::to_string(st.size) + " declared";
+        ok = got >= 0 && m_Bytes.size() == st.size;
         ok = (zip_fclose(file) == 0) && ok;
+    }
     zip_close(archive);
     if (!ok)
     {
+        m_Bytes.clear();
+        m_Bytes.shrink_to_fit();
         Fail("cannot read " + entry + " in package " + package + ": " + why);
         return;
     }

@@ -17,6 +17,9 @@ namespace engine
 class UrlRead : public AsyncOperation, public std::enable_shared_from_this<UrlRead>
 {
 public:
+    // A package entry declaring more than this is refused before anything is allocated for it.
+    static constexpr uint64_t MAX_PACKAGE_ENTRY_BYTES = uint64_t(1) << 30;
+
     // Starts the read. Local reads finish within this call; HTTP reads finish in a later frame.
     static std::shared_ptr<UrlRead> Start(std::string url);
     // Reads to the end before returning (at most `timeoutSeconds` for HTTP), for the helpers that

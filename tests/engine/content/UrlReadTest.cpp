@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 namespace engine
 {
 namespace
@@ -48,6 +50,61 @@ TEST(UrlRead, LocalFilesAndPackageEntries)
         }
         EXPECT_FLOAT_EQ(read->Progress(), 1.0f);
     }
+}
+
+// Sets the uncompressed size a ZIP's local and central headers declare for every entry.
+std::vector<uint8_t> WithDeclaredSize(std::vector<uint8_t> zip, uint32_t size)
+{
+    auto put = [&](size_t at)
+    {
+        for (int i = 0; i < 4; ++i)
+            zip[at + i] = uint8_t(size >> (8 * i));
+    };
+    for (size_t i = 0; i + 46 <= zip.size(); ++i)
+    {
+        const uint32_t signature = zip[i] | zip[i + 1] << 8 | zip[i + 2] << 16 | uint32_t(zip[i + 3]) << 24;
+        if (signature == 0x04034b50)
+            put(i + 22);
+        else if (signature == 0x02014b50)
+            put(i + 24);
+    }
+    return zip;
+}
+
+long PeakResidentKilobytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// A hostile package declares sizes it does not hold; the read fails with a text and allocates only
+// for the bytes that really arrive.
+TEST(UrlRead, PackageEntryDeclaringMoreThanItHoldsIsRefused)
+{
+    TempFolder dir;
+    const auto zip = WriteZipArchive({{"assets/big.bin", Bytes("only a few bytes")}});
+    struct Case
+    {
+        uint32_t declared;
+        std::string errorPart;
+    };
+    const Case cases[] = {
+        {0xF0000000u, "claims"},             // about 4 GB, beyond the limit
+        {200u << 20, "instead of the"},      // under the limit, but the data stops early
+    };
+    const long before = PeakResidentKilobytes();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.declared);
+        WriteBytes(dir / "game.apk", WithDeclaredSize(zip, c.declared));
+        auto read = UrlRead::Start("jar:file://" + dir.path() + "/game.apk!/assets/big.bin");
+        ASSERT_TRUE(read->IsDone());
+        EXPECT_TRUE(read->Failed());
+        EXPECT_TRUE(read->bytes().empty());
+        EXPECT_NE(read->error().find(c.errorPart), std::string::npos) << read->error();
+    }
+    EXPECT_LT(PeakResidentKilobytes() - before, 64 * 1024);
 }
 
 class Fetcher : public ScriptComponent

@@ -309,16 +309,22 @@ void Encode(lua_State* L, int index, gp::Message& message, int depth)
 
 // ---- message -> Lua table ----
 
+// Beyond 2^53 a Lua number no longer holds every integer: such a value comes as its decimal string
+// even in number mode, so nothing received is silently changed and encoding it gives the same bytes
+// (as a number, 2^64 - 1 would round to 2^64, which no 64-bit field takes).
+constexpr uint64_t EXACT_NUMBER_LIMIT = uint64_t(1) << 53;
+
 void PushInt64(lua_State* L, const PbState& st, int64_t v)
 {
-    if (st.int64AsString)
+    const bool exact = v >= -int64_t(EXACT_NUMBER_LIMIT) && v <= int64_t(EXACT_NUMBER_LIMIT);
+    if (st.int64AsString || !exact)
         lua_pushstring(L, std::to_string(v).c_str());
     else
         lua_pushnumber(L, lua_Number(v));
 }
 void PushUInt64(lua_State* L, const PbState& st, uint64_t v)
 {
-    if (st.int64AsString)
+    if (st.int64AsString || v > EXACT_NUMBER_LIMIT)
         lua_pushstring(L, std::to_string(v).c_str());
     else
         lua_pushnumber(L, lua_Number(v));

@@ -177,6 +177,29 @@ TEST_F(LuaPbTest, ProtocEncodedBytesDecodeToTables)
     EXPECT_EQ(GlobalString("exp"), "1234567890123");
 }
 
+// A Lua number holds integers exactly only up to 2^53; a received 64-bit value beyond that must
+// survive decode and encode unchanged, in the default number mode too.
+TEST_F(LuaPbTest, LargeSixtyFourBitValuesDecodeExactlyAndEncodeAgain)
+{
+    ASSERT_TRUE(Do(R"(
+        local function roundTrip(wire)
+            local r = assert(pb.decode("game.Role", wire))
+            assert(assert(pb.encode("game.Role", r)) == wire)
+            return r
+        end
+        local max = roundTrip("\16\255\255\255\255\255\255\255\255\127")     -- exp = 2^63 - 1
+        local min = roundTrip("\112\255\255\255\255\255\255\255\255\255\1") -- gold = -2^63
+        local small = roundTrip("\16\128\128\128\128\128\128\128\16")          -- exp = 2^53
+        maxExp, minGold, smallExp = max.exp, min.gold, small.exp
+    )"));
+    EXPECT_EQ(GlobalString("maxExp"), "9223372036854775807");
+    EXPECT_EQ(GlobalString("minGold"), "-9223372036854775808");
+    lua_getglobal(state.L(), "smallExp");
+    EXPECT_EQ(lua_type(state.L(), -1), LUA_TNUMBER);
+    EXPECT_EQ(lua_tonumber(state.L(), -1), 9007199254740992.0);
+    lua_pop(state.L(), 1);
+}
+
 TEST_F(LuaPbTest, TypeQueriesEnumsAndDefaults)
 {
     ASSERT_TRUE(Do(R"(

@@ -12,6 +12,9 @@
 // The one translation unit with the decoder and encoder bodies.
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_IMPLEMENTATION
+// Textures are PNG or JPEG; the other decoders would only widen what outside bytes can reach.
+#define STBI_ONLY_PNG
+#define STBI_ONLY_JPEG
 #define STBI_NO_STDIO_WRITE_WARNINGS
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -30,6 +33,56 @@ namespace
 {
 // Pictures larger than this are refused rather than decoded into gigabytes.
 constexpr int MAX_DIMENSION = 16384;
+
+// The decoder trusts the symbol counts of a JPEG Huffman table: a table declaring more than 256
+// symbols writes past its arrays. Walks the markers (also those between the scans of a progressive
+// picture) and refuses such a table, or one running past its segment, before decoding.
+bool JpegTablesAreSound(const std::vector<uint8_t>& bytes)
+{
+    // Everything that is not a PNG goes to the JPEG decoder, which also skips fill bytes before the
+    // start marker, so the walk starts at the first byte.
+    static constexpr uint8_t PNG_SIGNATURE[] = {0x89, 'P', 'N', 'G'};
+    if (bytes.size() >= 4 && std::equal(std::begin(PNG_SIGNATURE), std::end(PNG_SIGNATURE), bytes.begin()))
+        return true;
+    size_t at = 0;
+    while (at + 1 < bytes.size())
+    {
+        if (bytes[at] != 0xFF)
+        {
+            ++at; // entropy-coded data of a scan
+            continue;
+        }
+        const uint8_t marker = bytes[at + 1];
+        if (marker == 0xFF)
+        {
+            ++at; // fill byte
+            continue;
+        }
+        if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8))
+        {
+            at += 2; // stuffed byte, TEM, restart markers, SOI: no length
+            continue;
+        }
+        if (marker == 0xD9 || at + 4 > bytes.size())
+            return true;
+        const size_t length = size_t(bytes[at + 2]) << 8 | bytes[at + 3];
+        const size_t end = std::min(bytes.size(), at + 2 + length);
+        if (marker == 0xC4)
+            for (size_t table = at + 4; table < end;)
+            {
+                if (table + 17 > end)
+                    return false;
+                size_t symbols = 0;
+                for (size_t i = 1; i <= 16; ++i)
+                    symbols += bytes[table + i];
+                if (symbols > 256 || table + 17 + symbols > end)
+                    return false;
+                table += 17 + symbols;
+            }
+        at += 2 + std::max<size_t>(length, 2);
+    }
+    return true;
+}
 
 uint8_t ToByte(float v)
 {
@@ -61,6 +114,11 @@ bool Texture::LoadImage(const std::vector<uint8_t>& bytes)
     if (bytes.empty() || bytes.size() > static_cast<size_t>(INT32_MAX))
     {
         Log::Warning("Texture.LoadImage: no picture data for {}", GetName());
+        return false;
+    }
+    if (!JpegTablesAreSound(bytes))
+    {
+        Log::Warning("Texture.LoadImage: damaged JPEG Huffman table in {}", GetName());
         return false;
     }
     int w = 0, h = 0, channels = 0;

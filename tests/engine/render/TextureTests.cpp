@@ -57,6 +57,43 @@ TEST(Texture, DecodesJpegAndRefusesOtherBytes)
     EXPECT_TRUE(w.log().Contains(LogLevel::Warning, "Texture.LoadImage"));
 }
 
+// A Huffman table declaring more symbols than a JPEG allows (256) would be written past the
+// decoder's arrays; the picture is refused and the texture keeps its pixels.
+TEST(Texture, RefusesJpegHuffmanTableWithTooManySymbols)
+{
+    std::vector<uint8_t> jpg;
+    std::vector<uint8_t> grey(8 * 8 * 3, 128);
+    stbi_write_jpg_to_func(
+        [](void* ctx, void* data, int size)
+        {
+            auto* v = static_cast<std::vector<uint8_t>*>(ctx);
+            v->insert(v->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+        },
+        &jpg, 8, 8, 3, grey.data(), 90);
+    Texture sound;
+    ASSERT_TRUE(sound.LoadImage(jpg));
+
+    // A whole, well-formed segment right after the start marker: 255 codes of 15 bits and 255 of
+    // 16 bits fit the code space, but 510 symbols do not fit the table.
+    const size_t symbols = 510;
+    std::vector<uint8_t> table = {0xFF, 0xC4, uint8_t((2 + 17 + symbols) >> 8), uint8_t((2 + 17 + symbols) & 0xFF),
+                                  0x00};
+    for (int length = 1; length <= 16; ++length)
+        table.push_back(length >= 15 ? 255 : 0);
+    table.insert(table.end(), symbols, 0);
+    std::vector<uint8_t> hostile(jpg.begin(), jpg.begin() + 2);
+    hostile.insert(hostile.end(), table.begin(), table.end());
+    hostile.insert(hostile.end(), jpg.begin() + 2, jpg.end());
+
+    testing::TestWorld w;
+    Texture keep(2, 2);
+    keep.Fill({1, 2, 3, 4});
+    EXPECT_FALSE(keep.LoadImage(hostile));
+    EXPECT_EQ(keep.width(), 2);
+    EXPECT_EQ(keep.GetPixel32(0, 0), (Color32{1, 2, 3, 4}));
+    EXPECT_TRUE(w.log().Contains(LogLevel::Warning, "Huffman table"));
+}
+
 TEST(Texture, SamplingWrapsOrClampsAndSpritesClipToTheTexture)
 {
     Texture t(2, 1);

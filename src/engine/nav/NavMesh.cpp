@@ -132,7 +132,7 @@ bool CheckTile(const uint8_t* data, size_t size, std::string& error)
     for (int i = 0; i < h.bvNodeCount; ++i)
     {
         int n = nodes[i].i;
-        if ((n >= 0 && n >= h.polyCount) || (n < 0 && (-n > h.bvNodeCount - i)))
+        if ((n >= 0 && n >= h.polyCount) || (n < 0 && (-int64_t(n) > h.bvNodeCount - i)))
         {
             error = "navigation mesh: bad search tree";
             return false;

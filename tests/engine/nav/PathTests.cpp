@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <random>
 #include <thread>
 
@@ -249,12 +251,20 @@ TEST(NavMeshAsset, DamagedBytesAreRefusedOrStaySafe)
         copy[at] = v;
         return copy;
     };
+    auto withLastInt = [&](int32_t v)
+    {
+        auto copy = bytes;
+        std::memcpy(copy.data() + copy.size() - 4, &v, 4);
+        return copy;
+    };
     const Case cases[] = {
         {"empty", {}, "not a baked mesh asset"},
         {"other magic", with(0, 'X'), "not a baked mesh asset"},
         {"newer version", with(4, 9), "unsupported version 9"},
         {"truncated", std::vector<uint8_t>(bytes.begin(), bytes.end() - 1), "truncated"},
         {"tile count changed", with(24 + 24, 0xff), "navigation mesh:"},
+        // The last search-tree node's escape index (the file's last four bytes) at the lowest int.
+        {"escape index -2^31", withLastInt(INT32_MIN), "bad search tree"},
     };
     for (const Case& c : cases)
     {

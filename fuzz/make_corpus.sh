@@ -64,7 +64,9 @@ done
 copy startup_korvane "$work/desktop/StreamingAssets/data.korvane" data.korvane
 copy startup_files_list "$work/desktop/server/files.txt" files.txt
 copy content_url_package "$work/game.apk" game.apk
-copy scene_file "$work/desktop/first.scene.json" first.scene.json
+# The packer's first scene boots the whole game (the component "Main"), which is not the reader's
+# business; the sample scene of C++ components is.
+copy scene_file "$(dirname "$0")/../content/sample/first.scene.json" sample.scene.json
 
 # Small archives with the entry names the readers ask for, stored and deflated.
 python3 - "$work" <<'PY'

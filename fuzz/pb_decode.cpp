@@ -8,6 +8,7 @@
 #include <lua.hpp>
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 namespace
@@ -107,6 +108,9 @@ lua_State* State()
             end
         )");
         lua_setglobal(s, "check");
+        // The module's objects live in the Lua heap, which the leak checker cannot see into;
+        // closing the state at exit frees them, so what is still reported is a real leak.
+        std::atexit([] { lua_close(State()); });
         return s;
     }();
     return L;

@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes to the scene-file reader and builds what it accepts; only engine::Error may
-// come out, and a rejected file leaves nothing behind in the world.
+// come out, and unloading leaves only the objects meant to survive scene changes.
 #include "engine/core/Error.h"
 #include "engine/core/Log.h"
+#include "engine/scene/SceneObject.h"
 #include "engine/scene/World.h"
 #include "engine/serial/SceneLoader.h"
 
@@ -25,7 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
     }
     world->UnloadScene();
-    if (!world->Roots().empty())
-        std::abort();
+    // Objects a component marked to survive scene changes (the game's own managers) stay by design.
+    for (engine::SceneObject* root : world->Roots())
+        if (!root->SurvivesSceneChange())
+            std::abort();
     return 0;
 }

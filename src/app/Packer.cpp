@@ -1,5 +1,6 @@
 #include "app/Packer.h"
 
+
 #include "engine/content/AssetBundleBuilder.h"
 #include "engine/content/AssetBundleManifest.h"
 #include "engine/content/AssetTypes.h"
@@ -7,10 +8,12 @@
 #include "engine/core/Log.h"
 #include "engine/core/StringUtil.h"
 #include "engine/platform/Platform.h"
+#include "startup/FilesListSignature.h"
 
 #include <nlohmann/json.hpp>
 #include <openssl/evp.h>
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -183,7 +186,7 @@ std::vector<std::string> ReadDependencies(const Bytes& bytes)
     return deps;
 }
 
-void Run(const PackOptions& options)
+fs::path Run(const PackOptions& options)
 {
     auto kind = engine::Platform::ParsePlatform(options.platform);
     if (!kind)
@@ -305,6 +308,20 @@ void Run(const PackOptions& options)
         list += name + "|" + Md5(bytes) + "\n";
     }
     WriteFileWhole(server / "files.txt", ToBytes(list));
+    return server;
+}
+
+// The signing key is read from a file so that it never appears on a command line or in the log.
+std::string ReadSigningKey(const std::string& path)
+{
+    Bytes bytes = ReadFile(path);
+    std::string key(bytes.begin(), bytes.end());
+    while (!key.empty() && std::isspace(static_cast<unsigned char>(key.back())))
+        key.pop_back();
+    size_t start = 0;
+    while (start < key.size() && std::isspace(static_cast<unsigned char>(key[start])))
+        ++start;
+    return key.substr(start);
 }
 } // namespace
 
@@ -312,7 +329,9 @@ bool Pack(const PackOptions& options, std::string& error)
 {
     try
     {
-        Run(options);
+        fs::path server = Run(options);
+        if (!options.signKeyFile.empty())
+            FilesListSignature::SignFilesList((server / "files.txt").string(), ReadSigningKey(options.signKeyFile));
         return true;
     }
     catch (const std::exception& e)

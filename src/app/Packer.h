@@ -32,6 +32,9 @@ struct PackOptions
     std::string platform = "desktop"; // android, ios, desktop or editor
     // The content-server folder; empty: OUT/server, or for android OUT without its extension + ".server".
     std::string serverFolder;
+    // A file holding the hex Ed25519 secret key (docs/startup.md); when set, "files.txt.sig" is
+    // written beside the server folder's "files.txt".
+    std::string signKeyFile;
 };
 
 // Packs; false with a one-line reason (nothing half-written is left in place of a good file).

@@ -81,6 +81,8 @@ int RunPlayerCommandLine(int argc, char** argv)
     packCommand->add_option("--platform", pack.platform, "Target platform")
         ->check(CLI::IsMember({"android", "ios", "desktop", "editor"}));
     packCommand->add_option("--server", pack.serverFolder, "Content-server folder (default: beside OUT)");
+    packCommand->add_option("--sign-key-file", pack.signKeyFile,
+                            "File with the hex Ed25519 secret key that signs the server's files.txt");
 
     std::string apiFolder = "docs/api";
     CLI::App* apiCommand = app.add_subcommand("api", "Write the script API as Lua annotation stubs");

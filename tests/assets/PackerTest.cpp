@@ -4,6 +4,7 @@
 #include "engine/content/TextAsset.h"
 #include "engine/content/UrlRead.h"
 #include "engine/serial/Template.h"
+#include "startup/FilesListSignature.h"
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
@@ -219,6 +220,32 @@ TEST(Packer, BadSourcesAreRefusedWithAReason)
         EXPECT_NE(error.find(c.errorPart), std::string::npos) << error;
         EXPECT_FALSE(fs::exists(dir / "out/StreamingAssets/data.korvane"));
     }
+}
+
+TEST(Packer, ASigningKeyFileSignsTheServersFilesList)
+{
+    engine::testing::TempFolder dir;
+    WriteBytes(dir / "src/lua/Main.lua", Bytes("function main() end"));
+    std::string publicKey, secretKey;
+    Tessary::FilesListSignature::MakeKeyPair(publicKey, secretKey);
+    WriteBytes(dir / "key.txt", Bytes(secretKey + "\n"));
+
+    PackOptions options{dir / "src", dir / "out", "desktop", ""};
+    options.signKeyFile = dir / "key.txt";
+    ASSERT_EQ(PackCommand(options), 0);
+    auto list = ReadBytes(dir / "out/server/files.txt");
+    auto signature = ReadBytes(dir / "out/server/files.txt.sig");
+    EXPECT_TRUE(Tessary::FilesListSignature::Verify(std::string(list.begin(), list.end()),
+                                                    std::string(signature.begin(), signature.end()), publicKey));
+
+    // A key that is not one fails the pack with a reason, without writing a signature.
+    WriteBytes(dir / "bad.txt", Bytes("not a key"));
+    options.output = dir / "out2";
+    options.signKeyFile = dir / "bad.txt";
+    std::string error;
+    EXPECT_FALSE(Pack(options, error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(std::filesystem::exists(dir / "out2/server/files.txt.sig"));
 }
 
 } // namespace

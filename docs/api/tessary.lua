@@ -1,0 +1,1786 @@
+---@meta
+-- The host's script API, written by `tessary api` from the type registry. Do not edit.
+-- Vectors cross calls as separate numbers (x, y, z); fields hold them as tables {x=, y=, z=}.
+-- Out-parameters are extra results after the return value.
+
+---@class AnimationClip
+---@field name string read-only
+---@field length number read-only
+---@field loop boolean
+---@field frameRate number
+AnimationClip = {}
+
+---@class AnimationController
+---@field clips AnimationClip?[] read-only
+AnimationController = {}
+
+---@class AnimationStateMachine : Component
+---@field speed number
+---@field controller AnimationController?
+AnimationStateMachine = {}
+
+---@param arg1 string
+---@return integer result
+function AnimationStateMachine.NameId(arg1) end
+
+---@param arg1 integer
+---@param arg2 integer
+---@overload fun(self: AnimationStateMachine, arg1: string, arg2: integer)
+function AnimationStateMachine:SetInteger(arg1, arg2) end
+
+---@param arg1 integer
+---@return integer result
+---@overload fun(self: AnimationStateMachine, arg1: string): integer
+function AnimationStateMachine:GetInteger(arg1) end
+
+---@param arg1 integer
+---@param arg2 number
+function AnimationStateMachine:SetFloat(arg1, arg2) end
+
+---@param arg1 integer
+---@return number result
+function AnimationStateMachine:GetFloat(arg1) end
+
+---@param arg1 integer
+---@param arg2 boolean
+function AnimationStateMachine:SetBool(arg1, arg2) end
+
+---@param arg1 integer
+---@return boolean result
+function AnimationStateMachine:GetBool(arg1) end
+
+---@param arg1 integer
+function AnimationStateMachine:SetTrigger(arg1) end
+
+---@param arg1 integer
+function AnimationStateMachine:ResetTrigger(arg1) end
+
+---@param arg1 integer
+---@param arg2 integer
+---@param arg3 number
+function AnimationStateMachine:Play(arg1, arg2, arg3) end
+
+---The running application: its platform and a way to end it.
+---@class App
+---@field platform string read-only (static)
+App = {}
+
+---@overload fun(arg1: integer)
+function App.Quit() end
+
+---The host's settings and content folders.
+---@class AppConst
+---@field WebUrl string read-only (static)
+---@field UpdateMode boolean read-only (static)
+---@field LuaByteMode boolean read-only (static)
+---@field LuaBundleMode boolean read-only (static)
+---@field assetExtract boolean read-only (static)
+---@field m_SimulateAssetBundleInEditor integer read-only (static)
+---@field LuaTempDir string read-only (static)
+---@field UserId string (static)
+---@field SocketPort integer (static)
+---@field SocketAddress string (static)
+---@field FrameworkRoot string read-only (static)
+---@field AppRoot string read-only (static)
+---@field StreamingAssetsPath string read-only (static)
+---@field PublishAssetsPath string read-only (static)
+---@field EditorBuildsName string read-only (static)
+---@field EditorBuilds string read-only (static)
+---@field EditorBuildResourcePath string read-only (static)
+---@field ResourceNameSplit string read-only (static)
+---@field AssetName string read-only (static)
+---@field patchRoot string (static)
+---@field ReleasePathRoot string (static)
+---@field PublishPathRoot string read-only (static)
+---@field PublishResourcePath string read-only (static)
+---@field ReleaseResourcePath string read-only (static)
+---@field PatchFileName string read-only (static)
+---@field PatchRecordFile string (static)
+---@field PatchTempPath string read-only (static)
+---@field SimulateAssetBundleInEditor boolean (static)
+---@field DataPath string read-only (static)
+---@field PatchDataPath string read-only (static)
+AppConst = {}
+
+AppConst.kSimulateAssetBundles = "SimulateAssetBundles"
+
+AppConst.SDKMode = false
+
+AppConst.TimerInterval = 1
+
+AppConst.GameFrameRate = 30
+
+AppConst.AppName = "Game"
+
+AppConst.AppPath = "Game"
+
+AppConst.AppResName = "Res"
+
+AppConst.FrameWorkPath = "Tessary"
+
+AppConst.AppPrefix = "Game_"
+
+AppConst.ExtName = ".quenta3d"
+
+AppConst.LuaExtName = ".bytes"
+
+AppConst.LuaBundleName = "lua.quenta3d"
+
+AppConst.AssetDir = "StreamingAssets"
+
+AppConst.PublishAssetDir = "PublishAssets"
+
+AppConst.FinalSingleFileExt = ".korvane"
+
+AppConst.FinalSingleFile = "data.korvane"
+
+AppConst.FinalSingleFileInfoExt = ".korvaneinfo"
+
+AppConst.FinalSingleFileInfo = "fileInfo.korvaneinfo"
+
+AppConst.FinalSingleFileInfoMD5 = "fileInfoMD5.korvaneinfo"
+
+AppConst.BuildsName = "Builds"
+
+AppConst.Builds = "Builds/"
+
+---@return string result
+function AppConst.AppContentPath() end
+
+---@class AppView : View
+AppView = {}
+
+---@param arg1 string
+function AppView:LoadingStart(arg1) end
+
+---@param arg1 string
+function AppView:LoadingProgress(arg1) end
+
+---@param arg1 string
+function AppView:UpdateProgress(arg1) end
+
+function AppView:LoadingEnd() end
+
+function AppView:PassUpdate() end
+
+---@class AssetBundle : Object
+---@field name string read-only
+AssetBundle = {}
+
+---@return string[] result
+function AssetBundle:GetAllAssetNames() end
+
+---@param arg1 string
+---@return boolean result
+function AssetBundle:Contains(arg1) end
+
+---@param arg1 boolean
+function AssetBundle:Unload(arg1) end
+
+---@class AssetBundleManager : Manager
+AssetBundleManager = {}
+
+---@param arg1 string
+function AssetBundleManager:Unload(arg1) end
+
+---@class AssetBundleManifest : Object
+AssetBundleManifest = {}
+
+---@return string[] result
+function AssetBundleManifest:GetAllAssetBundles() end
+
+---@param arg1 string
+---@return string[] result
+function AssetBundleManifest:GetDirectDependencies(arg1) end
+
+---@param arg1 string
+---@return string[] result
+function AssetBundleManifest:GetAllDependencies(arg1) end
+
+---@class Base : Component
+Base = {}
+
+---@class BoxCollider : Collider
+---@field size {x: number, y: number, z: number}
+BoxCollider = {}
+
+---@class BuiltinResources
+BuiltinResources = {}
+
+---@param arg1 string
+---@return Object? result
+function BuiltinResources.Load(arg1) end
+
+---@class Button : Selectable
+Button = {}
+
+---@class ByteBuffer
+---@field Length integer read-only
+---@field Position integer read-only
+---@field Remaining integer read-only
+ByteBuffer = {}
+
+---@return ByteBuffer? result
+function ByteBuffer.New() end
+
+function ByteBuffer:Close() end
+
+---@param arg1 integer
+function ByteBuffer:WriteByte(arg1) end
+
+---@param arg1 integer
+function ByteBuffer:WriteShort(arg1) end
+
+---@param arg1 integer
+function ByteBuffer:WriteInt(arg1) end
+
+---@param arg1 integer
+function ByteBuffer:WriteLong(arg1) end
+
+---@param arg1 number
+function ByteBuffer:WriteFloat(arg1) end
+
+---@param arg1 number
+function ByteBuffer:WriteDouble(arg1) end
+
+---@param arg1 string
+function ByteBuffer:WriteString(arg1) end
+
+---@param arg1 string
+function ByteBuffer:WriteBytes(arg1) end
+
+---@return integer result
+function ByteBuffer:ReadByte() end
+
+---@return integer result
+function ByteBuffer:ReadShort() end
+
+---@return integer result
+function ByteBuffer:ReadInt() end
+
+---@return integer result
+function ByteBuffer:ReadLong() end
+
+---@return number result
+function ByteBuffer:ReadFloat() end
+
+---@return number result
+function ByteBuffer:ReadDouble() end
+
+---@return string result
+function ByteBuffer:ReadString() end
+
+---@return string result
+function ByteBuffer:ReadBytes() end
+
+---@return string result
+function ByteBuffer:ToBytes() end
+
+---@class Camera : Component
+---@field fieldOfView number
+---@field nearClipPlane number
+---@field farClipPlane number
+---@field orthographic boolean
+---@field orthographicSize number
+---@field rect {x: number, y: number, width: number, height: number}
+---@field depth number
+---@field cullingMask integer
+---@field clearFlags Camera.ClearFlags
+---@field backgroundColor {r: number, g: number, b: number, a: number}
+---@field pixelWidth integer read-only
+---@field pixelHeight integer read-only
+---@field aspect number read-only
+---@field main Camera? read-only (static)
+---@field allCameras Camera?[] read-only (static)
+---@field allCamerasCount integer read-only (static)
+---@field ClearFlags Camera.ClearFlags
+Camera = {}
+
+---@enum Camera.ClearFlags
+Camera.ClearFlags = {
+    SolidColor = 1,
+    Depth = 2,
+    Nothing = 3,
+}
+
+---@param arg1_x number
+---@param arg1_y number
+---@param arg1_z number
+---@return number result_x
+---@return number result_y
+---@return number result_z
+function Camera:WorldToScreenPoint(arg1_x, arg1_y, arg1_z) end
+
+---@param arg1_x number
+---@param arg1_y number
+---@param arg1_z number
+---@return number result_x
+---@return number result_y
+---@return number result_z
+function Camera:WorldToViewportPoint(arg1_x, arg1_y, arg1_z) end
+
+---@param arg1_x number
+---@param arg1_y number
+---@param arg1_z number
+---@return number result_x
+---@return number result_y
+---@return number result_z
+function Camera:ScreenToWorldPoint(arg1_x, arg1_y, arg1_z) end
+
+---@param arg1_x number
+---@param arg1_y number
+---@param arg1_z number
+---@return number result_x
+---@return number result_y
+---@return number result_z
+function Camera:ViewportToWorldPoint(arg1_x, arg1_y, arg1_z) end
+
+---@param arg1_x number
+---@param arg1_y number
+---@param arg1_z number
+---@return number result_x
+---@return number result_y
+---@return number result_z
+function Camera:ScreenToViewportPoint(arg1_x, arg1_y, arg1_z) end
+
+---@param arg1_x number
+---@param arg1_y number
+---@param arg1_z number
+---@return number result_x
+---@return number result_y
+---@return number result_z
+function Camera:ViewportToScreenPoint(arg1_x, arg1_y, arg1_z) end
+
+---@param arg1 number
+---@param arg2 number
+---@param arg3 number
+---@return number out1
+---@return number out2
+---@return number out3
+function Camera:WorldToScreen(arg1, arg2, arg3) end
+
+---@param arg1 number
+---@param arg2 number
+---@param arg3 number
+---@return number out1
+---@return number out2
+---@return number out3
+function Camera:ScreenToWorld(arg1, arg2, arg3) end
+
+---@class Canvas : UiComponent
+---@field renderMode Canvas.RenderMode
+---@field sortingOrder integer
+---@field scaleFactor number
+---@field planeDistance number
+---@field worldCamera Camera?
+---@field RenderMode Canvas.RenderMode
+Canvas = {}
+
+---@enum Canvas.RenderMode
+Canvas.RenderMode = {
+    ScreenSpaceOverlay = 0,
+    ScreenSpaceCamera = 1,
+    WorldSpace = 2,
+}
+
+function Canvas.ForceUpdateCanvases() end
+
+---@class CapsuleCollider : Collider
+---@field radius number
+---@field height number
+---@field direction CapsuleCollider.Direction
+---@field Direction CapsuleCollider.Direction
+CapsuleCollider = {}
+
+---@enum CapsuleCollider.Direction
+CapsuleCollider.Direction = {
+    X = 0,
+    Y = 1,
+    Z = 2,
+}
+
+---@class CharacterController : Collider
+---@field radius number
+---@field height number
+---@field slopeLimit number
+---@field stepOffset number
+---@field skinWidth number
+---@field isGrounded boolean read-only
+---@field velocity {x: number, y: number, z: number} read-only
+---@field collisionFlags integer read-only
+CharacterController = {}
+
+CharacterController.GRAVITY = 9.81
+
+---@param arg1_x number
+---@param arg1_y number
+---@param arg1_z number
+---@return integer result
+function CharacterController:Move(arg1_x, arg1_y, arg1_z) end
+
+---@param arg1_x number
+---@param arg1_y number
+---@param arg1_z number
+---@return boolean result
+function CharacterController:SimpleMove(arg1_x, arg1_y, arg1_z) end
+
+---@class ClipAnimation : Component
+---@field playAutomatically boolean
+---@field clip AnimationClip?
+---@field isPlaying boolean read-only
+ClipAnimation = {}
+
+---@param arg1 AnimationClip?
+function ClipAnimation:AddClip(arg1) end
+
+---@return integer result
+function ClipAnimation:GetClipCount() end
+
+---@return boolean result
+---@overload fun(self: ClipAnimation, arg1: string): boolean
+function ClipAnimation:Play() end
+
+---@overload fun(self: ClipAnimation, arg1: string)
+function ClipAnimation:Stop() end
+
+---@param arg1 string
+---@return boolean result
+function ClipAnimation:IsPlaying(arg1) end
+
+---@param arg1 string
+---@param arg2 number
+function ClipAnimation:SetSpeed(arg1, arg2) end
+
+---@param arg1 string
+---@return number result
+function ClipAnimation:GetSpeed(arg1) end
+
+---@param arg1 number
+function ClipAnimation:SetDefaultClipSpeed(arg1) end
+
+---@class Collider : Component
+---@field center {x: number, y: number, z: number}
+---@field isTrigger boolean
+---@field enabled boolean
+---@field attachedBody PhysicsBody? read-only
+Collider = {}
+
+---Base of everything attached to a scene object.
+---@class Component : Object
+---@field name string
+---@field enabled boolean
+---@field isActiveAndEnabled boolean read-only
+---@field sceneObject SceneObject? read-only
+---@field transform Transform? read-only
+Component = {}
+
+---@class EventTrigger : UiComponent
+EventTrigger = {}
+
+---@class GameManager : Manager
+---@field downloadFiles string[] read-only
+GameManager = {}
+
+---@param arg1 string
+---@return boolean result
+function GameManager:IsDownOK(arg1) end
+
+---@param arg1 string
+function GameManager:OnUpdateFailed(arg1) end
+
+---@class Graphic : UiComponent
+---@field color {r: number, g: number, b: number, a: number}
+---@field raycastTarget boolean
+---@field alpha number
+Graphic = {}
+
+---@param arg1 number
+---@param arg2 number
+---@param arg3 boolean
+function Graphic:CrossFadeAlpha(arg1, arg2, arg3) end
+
+function Graphic:SetAllDirty() end
+
+function Graphic:SetVerticesDirty() end
+
+function Graphic:SetLayoutDirty() end
+
+---@class Graphics
+---@field supportsImagePostProcessing boolean read-only (static)
+Graphics = {}
+
+---@class Image : MaskableGraphic
+---@field sprite Sprite?
+Image = {}
+
+function Image:SetNativeSize() end
+
+---@class Input
+---@field anyKey boolean read-only (static)
+---@field touchCount integer read-only (static)
+---@field TouchPhase Input.TouchPhase
+Input = {}
+
+---@enum Input.TouchPhase
+Input.TouchPhase = {
+    Began = 0,
+    Moved = 1,
+    Stationary = 2,
+    Ended = 3,
+    Canceled = 4,
+}
+
+---@param arg1 string
+---@return number result
+function Input.GetAxis(arg1) end
+
+---@param arg1 string
+---@return number result
+function Input.GetAxisRaw(arg1) end
+
+---@param arg1 string
+---@return boolean result
+function Input.GetKey(arg1) end
+
+---@param arg1 string
+---@return boolean result
+function Input.GetKeyDown(arg1) end
+
+---@param arg1 string
+---@return boolean result
+function Input.GetKeyUp(arg1) end
+
+---@param arg1 integer
+---@return boolean result
+function Input.GetMouseButton(arg1) end
+
+---@param arg1 integer
+---@return boolean result
+function Input.GetMouseButtonDown(arg1) end
+
+---@param arg1 integer
+---@return boolean result
+function Input.GetMouseButtonUp(arg1) end
+
+---@return number out1
+---@return number out2
+function Input.GetMousePosition() end
+
+---@return number out1
+---@return number out2
+function Input.GetScrollDelta() end
+
+---@param arg1 integer
+---@return boolean result
+---@return integer out1
+---@return number out2
+---@return number out3
+---@return integer out4
+function Input.GetTouch(arg1) end
+
+---@class LuaBehaviour : View
+---@field initialize boolean (static)
+---@field luaTableObject table
+LuaBehaviour = {}
+
+---@param arg1 table
+---@overload fun(self: LuaBehaviour, arg1: table, arg2: string)
+function LuaBehaviour:OnInit(arg1) end
+
+---@param arg1 table
+function LuaBehaviour:setLuaScript(arg1) end
+
+---@return table result
+function LuaBehaviour:getLuaScript() end
+
+---@param arg1 SceneObject?
+---@param arg2 function
+function LuaBehaviour:AddClick(arg1, arg2) end
+
+---@param arg1 SceneObject?
+function LuaBehaviour:RemoveClick(arg1) end
+
+function LuaBehaviour:ClearClick() end
+
+function LuaBehaviour:OnClick() end
+
+---@param arg1 SceneObject?
+function LuaBehaviour:OnClickEvent(arg1) end
+
+---@param arg1 Object?
+---@param arg2 Object?
+function LuaBehaviour:OnOccurCollider(arg1, arg2) end
+
+---@param arg1 function
+---@param ... any
+---@return any result
+function LuaBehaviour:CallLuaFunction(arg1, ...) end
+
+---@class LuaManager : Manager
+LuaManager = {}
+
+function LuaManager:InitStart() end
+
+---@param arg1 string
+---@return boolean result
+function LuaManager:DoFile(arg1) end
+
+---@param arg1 string
+---@param ... any
+---@return any result
+function LuaManager:CallFunction(arg1, ...) end
+
+function LuaManager:LuaGC() end
+
+---MD5 digests as 32 lower-case hex digits
+---@class MD5Encrypt
+MD5Encrypt = {}
+
+---@param arg1 string
+---@return string result
+function MD5Encrypt.encrypt(arg1) end
+
+---@param arg1 string
+---@return string result
+function MD5Encrypt.encrypt16(arg1) end
+
+---@class Main : Component
+Main = {}
+
+---@class Manager : Base
+Manager = {}
+
+---@class ManagerName
+ManagerName = {}
+
+ManagerName.Lua = "LuaManager"
+
+ManagerName.Game = "GameManager"
+
+ManagerName.Timer = "TimeManager"
+
+ManagerName.Sound = "SoundManager"
+
+ManagerName.Panel = "PanelManager"
+
+ManagerName.Network = "NetworkManager"
+
+ManagerName.Resource = "ResourceManager"
+
+ManagerName.Thread = "ThreadManager"
+
+ManagerName.AssetBundle = "AssetBundleManager"
+
+---@class MaskableGraphic : Graphic
+---@field maskable boolean
+MaskableGraphic = {}
+
+---@class Material
+---@field shader Shader?
+---@field name string read-only
+---@field color {r: number, g: number, b: number, a: number}
+---@field mainTexture Texture?
+---@field renderQueue integer
+Material = {}
+
+---@param arg1 integer
+---@return boolean result
+---@overload fun(self: Material, arg1: string): boolean
+function Material:HasProperty(arg1) end
+
+---@param arg1 integer
+---@param arg2 number
+---@overload fun(self: Material, arg1: string, arg2: number)
+function Material:SetFloat(arg1, arg2) end
+
+---@param arg1 integer
+---@return number result
+---@overload fun(self: Material, arg1: string): number
+function Material:GetFloat(arg1) end
+
+---@param arg1 integer
+---@param arg2 integer
+---@overload fun(self: Material, arg1: string, arg2: integer)
+function Material:SetInt(arg1, arg2) end
+
+---@param arg1 integer
+---@return integer result
+---@overload fun(self: Material, arg1: string): integer
+function Material:GetInt(arg1) end
+
+---@param arg1 integer
+---@param arg2_r number
+---@param arg2_g number
+---@param arg2_b number
+---@param arg2_a number
+---@overload fun(self: Material, arg1: string, arg2_r: number, arg2_g: number, arg2_b: number, arg2_a: number)
+function Material:SetColor(arg1, arg2_r, arg2_g, arg2_b, arg2_a) end
+
+---@param arg1 integer
+---@return number result_r
+---@return number result_g
+---@return number result_b
+---@return number result_a
+---@overload fun(self: Material, arg1: string): number, number, number, number
+function Material:GetColor(arg1) end
+
+---@param arg1 integer
+---@param arg2_x number
+---@param arg2_y number
+---@param arg2_z number
+---@param arg2_w number
+---@overload fun(self: Material, arg1: string, arg2_x: number, arg2_y: number, arg2_z: number, arg2_w: number)
+function Material:SetVector(arg1, arg2_x, arg2_y, arg2_z, arg2_w) end
+
+---@param arg1 integer
+---@return number result_x
+---@return number result_y
+---@return number result_z
+---@return number result_w
+---@overload fun(self: Material, arg1: string): number, number, number, number
+function Material:GetVector(arg1) end
+
+---@param arg1 integer
+---@param arg2 Texture?
+---@overload fun(self: Material, arg1: string, arg2: Texture?)
+function Material:SetTexture(arg1, arg2) end
+
+---@param arg1 integer
+---@return Texture? result
+---@overload fun(self: Material, arg1: string): Texture?
+function Material:GetTexture(arg1) end
+
+---@param arg1 integer
+---@param arg2_x number
+---@param arg2_y number
+---@overload fun(self: Material, arg1: string, arg2_x: number, arg2_y: number)
+function Material:SetTextureOffset(arg1, arg2_x, arg2_y) end
+
+---@param arg1 integer
+---@return number result_x
+---@return number result_y
+function Material:GetTextureOffset(arg1) end
+
+---@class Mesh
+---@field vertices {x: number, y: number, z: number}[]
+---@field colors {r: number, g: number, b: number, a: number}[]
+---@field uv {x: number, y: number}[]
+---@field triangles integer[]
+---@field vertexCount integer read-only
+Mesh = {}
+
+function Mesh:RecalculateBounds() end
+
+function Mesh:Clear() end
+
+---@class MeshFilter : Component
+---@field mesh Mesh?
+---@field sharedMesh Mesh?
+MeshFilter = {}
+
+---@class MeshRenderer : Renderer
+MeshRenderer = {}
+
+---@class MsgProgress
+---@field notice string
+---@field progress number
+MsgProgress = {}
+
+---@class NetworkManager : Manager
+---@field isConnected boolean read-only
+NetworkManager = {}
+
+function NetworkManager:SendConnect() end
+
+---@param arg1 string
+---@param arg2 integer
+function NetworkManager:Connect(arg1, arg2) end
+
+---@param arg1 integer
+---@param arg2 ByteBuffer?
+---@return boolean result
+function NetworkManager:SendMessage(arg1, arg2) end
+
+function NetworkManager:Close() end
+
+---@class NotiConst
+NotiConst = {}
+
+NotiConst.START_UP = "StartUp"
+
+NotiConst.DISPATCH_MESSAGE = "DispatchMessage"
+
+NotiConst.UPDATE_MESSAGE = "UpdateMessage"
+
+NotiConst.UPDATE_EXTRACT = "UpdateExtract"
+
+NotiConst.UPDATE_DOWNLOAD = "UpdateDownload"
+
+NotiConst.UPDATE_PROGRESS = "UpdateProgress"
+
+NotiConst.REBOOT_GAME = "RebootGame"
+
+NotiConst.LOADING_START = "LoadingStart"
+
+NotiConst.LOADING_PROGRESS = "LoadingProgress"
+
+NotiConst.LOADING_END = "LoadingEnd"
+
+---Base of every engine object.
+---@class Object
+---@field name string
+Object = {}
+
+---@return integer result
+function Object:GetInstanceID() end
+
+---@class PanelManager : Manager
+---@field Parent Transform? read-only
+PanelManager = {}
+
+---@class ParticleSystem : Component
+---@field duration number
+---@field loop boolean
+---@field playOnAwake boolean
+---@field startDelay number
+---@field startLifetime number
+---@field emissionRate number
+---@field burstCount integer
+---@field maxParticles integer
+---@field simulationSpeed number
+---@field isPlaying boolean read-only
+---@field isPaused boolean read-only
+---@field isStopped boolean read-only
+---@field particleCount integer read-only
+---@field StopBehavior ParticleSystem.StopBehavior
+ParticleSystem = {}
+
+---@enum ParticleSystem.StopBehavior
+ParticleSystem.StopBehavior = {
+    StopEmitting = 0,
+    StopEmittingAndClear = 1,
+}
+
+---@param arg1 boolean
+function ParticleSystem:Play(arg1) end
+
+---@param arg1 boolean
+function ParticleSystem:Pause(arg1) end
+
+---@param arg1 boolean
+---@param arg2 ParticleSystem.StopBehavior
+function ParticleSystem:Stop(arg1, arg2) end
+
+---@param arg1 boolean
+function ParticleSystem:Clear(arg1) end
+
+---@param arg1 integer
+function ParticleSystem:Emit(arg1) end
+
+---@class ParticleSystemRenderer : Renderer
+---@field particleSize number
+ParticleSystemRenderer = {}
+
+---@class PatchInfo
+PatchInfo = {}
+
+PatchInfo.KEY_PATCH_LIST = "PATCH_LIST"
+
+PatchInfo.KEY_SUB_PID = "pid"
+
+PatchInfo.KEY_P_ID = "P_ID"
+
+PatchInfo.KEY_HOST_CDN = "HOST_CDN"
+
+PatchInfo.KEY_HOST = "HOST"
+
+PatchInfo.KEY_PATCH_PATH = "PATCH_PATH"
+
+PatchInfo.KEY_GIT_HASH = "GIT_HASH"
+
+PatchInfo.KEY_CHANNEL = "CHANNEL"
+
+---@return integer result
+function PatchInfo:getPatchListCount() end
+
+---@param arg1 integer
+---@return integer result
+function PatchInfo:getPatchIdAt(arg1) end
+
+---@return integer result
+function PatchInfo:getCurPatchId() end
+
+function PatchInfo:printInfo() end
+
+---@class PathSeeker : Component
+---@field enabled boolean
+---@field pendingCount integer read-only
+PathSeeker = {}
+
+---@class PhysicsBody : Component
+---@field isKinematic boolean
+---@field enabled boolean
+PhysicsBody = {}
+
+---@class Platform
+---@field platform string read-only (static)
+---@field isMobile boolean read-only (static)
+---@field applicationDataPath string read-only (static)
+---@field persistentDataPath string read-only (static)
+---@field streamingAssetsPath string read-only (static)
+Platform = {}
+
+---@class PoolInfo
+---@field poolName string
+---@field prefab SceneObject?
+---@field poolSize integer
+---@field fixedSize boolean
+PoolInfo = {}
+
+---@class PositionTween : Tween
+---@field from {x: number, y: number, z: number}
+---@field to {x: number, y: number, z: number}
+---@field worldSpace boolean
+PositionTween = {}
+
+---@param arg1 SceneObject?
+---@param arg2 number
+---@param arg3_x number
+---@param arg3_y number
+---@param arg3_z number
+---@param arg4 boolean
+---@return PositionTween? result
+function PositionTween.Begin(arg1, arg2, arg3_x, arg3_y, arg3_z, arg4) end
+
+---@class Protocal
+Protocal = {}
+
+Protocal.Connect = 101
+
+Protocal.Exception = 102
+
+Protocal.Disconnect = 103
+
+---@class RectTransform : Component
+---@field anchorMin {x: number, y: number}
+---@field anchorMax {x: number, y: number}
+---@field pivot {x: number, y: number}
+---@field sizeDelta {x: number, y: number}
+---@field anchoredPosition {x: number, y: number}
+---@field offsetMin {x: number, y: number}
+---@field offsetMax {x: number, y: number}
+---@field rect {x: number, y: number, width: number, height: number} read-only
+RectTransform = {}
+
+function RectTransform:ForceUpdateRectTransforms() end
+
+---@class RenderSettings
+---@field fog boolean (static)
+---@field fogMode RenderSettings.FogMode (static)
+---@field fogColor {r: number, g: number, b: number, a: number} (static)
+---@field fogDensity number (static)
+---@field fogStartDistance number (static)
+---@field fogEndDistance number (static)
+---@field FogMode RenderSettings.FogMode
+RenderSettings = {}
+
+---@enum RenderSettings.FogMode
+RenderSettings.FogMode = {
+    Linear = 1,
+    Exponential = 2,
+    ExponentialSquared = 3,
+}
+
+---@class Renderer : Component
+---@field sharedMaterial Material?
+---@field material Material?
+---@field sharedMaterials Material?[]
+---@field materials Material?[]
+---@field isVisible boolean read-only
+---@field sortingOrder integer
+---@field lightmapIndex integer
+---@field lightmapScaleOffset {x: number, y: number, z: number, w: number}
+Renderer = {}
+
+---@class ResourceManager : Manager
+ResourceManager = {}
+
+---@param arg1 string
+---@param arg2 function
+function ResourceManager:Initialize(arg1, arg2) end
+
+---@param arg1 string
+---@param arg2 string
+---@param arg3 function
+---@overload fun(self: ResourceManager, arg1: string, arg2: string[], arg3: function)
+function ResourceManager:LoadPrefab(arg1, arg2, arg3) end
+
+---@param arg1 string
+---@param arg2 string[]
+---@param arg3 function
+function ResourceManager:LoadLuaPrefab(arg1, arg2, arg3) end
+
+---@param arg1 string
+function ResourceManager:UnloadAssetBundle(arg1) end
+
+---@param arg1 string
+---@return Object? result
+function ResourceManager:ResourceLoad(arg1) end
+
+---@class RotationTween : Tween
+---@field from {x: number, y: number, z: number}
+---@field to {x: number, y: number, z: number}
+RotationTween = {}
+
+---@param arg1 SceneObject?
+---@param arg2 number
+---@param arg3_x number
+---@param arg3_y number
+---@param arg3_z number
+---@param arg3_w number
+---@return RotationTween? result
+function RotationTween.Begin(arg1, arg2, arg3_x, arg3_y, arg3_z, arg3_w) end
+
+---Sample: a box of a size and colour for the cameras to draw.
+---@class SampleBox : Component
+---@field size {x: number, y: number, z: number}
+---@field color {r: number, g: number, b: number, a: number}
+SampleBox = {}
+
+---Sample: moves its object around a centre point.
+---@class SampleOrbiter : Component
+---@field center {x: number, y: number, z: number}
+---@field radius number
+---@field period number
+SampleOrbiter = {}
+
+---Sample: logs a watched object's pose at an interval and may end the run.
+---@class SampleReporter : Component
+---@field watched Transform?
+---@field interval number
+---@field quitAfter number
+SampleReporter = {}
+
+---Sample: turns its object about its up axis.
+---@class SampleSpinner : Component
+---@field degreesPerSecond number
+SampleSpinner = {}
+
+---@class ScaleTween : Tween
+---@field from {x: number, y: number, z: number}
+---@field to {x: number, y: number, z: number}
+ScaleTween = {}
+
+---@param arg1 SceneObject?
+---@param arg2 number
+---@param arg3_x number
+---@param arg3_y number
+---@param arg3_z number
+---@return ScaleTween? result
+function ScaleTween.Begin(arg1, arg2, arg3_x, arg3_y, arg3_z) end
+
+---Copies and destruction of scene objects.
+---@class Scene
+Scene = {}
+
+---@param arg1 Object?
+---@return SceneObject? result
+---@overload fun(arg1: Object?, arg2: Transform?): SceneObject?
+function Scene.Instantiate(arg1) end
+
+---@param arg1 Object?
+function Scene.Destroy(arg1) end
+
+---@class SceneAsset : Object
+SceneAsset = {}
+
+---A node of the scene: name, tag, layer, active flag, a transform and components.
+---@class SceneObject : Object
+---@field tag string
+---@field layer integer
+---@field transform Transform? read-only
+---@field activeSelf boolean read-only
+---@field activeInHierarchy boolean read-only
+SceneObject = {}
+
+---@param arg1 string
+---@return SceneObject? result
+function SceneObject.New(arg1) end
+
+---@param arg1 string
+---@return SceneObject? result
+function SceneObject.Find(arg1) end
+
+---@param arg1 string
+---@return SceneObject? result
+function SceneObject.FindWithTag(arg1) end
+
+---@param arg1 boolean
+function SceneObject:SetActive(arg1) end
+
+---@param arg1 string
+---@return boolean result
+function SceneObject:CompareTag(arg1) end
+
+---@param arg1 table
+---@return Component? result
+function SceneObject:AddComponent(arg1) end
+
+---@param arg1 table
+---@return Component? result
+function SceneObject:GetComponent(arg1) end
+
+---@param arg1 table
+---@return Component? result
+---@overload fun(self: SceneObject, arg1: table, arg2: boolean): Component?
+function SceneObject:GetComponentInChildren(arg1) end
+
+---@class Screen
+---@field width integer read-only (static)
+---@field height integer read-only (static)
+---@field sleepTimeout integer (static)
+Screen = {}
+
+Screen.NEVER_SLEEP = -1
+
+Screen.SYSTEM_SETTING = -2
+
+---@param arg1 integer
+---@param arg2 integer
+function Screen.SetResolution(arg1, arg2) end
+
+---@class Selectable : UiComponent
+---@field interactable boolean
+---@field targetGraphic Graphic?
+Selectable = {}
+
+---@return boolean result
+function Selectable:IsInteractable() end
+
+function Selectable:Select() end
+
+---@class Shader
+---@field name string read-only
+Shader = {}
+
+---@param arg1 string
+---@return Shader? result
+function Shader.Find(arg1) end
+
+---@param arg1 string
+---@return integer result
+function Shader.PropertyId(arg1) end
+
+---@class SkinnedMeshRenderer : Renderer
+---@field sharedMesh Mesh?
+---@field bones Transform?[]
+SkinnedMeshRenderer = {}
+
+---@class Slider : Selectable
+---@field value number
+---@field minValue number
+---@field maxValue number
+---@field wholeNumbers boolean
+---@field normalizedValue number
+---@field fillRect RectTransform?
+Slider = {}
+
+---@param arg1 number
+function Slider:SetValueWithoutNotify(arg1) end
+
+---@class SphereCollider : Collider
+---@field radius number
+SphereCollider = {}
+
+---@class Sprite
+---@field texture Texture? read-only
+---@field rect {x: number, y: number, width: number, height: number} read-only
+---@field pivot {x: number, y: number} read-only
+---@field name string read-only
+Sprite = {}
+
+---A template asset: instantiate it with Scene.Instantiate.
+---@class Template : Object
+Template = {}
+
+---@class Text : MaskableGraphic
+---@field text string
+---@field fontSize integer
+---@field alignment Text.TextAnchor
+---@field TextAnchor Text.TextAnchor
+Text = {}
+
+---@enum Text.TextAnchor
+Text.TextAnchor = {
+    UpperLeft = 0,
+    UpperCenter = 1,
+    UpperRight = 2,
+    MiddleLeft = 3,
+    MiddleCenter = 4,
+    MiddleRight = 5,
+    LowerLeft = 6,
+    LowerCenter = 7,
+    LowerRight = 8,
+}
+
+---@class TextAsset : Object
+---@field text string read-only
+---@field bytes string read-only
+---@field name string read-only
+TextAsset = {}
+
+---@class Texture
+---@field width integer read-only
+---@field height integer read-only
+Texture = {}
+
+---@param arg1 string
+---@return boolean result
+function Texture:LoadImage(arg1) end
+
+---@return string result
+function Texture:EncodeToPNG() end
+
+---@param arg1 integer
+---@param arg2 integer
+---@return number result_r
+---@return number result_g
+---@return number result_b
+---@return number result_a
+function Texture:GetPixel(arg1, arg2) end
+
+---@param arg1 integer
+---@param arg2 integer
+---@param arg3_r number
+---@param arg3_g number
+---@param arg3_b number
+---@param arg3_a number
+function Texture:SetPixel(arg1, arg2, arg3_r, arg3_g, arg3_b, arg3_a) end
+
+function Texture:Apply() end
+
+---@param arg1 integer
+---@param arg2 integer
+function Texture:Reinitialize(arg1, arg2) end
+
+---@class ThreadManager : Manager
+ThreadManager = {}
+
+---@class TimerInfo
+---@field tick integer
+---@field stop boolean
+---@field delete boolean
+---@field target Object?
+---@field className string
+TimerInfo = {}
+
+---@class Toggle : Selectable
+---@field toggleTransition Toggle.ToggleTransition
+---@field isOn boolean
+---@field graphic Graphic?
+---@field group ToggleGroup?
+---@field ToggleTransition Toggle.ToggleTransition
+Toggle = {}
+
+---@enum Toggle.ToggleTransition
+Toggle.ToggleTransition = {
+    None = 0,
+    Fade = 1,
+}
+
+---@param arg1 boolean
+function Toggle:SetIsOnWithoutNotify(arg1) end
+
+---@class ToggleGroup : UiComponent
+---@field allowSwitchOff boolean
+ToggleGroup = {}
+
+---@return boolean result
+function ToggleGroup:AnyTogglesOn() end
+
+function ToggleGroup:SetAllTogglesOff() end
+
+---file, folder, text, time and platform helpers
+---@class Tools
+---@field isApplePlatform boolean read-only (static)
+---@field isAndroidPlatform boolean read-only (static)
+---@field isEditorPlatform boolean read-only (static)
+Tools = {}
+
+---@param arg1 string
+---@return string[] result
+function Tools.FindAllFile(arg1) end
+
+---@param arg1 string
+---@return boolean result
+function Tools.ExistsFile(arg1) end
+
+---@param arg1 string
+function Tools.DeleteFile(arg1) end
+
+---@param arg1 string
+---@param arg2 string
+---@param arg3 boolean
+function Tools.CopyFile(arg1, arg2, arg3) end
+
+---@param arg1 string
+---@return string result
+function Tools.GetFileName(arg1) end
+
+---@param arg1 string
+---@return string result
+function Tools.GetDirectoryName(arg1) end
+
+---@param arg1 string
+---@return boolean result
+function Tools.ExistsDirectory(arg1) end
+
+---@param arg1 string
+function Tools.DeleteDirectory(arg1) end
+
+---@param arg1 string
+function Tools.CreateDirectory(arg1) end
+
+---@param arg1 string
+---@param arg2 string
+---@param arg3 boolean
+function Tools.CopyDirectory(arg1, arg2, arg3) end
+
+---@param arg1 string
+---@return string result
+function Tools.ReadAllText(arg1) end
+
+---@param arg1 string
+---@param arg2 string
+function Tools.WriteAllText(arg1, arg2) end
+
+---@param arg1 string
+---@param arg2 string
+function Tools.WriteAllBytes(arg1, arg2) end
+
+---@param arg1 string
+---@return string result
+function Tools.ReadContentFileText(arg1) end
+
+---@param arg1 string
+---@param arg2 string
+---@param arg3 string
+---@return string result
+function Tools.ReadByteFromFileImm(arg1, arg2, arg3) end
+
+---@param arg1 string
+---@param arg2 string
+---@param arg3 string
+---@return string result
+function Tools.ReadAllTextBySearch(arg1, arg2, arg3) end
+
+---@param arg1 string
+---@param arg2 string
+function Tools.Compress(arg1, arg2) end
+
+---@param arg1 string
+---@param arg2 string
+---@return boolean result
+function Tools.Decompress(arg1, arg2) end
+
+---@param arg1 string
+---@return string result
+function Tools.Encode(arg1) end
+
+---@param arg1 string
+---@return string result
+function Tools.Decode(arg1) end
+
+---@return integer result
+function Tools.getNowTicks() end
+
+---@return string result
+function Tools.getUID() end
+
+---@param arg1 Object?
+---@return string result
+function Tools.getStringFromAsset(arg1) end
+
+---@param arg1 string
+---@param arg2 string
+function Tools.SendMessageCommand(arg1, arg2) end
+
+---@param arg1 Transform?
+---@param arg2 Shader?
+function Tools.setShaderInChildren(arg1, arg2) end
+
+---@param arg1 Material?
+---@param arg2 Shader?
+function Tools.resetMat(arg1, arg2) end
+
+---@param arg1 SceneObject?
+---@param arg2 Material?
+function Tools.setSkinnedMeshRendererMatieralInChildren(arg1, arg2) end
+
+---@param arg1 Transform?
+---@param arg2 integer
+function Tools.setLayerInChildren(arg1, arg2) end
+
+---@param arg1 AnimationStateMachine?
+---@param arg2 string
+---@return number result
+function Tools.GetAnimClipLenght(arg1, arg2) end
+
+---@param arg1 SceneObject?
+---@param arg2 number
+---@param arg3 number
+---@param arg4 number
+function Tools.SetLocalPosition(arg1, arg2, arg3, arg4) end
+
+---@param arg1 SceneObject?
+---@param arg2 number
+---@param arg3 number
+---@param arg4 number
+function Tools.SetPosition(arg1, arg2, arg3, arg4) end
+
+---@param arg1 SceneObject?
+---@param arg2 number
+---@param arg3 number
+---@param arg4 number
+function Tools.SetLocalScale(arg1, arg2, arg3, arg4) end
+
+---@param arg1 SceneObject?
+---@return number out1
+---@return number out2
+---@return number out3
+function Tools.GetLocalPosition(arg1) end
+
+---@param arg1 SceneObject?
+---@return number out1
+---@return number out2
+---@return number out3
+function Tools.GetPosition(arg1) end
+
+---@param arg1 Transform?
+---@param arg2 integer
+---@param arg3 number
+---@param arg4 number
+---@param arg5 number
+---@param arg6 number
+function Tools.ChangeMaterialColor(arg1, arg2, arg3, arg4, arg5, arg6) end
+
+---@param arg1 Transform?
+---@param arg2 integer
+---@return number out1
+---@return number out2
+---@return number out3
+---@return number out4
+function Tools.GetMaterialColor(arg1, arg2) end
+
+---@param arg1_x number
+---@param arg1_y number
+---@param arg1_z number
+---@param arg2_x number
+---@param arg2_y number
+---@param arg2_z number
+function Tools.DrawLine(arg1_x, arg1_y, arg1_z, arg2_x, arg2_y, arg2_z) end
+
+---@param arg1_x number
+---@param arg1_y number
+---@param arg1_z number
+---@param arg2_x number
+---@param arg2_y number
+---@param arg2_z number
+function Tools.DrawRay(arg1_x, arg1_y, arg1_z, arg2_x, arg2_y, arg2_z) end
+
+---Position, rotation and scale of a scene object relative to its parent.
+---@class Transform : Component
+---@field parent Transform? read-only
+---@field childCount integer read-only
+---@field sceneObject SceneObject? read-only
+Transform = {}
+
+---@param arg1 Transform?
+---@overload fun(self: Transform, arg1: Transform?, arg2: boolean)
+function Transform:SetParent(arg1) end
+
+---@param arg1 string
+---@return Transform? result
+function Transform:Find(arg1) end
+
+---@param arg1 integer
+---@return Transform? result
+function Transform:GetChild(arg1) end
+
+---@return number result_x
+---@return number result_y
+---@return number result_z
+function Transform:GetPosition() end
+
+---@param arg1_x number
+---@param arg1_y number
+---@param arg1_z number
+function Transform:SetPosition(arg1_x, arg1_y, arg1_z) end
+
+---@return number result_x
+---@return number result_y
+---@return number result_z
+function Transform:GetLocalPosition() end
+
+---@param arg1_x number
+---@param arg1_y number
+---@param arg1_z number
+function Transform:SetLocalPosition(arg1_x, arg1_y, arg1_z) end
+
+---@return number result_x
+---@return number result_y
+---@return number result_z
+function Transform:GetEulerAngles() end
+
+---@param arg1_x number
+---@param arg1_y number
+---@param arg1_z number
+function Transform:SetEulerAngles(arg1_x, arg1_y, arg1_z) end
+
+---@return number result_x
+---@return number result_y
+---@return number result_z
+function Transform:GetLocalEulerAngles() end
+
+---@param arg1_x number
+---@param arg1_y number
+---@param arg1_z number
+function Transform:SetLocalEulerAngles(arg1_x, arg1_y, arg1_z) end
+
+---@return number result_x
+---@return number result_y
+---@return number result_z
+function Transform:GetLocalScale() end
+
+---@param arg1_x number
+---@param arg1_y number
+---@param arg1_z number
+function Transform:SetLocalScale(arg1_x, arg1_y, arg1_z) end
+
+---@return number result_x
+---@return number result_y
+---@return number result_z
+function Transform:GetForward() end
+
+---@return integer result
+function Transform:GetSiblingIndex() end
+
+---@param arg1 integer
+function Transform:SetSiblingIndex(arg1) end
+
+---@class Tween : Component
+---@field method Tween.Method
+---@field style Tween.Style
+---@field animationCurve {keys: {time: number, value: number, inTangent: number, outTangent: number}[], preWrapMode: integer, postWrapMode: integer}
+---@field ignoreTimeScale boolean
+---@field delay number
+---@field duration number
+---@field tweenGroup integer
+---@field tweenFactor number
+---@field Method Tween.Method
+---@field Style Tween.Style
+Tween = {}
+
+---@enum Tween.Method
+Tween.Method = {
+    Linear = 0,
+    EaseIn = 1,
+    EaseOut = 2,
+    EaseInOut = 3,
+    BounceIn = 4,
+    BounceOut = 5,
+}
+
+---@enum Tween.Style
+Tween.Style = {
+    Once = 0,
+    Loop = 1,
+    PingPong = 2,
+}
+
+function Tween:ResetToBeginning() end
+
+function Tween:PlayForward() end
+
+function Tween:PlayReverse() end
+
+---@param arg1 boolean
+function Tween:Play(arg1) end
+
+function Tween:Stop() end
+
+function Tween:Toggle() end
+
+---device identity and its MD5 forms
+---@class UUID
+---@field uuid string read-only (static)
+---@field uuidMd5 string read-only (static)
+---@field uid string read-only (static)
+---@field uidMd5 string read-only (static)
+UUID = {}
+
+---@return string result
+function UUID.getMacAddress() end
+
+---@class UiComponent : Component
+UiComponent = {}
+
+---@return boolean result
+function UiComponent:IsActive() end
+
+---@class Util
+---@field NetAvailable boolean read-only (static)
+---@field IsWifi boolean read-only (static)
+Util = {}
+
+---@param arg1 string
+---@param arg2 string
+---@param ... any
+---@return any result
+function Util.CallMethod(arg1, arg2, ...) end
+
+---@return boolean result
+function Util.CheckEnvironment() end
+
+---@param arg1 SceneObject?
+---@param arg2 table
+---@return LuaBehaviour? result
+function Util.AddLuaScript(arg1, arg2) end
+
+---@param ... any
+---@return integer result
+function Util.Int(...) end
+
+---@param ... any
+---@return integer result
+function Util.Long(...) end
+
+---@param ... any
+---@return number result
+function Util.Float(...) end
+
+---@param arg1 integer
+---@param arg2 integer
+---@return integer result
+---@overload fun(arg1: number, arg2: number): number
+function Util.Random(arg1, arg2) end
+
+---@return integer result
+function Util.GetTime() end
+
+---@param arg1 string
+---@return string result
+function Util.Uid(arg1) end
+
+---@param arg1 Object?
+---@param arg2 string
+---@return SceneObject? result
+function Util.Child(arg1, arg2) end
+
+---@param arg1 Object?
+---@param arg2 string
+---@return SceneObject? result
+function Util.Peer(arg1, arg2) end
+
+---@param arg1 Object?
+---@param arg2 string
+---@param arg3 table
+---@return Component? result
+function Util.Get(arg1, arg2, arg3) end
+
+---@param arg1 Object?
+---@param arg2 table
+---@return Component? result
+function Util.Add(arg1, arg2) end
+
+---@param arg1 Object?
+function Util.ClearChild(arg1) end
+
+---@param arg1 string
+---@return string result
+function Util.md5(arg1) end
+
+---@param arg1 string
+---@return string result
+function Util.md5file(arg1) end
+
+---@param arg1 string
+---@return string result
+function Util.md5Byte(arg1) end
+
+---@param arg1 string
+---@param arg2 string
+---@return any result
+function Util.ReadZipBytes(arg1, arg2) end
+
+---@param arg1 string
+---@return string result
+function Util.GetFileText(arg1) end
+
+---@param arg1 string
+function Util.Log(arg1) end
+
+---@param arg1 string
+function Util.LogWarning(arg1) end
+
+---@param arg1 string
+function Util.LogError(arg1) end
+
+function Util.ClearMemory() end
+
+---@return integer result
+function Util.CheckRuntimeFile() end
+
+---@class View : Base
+View = {}
+
+---@class WalkableMesh : Component
+---@field walkable boolean
+WalkableMesh = {}
+
+---the older archive helper with in-memory forms
+---@class ZIP
+---@field DirectorySeparatorChar string read-only (static)
+ZIP = {}
+
+---@param arg1 string
+---@return string result
+function ZIP.checkFileSeparatorChar(arg1) end
+
+---@param arg1 string
+---@return string result
+function ZIP.checkDirectorSeparatorChar(arg1) end
+
+---@param arg1 string
+---@param arg2 string
+---@param arg3 integer
+function ZIP.compress(arg1, arg2, arg3) end
+
+---@param arg1 string
+---@param arg2 string
+---@return boolean result
+---@overload fun(arg1: string): string
+function ZIP.decompress(arg1, arg2) end
+
+---packs folders into ZIP archives and unpacks them
+---@class ZIP2
+---@field DirectorySeparatorChar string read-only (static)
+ZIP2 = {}
+
+---@param arg1 string
+---@return string result
+function ZIP2.checkFileSeparatorChar(arg1) end
+
+---@param arg1 string
+---@return string result
+function ZIP2.checkDirectorSeparatorChar(arg1) end
+
+---@param arg1 string
+---@param arg2 string
+---@param arg3 integer
+function ZIP2.compress(arg1, arg2, arg3) end
+
+---@param arg1 string
+---@param arg2 string
+---@return boolean result
+function ZIP2.decompress(arg1, arg2) end

@@ -1,5 +1,6 @@
 // Character controllers among static colliders against one raw capsule sweep per controller, and
 // trigger contact steps from 1,000 to 5,000 colliders (growth should be near linear), with ratios.
+#include "support/RatioReporter.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
@@ -24,6 +25,8 @@ using namespace engine;
 
 namespace
 {
+using tessary::bench::PrintRatio;
+using tessary::bench::RatioReporter;
 
 // 2,000 static boxes scattered over a 200 m square on a ground, and the controllers among them.
 struct ControllerScene
@@ -187,26 +190,7 @@ BENCHMARK(BM_RawCapsuleSweep)->Arg(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TriggerStep)->Arg(1000)->Arg(2000)->Arg(5000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BulletDetectionOnly)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond);
 
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    std::map<std::string, double> times;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            times[r.benchmark_name()] = r.GetAdjustedRealTime();
-    }
-};
 
-void PrintRatio(const RatioReporter& r, const char* what, const std::string& a, const std::string& b,
-                double scaleB, const char* target)
-{
-    auto ia = r.times.find(a), ib = r.times.find(b);
-    if (ia == r.times.end() || ib == r.times.end() || ib->second <= 0)
-        return;
-    std::printf("ratio %-62s %7.2fx  (%s)\n", what, ia->second / (ib->second * scaleB), target);
-}
 
 } // namespace
 
@@ -218,7 +202,7 @@ int main(int argc, char** argv)
     std::printf("\n");
     auto it = reporter.times.find("BM_ControllersSimpleMove/1000");
     if (it != reporter.times.end())
-        std::printf("controller SimpleMove: %.2f us per controller per frame\n", it->second / 1000.0);
+        std::printf("controller SimpleMove: %.2f us per controller per frame\n", it->second * 1e6 / 1000.0);
     PrintRatio(reporter, "SimpleMove per controller / one raw capsule sweep", "BM_ControllersSimpleMove/1000",
                "BM_RawCapsuleSweep/1000", 1.0, "a move is 3 sweeps + 1 overlap test: ~4");
     PrintRatio(reporter, "trigger step 5,000 colliders / 1,000", "BM_TriggerStep/5000", "BM_TriggerStep/1000",

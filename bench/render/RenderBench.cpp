@@ -1,4 +1,5 @@
 // Visibility, curve evaluation and the software rasterizer against their floors, ratios printed.
+#include "support/RatioReporter.h"
 #include "engine/anim/KeyframeCurve.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -26,6 +27,8 @@ using namespace engine;
 
 namespace
 {
+using tessary::bench::PrintRatio;
+using tessary::bench::RatioReporter;
 
 struct BoxField
 {
@@ -162,27 +165,7 @@ BENCHMARK(BM_HandCubic);
 BENCHMARK(BM_RasterizeBoxes)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClearImage)->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    std::map<std::string, double> times;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            times[r.benchmark_name()] =
-                r.GetAdjustedRealTime() * (r.time_unit == benchmark::kMillisecond ? 1000.0 : 1.0);
-    }
-};
 
-void PrintRatio(const RatioReporter& r, const char* what, const std::string& a, const std::string& b,
-                const char* target)
-{
-    auto ia = r.times.find(a), ib = r.times.find(b);
-    if (ia == r.times.end() || ib == r.times.end() || ib->second <= 0)
-        return;
-    std::printf("ratio %-58s %8.2fx  (%s)\n", what, ia->second / ib->second, target);
-}
 
 } // namespace
 

@@ -40,12 +40,18 @@ bool Function::Push(lua_State* L) const
 bool Function::CallRef(const StateCore& core, int ref)
 {
     lua_State* L = core.L;
-    const int handler = lua_tocfunction(L, 1) == core.traceback ? 1 : PrepareHandler(L, core);
+    // Slot 1 holds the handler at the host's top level (the State keeps it there); anywhere else it
+    // is pushed for this one call.
+    const bool pushed = lua_tocfunction(L, 1) != core.traceback;
+    if (pushed)
+        lua_rawgeti(L, LUA_REGISTRYINDEX, core.tracebackRef);
+    const int handler = pushed ? lua_gettop(L) : 1;
     lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+    // With no results the call leaves the stack as it found it, or the error, which ReportError pops.
     const int status = lua_pcall(L, 0, 0, handler);
     if (status != 0)
         ReportError(L, status);
-    if (handler != 1)
+    if (pushed)
         lua_pop(L, 1);
     return status == 0;
 }
@@ -54,19 +60,48 @@ bool Function::Call(const Args& args, Args* results) const
 {
     if (!IsValid())
         return false;
-    lua_State* L = m_Data->core->L;
-    const int base = lua_gettop(L);
-    const int handler = PrepareHandler(L, *m_Data->core);
-    lua_rawgeti(L, LUA_REGISTRYINDEX, m_Data->ref);
-    const int first = lua_gettop(L) + 1;
-    const int n = args.Push(L);
-    const int status = lua_pcall(L, n, results ? LUA_MULTRET : 0, handler);
+    const StateCore& core = *m_Data->core;
+    lua_State* L = core.L;
+    const bool pushed = lua_tocfunction(L, 1) != core.traceback;
+    if (pushed)
+        lua_rawgeti(L, LUA_REGISTRYINDEX, core.tracebackRef);
+    const bool ok = CallAt(L, pushed ? lua_gettop(L) : 1, m_Data->ref, args, results);
+    if (pushed)
+        lua_pop(L, 1);
+    return ok;
+}
+
+namespace
+{
+// Puts the stack back to where a call with results began, also when reading them throws.
+struct RestoreTop
+{
+    lua_State* L;
+    int top;
+    ~RestoreTop() { lua_settop(L, top); }
+};
+} // namespace
+
+bool Function::CallAt(lua_State* L, int handler, int ref, const Args& args, Args* results)
+{
+    if (!results)
+    {
+        lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+        const int status = lua_pcall(L, args.Push(L), 0, handler);
+        if (status != 0)
+            ReportError(L, status);
+        return status == 0;
+    }
+    const RestoreTop restore{L, lua_gettop(L)};
+    lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+    const int status = lua_pcall(L, args.Push(L), LUA_MULTRET, handler);
     if (status != 0)
+    {
         ReportError(L, status);
-    else if (results)
-        *results = Args::FromStack(L, first - 1);
-    lua_settop(L, base);
-    return status == 0;
+        return false;
+    }
+    *results = Args::FromStack(L, restore.top + 1);
+    return true;
 }
 
 } // namespace lua

@@ -27,8 +27,8 @@ public:
     lua_State* GetState() const { return m_Data ? m_Data->State() : nullptr; }
     bool Push(lua_State* L) const;
 
-    // Returns false when the function is empty or raised an error (already logged). Inline: this
-    // is the per-frame callback path.
+    // Returns false when the function is empty or raised an error (already logged). Each call finds
+    // the traceback handler for itself; many calls in a row are cheaper through a CallBatch.
     bool Call() const
     {
         const RefData* data = m_Data.get();
@@ -55,7 +55,10 @@ public:
     bool operator==(const Function& o) const { return m_Data == o.m_Data; }
 
 private:
+    friend class CallBatch;
     static bool CallRef(const StateCore& core, int ref);
+    // The call against the handler at `handler`; the stack is left as it was.
+    static bool CallAt(lua_State* L, int handler, int ref, const Args& args, Args* results);
 
     std::shared_ptr<RefData> m_Data;
 };

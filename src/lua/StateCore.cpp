@@ -43,6 +43,12 @@ int PrepareHandler(lua_State* L, const StateCore& core)
     return lua_gettop(L);
 }
 
+bool IsHandlerAt(const StateCore& core, int index)
+{
+    return core.L && index > 0 && index <= lua_gettop(core.L) &&
+           lua_tocfunction(core.L, index) == core.traceback;
+}
+
 namespace
 {
 struct ProtectedCall

@@ -17,6 +17,8 @@ struct StateCore : std::enable_shared_from_this<StateCore>
     // The handler itself. The State also keeps it at the bottom of the main stack, so that calls
     // from the host's top level need not push it each time.
     int (*traceback)(lua_State*) = nullptr;
+    // Stack index of the handler the frame's CallBatch keeps while the frame runs, 0 when none.
+    int frameHandler = 0;
 };
 
 // Runs `body` as a protected call (lua_cpcall): a metamethod that raises inside it is logged and
@@ -25,6 +27,9 @@ bool Protected(lua_State* L, void (*body)(lua_State* L, void* data), void* data)
 
 // Makes the traceback handler available for a protected call and answers its stack index.
 int PrepareHandler(lua_State* L, const StateCore& core);
+
+// True when the traceback handler is at `index` of the current level (a check for debug builds).
+bool IsHandlerAt(const StateCore& core, int index);
 
 // The core of the interpreter that owns `L` (null when `L` is not one of ours).
 std::shared_ptr<StateCore> CoreOf(lua_State* L);

@@ -8,6 +8,7 @@
 #include "framework/AppFacade.h"
 #include "framework/LuaManager.h"
 #include "framework/ManagerName.h"
+#include "lua/CallBatch.h"
 #include "lua/Convert.h"
 #include "scripting/Util.h"
 
@@ -124,19 +125,19 @@ lua::Args LuaBehaviour::CallMethod(const std::string& func, const lua::Args& arg
 
 void LuaBehaviour::CallWithSelf(int functionRef) const
 {
-    lua_State* L = m_Core ? m_Core->L : nullptr;
+    const lua::StateCore* core = m_Core.get();
+    lua_State* L = core ? core->L : nullptr;
     if (!L || !initialize || functionRef < 0)
         return;
-    const int handler = lua::PrepareHandler(L, *m_Core);
-    lua_rawgeti(L, LUA_REGISTRYINDEX, functionRef);
-    // The table may have been replaced (setLuaScript, or the field from a script): read it as it is now.
-    luaTableObject.Push(L);
-    // With no results the call leaves the stack as it found it, or the error, which ReportError pops.
-    const int status = lua_pcall(L, 1, 0, handler);
-    if (status != 0)
-        lua::ReportError(L, status);
-    if (handler != 1)
-        lua_pop(L, 1);
+    // The table may have been replaced (setLuaScript, or the field from a script) or released: take
+    // it as it is now.
+    const int self = luaTableObject.GetState() ? luaTableObject.GetRef() : -1;
+    // During the frame the looper's batch keeps the handler for every behaviour; outside it (no
+    // looper on this interpreter) the call finds the handler for itself.
+    if (const int handler = lua::FrameHandler(*core))
+        lua::CallBatch::CallWithSelfAt(L, handler, functionRef, self);
+    else
+        lua::CallBatch(m_Core).CallWithSelf(functionRef, self);
 }
 
 void LuaBehaviour::Start()

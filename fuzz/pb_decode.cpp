@@ -87,7 +87,21 @@ lua_State* State()
     static lua_State* L = []
     {
         engine::Log::SetConsoleEnabled(false);
-        lua_State* s = luaL_newstate();
+        // The Lua heap on the ordinary allocator, so the leak checker sees what Lua holds: with the
+        // interpreter's own allocator everything the module keeps would look leaked.
+        lua_State* s = lua_newstate(
+            [](void*, void* block, size_t, size_t size) -> void*
+            {
+                if (size == 0)
+                {
+                    std::free(block);
+                    return nullptr;
+                }
+                return std::realloc(block, size);
+            },
+            nullptr);
+        if (!s)
+            s = luaL_newstate();
         luaL_openlibs(s);
         lua_pushcfunction(s, luaopen_pb);
         lua_call(s, 0, 1);
@@ -108,8 +122,8 @@ lua_State* State()
             end
         )");
         lua_setglobal(s, "check");
-        // The module's objects live in the Lua heap, which the leak checker cannot see into;
-        // closing the state at exit frees them, so what is still reported is a real leak.
+        // Closing the state at exit frees what the module holds, so what is still reported is a real
+        // leak.
         std::atexit([] { lua_close(State()); });
         return s;
     }();

@@ -16,7 +16,7 @@ namespace engine
 
 SceneObject* BaseEventData::selectedObject() const
 {
-    return m_System ? m_System->currentSelectedGameObject() : nullptr;
+    return m_System ? m_System->currentSelected() : nullptr;
 }
 
 EventSystem::EventSystem(World& world) : m_World(world), m_Module(*this) {}
@@ -27,7 +27,7 @@ EventSystem* EventSystem::current()
     return w ? &w->GetSystem<EventSystem>() : nullptr;
 }
 
-void EventSystem::SetSelectedGameObject(SceneObject* selected, BaseEventData* eventData)
+void EventSystem::SetSelected(SceneObject* selected, BaseEventData* eventData)
 {
     if (m_SelectionGuard)
     {
@@ -49,9 +49,9 @@ void EventSystem::SetSelectedGameObject(SceneObject* selected, BaseEventData* ev
     m_SelectionGuard = false;
 }
 
-void EventSystem::SetSelectedGameObject(SceneObject* selected)
+void EventSystem::SetSelected(SceneObject* selected)
 {
-    SetSelectedGameObject(selected, nullptr);
+    SetSelected(selected, nullptr);
 }
 
 void EventSystem::RaycastAll(const Vector2& screenPoint, std::vector<RaycastResult>& results)

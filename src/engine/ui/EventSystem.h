@@ -30,10 +30,10 @@ public:
     // Whether the module runs each frame.
     bool enabled = true;
 
-    SceneObject* currentSelectedGameObject() const { return m_Selected.Get(); }
+    SceneObject* currentSelected() const { return m_Selected.Get(); }
     // Deselects the old object and selects the new one (each told with `eventData`).
-    void SetSelectedGameObject(SceneObject* selected, BaseEventData* eventData);
-    void SetSelectedGameObject(SceneObject* selected);
+    void SetSelected(SceneObject* selected, BaseEventData* eventData);
+    void SetSelected(SceneObject* selected);
     bool alreadySelecting() const { return m_SelectionGuard; }
 
     // Every graphic under the point, the topmost first.

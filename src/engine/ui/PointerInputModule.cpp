@@ -67,7 +67,7 @@ void PointerInputModule::Reset()
 
 void PointerInputModule::Process(const PointerSample& sample)
 {
-    SceneObject* selected = m_System.currentSelectedGameObject();
+    SceneObject* selected = m_System.currentSelected();
     if (selected)
     {
         BaseEventData data(&m_System);
@@ -127,8 +127,8 @@ void PointerInputModule::ProcessPress(PointerEventData& d, bool pressed, bool re
         d.pressPosition = d.position;
 
         // A press elsewhere than the selected object deselects it.
-        if (EventDispatch::GetEventHandler<SelectHandler>(over) != m_System.currentSelectedGameObject())
-            m_System.SetSelectedGameObject(nullptr, &d);
+        if (EventDispatch::GetEventHandler<SelectHandler>(over) != m_System.currentSelected())
+            m_System.SetSelected(nullptr, &d);
 
         SceneObject* newPressed = EventDispatch::ExecuteHierarchy<PointerDownHandler>(
             over, d, [](PointerDownHandler& h, PointerEventData& e) { h.OnPointerDown(e); });
@@ -243,21 +243,21 @@ void PointerInputModule::HandlePointerExitAndEnter(PointerEventData& d, SceneObj
 
 void PointerInputModule::SendNavigation(const PointerSample& sample)
 {
-    SceneObject* selected = m_System.currentSelectedGameObject();
+    SceneObject* selected = m_System.currentSelected();
     if (!selected)
         return;
     BaseEventData data(&m_System);
     if (sample.submit)
         EventDispatch::Execute<SubmitHandler>(selected, data,
                                               [](SubmitHandler& h, BaseEventData& d) { h.OnSubmit(d); });
-    if (sample.cancel && (selected = m_System.currentSelectedGameObject()))
+    if (sample.cancel && (selected = m_System.currentSelected()))
         EventDispatch::Execute<CancelHandler>(selected, data,
                                               [](CancelHandler& h, BaseEventData& d) { h.OnCancel(d); });
     // A move is sent when the axes leave the rest position, not on every held frame.
     bool moving = sample.move.x != 0.0f || sample.move.y != 0.0f;
     bool wasMoving = m_LastMove.x != 0.0f || m_LastMove.y != 0.0f;
     m_LastMove = sample.move;
-    if (!moving || wasMoving || !(selected = m_System.currentSelectedGameObject()))
+    if (!moving || wasMoving || !(selected = m_System.currentSelected()))
         return;
     AxisEventData axis(&m_System);
     axis.moveVector = sample.move;

@@ -35,8 +35,8 @@ void Selectable::SetInteractable(bool interactable)
     {
         m_PointerDown = false;
         if (EventSystem* es = EventSystem::current();
-            es && es->currentSelectedGameObject() == GetSceneObject())
-            es->SetSelectedGameObject(nullptr);
+            es && es->currentSelected() == GetSceneObject())
+            es->SetSelected(nullptr);
     }
     UpdateState();
 }
@@ -94,7 +94,7 @@ void Selectable::Select()
     EventSystem* es = EventSystem::current();
     if (!es || es->alreadySelecting())
         return;
-    es->SetSelectedGameObject(GetSceneObject());
+    es->SetSelected(GetSceneObject());
 }
 
 Selectable* Selectable::FindSelectable(const Vector3& direction) const
@@ -175,7 +175,7 @@ void Selectable::OnMove(AxisEventData& eventData)
     if (next && eventData.eventSystem())
     {
         eventData.Use();
-        eventData.eventSystem()->SetSelectedGameObject(next->GetSceneObject(), &eventData);
+        eventData.eventSystem()->SetSelected(next->GetSceneObject(), &eventData);
     }
 }
 
@@ -184,7 +184,7 @@ void Selectable::OnPointerDown(PointerEventData& eventData)
     if (eventData.button != InputButton::Left)
         return;
     if (IsInteractable() && navigation != NavigationMode::None && eventData.eventSystem())
-        eventData.eventSystem()->SetSelectedGameObject(GetSceneObject(), &eventData);
+        eventData.eventSystem()->SetSelected(GetSceneObject(), &eventData);
     m_PointerDown = true;
     UpdateState();
 }
@@ -241,8 +241,8 @@ void Selectable::OnDisable()
     m_PointerInside = false;
     if (m_HasSelection)
         if (EventSystem* es = EventSystem::current();
-            es && es->currentSelectedGameObject() == GetSceneObject())
-            es->SetSelectedGameObject(nullptr);
+            es && es->currentSelected() == GetSceneObject())
+            es->SetSelected(nullptr);
     m_HasSelection = false;
     UpdateState();
 }

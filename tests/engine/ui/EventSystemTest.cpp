@@ -173,19 +173,19 @@ TEST_F(EventSystemTest, SelectionMovesWithPressesAndReceivesSubmitAndCancel)
     Record(a);
     Record(b);
     EventSystem* es = EventSystem::current();
-    es->SetSelectedGameObject(a);
+    es->SetSelected(a);
     Feed("frame 1\nkey return down\nframe 2\nkey return up\nkey escape down\n");
     w.Step(2);
     EXPECT_EQ(events, (std::vector<std::string>{"A:select", "A:submit", "A:cancel"}));
     events.clear();
-    es->SetSelectedGameObject(b);
+    es->SetSelected(b);
     EXPECT_EQ(events, (std::vector<std::string>{"A:deselect", "B:select"}));
     // A press on nothing that can be selected clears the selection.
     events.clear();
     Feed("frame 3\npress 0 50 50\nframe 4\nrelease 0 50 50\n");
     w.Step(2);
     EXPECT_EQ(events, (std::vector<std::string>{"B:deselect"}));
-    EXPECT_EQ(es->currentSelectedGameObject(), nullptr);
+    EXPECT_EQ(es->currentSelected(), nullptr);
 }
 
 TEST_F(EventSystemTest, TouchDrivesThePointerLikeTheLeftButton)
@@ -210,7 +210,7 @@ TEST_F(EventSystemTest, MoveAxisSelectsTheNeighbourInThatDirection)
     for (SceneObject* o : {left, right, above})
         o->AddComponent<Button>();
     EventSystem* es = EventSystem::current();
-    es->SetSelectedGameObject(left);
+    es->SetSelected(left);
     Feed("frame 1\naxis Horizontal 1\n"
          "frame 2\n" // held: no second move
          "frame 3\naxis Horizontal off\n"
@@ -218,11 +218,11 @@ TEST_F(EventSystemTest, MoveAxisSelectsTheNeighbourInThatDirection)
          "frame 5\naxis Horizontal off\n"
          "frame 6\naxis Vertical 1\n");
     w.Step(2);
-    EXPECT_EQ(es->currentSelectedGameObject(), right);
+    EXPECT_EQ(es->currentSelected(), right);
     w.Step(2);
-    EXPECT_EQ(es->currentSelectedGameObject(), left);
+    EXPECT_EQ(es->currentSelected(), left);
     w.Step(2);
-    EXPECT_EQ(es->currentSelectedGameObject(), above);
+    EXPECT_EQ(es->currentSelected(), above);
 }
 
 TEST_F(EventSystemTest, QuickSecondClickCountsTwo)

@@ -123,6 +123,16 @@ lua::Args LuaBehaviour::CallMethod(const std::string& func, const lua::Args& arg
     return results;
 }
 
+namespace
+{
+// Outside a frame's batch (no looper on this interpreter) the call finds the handler for itself.
+[[gnu::noinline]] void CallWithOwnHandler(const std::shared_ptr<lua::StateCore>& core, int functionRef,
+                                          int self)
+{
+    lua::CallBatch(core).CallWithSelf(functionRef, self);
+}
+} // namespace
+
 void LuaBehaviour::CallWithSelf(int functionRef) const
 {
     const lua::StateCore* core = m_Core.get();
@@ -132,12 +142,11 @@ void LuaBehaviour::CallWithSelf(int functionRef) const
     // The table may have been replaced (setLuaScript, or the field from a script) or released: take
     // it as it is now.
     const int self = luaTableObject.GetState() ? luaTableObject.GetRef() : -1;
-    // During the frame the looper's batch keeps the handler for every behaviour; outside it (no
-    // looper on this interpreter) the call finds the handler for itself.
-    if (const int handler = lua::FrameHandler(*core))
+    // During the frame the looper's batch keeps the handler for every behaviour.
+    if (const int handler = lua::FrameHandler(*core)) [[likely]]
         lua::CallBatch::CallWithSelfAt(L, handler, functionRef, self);
     else
-        lua::CallBatch(m_Core).CallWithSelf(functionRef, self);
+        CallWithOwnHandler(m_Core, functionRef, self);
 }
 
 void LuaBehaviour::Start()

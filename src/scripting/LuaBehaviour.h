@@ -29,9 +29,20 @@ public:
     // False until the scripts are started; while false no event reaches the scripts.
     static inline bool initialize = false;
 
-    std::map<std::string, lua::Function> buttons;
+    // The table, and right after it what a frame callback reads of the behaviour, so one cache line
+    // holds all of it.
     lua::Table luaTableObject;
 
+private:
+    std::shared_ptr<lua::StateCore> m_Core;
+    // The references behind the cached frame functions, read without going through their shared
+    // records each frame; the Function members keep them alive and only OnInit and OnDestroy change them.
+    int m_UpdateRef = -1, m_FixedUpdateRef = -1, m_LateUpdateRef = -1;
+
+public:
+    std::map<std::string, lua::Function> buttons;
+
+public:
     void OnInit(const lua::Table& luatable, const std::string& text);
     void OnInit(const lua::Table& luatable) { OnInit(luatable, std::string()); }
     void setLuaScript(const lua::Table& luaTable) { luaTableObject = luaTable; }
@@ -67,10 +78,6 @@ private:
 
     lua::Function m_UpdateFun, m_FixedUpdateFun, m_LateUpdateFun, m_ColliderFun, m_TrgExitFun, m_AppFocusFun,
         m_ColliderOccurFun;
-    std::shared_ptr<lua::StateCore> m_Core;
-    // The references behind the cached frame functions, read without going through their shared
-    // records each frame; the Function members keep them alive and only OnInit and OnDestroy change them.
-    int m_UpdateRef = -1, m_FixedUpdateRef = -1, m_LateUpdateRef = -1;
 };
 
 } // namespace Tessary

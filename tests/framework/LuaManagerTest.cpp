@@ -180,6 +180,20 @@ TEST_F(LuaManagerTest, ARuntimeErrorInTheLooperIsLoggedAndTheFrameGoesOn)
     EXPECT_TRUE(world.log().Contains(engine::LogLevel::Error, "stack traceback"));
 }
 
+// Globals whose metatable raises for unknown names: the looper's lookup is a logged script error,
+// not an unprotected one that would stop the host, and the defined functions still run.
+TEST_F(LuaManagerTest, ARaisingGlobalsMetatableIsLoggedByTheLooper)
+{
+    manager->InitStart();
+    ASSERT_TRUE(manager->GetState()->DoString(
+        "n = 0\nfunction Update() n = n + 1 end\n"
+        "setmetatable(_G, { __index = function(_, k) error('undefined global ' .. k, 2) end })"));
+    world.Step(2);
+    EXPECT_EQ(Global("n"), 2);
+    EXPECT_TRUE(world.log().Contains(engine::LogLevel::Error, "undefined global LateUpdate"));
+    EXPECT_EQ(lua_gettop(manager->GetState()->L()), 1);
+}
+
 TEST_F(LuaManagerTest, SyntaxErrorInMainIsLoggedWithFileAndLine)
 {
     Write("Main.lua", "x = 1\nfunction (\n");

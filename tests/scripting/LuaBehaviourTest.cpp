@@ -166,4 +166,33 @@ TEST_F(LuaBehaviourTest, UsingTheBehaviourAfterItsObjectIsGoneIsALuaError)
     EXPECT_NE(Str("err").find("LuaBehaviour"), std::string::npos) << Str("err");
 }
 
+// A frame stepped from inside a Lua call runs at that call's level, where slot 1 is not the handler:
+// its batch brings its own, so an error there still comes with its traceback and the stack is kept.
+TEST_F(LuaBehaviourTest, AFrameSteppedFromInsideLuaKeepsTheTraceback)
+{
+    static engine::testing::TestWorld* stepped = nullptr;
+    stepped = &world;
+    lua_pushcfunction(L(),
+                      [](lua_State* L)
+                      {
+                          const int top = lua_gettop(L);
+                          stepped->Step();
+                          lua_pushboolean(L, lua_gettop(L) == top);
+                          return 1;
+                      });
+    lua_setglobal(L(), "stepWorld");
+    SetObject("other", world.Create("Other"));
+    ASSERT_TRUE(Do("Util.AddLuaScript(hero, { Update = function() error('nested broke') end })\n"
+                   "Util.AddLuaScript(other, { Update = function() note('other') end })"));
+    world.Step();
+    ClearCalls();
+    world.log().Clear();
+    ASSERT_TRUE(Do("assert(stepWorld('an argument'))"));
+    EXPECT_EQ(Calls(), "other");
+    EXPECT_TRUE(world.log().Contains(engine::LogLevel::Error, "nested broke"));
+    EXPECT_TRUE(world.log().Contains(engine::LogLevel::Error, "stack traceback"));
+    EXPECT_EQ(lua_gettop(L()), 1);
+    stepped = nullptr;
+}
+
 } // namespace

@@ -32,8 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     try
     {
-        auto controller = engine::AnimationController::FromJson(
-            json, [&](std::string_view) { return clip.get(); });
+        auto controller =
+            engine::AnimationController::FromJson(json, [&](std::string_view) { return clip.get(); });
         (void)controller->clips();
     }
     catch (const engine::Error&)

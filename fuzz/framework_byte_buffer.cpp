@@ -18,14 +18,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         {
             switch ((data[i / 4] >> ((i % 4) * 2)) & 7)
             {
-            case 0: buffer.ReadByte(); break;
-            case 1: buffer.ReadShort(); break;
-            case 2: buffer.ReadInt(); break;
-            case 3: buffer.ReadLong(); break;
-            case 4: buffer.ReadFloat(); break;
-            case 5: buffer.ReadDouble(); break;
-            case 6: buffer.ReadString(); break;
-            default: buffer.ReadBytes(); break;
+            case 0:
+                buffer.ReadByte();
+                break;
+            case 1:
+                buffer.ReadShort();
+                break;
+            case 2:
+                buffer.ReadInt();
+                break;
+            case 3:
+                buffer.ReadLong();
+                break;
+            case 4:
+                buffer.ReadFloat();
+                break;
+            case 5:
+                buffer.ReadDouble();
+                break;
+            case 6:
+                buffer.ReadString();
+                break;
+            default:
+                buffer.ReadBytes();
+                break;
             }
         }
         catch (const std::out_of_range&)

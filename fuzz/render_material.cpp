@@ -22,8 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     try
     {
-        auto material = engine::Material::FromJson(
-            json, [](std::string_view name) { return name == "white" ? texture : nullptr; });
+        auto material = engine::Material::FromJson(json, [](std::string_view name)
+                                                   { return name == "white" ? texture : nullptr; });
         (void)material->ToJson().dump();
     }
     catch (const engine::Error&)

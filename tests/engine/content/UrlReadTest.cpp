@@ -90,8 +90,8 @@ TEST(UrlRead, PackageEntryDeclaringMoreThanItHoldsIsRefused)
         std::string errorPart;
     };
     const Case cases[] = {
-        {0xF0000000u, "claims"},             // about 4 GB, beyond the limit
-        {200u << 20, "instead of the"},      // under the limit, but the data stops early
+        {0xF0000000u, "claims"},        // about 4 GB, beyond the limit
+        {200u << 20, "instead of the"}, // under the limit, but the data stops early
     };
     const long before = PeakResidentKilobytes();
     for (const Case& c : cases)

@@ -76,8 +76,8 @@ TEST(Texture, RefusesJpegHuffmanTableWithTooManySymbols)
     // A whole, well-formed segment right after the start marker: 255 codes of 15 bits and 255 of
     // 16 bits fit the code space, but 510 symbols do not fit the table.
     const size_t symbols = 510;
-    std::vector<uint8_t> table = {0xFF, 0xC4, uint8_t((2 + 17 + symbols) >> 8), uint8_t((2 + 17 + symbols) & 0xFF),
-                                  0x00};
+    std::vector<uint8_t> table = {0xFF, 0xC4, uint8_t((2 + 17 + symbols) >> 8),
+                                  uint8_t((2 + 17 + symbols) & 0xFF), 0x00};
     for (int length = 1; length <= 16; ++length)
         table.push_back(length >= 15 ? 255 : 0);
     table.insert(table.end(), symbols, 0);

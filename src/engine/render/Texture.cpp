@@ -84,6 +84,26 @@ bool JpegTablesAreSound(const std::vector<uint8_t>& bytes)
     return true;
 }
 
+// The decoder grows its buffer to a PNG data chunk's declared length before reading it, so a few
+// hostile bytes could ask for gigabytes. Every chunk up to the end marker must lie inside the bytes.
+bool PngChunksFit(const std::vector<uint8_t>& bytes)
+{
+    static constexpr uint8_t SIGNATURE[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (bytes.size() < 8 || !std::equal(std::begin(SIGNATURE), std::end(SIGNATURE), bytes.begin()))
+        return true; // not a PNG
+    for (size_t at = 8; at + 8 <= bytes.size();)
+    {
+        const size_t length = size_t(bytes[at]) << 24 | size_t(bytes[at + 1]) << 16 |
+                              size_t(bytes[at + 2]) << 8 | size_t(bytes[at + 3]);
+        if (length > bytes.size() - at - 8)
+            return false;
+        if (std::equal(bytes.begin() + long(at) + 4, bytes.begin() + long(at) + 8, "IEND"))
+            return true;
+        at += 8 + length + 4; // length, type, data, CRC
+    }
+    return true;
+}
+
 uint8_t ToByte(float v)
 {
     return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
@@ -119,6 +139,11 @@ bool Texture::LoadImage(const std::vector<uint8_t>& bytes)
     if (!JpegTablesAreSound(bytes))
     {
         Log::Warning("Texture.LoadImage: damaged JPEG Huffman table in {}", GetName());
+        return false;
+    }
+    if (!PngChunksFit(bytes))
+    {
+        Log::Warning("Texture.LoadImage: a PNG chunk runs past the end of {}", GetName());
         return false;
     }
     int w = 0, h = 0, channels = 0;

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <stb_image_write.h>
 
+#include <algorithm>
+
 namespace engine
 {
 namespace
@@ -92,6 +94,25 @@ TEST(Texture, RefusesJpegHuffmanTableWithTooManySymbols)
     EXPECT_EQ(keep.width(), 2);
     EXPECT_EQ(keep.GetPixel32(0, 0), (Color32{1, 2, 3, 4}));
     EXPECT_TRUE(w.log().Contains(LogLevel::Warning, "Huffman table"));
+}
+
+// A PNG data chunk declaring 2 GB in a file of a few bytes is refused before the decoder sizes a
+// buffer by that declaration.
+TEST(Texture, RefusesPngChunkRunningPastTheEnd)
+{
+    Texture source(4, 4);
+    std::vector<uint8_t> png = source.EncodeToPNG();
+    const auto idat = std::search(png.begin(), png.end(), std::begin("IDAT"), std::end("IDAT") - 1);
+    ASSERT_NE(idat, png.end());
+    const size_t at = size_t(idat - png.begin()) - 4;
+    png[at] = 0x7F;
+    png[at + 1] = png[at + 2] = png[at + 3] = 0xF0;
+
+    testing::TestWorld w;
+    Texture keep(2, 2);
+    EXPECT_FALSE(keep.LoadImage(png));
+    EXPECT_EQ(keep.width(), 2);
+    EXPECT_TRUE(w.log().Contains(LogLevel::Warning, "runs past the end"));
 }
 
 TEST(Texture, SamplingWrapsOrClampsAndSpritesClipToTheTexture)

@@ -33,16 +33,6 @@ void ReportError(lua_State* L, int status)
     lua_pop(L, 1);
 }
 
-int PrepareHandler(lua_State* L, const StateCore& core)
-{
-    // At the host's top level the State keeps the handler at slot 1. Inside a C function slot 1 is
-    // that function's first argument, which scripts cannot make the handler, so the test is exact.
-    if (lua_tocfunction(L, 1) == core.traceback)
-        return 1;
-    lua_rawgeti(L, LUA_REGISTRYINDEX, core.tracebackRef);
-    return lua_gettop(L);
-}
-
 bool IsHandlerAt(const StateCore& core, int index)
 {
     return core.L && index > 0 && index <= lua_gettop(core.L) &&

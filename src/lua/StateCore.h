@@ -25,9 +25,6 @@ struct StateCore : std::enable_shared_from_this<StateCore>
 // answers false instead of escaping to the host. `body` sees an empty stack; it leaves nothing.
 bool Protected(lua_State* L, void (*body)(lua_State* L, void* data), void* data);
 
-// Makes the traceback handler available for a protected call and answers its stack index.
-int PrepareHandler(lua_State* L, const StateCore& core);
-
 // True when the traceback handler is at `index` of the current level (a check for debug builds).
 bool IsHandlerAt(const StateCore& core, int index);
 

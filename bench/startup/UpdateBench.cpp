@@ -10,6 +10,7 @@
 #include "framework/AppConst.h"
 #include "framework/AppFacade.h"
 #include "startup/GameManager.h"
+#include "support/Loopback.h"
 
 #include <arpa/inet.h>
 #include <chrono>
@@ -35,36 +36,13 @@ using Clock = std::chrono::steady_clock;
 
 namespace
 {
+using Tessary::testing::Accepting;
+using Tessary::testing::FreePort;
 
 void Put(const std::string& path, const std::string& bytes)
 {
     fs::create_directories(fs::path(path).parent_path());
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-int FreePort()
-{
-    int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-    close(s);
-    return ntohs(a.sin_port);
-}
-
-bool Accepting(int port)
-{
-    int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(uint16_t(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bool ok = connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    close(s);
-    return ok;
 }
 
 // The game manager's update alone (the archive is empty), in seconds; false when it did not finish.

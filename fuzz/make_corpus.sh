@@ -95,6 +95,8 @@ copy render_texture "$work/seed.png" seed.png
 copy render_texture "$work/seed.jpg" seed.jpg
 printf 'data/config/hello.txt|5a105e8b9d40e1329780d62ea2265d8a\nlua.quenta3d|0123456789abcdef0123456789abcdef\n' |
     seed startup_files_list small.txt
+printf 'tessary digests 1\n5 1700000000000000000 1700000000000000001 42 5a105e8b9d40e1329780d62ea2265d8a data/config/hello.txt\n' |
+    seed startup_digest_cache one.txt
 printf '{"B_ID": 3, "P_ID": 2}\0{"bid": 3, "pid": 1}' | seed startup_patch_decision same_base.bin
 printf '{"B_ID": "4", "P_ID": 0}\0{"bid": 2, "pid": 7}' | seed startup_patch_decision older_base.bin
 printf '\x08\x96\x01\x12\x04text\x1a\x03\x01\x02\x03\x22\x02\x08\x01' | seed pb_decode fields.bin

@@ -1,7 +1,8 @@
 // The update against a real server: 1,000 listed files of mixed sizes, 100 of them changed locally,
 // brought up to date by the game manager's update from nginx on loopback, against one curl process
-// fetching the same 100 files one after another from the same server. Prints the ratio
-// ours / curl (target at most 1.20). Needs /usr/sbin/nginx and curl.
+// fetching the same 100 files one after another from the same server, over stale copies of its own.
+// Prints the ratio ours / curl (target at most 1.20) with and without the digest cache, and what
+// the cache saves when nothing has changed. Needs /usr/sbin/nginx and curl.
 #include "engine/core/Log.h"
 #include "engine/platform/Platform.h"
 #include "engine/scene/SceneObject.h"
@@ -9,7 +10,10 @@
 #include "files/MD5Encrypt.h"
 #include "framework/AppConst.h"
 #include "framework/AppFacade.h"
+#include "startup/DigestCache.h"
+#include "startup/FilesList.h"
 #include "startup/GameManager.h"
+#include "startup/LocalDigests.h"
 #include "support/Loopback.h"
 
 #include <arpa/inet.h>
@@ -92,6 +96,7 @@ int main()
     for (int i = 0; i < 1000; ++i)
     {
         std::string name = "files/" + std::to_string(i % 20) + "/f" + std::to_string(i) + ".bin";
+        fs::create_directories(work + "/curl/files/" + std::to_string(i % 20));
         std::string bytes(size_t(1024 + rng() % (64 * 1024)), '\0');
         for (char& c : bytes)
             c = char(rng());
@@ -124,11 +129,32 @@ int main()
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::string url = "http://127.0.0.1:" + std::to_string(port) + "/";
 
-    double best = 1e9, bestCurl = 1e9;
-    for (int run = 0; run < 3; ++run)
+    // curl replaces the same stale copies in a twin folder, so both sides free the old files' blocks
+    // (on ext4 that costs about as much as receiving a small file). Before each timed run the stale
+    // copies are written again and flushed to disk, the state an update meets in the field.
+    auto stale = [&]
     {
         for (const std::string& name : changed)
+        {
             Put(work + "/data/game/" + name, "stale");
+            Put(work + "/curl/" + name, "stale");
+        }
+        sync();
+    };
+    std::string curlCommand = "curl -s";
+    for (const std::string& name : changed)
+        curlCommand += " " + url + name + " -o " + work + "/curl/" + name;
+
+    // The first update hashes all 1,000 local files; later ones find the 900 unchanged files in the
+    // digest cache that the one before left. Run 0 warms the server and the page cache and is not
+    // counted; after it, odd runs start without a cache and even ones with it.
+    constexpr int RUNS = 11;
+    double cold = 1e9, warm = 1e9, bestCurl = 1e9;
+    for (int run = 0; run < RUNS; ++run)
+    {
+        if (run % 2 == 1)
+            fs::remove(work + "/data/game/files.digests");
+        stale();
         double s = 0;
         if (!RunUpdate(work, url, s))
         {
@@ -136,32 +162,50 @@ int main()
             kill(nginx, SIGTERM);
             return 1;
         }
-        best = std::min(best, s);
+        if (run > 0)
+            (run % 2 == 1 ? cold : warm) = std::min(run % 2 == 1 ? cold : warm, s);
 
-        std::string cmd = "curl -s";
-        for (const std::string& name : changed)
-            cmd += " " + url + name + " -o " + work + "/curl/" + fs::path(name).filename().string();
-        fs::create_directories(work + "/curl");
+        stale();
         auto start = Clock::now();
-        if (std::system(cmd.c_str()) != 0)
+        if (std::system(curlCommand.c_str()) != 0)
             std::fprintf(stderr, "curl failed\n");
         bestCurl = std::min(bestCurl, std::chrono::duration<double>(Clock::now() - start).count());
     }
-    // The work curl does not do: comparing the 1,000 local files with their digests.
+    // The work curl does not do: looking at the 1,000 local files (now all up to date), one after
+    // another, then as the update does, on its threads without and with the cache.
+    Tessary::FilesList files = Tessary::FilesList::Parse(list);
+    const std::string dataPath = work + "/data/game/";
     auto hashStart = Clock::now();
-    for (int i = 0; i < 1000; ++i)
-        Tessary::MD5Encrypt::md5file(work + "/data/game/files/" + std::to_string(i % 20) + "/f" +
-                                     std::to_string(i) + ".bin");
-    double hashing = std::chrono::duration<double>(Clock::now() - hashStart).count();
+    for (const Tessary::FilesList::Item& item : files.items)
+        Tessary::MD5Encrypt::md5file(dataPath + item.path);
+    const double sequential = std::chrono::duration<double>(Clock::now() - hashStart).count();
+    auto lookAll = [&](Tessary::DigestCache cache)
+    {
+        auto start = Clock::now();
+        Tessary::LocalDigests digests(files, dataPath, std::move(cache));
+        for (size_t i = 0; i < files.items.size(); ++i)
+            while (!digests.WaitReady(i, std::chrono::milliseconds(100)))
+            {
+            }
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    };
+    double threaded = 1e9, fromCache = 1e9;
+    for (int run = 0; run < 3; ++run)
+    {
+        threaded = std::min(threaded, lookAll(Tessary::DigestCache()));
+        fromCache = std::min(fromCache, lookAll(Tessary::DigestCache::Load(dataPath)));
+    }
     kill(nginx, SIGTERM);
     waitpid(nginx, nullptr, 0);
     std::error_code ec;
     fs::remove_all(work, ec);
     std::printf(
         "update of 1000 listed files, 100 changed: ours %.3f s, curl %.3f s, ratio %.2f (target <= 1.20)\n",
-        best, bestCurl, best / bestCurl);
-    std::printf("  (the 1000 local digests one after another take %.3f s; the update takes them on up to 8 "
-                "threads)\n",
-                hashing);
+        warm, bestCurl, warm / bestCurl);
+    std::printf("  the first update, with no digest cache: %.3f s, ratio %.2f\n", cold, cold / bestCurl);
+    std::printf(
+        "  the 1000 local digests: one after another %.4f s, on the update's threads %.4f s, from the "
+        "cache %.4f s (%.2f of one after another)\n",
+        sequential, threaded, fromCache, fromCache / sequential);
     return 0;
 }

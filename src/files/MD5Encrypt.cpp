@@ -25,29 +25,6 @@ const EVP_MD* MD5()
     return md;
 }
 
-struct ContextDeleter
-{
-    void operator()(EVP_MD_CTX* ctx) const { EVP_MD_CTX_free(ctx); }
-};
-using ContextPtr = std::unique_ptr<EVP_MD_CTX, ContextDeleter>;
-
-ContextPtr NewContext()
-{
-    ContextPtr ctx(EVP_MD_CTX_new());
-    if (!ctx || EVP_DigestInit_ex(ctx.get(), MD5(), nullptr) != 1)
-        throw std::runtime_error("MD5 is not available");
-    return ctx;
-}
-
-std::string Finish(EVP_MD_CTX* ctx)
-{
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (EVP_DigestFinal_ex(ctx, digest, &length) != 1)
-        throw std::runtime_error("MD5 digest failed");
-    return MD5Encrypt::HexText(digest, length);
-}
-
 struct FileCloser
 {
     int fd;
@@ -61,7 +38,7 @@ std::string HashFile(const std::string& file)
         throw std::runtime_error(file + ": " + std::strerror(errno));
     FileCloser closer{fd};
     posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-    ContextPtr ctx = NewContext();
+    MD5Stream stream;
     constexpr size_t BLOCK = 64 * 1024;
     std::unique_ptr<unsigned char[]> buffer(new unsigned char[BLOCK]);
     while (true)
@@ -75,9 +52,9 @@ std::string HashFile(const std::string& file)
         }
         if (got == 0)
             break;
-        EVP_DigestUpdate(ctx.get(), buffer.get(), static_cast<size_t>(got));
+        stream.Update(buffer.get(), static_cast<size_t>(got));
     }
-    return Finish(ctx.get());
+    return stream.Finish();
 }
 
 } // namespace
@@ -96,9 +73,38 @@ std::string MD5Encrypt::HexText(const unsigned char* digest, size_t length)
 
 std::string MD5Encrypt::Digest(const void* data, size_t length)
 {
-    ContextPtr ctx = NewContext();
-    EVP_DigestUpdate(ctx.get(), data, length);
-    return Finish(ctx.get());
+    MD5Stream stream;
+    stream.Update(data, length);
+    return stream.Finish();
+}
+
+struct MD5Stream::Context
+{
+    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+    ~Context() { EVP_MD_CTX_free(ctx); }
+};
+
+MD5Stream::MD5Stream() : m_Context(std::make_unique<Context>())
+{
+    if (!m_Context->ctx || EVP_DigestInit_ex(m_Context->ctx, MD5(), nullptr) != 1)
+        throw std::runtime_error("MD5 is not available");
+}
+
+MD5Stream::~MD5Stream() = default;
+
+void MD5Stream::Update(const void* data, size_t length)
+{
+    EVP_DigestUpdate(m_Context->ctx, data, length);
+}
+
+std::string MD5Stream::Finish()
+{
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_DigestFinal_ex(m_Context->ctx, digest, &length) != 1 ||
+        EVP_DigestInit_ex(m_Context->ctx, MD5(), nullptr) != 1)
+        throw std::runtime_error("MD5 digest failed");
+    return MD5Encrypt::HexText(digest, length);
 }
 
 std::string MD5Encrypt::encrypt(const Bytes& val)

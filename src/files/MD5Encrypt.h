@@ -4,6 +4,7 @@
 
 #include "files/Bytes.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,6 +31,24 @@ public:
 
     static std::string HexText(const unsigned char* digest, size_t length);
     static std::string Digest(const void* data, size_t length);
+};
+
+// An MD5 digest taken piece by piece, for bytes that arrive in parts.
+class MD5Stream
+{
+public:
+    MD5Stream();
+    ~MD5Stream();
+    MD5Stream(const MD5Stream&) = delete;
+    MD5Stream& operator=(const MD5Stream&) = delete;
+
+    void Update(const void* data, size_t length);
+    // The digest of everything fed so far, as 32 lower-case hex digits; the stream starts over.
+    std::string Finish();
+
+private:
+    struct Context;
+    std::unique_ptr<Context> m_Context;
 };
 
 } // namespace Tessary

@@ -24,6 +24,8 @@ constexpr const char* TEMP_SUFFIX = ".tessary-part";
 struct Transfer
 {
     FILE* file = nullptr;
+    ThreadManager::DownloadCheck* check = nullptr;
+    std::string checkError;
     const std::atomic<bool>* stop = nullptr;
     std::chrono::steady_clock::time_point begin;
     std::chrono::steady_clock::time_point lastReport;
@@ -39,6 +41,19 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user)
     {
         t->writeFailed = true;
         return 0;
+    }
+    if (t->check)
+    {
+        // No exception may cross libcurl; a check that cannot take the bytes ends the transfer.
+        try
+        {
+            t->check->Feed(data, n);
+        }
+        catch (const std::exception& e)
+        {
+            t->checkError = e.what();
+            return 0;
+        }
     }
     return n;
 }
@@ -116,6 +131,7 @@ void ThreadManager::AddEvent(ThreadEvent item, Callback callback)
         if (m_Stop)
             return;
         m_Queue.push_back(Work{std::move(item), std::move(callback)});
+        m_Pending = true;
     }
     m_Wake.notify_one();
 }
@@ -136,12 +152,19 @@ void ThreadManager::Run()
     {
         Work work;
         {
+            // Items tend to come one after another (the update hands over the next file as soon as
+            // one has arrived), so look for one briefly before sleeping: a wake-up costs more.
+            for (auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(300);
+                 !m_Pending.load(std::memory_order_acquire) && !m_Stop &&
+                 std::chrono::steady_clock::now() < until;)
+                std::this_thread::yield();
             std::unique_lock lock(m_Mutex);
             m_Wake.wait(lock, [this] { return m_Stop || !m_Queue.empty(); });
             if (m_Stop)
                 return;
             work = std::move(m_Queue.front());
             m_Queue.pop_front();
+            m_Pending = !m_Queue.empty();
         }
         try
         {
@@ -185,6 +208,18 @@ void ThreadManager::Download(const Work& work)
         fail("the work item lacks its URL or local path");
         return;
     }
+    std::unique_ptr<DownloadCheck> check;
+    try
+    {
+        std::lock_guard lock(m_Mutex);
+        if (m_Check)
+            check = m_Check(work.item);
+    }
+    catch (const std::exception& e)
+    {
+        fail(e.what());
+        return;
+    }
     const std::string temp = file + TEMP_SUFFIX;
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);
@@ -195,6 +230,7 @@ void ThreadManager::Download(const Work& work)
         fail("cannot write " + temp);
         return;
     }
+    t.check = check.get();
     t.stop = &m_Stop;
     t.begin = t.lastReport = std::chrono::steady_clock::now();
     auto alive = m_Alive;
@@ -238,21 +274,24 @@ void ThreadManager::Download(const Work& work)
     bool closed = std::fclose(t.file) == 0;
 
     std::string why;
-    if (rc != CURLE_OK)
+    if (!t.checkError.empty())
+        why = t.checkError;
+    else if (rc != CURLE_OK)
         why = errorText[0] ? errorText : curl_easy_strerror(rc);
     else if (t.writeFailed || !closed)
         why = "cannot write " + temp;
     else if (status >= 400)
         why = "HTTP status " + std::to_string(status);
-    if (why.empty())
+    if (why.empty() && check)
     {
-        Check check;
+        try
         {
-            std::lock_guard lock(m_Mutex);
-            check = m_Check;
+            why = check->Finish();
         }
-        if (check)
-            why = check(temp, work.item);
+        catch (const std::exception& e)
+        {
+            why = e.what();
+        }
     }
     if (why.empty() && std::rename(temp.c_str(), file.c_str()) != 0)
         why = "cannot replace " + file;

@@ -22,9 +22,19 @@ class ThreadManager : public Manager
 {
 public:
     using Callback = std::function<void(const NotiData&)>;
-    // Run on the worker thread over a finished temporary file before it replaces the target: empty
-    // to accept, else the reason it is refused.
-    using Check = std::function<std::string(const std::string& tempFile, const ThreadEvent& item)>;
+    // Judges a download on the worker thread: it sees the body as it arrives, then decides before
+    // the finished temporary file replaces the target. An exception from either fails the download
+    // with its text.
+    class DownloadCheck
+    {
+    public:
+        virtual ~DownloadCheck() = default;
+        virtual void Feed(const char* data, size_t size) = 0;
+        // Empty to accept, else the reason the file is refused.
+        virtual std::string Finish() = 0;
+    };
+    // Makes the check of one work item; null when the item needs none.
+    using Check = std::function<std::unique_ptr<DownloadCheck>(const ThreadEvent& item)>;
 
     // evName of the notification for a download that could not be had; evParam is the local path.
     static constexpr const char* DOWNLOAD_FAILED = "UpdateDownloadFailed";
@@ -58,6 +68,7 @@ private:
     std::deque<Work> m_Queue;
     Check m_Check;
     std::atomic<bool> m_Stop{false};
+    std::atomic<bool> m_Pending{false};
     std::atomic<double> m_StallSeconds{30.0};
     std::thread m_Thread;
     void* m_Easy = nullptr; // the worker thread's transfer handle

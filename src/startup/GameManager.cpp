@@ -17,19 +17,19 @@
 #include "scripting/LuaBehaviour.h"
 #include "scripting/Util.h"
 #include "startup/ContentFiles.h"
+#include "startup/DigestCache.h"
 #include "startup/FilesList.h"
 #include "startup/FilesListSignature.h"
 #include "startup/KorvaneArchive.h"
+#include "startup/LocalDigests.h"
 #include "startup/NotiConst.h"
 #include "startup/PatchDecision.h"
 
 #include <algorithm>
-#include <atomic>
 #include <ctime>
 #include <filesystem>
 #include <fmt/format.h>
 #include <memory>
-#include <thread>
 #include <vector>
 
 namespace Tessary
@@ -66,56 +66,40 @@ std::string VersionToken()
     return buf;
 }
 
+// A download must hash to its listed digest; the body is hashed as it arrives.
+class DigestCheck : public ThreadManager::DownloadCheck
+{
+public:
+    explicit DigestCheck(std::string listed) : m_Listed(std::move(listed)) {}
+    void Feed(const char* data, size_t size) override { m_Stream.Update(data, size); }
+    std::string Finish() override
+    {
+        std::string actual = m_Stream.Finish();
+        return actual == m_Listed ? std::string() : "MD5 " + actual + " differs from the listed " + m_Listed;
+    }
+
+private:
+    std::string m_Listed;
+    MD5Stream m_Stream;
+};
+
 bool IsFile(const std::string& path)
 {
     std::error_code ec;
     return std::filesystem::is_regular_file(path, ec);
 }
 
-// Which listed files must be fetched: missing, listed without a digest, or with another digest. The
-// local digests are taken on a few threads at once, since hashing every listed file is most of the
-// cost of an update that changes little; the answers keep the list's order.
-std::vector<char> FilesToFetch(const FilesList& list, const std::string& dataPath,
-                               std::vector<std::string>& problems)
+// The cache is a convenience: failing to keep it costs time on the next update, nothing else.
+void SaveDigests(const DigestCache& cache, const std::string& dataPath)
 {
-    const size_t count = list.items.size();
-    std::vector<char> fetch(count, 0);
-    std::vector<std::string> errors(count);
-    std::atomic<size_t> next{0};
-    auto work = [&]
+    try
     {
-        for (size_t i = next++; i < count; i = next++)
-        {
-            const FilesList::Item& item = list.items[i];
-            const std::string local = dataPath + item.path;
-            if (item.digest.empty() || !IsFile(local))
-            {
-                fetch[i] = 1;
-                continue;
-            }
-            try
-            {
-                fetch[i] = MD5Encrypt::md5file(local) != item.digest;
-            }
-            catch (const std::exception& e)
-            {
-                errors[i] = e.what();
-                fetch[i] = 1;
-            }
-        }
-    };
-    size_t threads = std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), 8);
-    threads = std::min(threads, count / 64 + 1);
-    std::vector<std::thread> pool;
-    for (size_t t = 1; t < threads; ++t)
-        pool.emplace_back(work);
-    work();
-    for (std::thread& t : pool)
-        t.join();
-    for (std::string& e : errors)
-        if (!e.empty())
-            problems.push_back(std::move(e));
-    return fetch;
+        cache.Save(dataPath);
+    }
+    catch (const std::exception& e)
+    {
+        engine::Log::Warning("update: the digests of the local files are not kept: {}", e.what());
+    }
 }
 
 } // namespace
@@ -320,15 +304,13 @@ engine::Task GameManager::OnUpdateResource()
     }
     worker->SetStallSeconds(settings.UpdateStallSeconds);
     worker->SetCheck(
-        [](const std::string& temp, const ThreadEvent& item) -> std::string
+        [](const ThreadEvent& item) -> std::unique_ptr<ThreadManager::DownloadCheck>
         {
             const std::string* digest =
                 item.evParams.size() > 2 ? std::any_cast<std::string>(&item.evParams[2]) : nullptr;
             if (!digest || digest->empty())
-                return {};
-            std::string actual = MD5Encrypt::md5file(temp);
-            return actual == *digest ? std::string()
-                                     : "MD5 " + actual + " differs from the listed " + *digest;
+                return nullptr;
+            return std::make_unique<DigestCheck>(*digest);
         });
 
     const std::string dataPath = AppConst::PatchDataPath();
@@ -377,29 +359,60 @@ engine::Task GameManager::OnUpdateResource()
     for (const std::string& line : list.rejected)
         engine::Log::Warning("update: files.txt line leaves the data folder, skipped: {}", line);
 
-    std::vector<std::string> problems;
-    const std::vector<char> fetch = FilesToFetch(list, dataPath, problems);
-    for (const std::string& problem : problems)
-        engine::Log::Warning("update: {}", problem);
+    // A list that names the cache file itself gets no cache: the listed file wins.
+    const bool cached =
+        std::none_of(list.items.begin(), list.items.end(),
+                     [](const FilesList::Item& item) { return item.path == DigestCache::FILE_NAME; });
+    LocalDigests digests(list, dataPath, cached ? DigestCache::Load(dataPath) : DigestCache());
+    // What is learnt about the local files is kept, also when the update ends early.
+    struct KeepDigests
+    {
+        DigestCache known;
+        const std::string& dataPath;
+        bool enabled;
+        bool changed = false;
+        ~KeepDigests()
+        {
+            if (enabled && changed)
+                SaveDigests(known, dataPath);
+        }
+    } keep{{}, dataPath, cached};
     for (size_t i = 0; i < list.items.size(); ++i)
     {
-        if (!fetch[i])
-            continue;
         const FilesList::Item& item = list.items[i];
-        const std::string local = dataPath + item.path;
+        // A short wait keeps the walk from losing a frame to a file still being hashed; a long file
+        // lets the frames (and the loading view) go on.
+        while (!digests.WaitReady(i, std::chrono::milliseconds(4)))
+            co_await engine::EndOfFrame{};
+        const LocalDigests::Result& local = digests.Get(i);
+        if (!local.error.empty())
+            engine::Log::Warning("update: {}", local.error);
+        if (!local.digest.empty())
+        {
+            keep.known.Record(item.path, *local.identity, local.digest);
+            keep.changed |= local.hashed;
+            if (local.digest == item.digest)
+                continue;
+        }
+        const std::string localPath = dataPath + item.path;
         const std::string fileUrl = base + item.path + "?v=" + token;
         engine::Log::Info("{}", fileUrl);
         m_Message = "downloading>>" + fileUrl;
         Send(NotiConst::UPDATE_MESSAGE, m_Message);
-        BeginDownload(fileUrl, local, item.digest);
-        while (!IsDownOK(local))
+        BeginDownload(fileUrl, localPath, item.digest);
+        while (!IsDownOK(localPath))
         {
-            if (m_FailedDownloads.count(local))
+            if (m_FailedDownloads.count(localPath))
             {
                 OnUpdateFailed(item.path);
                 co_return;
             }
             co_await engine::EndOfFrame{};
+        }
+        if (auto identity = DigestCache::Identify(localPath); identity && !item.digest.empty())
+        {
+            keep.known.Record(item.path, *identity, item.digest);
+            keep.changed = true;
         }
     }
     co_await engine::EndOfFrame{};

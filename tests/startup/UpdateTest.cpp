@@ -1,5 +1,6 @@
 #include "StartupTestSupport.h"
 #include "files/MD5Encrypt.h"
+#include "startup/DigestCache.h"
 #include "startup/FilesListSignature.h"
 #include "startup/GameManager.h"
 #include "startup/NginxServer.h"
@@ -7,11 +8,13 @@
 #include <arpa/inet.h>
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -191,6 +194,48 @@ TEST(Update, CleanAndPartialUpdatesFetchOnlyWhatDiffers)
         EXPECT_NE(texts[1].find("c.txt"), std::string::npos); // no digest: always fetched
         EXPECT_EQ(ReadText(run.app.Data("sub/b.txt")), "beta");
     }
+}
+
+TEST(Update, TheDigestCacheNeverHidesAChangedFile)
+{
+    TempFolder srv;
+    Nginx nginx(srv.path());
+    REQUIRE_NGINX(nginx);
+    WriteBytes(srv / "www/a.txt", engine::testing::Bytes("alpha"));
+    WriteBytes(srv / "www/b.txt", engine::testing::Bytes("beta"));
+    WriteBytes(srv / "www/files.txt", engine::testing::Bytes("a.txt|" + MD5Encrypt::md5("alpha") +
+                                                             "\nb.txt|" + MD5Encrypt::md5("beta") + "\n"));
+    // The data folder is carried from one run to the next by a rename, which keeps every file's
+    // identity as a restart would.
+    const std::string kept = srv / "kept";
+    {
+        UpdateRun run(nginx.Url());
+        run.Run();
+        ASSERT_EQ(run.Texts().size(), 3u) << ::testing::PrintToString(run.Texts());
+        const std::string cache = run.app.Data(DigestCache::FILE_NAME);
+        ASSERT_TRUE(std::filesystem::exists(cache));
+        // As if the cache had been saved long after the downloads.
+        timespec times[2] = {{0, UTIME_OMIT}, {time_t(2'000'000'000), 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, cache.c_str(), times, 0), 0);
+        std::filesystem::rename(run.app.dir / "data", kept);
+    }
+    UpdateRun run(nginx.Url());
+    std::filesystem::remove_all(run.app.dir / "data");
+    std::filesystem::rename(kept, run.app.dir / "data");
+    // Same size, and the old modification time put back.
+    const std::string b = run.app.Data("b.txt");
+    auto before = DigestCache::Identify(b);
+    ASSERT_TRUE(before);
+    WriteBytes(b + ".new", engine::testing::Bytes("BETA"));
+    std::filesystem::rename(b + ".new", b);
+    timespec times[2] = {{0, UTIME_OMIT},
+                         {time_t(before->modified / 1'000'000'000), long(before->modified % 1'000'000'000)}};
+    ASSERT_EQ(utimensat(AT_FDCWD, b.c_str(), times, 0), 0);
+    run.Run();
+    auto texts = run.Texts();
+    ASSERT_EQ(texts.size(), 2u) << ::testing::PrintToString(texts);
+    EXPECT_NE(texts[0].find("b.txt"), std::string::npos);
+    EXPECT_EQ(ReadText(b), "beta");
 }
 
 TEST(Update, ServerFaultsEndTheUpdateWithTheFileName)

@@ -1,14 +1,13 @@
 #include "startup/DigestCache.h"
 
+#include "files/Tools.h"
 #include "startup/ContentFiles.h"
 
 #include <algorithm>
 #include <charconv>
-#include <fcntl.h>
 #include <fmt/format.h>
 #include <string_view>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace Tessary
@@ -58,27 +57,20 @@ std::optional<DigestCache::Identity> DigestCache::Identify(const std::string& pa
 
 DigestCache DigestCache::Load(const std::string& dataPath)
 {
+    // The time is taken before the text is read: a cache replaced in between is then judged by the
+    // older save, which trusts less, never more.
     const std::string path = dataPath + FILE_NAME;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return {};
     struct stat st = {};
-    std::string text;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= MAX_BYTES)
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > MAX_BYTES)
+        return {};
+    try
     {
-        text.resize(size_t(st.st_size));
-        size_t got = 0;
-        while (got < text.size())
-        {
-            ssize_t n = ::read(fd, text.data() + got, text.size() - got);
-            if (n <= 0)
-                break;
-            got += size_t(n);
-        }
-        text.resize(got);
+        return Parse(Tools::ReadAllText(path), Nanoseconds(st.st_mtim));
     }
-    ::close(fd);
-    return Parse(text, Nanoseconds(st.st_mtim));
+    catch (const std::exception&)
+    {
+        return {};
+    }
 }
 
 DigestCache DigestCache::Parse(std::string_view text, int64_t trustedBefore)

@@ -49,7 +49,8 @@ int RunApplication(const RunOptions& options)
     }
 
     std::error_code ec;
-    if (!std::filesystem::is_directory(options.appFolder, ec) && !std::filesystem::is_regular_file(options.appFolder, ec))
+    if (!std::filesystem::is_directory(options.appFolder, ec) &&
+        !std::filesystem::is_regular_file(options.appFolder, ec))
         return Fail("no application at " + options.appFolder);
 
     engine::Random::Seed(options.seed ? *options.seed : std::random_device{}());

@@ -30,8 +30,8 @@ struct RunOptions
     std::string logLevel = "info";
     std::string logFile;
     std::string inputFile;
-    std::vector<std::string> settings; // NAME=VALUE
-    int snapshotEvery = 0;               // 0: off
+    std::vector<std::string> settings;    // NAME=VALUE
+    int snapshotEvery = 0;                // 0: off
     std::vector<uint64_t> snapshotFrames; // frame numbers to draw
     std::string snapshotFolder = "snapshots";
 };

@@ -20,7 +20,10 @@ std::unique_ptr<AppConst::Values>& Record()
     return record;
 }
 
-std::string LowerAppName() { return engine::StringUtil::ToLower(AppConst::AppName); }
+std::string LowerAppName()
+{
+    return engine::StringUtil::ToLower(AppConst::AppName);
+}
 
 bool ParseSwitch(const std::string& value, bool& out)
 {
@@ -52,7 +55,10 @@ AppConst::Values& AppConst::Get()
     return *record;
 }
 
-void AppConst::Reset() { Record().reset(); }
+void AppConst::Reset()
+{
+    Record().reset();
+}
 
 void AppConst::Form(Values& v)
 {
@@ -105,7 +111,10 @@ std::string AppConst::DataPath()
     return engine::Platform::desktopRoot() + game;
 }
 
-std::string AppConst::PatchDataPath() { return DataPath() + Get().patchRoot; }
+std::string AppConst::PatchDataPath()
+{
+    return DataPath() + Get().patchRoot;
+}
 
 std::string AppConst::AppContentPath()
 {
@@ -142,11 +151,14 @@ bool AppConst::ApplySetting(const std::string& name, const std::string& value, s
             return false;
         }
         if (v)
-            (name == "UpdateMode" ? v->UpdateMode : name == "LuaBundleMode" ? v->LuaBundleMode : v->LuaByteMode) = flag;
+            (name == "UpdateMode"      ? v->UpdateMode
+             : name == "LuaBundleMode" ? v->LuaBundleMode
+                                       : v->LuaByteMode) = flag;
     }
     else if (name == "WebUrl")
     {
-        if (!(engine::StringUtil::StartsWith(value, "http://") || engine::StringUtil::StartsWith(value, "https://")) ||
+        if (!(engine::StringUtil::StartsWith(value, "http://") ||
+              engine::StringUtil::StartsWith(value, "https://")) ||
             value.back() != '/')
         {
             error = "setting WebUrl takes an http:// or https:// address ending in \"/\", not " + value;
@@ -207,10 +219,12 @@ void AppConst::ClearSettings()
     Reset();
 }
 
-#define TESSARY_APPCONST_READ(field) StaticProperty(#field, +[] { return AppConst::Get().field; })
-#define TESSARY_APPCONST_WRITE(field)                                                                                  \
-    StaticProperty(                                                                                                    \
-        #field, +[] { return AppConst::Get().field; },                                                                 \
+#define TESSARY_APPCONST_READ(field)                                                                         \
+    StaticProperty(                                                                                          \
+        #field, +[] { return AppConst::Get().field; })
+#define TESSARY_APPCONST_WRITE(field)                                                                        \
+    StaticProperty(                                                                                          \
+        #field, +[] { return AppConst::Get().field; },                                                       \
         +[](decltype(AppConst::Values::field) value) { AppConst::Get().field = value; })
 
 TESSARY_REFLECT(AppConst)

@@ -54,8 +54,8 @@ public:
 
         int m_SimulateAssetBundleInEditor = -1;
         std::string LuaTempDir;
-        std::string UserId;      // script-writable
-        int SocketPort = 0;      // script-writable
+        std::string UserId;        // script-writable
+        int SocketPort = 0;        // script-writable
         std::string SocketAddress; // script-writable
         std::string FrameworkRoot;
         std::string AppRoot;

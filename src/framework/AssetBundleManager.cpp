@@ -69,13 +69,14 @@ private:
     engine::Handle<engine::Object> m_Result;
 };
 
-std::shared_ptr<engine::AssetBundleLoadAssetOperation> AssetBundleManager::Initialize(
-    const std::string& manifestAssetBundleName)
+std::shared_ptr<engine::AssetBundleLoadAssetOperation>
+AssetBundleManager::Initialize(const std::string& manifestAssetBundleName)
 {
     m_ManifestName = manifestAssetBundleName;
     LoadAssetBundleInternal(manifestAssetBundleName);
-    auto op = std::make_shared<LoadAssetOperation>(*this, manifestAssetBundleName, "AssetBundleManifest",
-                                                   engine::reflect::ClassOf<engine::AssetBundleManifest>(), true);
+    auto op =
+        std::make_shared<LoadAssetOperation>(*this, manifestAssetBundleName, "AssetBundleManifest",
+                                             engine::reflect::ClassOf<engine::AssetBundleManifest>(), true);
     // A bundle read from a local file is there already: the operation may finish before any frame.
     FinishDownloads();
     if (op->Update())
@@ -99,8 +100,9 @@ void AssetBundleManager::LoadAssetBundle(const std::string& assetBundleName)
     FinishDownloads();
 }
 
-std::shared_ptr<engine::AssetBundleLoadAssetOperation> AssetBundleManager::LoadAssetAsync(
-    const std::string& assetBundleName, const std::string& assetName, const engine::reflect::ClassInfo* type)
+std::shared_ptr<engine::AssetBundleLoadAssetOperation>
+AssetBundleManager::LoadAssetAsync(const std::string& assetBundleName, const std::string& assetName,
+                                   const engine::reflect::ClassInfo* type)
 {
     LoadAssetBundle(assetBundleName);
     auto op = std::make_shared<LoadAssetOperation>(*this, assetBundleName, assetName, type, false);
@@ -142,7 +144,8 @@ void AssetBundleManager::FinishDownloads()
     }
 }
 
-engine::AssetBundle* AssetBundleManager::GetLoadedAssetBundle(const std::string& assetBundleName, std::string& error) const
+engine::AssetBundle* AssetBundleManager::GetLoadedAssetBundle(const std::string& assetBundleName,
+                                                              std::string& error) const
 {
     auto failed = m_DownloadingErrors.find(assetBundleName);
     if (failed != m_DownloadingErrors.end())
@@ -169,7 +172,10 @@ engine::AssetBundle* AssetBundleManager::GetLoadedAssetBundle(const std::string&
     return it->second.m_AssetBundle.Get();
 }
 
-engine::AssetBundleManifest* AssetBundleManager::AssetBundleManifestObject() const { return m_AssetBundleManifest.Get(); }
+engine::AssetBundleManifest* AssetBundleManager::AssetBundleManifestObject() const
+{
+    return m_AssetBundleManifest.Get();
+}
 
 int AssetBundleManager::ReferenceCount(const std::string& assetBundleName) const
 {
@@ -179,7 +185,8 @@ int AssetBundleManager::ReferenceCount(const std::string& assetBundleName) const
 
 void AssetBundleManager::Unload(const std::string& assetBundleName)
 {
-    auto release = [&](const std::string& name) {
+    auto release = [&](const std::string& name)
+    {
         auto it = m_LoadedAssetBundles.find(name);
         if (it == m_LoadedAssetBundles.end())
             return;
@@ -227,7 +234,9 @@ void AssetBundleManager::OnDestroy()
 TESSARY_REFLECT(AssetBundleManager)
 {
     using namespace engine::reflect;
-    Register<AssetBundleManager>("AssetBundleManager").Base<Manager>().Method("Unload", &AssetBundleManager::Unload);
+    Register<AssetBundleManager>("AssetBundleManager")
+        .Base<Manager>()
+        .Method("Unload", &AssetBundleManager::Unload);
 }
 
 } // namespace Tessary

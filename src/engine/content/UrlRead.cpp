@@ -10,9 +10,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <system_error>
-#include <filesystem>
 
 namespace engine
 {
@@ -196,11 +196,20 @@ float UrlRead::Progress() const
     return 0.0f;
 }
 
-void UrlRead::Poll() { HttpTransfers::Instance().Pump(); }
+void UrlRead::Poll()
+{
+    HttpTransfers::Instance().Pump();
+}
 
-void UrlRead::PumpAll() { HttpTransfers::Instance().Pump(); }
+void UrlRead::PumpAll()
+{
+    HttpTransfers::Instance().Pump();
+}
 
-size_t UrlRead::TransfersInFlight() { return HttpTransfers::Instance().Count(); }
+size_t UrlRead::TransfersInFlight()
+{
+    return HttpTransfers::Instance().Count();
+}
 
 void UrlRead::Dispose()
 {
@@ -238,7 +247,8 @@ void UrlRead::ReadLocal(const std::string& path)
     auto size = in.tellg();
     in.seekg(0);
     m_Bytes.resize(size_t(std::max<std::streamoff>(0, size)));
-    if (!m_Bytes.empty() && !in.read(reinterpret_cast<char*>(m_Bytes.data()), std::streamsize(m_Bytes.size())))
+    if (!m_Bytes.empty() &&
+        !in.read(reinterpret_cast<char*>(m_Bytes.data()), std::streamsize(m_Bytes.size())))
     {
         Fail("cannot read file: " + path);
         return;
@@ -300,7 +310,8 @@ void UrlRead::ReadPackageEntry(std::string_view rest)
         if (got < 0)
             why = zip_file_strerror(file);
         else if (m_Bytes.size() != st.size)
-            why = std::to_string(m_Bytes.size()) + " bytes instead of the " + std::to_string(st.size) + " declared";
+            why = std::to_string(m_Bytes.size()) + " bytes instead of the " + std::to_string(st.size) +
+                  " declared";
         ok = got >= 0 && m_Bytes.size() == st.size;
         ok = (zip_fclose(file) == 0) && ok;
     }

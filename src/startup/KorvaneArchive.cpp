@@ -1,5 +1,6 @@
 #include "startup/KorvaneArchive.h"
 
+#include "engine/content/ConfinedFolder.h"
 #include "engine/core/Error.h"
 
 #include <cerrno>
@@ -31,7 +32,9 @@ KorvaneArchive::~KorvaneArchive()
 
 std::unique_ptr<KorvaneArchive> KorvaneArchive::OpenFile(const std::string& path)
 {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so a FIFO or a device planted under the archive's name cannot hold the start in
+    // open(); only a regular file is read.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         throw engine::Error("cannot open the archive " + path + ": " + std::strerror(errno));
     struct stat st
@@ -42,6 +45,11 @@ std::unique_ptr<KorvaneArchive> KorvaneArchive::OpenFile(const std::string& path
         int e = errno;
         ::close(fd);
         throw engine::Error("cannot read the archive " + path + ": " + std::strerror(e));
+    }
+    if (!S_ISREG(st.st_mode))
+    {
+        ::close(fd);
+        throw engine::Error("cannot read the archive " + path + ": not a regular file");
     }
     std::unique_ptr<KorvaneArchive> archive(new KorvaneArchive());
     if (st.st_size > 0)
@@ -131,25 +139,7 @@ KorvaneArchive::Entry KorvaneArchive::ReadEntry()
 
 bool KorvaneArchive::IsSafeName(std::string_view name)
 {
-    if (name.empty() || name.front() == '/')
-        return false;
-    if (name.size() >= 2 && name[1] == ':')
-        return false;
-    size_t start = 0;
-    while (start <= name.size())
-    {
-        size_t end = name.find('/', start);
-        if (end == std::string_view::npos)
-            end = name.size();
-        std::string_view part = name.substr(start, end - start);
-        if (part.empty() || part == "." || part == "..")
-            return false;
-        for (char c : part)
-            if (c == '\\' || c == '\0')
-                return false;
-        start = end + 1;
-    }
-    return true;
+    return engine::ConfinedFolder::IsPlainRelative(name);
 }
 
 } // namespace Tessary

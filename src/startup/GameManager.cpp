@@ -255,31 +255,18 @@ engine::Task GameManager::OnExtractResource()
         co_return;
     }
 
-    // A plain file is mapped; anything else (a package entry) is read into memory.
+    // Streamed in bounded pieces, from a plain file or the package entry alike, so unpacking takes the
+    // same small buffer whatever the archive's size.
     const std::string archiveUrl = contentUrl + AppConst::FinalSingleFile;
     std::unique_ptr<KorvaneArchive> archive;
     std::string error;
-    std::string archivePath = engine::UrlRead::FilePathOf(archiveUrl);
-    if (!archivePath.empty())
+    try
     {
-        try
-        {
-            archive = KorvaneArchive::OpenFile(archivePath);
-        }
-        catch (const std::exception& e)
-        {
-            error = e.what();
-        }
+        archive = KorvaneArchive::Open(archiveUrl);
     }
-    else
+    catch (const std::exception& e)
     {
-        auto read = engine::UrlRead::Start(archiveUrl);
-        co_await read;
-        if (read->Failed())
-            error = read->error();
-        else
-            archive = KorvaneArchive::FromBytes(read->TakeBytes());
-        read->Dispose();
+        error = e.what();
     }
 
     int idx = 0, curIndex = 0, count = 0;
@@ -294,8 +281,11 @@ engine::Task GameManager::OnExtractResource()
             count = archive->ReadCount();
             for (int i = 0; i < count; ++i)
             {
-                KorvaneArchive::Entry entry = archive->ReadEntry();
-                data.WriteWhole(entry.name, entry.data, entry.size);
+                const KorvaneArchive::Entry entry = archive->ReadEntry();
+                engine::ConfinedFolder::File file = data.Create(entry.name);
+                for (auto piece = archive->ReadData(); !piece.empty(); piece = archive->ReadData())
+                    file.Write(piece.data(), piece.size());
+                file.Commit();
                 ++curIndex;
                 if (idx++ > 10)
                 {

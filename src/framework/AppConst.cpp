@@ -5,6 +5,7 @@
 #include "engine/reflect/Registry.h"
 
 #include <cctype>
+#include <charconv>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -179,6 +180,18 @@ bool AppConst::ApplySetting(const std::string& name, const std::string& value, s
         if (v)
             v->UpdateStallSeconds = seconds;
     }
+    else if (name == "UpdateMinBytesPerSecond" || name == "UpdateMaxFileBytes")
+    {
+        uint64_t number = 0;
+        auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), number);
+        if (value.empty() || ec != std::errc() || end != value.data() + value.size() || number == 0)
+        {
+            error = "setting " + name + " takes a positive whole number, not " + value;
+            return false;
+        }
+        if (v)
+            (name == "UpdateMaxFileBytes" ? v->UpdateMaxFileBytes : v->UpdateMinBytesPerSecond) = number;
+    }
     else if (name == "UpdatePublicKey")
     {
         bool hex = value.size() == 64;
@@ -195,7 +208,8 @@ bool AppConst::ApplySetting(const std::string& name, const std::string& value, s
     else
     {
         error = "unknown setting " + name +
-                " (UpdateMode, LuaBundleMode, LuaByteMode, WebUrl, UpdateStallSeconds, UpdatePublicKey)";
+                " (UpdateMode, LuaBundleMode, LuaByteMode, WebUrl, UpdateStallSeconds, "
+                "UpdateMinBytesPerSecond, UpdateMaxFileBytes, UpdatePublicKey)";
         return false;
     }
     Settings()[name] = value;

@@ -1,5 +1,6 @@
 #include "framework/ThreadManager.h"
 
+#include "engine/content/ConfinedFolder.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainThreadDispatcher.h"
 #include "engine/reflect/Registry.h"
@@ -19,13 +20,13 @@ namespace
 
 constexpr const char* UPDATE_DOWNLOAD = "UpdateDownload";
 constexpr const char* UPDATE_PROGRESS = "UpdateProgress";
-constexpr const char* TEMP_SUFFIX = ".tessary-part";
-
 struct Transfer
 {
-    FILE* file = nullptr;
+    engine::ConfinedFolder::File* file = nullptr;
     ThreadManager::DownloadCheck* check = nullptr;
     std::string checkError;
+    uint64_t limit = 0;
+    std::string limitError;
     const std::atomic<bool>* stop = nullptr;
     std::chrono::steady_clock::time_point begin;
     std::chrono::steady_clock::time_point lastReport;
@@ -37,8 +38,20 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user)
 {
     auto* t = static_cast<Transfer*>(user);
     size_t n = size * count;
-    if (std::fwrite(data, 1, n, t->file) != n)
+    // A server may send more than it announced, or stream without end: the transfer stops at the
+    // bound instead of filling the disk before the digest could refuse the file.
+    if (t->file->Written() + n > t->limit)
     {
+        t->limitError = "the body is larger than " + std::to_string(t->limit) + " bytes";
+        return 0;
+    }
+    try
+    {
+        t->file->Write(data, n);
+    }
+    catch (const std::exception& e)
+    {
+        t->checkError = e.what();
         t->writeFailed = true;
         return 0;
     }
@@ -220,16 +233,31 @@ void ThreadManager::Download(const Work& work)
         fail(e.what());
         return;
     }
-    const std::string temp = file + TEMP_SUFFIX;
-    std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);
-    Transfer t;
-    t.file = std::fopen(temp.c_str(), "wb");
-    if (!t.file)
+    // The local path lies below the item's root (the data folder): the file is written there
+    // without following links, so a link planted in the data folder cannot redirect it.
+    std::string root = Param(work.item, 3);
+    if (root.empty())
+        root = std::filesystem::path(file).parent_path().string();
+    engine::ConfinedFolder folder(root);
+    std::string relative(folder.RelativeOf(file));
+    if (relative.empty())
     {
-        fail("cannot write " + temp);
+        fail("the local path " + file + " is not inside " + folder.Root());
         return;
     }
+    engine::ConfinedFolder::File target;
+    try
+    {
+        target = folder.Create(relative);
+    }
+    catch (const std::exception& e)
+    {
+        fail(e.what());
+        return;
+    }
+    Transfer t;
+    t.file = &target;
+    t.limit = m_MaxFileBytes.load();
     t.check = check.get();
     t.stop = &m_Stop;
     t.begin = t.lastReport = std::chrono::steady_clock::now();
@@ -265,21 +293,26 @@ void ThreadManager::Download(const Work& work)
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, stall);
-    // Less than one byte a second for the stall time counts as stalled.
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    // Slower than the minimum rate over the stall time counts as stalled, so a server that trickles
+    // a byte now and then cannot hold the update for ever.
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, long(std::max<uint64_t>(1, m_MinBytesPerSecond.load())));
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, stall);
+    // An announced length over the bound is refused before the body is read.
+    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(t.limit));
     CURLcode rc = curl_easy_perform(easy);
     long status = 0;
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
-    bool closed = std::fclose(t.file) == 0;
-
     std::string why;
-    if (!t.checkError.empty())
+    if (!t.limitError.empty())
+        why = t.limitError;
+    else if (rc == CURLE_FILESIZE_EXCEEDED)
+        why = "the announced length is larger than " + std::to_string(t.limit) + " bytes";
+    else if (!t.checkError.empty())
         why = t.checkError;
     else if (rc != CURLE_OK)
         why = errorText[0] ? errorText : curl_easy_strerror(rc);
-    else if (t.writeFailed || !closed)
-        why = "cannot write " + temp;
+    else if (t.writeFailed)
+        why = "cannot write " + file;
     else if (status >= 400)
         why = "HTTP status " + std::to_string(status);
     if (why.empty() && check)
@@ -293,11 +326,20 @@ void ThreadManager::Download(const Work& work)
             why = e.what();
         }
     }
-    if (why.empty() && std::rename(temp.c_str(), file.c_str()) != 0)
-        why = "cannot replace " + file;
+    if (why.empty())
+    {
+        try
+        {
+            target.Commit();
+        }
+        catch (const std::exception& e)
+        {
+            why = e.what();
+        }
+    }
     if (!why.empty())
     {
-        std::filesystem::remove(temp, ec);
+        target.Abandon();
         if (!m_Stop)
             fail(why);
         return;

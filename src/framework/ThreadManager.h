@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -44,11 +45,17 @@ public:
     void OnDestroy() override;
 
     // Any thread. "UpdateDownload" items take [url, local path] and optionally a third parameter,
-    // the digest handed to the check. The callback runs on the main thread.
+    // the digest handed to the check, and a fourth, the folder the local path must stay in (links
+    // below it are never followed; without it, the local path's own folder). The callback runs on
+    // the main thread.
     void AddEvent(ThreadEvent item, Callback callback);
 
-    // A download that receives nothing for this long fails (default 30 s).
+    // A download slower than the minimum rate (bytes a second, default 1) for this long fails
+    // (default 30 s; also the connect time limit).
     void SetStallSeconds(double seconds) { m_StallSeconds = seconds; }
+    void SetMinBytesPerSecond(uint64_t rate) { m_MinBytesPerSecond = rate; }
+    // A body larger than this fails the download as soon as it passes the bound (default 1 GiB).
+    void SetMaxFileBytes(uint64_t bytes) { m_MaxFileBytes = bytes; }
     void SetCheck(Check check);
     // Stops the worker after the current item; queued items are dropped.
     void Stop();
@@ -70,6 +77,8 @@ private:
     std::atomic<bool> m_Stop{false};
     std::atomic<bool> m_Pending{false};
     std::atomic<double> m_StallSeconds{30.0};
+    std::atomic<uint64_t> m_MinBytesPerSecond{1};
+    std::atomic<uint64_t> m_MaxFileBytes{uint64_t(1) << 30};
     std::thread m_Thread;
     void* m_Easy = nullptr; // the worker thread's transfer handle
     // Shared with posted actions, so one that runs after the manager is gone does nothing.

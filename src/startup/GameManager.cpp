@@ -3,6 +3,7 @@
 #include "engine/content/ConfinedFolder.h"
 #include "engine/content/UrlRead.h"
 #include "engine/core/Log.h"
+#include "engine/core/MainThreadDispatcher.h"
 #include "engine/core/Time.h"
 #include "engine/reflect/Registry.h"
 #include "engine/scene/SceneObject.h"
@@ -27,6 +28,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <deque>
 #include <filesystem>
 #include <fmt/format.h>
 #include <memory>
@@ -335,6 +337,7 @@ engine::Task GameManager::OnUpdateResource()
     worker->SetStallSeconds(settings.UpdateStallSeconds);
     worker->SetMinBytesPerSecond(settings.UpdateMinBytesPerSecond);
     worker->SetMaxFileBytes(settings.UpdateMaxFileBytes);
+    worker->SetConnections(int(DOWNLOADS_AT_ONCE));
     worker->SetCheck(
         [](const ThreadEvent& item) -> std::unique_ptr<ThreadManager::DownloadCheck>
         {
@@ -409,43 +412,73 @@ engine::Task GameManager::OnUpdateResource()
                 SaveDigests(known, dataPath);
         }
     } keep{{}, dataPath, cached};
-    for (size_t i = 0; i < list.items.size(); ++i)
+    // Several files are fetched at once (the worker keeps a connection for each); they are started
+    // and announced in list order, and their completions are taken in list order, so the messages
+    // and the failure that ends the update are those of a walk one file at a time.
+    std::deque<size_t> inflight;
+    auto inFlight = [&](const std::string& path)
     {
-        const FilesList::Item& item = list.items[i];
-        // A short wait keeps the walk from losing a frame to a file still being hashed; a long file
-        // lets the frames (and the loading view) go on.
-        while (!digests.WaitReady(i, std::chrono::milliseconds(4)))
-            co_await engine::EndOfFrame{};
-        const LocalDigests::Result& local = digests.Get(i);
-        if (!local.error.empty())
-            engine::Log::Warning("update: {}", local.error);
-        if (!local.digest.empty())
+        return std::any_of(inflight.begin(), inflight.end(),
+                           [&](size_t k) { return list.items[k].path == path; });
+    };
+    const auto frameTime = std::chrono::microseconds(1000000 / std::max(1, engine::Time::targetFrameRate));
+    size_t i = 0;
+    while (i < list.items.size() || !inflight.empty())
+    {
+        while (!inflight.empty())
         {
-            keep.known.Record(item.path, *local.identity, local.digest);
-            keep.changed |= local.hashed;
-            if (local.digest == item.digest)
-                continue;
-        }
-        const std::string localPath = dataPath + item.path;
-        const std::string fileUrl = base + PercentEncodePath(item.path) + "?v=" + token;
-        engine::Log::Info("{}", fileUrl);
-        m_Message = "downloading>>" + fileUrl;
-        Send(NotiConst::UPDATE_MESSAGE, m_Message);
-        BeginDownload(fileUrl, localPath, item.digest, dataPath);
-        while (!IsDownOK(localPath))
-        {
-            if (m_FailedDownloads.count(localPath))
+            const FilesList::Item& done = list.items[inflight.front()];
+            const std::string donePath = dataPath + done.path;
+            if (m_FailedDownloads.count(donePath))
             {
-                OnUpdateFailed(item.path);
+                OnUpdateFailed(done.path);
                 co_return;
             }
-            co_await engine::EndOfFrame{};
+            if (!IsDownOK(donePath))
+                break;
+            if (auto identity = DigestCache::Identify(donePath); identity && !done.digest.empty())
+            {
+                keep.known.Record(done.path, *identity, done.digest);
+                keep.changed = true;
+            }
+            inflight.pop_front();
         }
-        if (auto identity = DigestCache::Identify(localPath); identity && !item.digest.empty())
+        if (i < list.items.size() && inflight.size() < DOWNLOADS_AT_ONCE && !inFlight(list.items[i].path))
         {
-            keep.known.Record(item.path, *identity, item.digest);
-            keep.changed = true;
+            const FilesList::Item& item = list.items[i];
+            // A short wait keeps the walk from losing a frame to a file still being hashed; a long
+            // file lets the frames (and the loading view) go on.
+            if (!digests.WaitReady(i, std::chrono::milliseconds(inflight.empty() ? 4 : 0)))
+            {
+                co_await engine::EndOfFrame{};
+                continue;
+            }
+            const LocalDigests::Result& local = digests.Get(i);
+            ++i;
+            if (!local.error.empty())
+                engine::Log::Warning("update: {}", local.error);
+            if (!local.digest.empty())
+            {
+                keep.known.Record(item.path, *local.identity, local.digest);
+                keep.changed |= local.hashed;
+                if (local.digest == item.digest)
+                    continue;
+            }
+            const std::string localPath = dataPath + item.path;
+            const std::string fileUrl = base + PercentEncodePath(item.path) + "?v=" + token;
+            engine::Log::Info("{}", fileUrl);
+            m_Message = "downloading>>" + fileUrl;
+            Send(NotiConst::UPDATE_MESSAGE, m_Message);
+            BeginDownload(fileUrl, localPath, item.digest, dataPath);
+            inflight.push_back(i - 1);
+            continue;
         }
+        if (inflight.empty())
+            continue;
+        // Only the worker can move the update on: sleep until it posts or a frame's time has passed,
+        // rather than spinning through empty frames.
+        engine::MainThreadDispatcher::Instance().WaitForPost(frameTime);
+        co_await engine::EndOfFrame{};
     }
     co_await engine::EndOfFrame{};
     m_Message = "更新完成!!";

@@ -103,12 +103,14 @@ TEST_F(AssetBundleManagerTest, BundleNamesThatLeaveTheContentFolderAreNeverRead)
 {
     // A bundle planted outside both content folders, under a name a manifest could list.
     WriteBytes(dir / "secret.quenta3d", engine::AssetBundleBuilder("secret").Build());
-    for (const std::string name : {"../secret.quenta3d", "../../secret.quenta3d", "/etc/passwd", "a/../../secret.quenta3d"})
+    for (const std::string name :
+         {"../secret.quenta3d", "../../secret.quenta3d", "/etc/passwd", "a/../../secret.quenta3d"})
     {
         auto op = manager->LoadAssetAsync(name, "x", nullptr);
         w.Step(2);
         EXPECT_TRUE(op->IsDone()) << name;
-        EXPECT_TRUE(w.log().Contains(engine::LogLevel::Error, "not a plain path inside the content folder")) << name;
+        EXPECT_TRUE(w.log().Contains(engine::LogLevel::Error, "not a plain path inside the content folder"))
+            << name;
     }
     EXPECT_TRUE(engine::AssetBundle::AllLoaded().empty());
 }

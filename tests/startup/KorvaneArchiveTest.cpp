@@ -50,9 +50,11 @@ TEST(KorvaneArchive, StreamsEntriesInOrderFromAFileInBoundedPieces)
     std::string big(KorvaneArchive::BUFFER_BYTES * 2 + 123, '\0');
     for (size_t i = 0; i < big.size(); ++i)
         big[i] = char(i * 7 + i / 4096);
-    WriteBytes(dir / "data.korvane",
-               Korvane({{"a.txt", "alpha"}, {"x/y/z.bin", std::string("\0\1\2", 3)}, {"e", ""}, {"big", big},
-                        {"after", "tail"}}));
+    WriteBytes(dir / "data.korvane", Korvane({{"a.txt", "alpha"},
+                                              {"x/y/z.bin", std::string("\0\1\2", 3)},
+                                              {"e", ""},
+                                              {"big", big},
+                                              {"after", "tail"}}));
     auto archive = KorvaneArchive::OpenFile(dir / "data.korvane");
     ASSERT_EQ(archive->ReadCount(), 5);
     auto a = archive->ReadEntry();

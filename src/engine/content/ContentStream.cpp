@@ -35,7 +35,8 @@ std::unique_ptr<ContentStream> ContentStream::Open(std::string_view url)
         stream->m_Package = archive;
         zip_stat_t st;
         zip_int64_t index = zip_name_locate(archive, entry.c_str(), 0);
-        if (index < 0 || zip_stat_index(archive, zip_uint64_t(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+        if (index < 0 || zip_stat_index(archive, zip_uint64_t(index), 0, &st) != 0 ||
+            !(st.valid & ZIP_STAT_SIZE))
             throw Error("file not found in package: " + entry + " in " + package);
         stream->m_Size = st.size;
         stream->m_Entry = zip_fopen_index(archive, zip_uint64_t(index), 0);

@@ -106,15 +106,6 @@ bool Has(const std::string& log, const std::string& text)
     return log.find(text) != std::string::npos;
 }
 
-bool AnyTempLeft(const std::string& folder)
-{
-    std::error_code ec;
-    for (auto& e : fs::recursive_directory_iterator(folder, ec))
-        if (e.path().string().find(".tessary-part") != std::string::npos)
-            return true;
-    return false;
-}
-
 class PlayerStartup : public ::testing::Test
 {
 protected:

@@ -477,6 +477,10 @@ Component = {}
 ---@class EventTrigger : UiComponent
 EventTrigger = {}
 
+---@class Font
+---@field atlasGeneration integer read-only
+Font = {}
+
 ---@class GameManager : Manager
 ---@field downloadFiles string[] read-only
 GameManager = {}
@@ -577,6 +581,31 @@ function Input.GetScrollDelta() end
 ---@return number out3
 ---@return integer out4
 function Input.GetTouch(arg1) end
+
+---@class KvToggle : Selectable
+---@field toggleTransition KvToggle.ToggleTransition
+---@field graphic RectTransform?
+---@field isOn boolean
+---@field group KvToggleGroup?
+---@field ToggleTransition KvToggle.ToggleTransition
+KvToggle = {}
+
+---@enum KvToggle.ToggleTransition
+KvToggle.ToggleTransition = {
+    None = 0,
+    Fade = 1,
+}
+
+---@param arg1 function
+---@return integer result
+function KvToggle:AddValueChangedListener(arg1) end
+
+---@param arg1 integer
+---@return boolean result
+function KvToggle:RemoveValueChangedListener(arg1) end
+
+---@class KvToggleGroup : UiComponent
+KvToggleGroup = {}
 
 ---@class LuaBehaviour : View
 ---@field initialize boolean (static)
@@ -1207,6 +1236,10 @@ Template = {}
 ---@field text string
 ---@field fontSize integer
 ---@field alignment Text.TextAnchor
+---@field wrap boolean
+---@field lineSpacing number
+---@field font Font?
+---@field fontName string
 ---@field TextAnchor Text.TextAnchor
 Text = {}
 

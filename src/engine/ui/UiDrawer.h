@@ -1,6 +1,6 @@
 // Draws the canvases of a world over a camera image with the CPU: every graphic's mesh in
-// drawing order (images sampled from their sprites, texts in the bitmap font), then the frame's
-// immediate-mode labels, alpha-blended, so snapshots show the UI.
+// drawing order (images sampled from their sprites, texts from their font's glyph atlas), then the
+// frame's immediate-mode labels, alpha-blended, so snapshots show the UI.
 #pragma once
 
 namespace engine

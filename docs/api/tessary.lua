@@ -724,30 +724,10 @@ function KvColorFlash:addFlash() end
 ---@class KvGameCamera : Component
 KvGameCamera = {}
 
----@class KvToggle : Selectable
----@field toggleTransition KvToggle.ToggleTransition
----@field graphic RectTransform?
----@field isOn boolean
----@field group KvToggleGroup?
----@field ToggleTransition KvToggle.ToggleTransition
-KvToggle = {}
-
----@enum KvToggle.ToggleTransition
-KvToggle.ToggleTransition = {
-    None = 0,
-    Fade = 1,
-}
-
----@param arg1 function
----@return integer result
-function KvToggle:AddValueChangedListener(arg1) end
-
----@param arg1 integer
----@return boolean result
-function KvToggle:RemoveValueChangedListener(arg1) end
-
----@class KvToggleGroup : UiComponent
-KvToggleGroup = {}
+---@class Light : Component
+---@field color {r: number, g: number, b: number, a: number}
+---@field intensity number
+Light = {}
 
 ---@class LuaBehaviour : View
 ---@field initialize boolean (static)
@@ -1162,6 +1142,7 @@ function RectTransform:ForceUpdateRectTransforms() end
 ---@field fogDensity number (static)
 ---@field fogStartDistance number (static)
 ---@field fogEndDistance number (static)
+---@field ambientLight {r: number, g: number, b: number, a: number} (static)
 ---@field FogMode RenderSettings.FogMode
 RenderSettings = {}
 

@@ -25,6 +25,7 @@ namespace
 {
 
 namespace fs = std::filesystem;
+using engine::testing::AnyTempLeft;
 using engine::testing::TempFolder;
 
 std::string Env(const char* name, const char* fallback)

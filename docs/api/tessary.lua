@@ -720,6 +720,11 @@ function KvColorFlash:addFlash() end
 ---@class KvGameCamera : Component
 KvGameCamera = {}
 
+---@class Light : Component
+---@field color {r: number, g: number, b: number, a: number}
+---@field intensity number
+Light = {}
+
 ---@class LuaBehaviour : View
 ---@field initialize boolean (static)
 ---@field luaTableObject table
@@ -1133,6 +1138,7 @@ function RectTransform:ForceUpdateRectTransforms() end
 ---@field fogDensity number (static)
 ---@field fogStartDistance number (static)
 ---@field fogEndDistance number (static)
+---@field ambientLight {r: number, g: number, b: number, a: number} (static)
 ---@field FogMode RenderSettings.FogMode
 RenderSettings = {}
 

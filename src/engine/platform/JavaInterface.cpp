@@ -27,6 +27,7 @@ struct Vm
 {
     std::mutex mutex;
     std::vector<std::string> classPath;
+    std::function<std::vector<std::string>()> provider;
     JavaVM* vm = nullptr;
     bool tried = false;
     std::string failure;
@@ -176,6 +177,9 @@ bool StartLocked(Vm& v)
         Log::Error("JavaInterface: {}", v.failure);
         return false;
     }
+    if (v.provider)
+        for (std::string& jar : v.provider())
+            v.classPath.push_back(std::move(jar));
     std::string classPath = "-Djava.class.path=" + JavaInterface::EngineJar();
     for (const std::string& jar : v.classPath)
         classPath += ":" + jar;
@@ -241,6 +245,13 @@ void JavaInterface::AddClassPath(const std::string& jar)
         return;
     }
     v.classPath.push_back(jar);
+}
+
+void JavaInterface::SetClassPathProvider(std::function<std::vector<std::string>()> provider)
+{
+    Vm& v = TheVm();
+    std::lock_guard lock(v.mutex);
+    v.provider = std::move(provider);
 }
 
 bool JavaInterface::Start()

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -44,6 +45,9 @@ public:
     static bool Available();
     // Jars for the class path of the VM; those added after it started are refused with an error.
     static void AddClassPath(const std::string& jar);
+    // Asked for more jars when the VM starts (the player hands over the package's jars then, so a
+    // run that never reaches the native side never unpacks them).
+    static void SetClassPathProvider(std::function<std::vector<std::string>()> provider);
     // Starts the VM if it is not running; false, with one error logged the first time, when the JDK
     // cannot be found or the VM cannot start. The JDK is found through TESSARY_JAVA_HOME,
     // JAVA_HOME, the javac or java on PATH, or /usr/lib/jvm/default-java.

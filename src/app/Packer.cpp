@@ -1,6 +1,5 @@
 #include "app/Packer.h"
 
-
 #include "engine/content/AssetBundleBuilder.h"
 #include "engine/content/AssetBundleManifest.h"
 #include "engine/content/AssetTypes.h"
@@ -24,6 +23,8 @@
 
 namespace Tessary
 {
+
+const char* const PLATFORM_RECORD = "platform.txt";
 
 namespace
 {
@@ -66,7 +67,10 @@ const char* DEFAULT_PANEL_LOADING = R"({
 }
 )";
 
-Bytes ToBytes(std::string_view text) { return Bytes(text.begin(), text.end()); }
+Bytes ToBytes(std::string_view text)
+{
+    return Bytes(text.begin(), text.end());
+}
 
 Bytes ReadFile(const fs::path& path)
 {
@@ -105,12 +109,15 @@ Files ReadTree(const fs::path& root)
 
 void WriteFileWhole(const fs::path& path, const Bytes& bytes)
 {
-    fs::create_directories(path.parent_path());
+    // A bare file name ("game.apk") has no folder part to make.
+    if (!path.parent_path().empty())
+        fs::create_directories(path.parent_path());
     fs::path temp = path;
     temp += ".tmp";
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out || !out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size())) || !out.flush())
+        if (!out || !out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size())) ||
+            !out.flush())
         {
             std::error_code ec;
             fs::remove(temp, ec);
@@ -275,9 +282,12 @@ fs::path Run(const PackOptions& options)
     }
 
     Files app;
-    app["first.scene.json"] =
-        fs::is_regular_file(src / "first.scene.json", ec) ? ReadFile(src / "first.scene.json") : ToBytes(DEFAULT_FIRST_SCENE);
+    app["first.scene.json"] = fs::is_regular_file(src / "first.scene.json", ec)
+                                  ? ReadFile(src / "first.scene.json")
+                                  : ToBytes(DEFAULT_FIRST_SCENE);
     app["Resources/builtin.quenta3d"] = builtin.Build();
+    // The player reads this back, so a plain `tessary run OUT` plays what was packed.
+    app[PLATFORM_RECORD] = ToBytes(options.platform + "\n");
 
     const fs::path out = options.output;
     fs::path server = options.serverFolder;
@@ -331,7 +341,8 @@ bool Pack(const PackOptions& options, std::string& error)
     {
         fs::path server = Run(options);
         if (!options.signKeyFile.empty())
-            FilesListSignature::SignFilesList((server / "files.txt").string(), ReadSigningKey(options.signKeyFile));
+            FilesListSignature::SignFilesList((server / "files.txt").string(),
+                                              ReadSigningKey(options.signKeyFile));
         return true;
     }
     catch (const std::exception& e)

@@ -49,7 +49,8 @@ int RunPlayerCommandLine(int argc, char** argv)
     RunOptions run;
     std::string screen = "1280x720";
     CLI::App* runCommand = app.add_subcommand("run", "Run an application folder headless");
-    runCommand->add_option("APP", run.appFolder, "Application folder (what `tessary pack` writes)")->required();
+    runCommand->add_option("APP", run.appFolder, "Application folder (what `tessary pack` writes)")
+        ->required();
     runCommand->add_option("--data", run.dataFolder, "Data folder (default: " + DefaultDataFolder() + ")");
     auto* frames = runCommand->add_option("--frames", run.frames, "Stop after this many frames")
                        ->check(CLI::PositiveNumber);
@@ -59,9 +60,11 @@ int RunPlayerCommandLine(int argc, char** argv)
     auto* fps = runCommand->add_option("--fps", run.fps, "Frame rate, kept whatever the game asks for")
                     ->check(CLI::Range(1, 1000));
     runCommand->add_option("--screen", screen, "Screen size in pixels, WxH");
-    runCommand->add_option("--platform", run.platform, "Emulated platform")
+    runCommand->add_option("--platform", run.platform, "Emulated platform (default: the one packed for)")
         ->check(CLI::IsMember({"android", "ios", "desktop", "editor"}));
     runCommand->add_flag("--realtime", run.realTime, "Pace frames by the wall clock");
+    runCommand->add_flag("--strict", run.strict,
+                         "End the run with a failure status after a frame with a script error");
     runCommand->add_option("--seed", run.seed, "Seed of the engine's random source");
     runCommand->add_option("--log-level", run.logLevel, "Lowest level written: info, warning, error, off")
         ->check(CLI::IsMember({"info", "warning", "error", "off"}));
@@ -76,9 +79,11 @@ int RunPlayerCommandLine(int argc, char** argv)
 
     PackOptions pack;
     CLI::App* packCommand = app.add_subcommand("pack", "Build an application from a content source tree");
-    packCommand->add_option("SRC", pack.source, "Content source tree (lua/, bundles/, resources/, data/)")->required();
-    packCommand->add_option("OUT", pack.output, "Application folder, or the package file on android")->required();
-    packCommand->add_option("--platform", pack.platform, "Target platform")
+    packCommand->add_option("SRC", pack.source, "Content source tree (lua/, bundles/, resources/, data/)")
+        ->required();
+    packCommand->add_option("OUT", pack.output, "Application folder, or the package file on android")
+        ->required();
+    packCommand->add_option("--platform", pack.platform, "Target platform (default: desktop)")
         ->check(CLI::IsMember({"android", "ios", "desktop", "editor"}));
     packCommand->add_option("--server", pack.serverFolder, "Content-server folder (default: beside OUT)");
     packCommand->add_option("--sign-key-file", pack.signKeyFile,

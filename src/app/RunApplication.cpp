@@ -4,6 +4,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/scene/World.h"
+#include "lua/ScriptErrors.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +26,9 @@ std::string DefaultDataFolder()
 
 namespace
 {
+
+// The status of a run that --strict ended: apart from 1 (could not start) and the game's own codes.
+constexpr int STRICT_FAILURE = 3;
 
 int Fail(const std::string& text)
 {
@@ -49,7 +53,8 @@ int RunApplication(const RunOptions& options)
     }
 
     std::error_code ec;
-    if (!std::filesystem::is_directory(options.appFolder, ec) && !std::filesystem::is_regular_file(options.appFolder, ec))
+    if (!std::filesystem::is_directory(options.appFolder, ec) &&
+        !std::filesystem::is_regular_file(options.appFolder, ec))
         return Fail("no application at " + options.appFolder);
 
     engine::Random::Seed(options.seed ? *options.seed : std::random_device{}());
@@ -71,6 +76,8 @@ int RunApplication(const RunOptions& options)
     }
 
     int64_t frame = 0;
+    const uint64_t errorsBefore = lua::ScriptErrors::Count();
+    bool strictStop = false;
     while (!world.QuitRequested())
     {
         if (options.frames && frame >= *options.frames)
@@ -79,9 +86,16 @@ int RunApplication(const RunOptions& options)
             break;
         world.Step();
         ++frame;
+        if (options.strict && lua::ScriptErrors::Count() != errorsBefore)
+        {
+            engine::Log::Error("Player: --strict: {} script error(s) by frame {}; the run ends",
+                               lua::ScriptErrors::Count() - errorsBefore, frame);
+            strictStop = true;
+            break;
+        }
     }
     engine::Log::Info("Player stopped after {} frames, {:.3f} s of game time", frame, engine::Time::time);
-    int exitCode = world.ExitCode();
+    int exitCode = strictStop && world.ExitCode() == 0 ? STRICT_FAILURE : world.ExitCode();
     if (fileSink)
         engine::Log::RemoveSink(fileSink);
     return exitCode;

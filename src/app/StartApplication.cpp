@@ -1,3 +1,4 @@
+#include "app/Packer.h"
 #include "app/RunOptions.h"
 
 #include "engine/content/BundleAssetResolver.h"
@@ -10,7 +11,10 @@
 #include "engine/serial/SceneLoader.h"
 #include "framework/AppConst.h"
 
+#include <cctype>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 
 namespace Tessary
 {
@@ -28,7 +32,50 @@ std::string FirstSceneUrl(const std::string& appFolder)
     return "file://" + absolute + "/" + FIRST_SCENE;
 }
 
+// What the application says it was packed for; nothing for a folder without a record.
+std::optional<std::string> PackedPlatform(const std::string& appFolder)
+{
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(appFolder, ec))
+        return "android";
+    std::ifstream in(std::filesystem::path(appFolder) / PLATFORM_RECORD);
+    std::string name;
+    if (!in || !std::getline(in, name))
+        return std::nullopt;
+    while (!name.empty() && std::isspace(static_cast<unsigned char>(name.back())))
+        name.pop_back();
+    if (!engine::Platform::ParsePlatform(name))
+        return std::nullopt;
+    return name;
+}
+
 } // namespace
+
+bool ChoosePlatform(const RunOptions& options, std::string& platform, std::string& error)
+{
+    const std::optional<std::string> packed = PackedPlatform(options.appFolder);
+    if (options.platform.empty())
+    {
+        platform = packed.value_or("desktop");
+        return true;
+    }
+    if (packed && *packed != options.platform)
+    {
+        error = options.appFolder + " was packed for " + *packed + ", not " + options.platform +
+                " (leave --platform out, or pack again with --platform " + options.platform + ")";
+        return false;
+    }
+    std::error_code ec;
+    if (options.platform == "android" && std::filesystem::is_directory(options.appFolder, ec))
+    {
+        error = options.appFolder +
+                " is a folder, but an android application is a package file (tessary pack " +
+                "SRC OUT.apk --platform android)";
+        return false;
+    }
+    platform = options.platform;
+    return true;
+}
 
 bool StartApplication(engine::World& world, const RunOptions& options, std::string& error)
 {
@@ -36,18 +83,19 @@ bool StartApplication(engine::World& world, const RunOptions& options, std::stri
     // Folders become URLs and paths of the settings record: they must not depend on where the
     // process was started from.
     platform.appFolder = std::filesystem::absolute(options.appFolder).lexically_normal().generic_string();
-    platform.dataFolder = std::filesystem::absolute(options.dataFolder.empty() ? DefaultDataFolder() : options.dataFolder)
-                              .lexically_normal()
-                              .generic_string();
-    platform.platform = options.platform;
-    if (!engine::Platform::Configure(platform, error))
+    platform.dataFolder =
+        std::filesystem::absolute(options.dataFolder.empty() ? DefaultDataFolder() : options.dataFolder)
+            .lexically_normal()
+            .generic_string();
+    if (!ChoosePlatform(options, platform.platform, error) || !engine::Platform::Configure(platform, error))
         return false;
 
     for (const std::string& setting : options.settings)
         if (!AppConst::ApplySetting(setting, error))
             return false;
 
-    if (!options.inputFile.empty() && !world.GetSystem<engine::InputSystem>().LoadFeed(options.inputFile, error))
+    if (!options.inputFile.empty() &&
+        !world.GetSystem<engine::InputSystem>().LoadFeed(options.inputFile, error))
     {
         error = "input feed " + options.inputFile + ": " + error;
         return false;

@@ -35,8 +35,10 @@ namespace
 constexpr int MAX_DIMENSION = 16384;
 
 // The decoder trusts the symbol counts of a JPEG Huffman table: a table declaring more than 256
-// symbols writes past its arrays. Walks the markers (also those between the scans of a progressive
-// picture) and refuses such a table, or one running past its segment, before decoding.
+// symbols writes past its arrays; and it decodes a scan with whatever tables the scan names, also
+// ones the file never defined, reading uninitialised lookup tables out of bounds. Walks the markers
+// (also those between the scans of a progressive picture) and refuses such a table, one running
+// past its segment, or a scan naming a table not defined before it.
 bool JpegTablesAreSound(const std::vector<uint8_t>& bytes)
 {
     // Everything that is not a PNG goes to the JPEG decoder, which also skips fill bytes before the
@@ -44,6 +46,7 @@ bool JpegTablesAreSound(const std::vector<uint8_t>& bytes)
     static constexpr uint8_t PNG_SIGNATURE[] = {0x89, 'P', 'N', 'G'};
     if (bytes.size() >= 4 && std::equal(std::begin(PNG_SIGNATURE), std::end(PNG_SIGNATURE), bytes.begin()))
         return true;
+    bool defined[2][4] = {}; // [DC, AC][table id]
     size_t at = 0;
     while (at + 1 < bytes.size())
     {
@@ -77,8 +80,29 @@ bool JpegTablesAreSound(const std::vector<uint8_t>& bytes)
                     symbols += bytes[table + i];
                 if (symbols > 256 || table + 17 + symbols > end)
                     return false;
+                const uint8_t tc = bytes[table] >> 4, th = bytes[table] & 15;
+                if (tc <= 1 && th <= 3)
+                    defined[tc][th] = true;
                 table += 17 + symbols;
             }
+        if (marker == 0xDA && at + 5 <= end)
+        {
+            // Start of scan: Ns components (selector, DC/AC table ids), then Ss, Se, Ah/Al. A first
+            // DC pass (Ss 0, Ah 0) decodes with the DC tables, any scan reaching past Ss 0 with AC.
+            const size_t count = bytes[at + 4];
+            const size_t tail = at + 5 + 2 * count;
+            if (tail + 3 > end)
+                return false;
+            const uint8_t ss = bytes[tail], se = bytes[tail + 1], ah = bytes[tail + 2] >> 4;
+            for (size_t c = 0; c < count; ++c)
+            {
+                const uint8_t td = bytes[at + 6 + 2 * c] >> 4, ta = bytes[at + 6 + 2 * c] & 15;
+                if (ss == 0 && ah == 0 && (td > 3 || !defined[0][td]))
+                    return false;
+                if (se > 0 && (ta > 3 || !defined[1][ta]))
+                    return false;
+            }
+        }
         at += 2 + std::max<size_t>(length, 2);
     }
     return true;

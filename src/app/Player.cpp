@@ -76,6 +76,9 @@ int RunPlayerCommandLine(int argc, char** argv)
     runCommand->add_option("--snapshot-at", run.snapshotFrames, "Draw what the cameras see at these frames")
         ->delimiter(',');
     runCommand->add_option("--out", run.snapshotFolder, "Folder of the snapshot PNG files");
+    runCommand->add_flag(
+        "--window", run.window,
+        "Show the frames in a window, paced by the wall clock (desktop and editor platforms)");
 
     PackOptions pack;
     CLI::App* packCommand = app.add_subcommand("pack", "Build an application from a content source tree");

@@ -480,6 +480,10 @@ Component = {}
 ---@class EventTrigger : UiComponent
 EventTrigger = {}
 
+---@class Font
+---@field atlasGeneration integer read-only
+Font = {}
+
 ---@class GCameraFloat : Component
 GCameraFloat = {}
 
@@ -1368,6 +1372,10 @@ Template = {}
 ---@field text string
 ---@field fontSize integer
 ---@field alignment Text.TextAnchor
+---@field wrap boolean
+---@field lineSpacing number
+---@field font Font?
+---@field fontName string
 ---@field TextAnchor Text.TextAnchor
 Text = {}
 

@@ -1,4 +1,4 @@
-#include "app/Packer.h"
+#include "packer/Packer.h"
 #include "app/RunOptions.h"
 
 #include "engine/content/BundleAssetResolver.h"

@@ -1,3 +1,4 @@
+#include "packer/Packer.h"
 #include "app/RunOptions.h"
 
 #include "engine/content/BundleAssetResolver.h"
@@ -13,7 +14,10 @@
 #include "engine/serial/SceneLoader.h"
 #include "framework/AppConst.h"
 
+#include <cctype>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 
 namespace Tessary
 {
@@ -61,7 +65,50 @@ std::vector<std::string> PackageJars()
     return jars;
 }
 
+// What the application says it was packed for; nothing for a folder without a record.
+std::optional<std::string> PackedPlatform(const std::string& appFolder)
+{
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(appFolder, ec))
+        return "android";
+    std::ifstream in(std::filesystem::path(appFolder) / PLATFORM_RECORD);
+    std::string name;
+    if (!in || !std::getline(in, name))
+        return std::nullopt;
+    while (!name.empty() && std::isspace(static_cast<unsigned char>(name.back())))
+        name.pop_back();
+    if (!engine::Platform::ParsePlatform(name))
+        return std::nullopt;
+    return name;
+}
+
 } // namespace
+
+bool ChoosePlatform(const RunOptions& options, std::string& platform, std::string& error)
+{
+    const std::optional<std::string> packed = PackedPlatform(options.appFolder);
+    if (options.platform.empty())
+    {
+        platform = packed.value_or("desktop");
+        return true;
+    }
+    if (packed && *packed != options.platform)
+    {
+        error = options.appFolder + " was packed for " + *packed + ", not " + options.platform +
+                " (leave --platform out, or pack again with --platform " + options.platform + ")";
+        return false;
+    }
+    std::error_code ec;
+    if (options.platform == "android" && std::filesystem::is_directory(options.appFolder, ec))
+    {
+        error = options.appFolder +
+                " is a folder, but an android application is a package file (tessary pack " +
+                "SRC OUT.apk --platform android)";
+        return false;
+    }
+    platform = options.platform;
+    return true;
+}
 
 bool StartApplication(engine::World& world, const RunOptions& options, std::string& error)
 {
@@ -73,8 +120,7 @@ bool StartApplication(engine::World& world, const RunOptions& options, std::stri
         std::filesystem::absolute(options.dataFolder.empty() ? DefaultDataFolder() : options.dataFolder)
             .lexically_normal()
             .generic_string();
-    platform.platform = options.platform;
-    if (!engine::Platform::Configure(platform, error))
+    if (!ChoosePlatform(options, platform.platform, error) || !engine::Platform::Configure(platform, error))
         return false;
     if (engine::Platform::platform() == engine::PlatformKind::Android)
         engine::JavaInterface::SetClassPathProvider([] { return PackageJars(); });

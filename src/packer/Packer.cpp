@@ -26,6 +26,7 @@ namespace Tessary
 
 extern const unsigned char SDK_STANDIN_JAR[];
 extern const size_t SDK_STANDIN_JAR_SIZE;
+const char* const PLATFORM_RECORD = "platform.txt";
 
 namespace
 {
@@ -110,7 +111,9 @@ Files ReadTree(const fs::path& root)
 
 void WriteFileWhole(const fs::path& path, const Bytes& bytes)
 {
-    fs::create_directories(path.parent_path());
+    // A bare file name ("game.apk") has no folder part to make.
+    if (!path.parent_path().empty())
+        fs::create_directories(path.parent_path());
     fs::path temp = path;
     temp += ".tmp";
     {
@@ -285,6 +288,8 @@ fs::path Run(const PackOptions& options)
                                   ? ReadFile(src / "first.scene.json")
                                   : ToBytes(DEFAULT_FIRST_SCENE);
     app["Resources/builtin.quenta3d"] = builtin.Build();
+    // The player reads this back, so a plain `tessary run OUT` plays what was packed.
+    app[PLATFORM_RECORD] = ToBytes(options.platform + "\n");
 
     const fs::path out = options.output;
     fs::path server = options.serverFolder;

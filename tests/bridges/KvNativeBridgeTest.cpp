@@ -86,11 +86,19 @@ TEST(KvNativeBridge, TextsGoToTheNativeSideAndItsAnswersReachTheScriptInOrder)
                                    "java.lang.IllegalStateException: refused by the stand-in"));
     EXPECT_EQ(b.lua.Number("#answers"), 0) << "answers arrive on the main thread in a later frame";
     ASSERT_EQ(b.WaitFor(6), 6);
-    EXPECT_EQ(b.lua.String("answers[1]"), "first");
-    EXPECT_EQ(b.lua.String("answers[2]"), "");
-    EXPECT_EQ(b.lua.String("answers[3]"), std::string("zero\0inside \xE4\xBD\xA0", 15));
-    // The count comes from a Java thread; its answers keep their order among themselves.
-    EXPECT_EQ(b.lua.String("table.concat(answers, ',', 4, 6)"), "1,2,3");
+    // Answers from the caller's thread keep the order of the requests, and so do the count's from
+    // its Java thread; the two may interleave.
+    ASSERT_TRUE(b.lua.Run(R"(
+        echoes, counts = {}, {}
+        for _, a in ipairs(answers) do
+            if a:match("^%d$") then counts[#counts + 1] = a else echoes[#echoes + 1] = a end
+        end
+    )"));
+    EXPECT_EQ(b.lua.String("table.concat(counts, ',')"), "1,2,3");
+    EXPECT_EQ(b.lua.Number("#echoes"), 3);
+    EXPECT_EQ(b.lua.String("echoes[1]"), "first");
+    EXPECT_EQ(b.lua.String("echoes[2]"), "");
+    EXPECT_EQ(b.lua.String("echoes[3]"), std::string("zero\0inside \xE4\xBD\xA0", 15));
 
     // A text that is not UTF-8 cannot become a Java string: refused with a message, nothing sent.
     ASSERT_TRUE(b.lua.Run(R"(KvNativeBridge.SendToSdk("echo:\255"))"));

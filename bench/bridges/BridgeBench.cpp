@@ -115,8 +115,8 @@ int main()
     std::printf("bridge round trip: %.0f messages/s, %.2f us a message (Lua -> Java -> next frame -> Lua)\n",
                 1.0 / perMessage, perMessage * 1e6);
     std::printf("bare JNI static call: %.2f us a call\n", Median(bare) / TEXTS * 1e6);
-    std::printf("ratio bridge round trip / bare JNI static call, median of %d pairs %8.2fx  (reported)\n", PAIRS,
-                Median(ratios));
+    std::printf("ratio bridge round trip / bare JNI static call, median of %d pairs %8.2fx  (reported)\n",
+                PAIRS, Median(ratios));
     game::KvNativeBridge::Reset();
     return 0;
 }

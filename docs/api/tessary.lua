@@ -367,6 +367,9 @@ function Camera:WorldToScreen(arg1, arg2, arg3) end
 ---@return number out3
 function Camera:ScreenToWorld(arg1, arg2, arg3) end
 
+---@class CameraPosCfg
+CameraPosCfg = {}
+
 ---@class Canvas : UiComponent
 ---@field renderMode Canvas.RenderMode
 ---@field sortingOrder integer
@@ -699,6 +702,19 @@ function GBehaviour:GetRight() end
 ---@param arg1 integer
 function GBehaviour:SetLayer(arg1) end
 
+---@class GCameraFloat : Component
+GCameraFloat = {}
+
+---@class GColorFlash : Component
+---@field delta number
+---@field maxCycle integer
+---@field destWidth number
+---@field destColor {r: number, g: number, b: number, a: number}
+---@field colorName string
+GColorFlash = {}
+
+function GColorFlash:AddFlash() end
+
 ---A particle effect played, paused and finished as one thing, with a life time.
 ---@class GEffect : GBehaviour
 ---@field ctrlMaxPsCount boolean
@@ -738,6 +754,111 @@ GFrameEvent = {}
 
 ---@param arg1 integer
 function GFrameEvent:OnFrameEvent(arg1) end
+
+---@class GMaterialShow : Component
+---@field _Material Material?
+GMaterialShow = {}
+
+---@class GShake : Component
+GShake = {}
+
+---@class GTween : Component
+GTween = {}
+
+---@class GTweenBlur : Tween
+---@field _Material Material?
+---@field startX number
+---@field startY number
+---@field from number
+---@field to number
+---@field value number
+GTweenBlur = {}
+
+---@param arg1 number
+---@param arg2 number
+function GTweenBlur:SetCenter(arg1, arg2) end
+
+---@class GTweenDivide : Component
+---@field xSpeed number
+---@field sSpeed number
+GTweenDivide = {}
+
+function GTweenDivide:Begin() end
+
+---@return number result
+function GTweenDivide:Stop() end
+
+---@class GTweenDoor : Tween
+GTweenDoor = {}
+
+function GTweenDoor:PlayReverse() end
+
+function GTweenDoor:OnFinishTween() end
+
+---@class GTweenMaterial : Tween
+---@field render Renderer?
+---@field modifyStyle GTweenMaterial.ModifyStyle
+---@field modifyName string
+---@field fromNumber number
+---@field toNumber number
+---@field valueNumber number
+---@field fromColor {r: number, g: number, b: number, a: number}
+---@field toColor {r: number, g: number, b: number, a: number}
+---@field valueColor {r: number, g: number, b: number, a: number}
+---@field sharedMateral boolean
+---@field ModifyStyle GTweenMaterial.ModifyStyle
+GTweenMaterial = {}
+
+---@enum GTweenMaterial.ModifyStyle
+GTweenMaterial.ModifyStyle = {
+    Number = 0,
+    Color = 1,
+    Vector2 = 2,
+    Vector3 = 3,
+}
+
+---@class GTweenParticle : Tween
+---@field fromNumber number
+---@field toNumber number
+---@field valueNumber number
+GTweenParticle = {}
+
+---@param arg1 number
+function GTweenParticle:SetPercent(arg1) end
+
+---@class GTweenVortex : Tween
+---@field _Material Material?
+---@field amplitude number
+---@field waveWidth number
+---@field from number
+---@field to number
+---@field value number
+GTweenVortex = {}
+
+---@param arg1 number
+---@param arg2 number
+function GTweenVortex:SetCenter(arg1, arg2) end
+
+---@param arg1 number
+---@param arg2 number
+function GTweenVortex:SetWave(arg1, arg2) end
+
+---@class GTweenWave : Tween
+---@field _Material Material?
+---@field amplitude number
+---@field waveWidth number
+---@field from number
+---@field to number
+---@field value number
+GTweenWave = {}
+
+---@param arg1 number
+---@param arg2 number
+function GTweenWave:SetCenter(arg1, arg2) end
+
+---@param arg1 number
+---@param arg2 number
+function GTweenWave:SetWave(arg1, arg2) end
 
 ---@class GameManager : Manager
 ---@field downloadFiles string[] read-only
@@ -839,6 +960,32 @@ function Input.GetScrollDelta() end
 ---@return number out3
 ---@return integer out4
 function Input.GetTouch(arg1) end
+
+---@class KvCameraController : Component
+KvCameraController = {}
+
+---@class KvColorFlash : Component
+---@field delta number
+---@field maxCycle integer
+---@field destWidth number
+---@field destColor {r: number, g: number, b: number, a: number}
+KvColorFlash = {}
+
+---@param arg1_r number
+---@param arg1_g number
+---@param arg1_b number
+---@param arg1_a number
+function KvColorFlash:setFlashColor(arg1_r, arg1_g, arg1_b, arg1_a) end
+
+function KvColorFlash:addFlash() end
+
+---@class KvGameCamera : Component
+KvGameCamera = {}
+
+---@class Light : Component
+---@field color {r: number, g: number, b: number, a: number}
+---@field intensity number
+Light = {}
 
 ---@class LuaBehaviour : View
 ---@field initialize boolean (static)
@@ -1043,6 +1190,16 @@ MeshFilter = {}
 ---@class MeshRenderer : Renderer
 MeshRenderer = {}
 
+---@class MotionBlurEffects : Component
+---@field CurShader Shader?
+---@field IterationNumber number
+---@field Intensity number
+---@field OffsetX number
+---@field OffsetY number
+---@field startBlur boolean
+---@field material Material? read-only
+MotionBlurEffects = {}
+
 ---@class MsgProgress
 ---@field notice string
 ---@field progress number
@@ -1243,6 +1400,7 @@ function RectTransform:ForceUpdateRectTransforms() end
 ---@field fogDensity number (static)
 ---@field fogStartDistance number (static)
 ---@field fogEndDistance number (static)
+---@field ambientLight {r: number, g: number, b: number, a: number} (static)
 ---@field FogMode RenderSettings.FogMode
 RenderSettings = {}
 
@@ -1449,6 +1607,9 @@ Slider = {}
 
 ---@param arg1 number
 function Slider:SetValueWithoutNotify(arg1) end
+
+---@class SpeedLine : Component
+SpeedLine = {}
 
 ---@class SphereCollider : Collider
 ---@field radius number

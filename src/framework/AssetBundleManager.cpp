@@ -2,6 +2,7 @@
 
 #include "engine/content/AssetBundle.h"
 #include "engine/content/AssetBundleManifest.h"
+#include "engine/content/ConfinedFolder.h"
 #include "engine/core/Log.h"
 #include "framework/AppConst.h"
 
@@ -120,6 +121,14 @@ void AssetBundleManager::LoadAssetBundleInternal(const std::string& name)
     // A bundle already on its way is not read a second time.
     if (m_DownloadingBundles.count(name))
         return;
+    // Bundle names come from the manifest and the scripts; like the names the extraction writes, they
+    // are read only from inside the content folders.
+    if (!engine::ConfinedFolder::IsPlainRelative(name))
+    {
+        m_DownloadingErrors[name] = "cannot load bundle " + name + ": the name is not a plain path inside the content folder";
+        engine::Log::Error("AssetBundleManager: {}", m_DownloadingErrors[name]);
+        return;
+    }
     m_DownloadingErrors.erase(name);
     m_DownloadingBundles[name] = engine::AssetBundle::LoadFromUrlAsync(AppConst::ContentUrl(name));
 }

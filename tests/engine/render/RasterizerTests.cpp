@@ -139,10 +139,10 @@ TEST(Rasterizer, FrameOverlaysDrawOverTheCameras)
     int calls = 0;
     RenderSystem& system = s.w->GetSystem<RenderSystem>();
     system.AddOverlay(
-        [&calls](RenderTexture& image)
+        [&calls](ScreenDrawList& list)
         {
             ++calls;
-            image.SetPixel32(0, 0, {9, 9, 9, 255});
+            list.AddQuad(Rect(0, 0, 1, 1), Color(9 / 255.0f, 9 / 255.0f, 9 / 255.0f, 1));
         });
     RenderTexture frame;
     system.RenderFrame(frame);

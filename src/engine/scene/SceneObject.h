@@ -38,7 +38,6 @@ public:
     ~SceneObject() override;
 
     Transform* GetTransform() const { return m_Transform; }
-    Transform* transform() const { return m_Transform; }
     World* GetWorld() const { return m_World; }
 
     const std::string& GetTag() const { return m_Tag; }

@@ -29,7 +29,7 @@ GAnimBehaviour::~GAnimBehaviour() = default;
 void GAnimBehaviour::Awake()
 {
     for (int i = 0; i < ROOT_COUNT; ++i)
-        m_RootList.emplace_back(transform());
+        m_RootList.emplace_back(GetTransform());
 }
 
 void GAnimBehaviour::Init()
@@ -79,7 +79,7 @@ Transform* GAnimBehaviour::GetRoot(int idx) const
     if (!m_RootList.empty())
         if (Transform* t = m_RootList.front().Get())
             return t;
-    return transform();
+    return GetTransform();
 }
 
 void GAnimBehaviour::GetRootPosition(int idx, float& x, float& y, float& z) const
@@ -103,7 +103,7 @@ void GAnimBehaviour::GetRootEuler(int idx, float& x, float& y, float& z) const
 void GAnimBehaviour::CopyRootTo(GBehaviour* b, int rootIdx) const
 {
     const Transform* root = GetRoot(rootIdx);
-    RequireArg(b, "b").transform()->SetPositionAndRotation(root->GetPosition(), root->GetRotation());
+    RequireArg(b, "b").GetTransform()->SetPositionAndRotation(root->GetPosition(), root->GetRotation());
 }
 
 // ---- effects ----
@@ -122,7 +122,7 @@ void GAnimBehaviour::Attach(GEffect* e, int rootId, bool autoClear)
     if (it != m_EffectMap.end())
         engine::Log::Warning("the key has exists: {}", e->GetObjectName());
     const Transform* root = GetRoot(rootId);
-    e->transform()->SetPositionAndRotation(root->GetPosition(), root->GetRotation());
+    e->GetTransform()->SetPositionAndRotation(root->GetPosition(), root->GetRotation());
     if (m_Dropped)
         return;
     if (it != m_EffectMap.end())
@@ -202,7 +202,7 @@ void GAnimBehaviour::UpdateEffects()
             continue;
         }
         const Transform* root = GetRoot(entry.second);
-        Transform* t = e->transform();
+        Transform* t = e->GetTransform();
         if (e->updateRotate)
             t->SetPositionAndRotation(root->GetPosition(), root->GetRotation());
         else
@@ -320,7 +320,7 @@ void GAnimBehaviour::ShowPointer()
         engine::Log::Error("ShowPointer: the GShowPointer component is not available");
         return;
     }
-    engine::SceneObject* o = body->sceneObject();
+    engine::SceneObject* o = body->GetSceneObject();
     if (!o->GetComponent(pointer))
         o->AddComponent(pointer);
 }

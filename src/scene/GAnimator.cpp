@@ -15,13 +15,13 @@ GAnimator::GAnimator(engine::Transform* t) : transform(t)
 {
     if (!t)
         return;
-    m_Animator = t->sceneObject()->GetComponent<engine::AnimationStateMachine>();
+    m_Animator = t->GetSceneObject()->GetComponent<engine::AnimationStateMachine>();
     if (!m_Animator)
     {
         const engine::Transform* named = t->parent() ? t->parent() : t;
         engine::Log::Error("Can't find animator in {}", named->GetObjectName());
     }
-    m_FrameEvent = t->sceneObject()->GetComponent<GFrameEvent>();
+    m_FrameEvent = t->GetSceneObject()->GetComponent<GFrameEvent>();
 }
 
 float GAnimator::GetSpeed() const

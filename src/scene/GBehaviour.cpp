@@ -46,29 +46,29 @@ void GBehaviour::Dispose()
 {
     m_IsDisposed = true;
     if (engine::World* world = GetWorld())
-        world->Destroy(sceneObject());
+        world->Destroy(GetSceneObject());
 }
 
 void GBehaviour::Show()
 {
-    if (engine::SceneObject* o = sceneObject())
+    if (engine::SceneObject* o = GetSceneObject())
         o->SetActive(true);
 }
 
 void GBehaviour::Hide()
 {
-    if (engine::SceneObject* o = sceneObject())
+    if (engine::SceneObject* o = GetSceneObject())
         o->SetActive(false);
 }
 
 void GBehaviour::SetParent(Transform* p)
 {
-    transform()->SetParent(p, false);
+    GetTransform()->SetParent(p, false);
 }
 
 Transform* GBehaviour::FindChild(const std::string& child) const
 {
-    return transform()->Find(child);
+    return GetTransform()->Find(child);
 }
 
 engine::Component* GBehaviour::GetChildComponent(const std::string& objName,
@@ -77,12 +77,12 @@ engine::Component* GBehaviour::GetChildComponent(const std::string& objName,
     if (!t)
         throw std::invalid_argument("argument 't' is nil; pass a component class");
     Transform* child = FindChild(objName);
-    return child ? child->sceneObject()->GetComponent(t) : nullptr;
+    return child ? child->GetSceneObject()->GetComponent(t) : nullptr;
 }
 
 void GBehaviour::LookAt(float x, float y, float z)
 {
-    transform()->LookAt(Vector3(x, y, z));
+    GetTransform()->LookAt(Vector3(x, y, z));
 }
 
 void GBehaviour::LookDir(float x, float z)
@@ -92,47 +92,47 @@ void GBehaviour::LookDir(float x, float z)
 
 void GBehaviour::SetPosition(float x, float y, float z)
 {
-    transform()->SetPosition(Vector3(x, y, z));
+    GetTransform()->SetPosition(Vector3(x, y, z));
 }
 
 void GBehaviour::GetPosition(float& x, float& y, float& z) const
 {
-    const Vector3 p = transform()->GetPosition();
+    const Vector3 p = GetTransform()->GetPosition();
     x = p.x, y = p.y, z = p.z;
 }
 
 void GBehaviour::SetRotation(float x, float y, float z, float w)
 {
-    transform()->SetRotation(Quaternion(w, x, y, z));
+    GetTransform()->SetRotation(Quaternion(w, x, y, z));
 }
 
 void GBehaviour::GetRotation(float& x, float& y, float& z, float& w) const
 {
-    const Quaternion q = transform()->GetRotation();
+    const Quaternion q = GetTransform()->GetRotation();
     x = q.x, y = q.y, z = q.z, w = q.w;
 }
 
 void GBehaviour::SetEuler(float x, float y, float z)
 {
-    transform()->SetEulerAngles(Vector3(x, y, z));
+    GetTransform()->SetEulerAngles(Vector3(x, y, z));
 }
 
 void GBehaviour::GetEuler(float& x, float& y, float& z) const
 {
-    const Vector3 e = transform()->GetEulerAngles();
+    const Vector3 e = GetTransform()->GetEulerAngles();
     x = e.x, y = e.y, z = e.z;
 }
 
 void GBehaviour::SetLocalScale(float x, float y, float z)
 {
-    transform()->SetLocalScale(Vector3(x, y, z));
+    GetTransform()->SetLocalScale(Vector3(x, y, z));
 }
 
 void GBehaviour::TurnTowards(const Vector3& target, float turningSpeed)
 {
     const float step = engine::Time::delta * turningSpeed;
-    const Vector3 turned = engine::Vec3::RotateTowards(transform()->Forward(), target, step, 10.0f);
-    transform()->SetForward(turned);
+    const Vector3 turned = engine::Vec3::RotateTowards(GetTransform()->Forward(), target, step, 10.0f);
+    GetTransform()->SetForward(turned);
 }
 
 void GBehaviour::RotateTowards2D(float dirX, float dirZ, float turningSpeed)
@@ -147,47 +147,47 @@ void GBehaviour::RotateTowards(float dirX, float dirY, float dirZ, float turning
 
 void GBehaviour::CopyTransformTo(GBehaviour* gb) const
 {
-    Transform* own = transform();
-    RequireArg(gb, "gb").transform()->SetPositionAndRotation(own->GetPosition(), own->GetRotation());
+    Transform* own = GetTransform();
+    RequireArg(gb, "gb").GetTransform()->SetPositionAndRotation(own->GetPosition(), own->GetRotation());
 }
 
 void GBehaviour::Translate(float x, float y, float z)
 {
-    transform()->Translate(Vector3(x, y, z), engine::Space::Self);
+    GetTransform()->Translate(Vector3(x, y, z), engine::Space::Self);
 }
 
 void GBehaviour::TransformPoint(float x, float y, float z, float& tx, float& ty, float& tz) const
 {
-    const Vector3 p = transform()->TransformPoint(Vector3(x, y, z));
+    const Vector3 p = GetTransform()->TransformPoint(Vector3(x, y, z));
     tx = p.x, ty = p.y, tz = p.z;
 }
 
 void GBehaviour::InverseTransformPoint(float x, float y, float z, float& tx, float& ty, float& tz) const
 {
-    const Vector3 p = transform()->InverseTransformPoint(Vector3(x, y, z));
+    const Vector3 p = GetTransform()->InverseTransformPoint(Vector3(x, y, z));
     tx = p.x, ty = p.y, tz = p.z;
 }
 
 void GBehaviour::SetForward(float x, float y, float z)
 {
-    transform()->SetForward(Vector3(x, y, z));
+    GetTransform()->SetForward(Vector3(x, y, z));
 }
 
 void GBehaviour::GetForward(float& x, float& y, float& z) const
 {
-    const Vector3 f = transform()->Forward();
+    const Vector3 f = GetTransform()->Forward();
     x = f.x, y = f.y, z = f.z;
 }
 
 void GBehaviour::GetRight(float& x, float& y, float& z) const
 {
-    const Vector3 r = transform()->Right();
+    const Vector3 r = GetTransform()->Right();
     x = r.x, y = r.y, z = r.z;
 }
 
 void GBehaviour::SetLayer(int layer)
 {
-    sceneObject()->SetLayer(layer);
+    GetSceneObject()->SetLayer(layer);
 }
 
 TESSARY_REFLECT(GBehaviour)

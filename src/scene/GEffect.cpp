@@ -32,7 +32,7 @@ template <typename T> std::vector<engine::Handle<T>> ActiveInSubtree(const engin
 
 void GEffect::Awake()
 {
-    const engine::SceneObject& root = *sceneObject();
+    const engine::SceneObject& root = *GetSceneObject();
     m_Ps = ActiveInSubtree<engine::ParticleSystem>(root);
     if (m_Ps.empty())
         engine::Log::Error("can't find ParticleSystem in {}", GetObjectName());

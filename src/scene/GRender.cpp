@@ -12,7 +12,7 @@ namespace game
 GRender::GRender(engine::Transform* t) : transform(t)
 {
     if (t)
-        m_Render = t->sceneObject()->GetComponent<engine::Renderer>();
+        m_Render = t->GetSceneObject()->GetComponent<engine::Renderer>();
 }
 
 void GRender::ChangeMaterial(engine::Material* mat)

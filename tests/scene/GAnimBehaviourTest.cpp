@@ -33,12 +33,12 @@ struct Hero
     Hero(SceneFixture& s, bool withRender = true, bool withAnimator = true)
     {
         gb = s.Make<GAnimBehaviour>("Hero");
-        view = s.world.Create("View", gb->transform());
+        view = s.world.Create("View", gb->GetTransform());
         if (withAnimator)
             view->AddComponent<engine::AnimationStateMachine>();
         if (withRender)
         {
-            body = s.world.Create("Render", view->transform())->AddComponent<engine::MeshRenderer>();
+            body = s.world.Create("Render", view->GetTransform())->AddComponent<engine::MeshRenderer>();
             bodyMaterial.SetColor("_Color", engine::Color(1, 1, 1, 1));
             body->SetSharedMaterial(&bodyMaterial);
         }
@@ -58,14 +58,14 @@ TEST(GAnimBehaviour, RootsFallBackToRootZero)
     SceneFixture s;
     Hero hero(s);
     GAnimBehaviour* gb = hero.gb;
-    engine::Transform* own = gb->transform();
-    engine::SceneObject* hand = s.world.Create("Hand", hero.view->transform());
+    engine::Transform* own = gb->GetTransform();
+    engine::SceneObject* hand = s.world.Create("Hand", hero.view->GetTransform());
     EXPECT_EQ(gb->RootCount(), 5);
     for (int idx : {-1, 0, 4, 5, 99})
         EXPECT_EQ(gb->GetRoot(idx), own) << idx;
 
     gb->AddRoot("View/Hand");
-    EXPECT_EQ(gb->GetRoot(5), hand->transform());
+    EXPECT_EQ(gb->GetRoot(5), hand->GetTransform());
     gb->AddRoot("View/Foot");
     EXPECT_TRUE(s.Log().Contains(LogLevel::Warning, "Can't find child View/Foot"));
     EXPECT_EQ(gb->RootCount(), 6);
@@ -79,7 +79,7 @@ TEST(GAnimBehaviour, RootsFallBackToRootZero)
     EXPECT_EQ(s.Log().Entries().size(), logged);
     EXPECT_EQ(gb->GetRoot(2), own);
     gb->ChangeRoot(2, "View");
-    EXPECT_EQ(gb->GetRoot(2), hero.view->transform());
+    EXPECT_EQ(gb->GetRoot(2), hero.view->GetTransform());
 
     s.world->Destroy(hand);
     s.world.Step();
@@ -87,8 +87,8 @@ TEST(GAnimBehaviour, RootsFallBackToRootZero)
 
     // Root positions, from Lua.
     s.Set("gb", gb);
-    hero.view->transform()->SetLocalPosition({0, 2, 0});
-    gb->transform()->SetPosition({1, 0, 0});
+    hero.view->GetTransform()->SetLocalPosition({0, 2, 0});
+    gb->GetTransform()->SetPosition({1, 0, 0});
     EXPECT_EQ(s.lua.String("table.concat({gb:GetRootPosition(2)}, ' ')"), "1 2 0");
     EXPECT_EQ(s.lua.String("table.concat({gb:GetRootPosition(7)}, ' ')"), "1 0 0");
 }
@@ -98,8 +98,8 @@ TEST(GAnimBehaviour, EffectsFollowTheirRootsAndSelfEndingOnesAreDropped)
     SceneFixture s;
     Hero hero(s);
     GAnimBehaviour* gb = hero.gb;
-    engine::SceneObject* hand = s.world.Create("Hand", gb->transform());
-    hand->transform()->SetLocalPosition({0, 1, 0});
+    engine::SceneObject* hand = s.world.Create("Hand", gb->GetTransform());
+    hand->GetTransform()->SetLocalPosition({0, 1, 0});
     gb->AddRoot("Hand");
     GEffect* owned = MakeEffect(s, "Aura");
     GEffect* self = MakeEffect(s, "Spark");
@@ -110,7 +110,7 @@ TEST(GAnimBehaviour, EffectsFollowTheirRootsAndSelfEndingOnesAreDropped)
     gb->AddAutoEffect(self, 5);
     EXPECT_FALSE(owned->autoClear);
     EXPECT_TRUE(self->autoClear);
-    EXPECT_TRUE(engine::Vec3::Approximately(owned->transform()->GetPosition(), {0, 1, 0}));
+    EXPECT_TRUE(engine::Vec3::Approximately(owned->GetTransform()->GetPosition(), {0, 1, 0}));
 
     // Attaching again warns once and keeps one entry with the newer root and flag.
     gb->AddAutoEffect(owned, 0);
@@ -121,13 +121,13 @@ TEST(GAnimBehaviour, EffectsFollowTheirRootsAndSelfEndingOnesAreDropped)
     EXPECT_FALSE(owned->autoClear);
 
     // Both follow root 5; only the one with updateRotate takes its rotation.
-    gb->transform()->SetPosition({3, 0, 0});
-    gb->transform()->SetEulerAngles({0, 90, 0});
+    gb->GetTransform()->SetPosition({3, 0, 0});
+    gb->GetTransform()->SetEulerAngles({0, 90, 0});
     s.world.Step();
-    EXPECT_TRUE(engine::Vec3::Approximately(owned->transform()->GetPosition(), {3, 1, 0}));
-    EXPECT_TRUE(engine::Vec3::Approximately(self->transform()->GetPosition(), {3, 1, 0}));
-    EXPECT_NEAR(owned->transform()->GetEulerAngles().y, 90.0f, 0.01f);
-    EXPECT_NEAR(self->transform()->GetEulerAngles().y, 0.0f, 0.01f);
+    EXPECT_TRUE(engine::Vec3::Approximately(owned->GetTransform()->GetPosition(), {3, 1, 0}));
+    EXPECT_TRUE(engine::Vec3::Approximately(self->GetTransform()->GetPosition(), {3, 1, 0}));
+    EXPECT_NEAR(owned->GetTransform()->GetEulerAngles().y, 90.0f, 0.01f);
+    EXPECT_NEAR(self->GetTransform()->GetEulerAngles().y, 0.0f, 0.01f);
 
     // A finished self-ending effect stays until the next per-frame step; a finished owned one stays
     // attached and keeps following.
@@ -137,16 +137,16 @@ TEST(GAnimBehaviour, EffectsFollowTheirRootsAndSelfEndingOnesAreDropped)
     s.world.Step();
     EXPECT_FALSE(gb->HasEffect(self));
     EXPECT_TRUE(gb->HasEffect(owned));
-    gb->transform()->SetPosition({5, 0, 0});
+    gb->GetTransform()->SetPosition({5, 0, 0});
     s.world.Step();
-    EXPECT_TRUE(engine::Vec3::Approximately(owned->transform()->GetPosition(), {5, 1, 0}));
+    EXPECT_TRUE(engine::Vec3::Approximately(owned->GetTransform()->GetPosition(), {5, 1, 0}));
     gb->ClearEffect(owned);
     EXPECT_EQ(gb->EffectCount(), 0);
 
     // An effect destroyed by other means is dropped, not touched.
     GEffect* doomed = MakeEffect(s, "Doomed");
     gb->AddEffect(doomed, 0);
-    s.world->Destroy(doomed->sceneObject());
+    s.world->Destroy(doomed->GetSceneObject());
     s.world.Step(2);
     EXPECT_EQ(gb->EffectCount(), 0);
 }
@@ -206,7 +206,7 @@ TEST(GAnimBehaviour, AnimationSpeedDrivesAttachedEffects)
     EXPECT_FLOAT_EQ(hero.gb->GetAnimSpeed(), 0.5f);
     EXPECT_FLOAT_EQ(hero.view->GetComponent<engine::AnimationStateMachine>()->speed, 0.5f);
     for (GEffect* e : {first, later})
-        EXPECT_FLOAT_EQ(e->sceneObject()->GetComponent<engine::ParticleSystem>()->simulationSpeed, 0.5f);
+        EXPECT_FLOAT_EQ(e->GetSceneObject()->GetComponent<engine::ParticleSystem>()->simulationSpeed, 0.5f);
 }
 
 TEST(GAnimBehaviour, MaterialSwapsColoursAndTheirWarnings)

@@ -87,10 +87,10 @@ TEST(GBehaviour, DestroyWithoutDisposeIsReportedWithTheName)
         SCOPED_TRACE(c.what);
         SceneFixture s;
         engine::SceneObject* parent = s.world.Create("Stage");
-        GBehaviour* gb = s.Make<GBehaviour>("Wolf", parent->transform());
+        GBehaviour* gb = s.Make<GBehaviour>("Wolf", parent->GetTransform());
         s.Set("gb", gb);
         ASSERT_TRUE(s.Run("called = false; gb.onDestroy = function() called = true end"));
-        s.world->Destroy(c.viaParent ? parent : gb->sceneObject());
+        s.world->Destroy(c.viaParent ? parent : gb->GetSceneObject());
         s.world.Step();
         EXPECT_TRUE(s.lua.Bool("called"));
         EXPECT_TRUE(s.Log().Contains(engine::LogLevel::Info, std::string(UNDISPOSED) + "Wolf"));
@@ -204,12 +204,12 @@ TEST(GBehaviour, HierarchyHelpers)
 {
     SceneFixture s;
     GBehaviour* gb = s.Make<GBehaviour>("Hero");
-    engine::SceneObject* view = s.world.Create("View", gb->transform());
-    engine::SceneObject* render = s.world.Create("Render", view->transform());
+    engine::SceneObject* view = s.world.Create("View", gb->GetTransform());
+    engine::SceneObject* render = s.world.Create("Render", view->GetTransform());
     GBehaviour* onRender = render->AddComponent<GBehaviour>();
     s.Set("gb", gb);
 
-    EXPECT_EQ(gb->FindChild("View/Render"), render->transform());
+    EXPECT_EQ(gb->FindChild("View/Render"), render->GetTransform());
     EXPECT_EQ(gb->FindChild("Render"), nullptr); // one level at a time
     EXPECT_EQ(gb->FindChild("View/Missing"), nullptr);
     EXPECT_EQ(gb->GetChildComponent<GBehaviour>("View/Render"), onRender);
@@ -221,13 +221,13 @@ TEST(GBehaviour, HierarchyHelpers)
     // SetLayer is the object's own.
     render->SetLayer(3);
     gb->SetLayer(8);
-    EXPECT_EQ(gb->sceneObject()->GetLayer(), 8);
+    EXPECT_EQ(gb->GetSceneObject()->GetLayer(), 8);
     EXPECT_EQ(view->GetLayer(), 0);
     EXPECT_EQ(render->GetLayer(), 3);
 
     // Hide and Show switch the object itself.
     gb->Hide();
-    EXPECT_FALSE(gb->sceneObject()->activeSelf());
+    EXPECT_FALSE(gb->GetSceneObject()->activeSelf());
     EXPECT_FALSE(render->activeInHierarchy());
     gb->Show();
     EXPECT_TRUE(render->activeInHierarchy());
@@ -237,14 +237,14 @@ TEST(GBehaviour, SetParentKeepsTheLocalPose)
 {
     SceneFixture s;
     engine::SceneObject* parent = s.world.Create("Mount");
-    parent->transform()->SetPosition({10, 0, 0});
-    parent->transform()->SetEulerAngles({0, 90, 0});
+    parent->GetTransform()->SetPosition({10, 0, 0});
+    parent->GetTransform()->SetEulerAngles({0, 90, 0});
     GBehaviour* gb = s.Make<GBehaviour>("Rider");
-    gb->transform()->SetLocalPosition({1, 0, 0});
-    gb->SetParent(parent->transform());
-    EXPECT_TRUE(engine::Vec3::Approximately(gb->transform()->GetLocalPosition(), {1, 0, 0}));
+    gb->GetTransform()->SetLocalPosition({1, 0, 0});
+    gb->SetParent(parent->GetTransform());
+    EXPECT_TRUE(engine::Vec3::Approximately(gb->GetTransform()->GetLocalPosition(), {1, 0, 0}));
     // One unit along the parent's x axis, which now points to world -z.
-    EXPECT_TRUE(engine::Vec3::Approximately(gb->transform()->GetPosition(), {10, 0, -1}));
+    EXPECT_TRUE(engine::Vec3::Approximately(gb->GetTransform()->GetPosition(), {10, 0, -1}));
 }
 
 TEST(GBehaviour, RotateTowardsTurnsAtMostTheFrameStep)
@@ -274,13 +274,13 @@ TEST(GBehaviour, RotateTowardsTurnsAtMostTheFrameStep)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
-        gb->transform()->SetForward(c.start);
-        const engine::Vector3 before = gb->transform()->Forward();
+        gb->GetTransform()->SetForward(c.start);
+        const engine::Vector3 before = gb->GetTransform()->Forward();
         if (c.flat)
             gb->RotateTowards2D(c.target.x, c.target.z, c.speed);
         else
             gb->RotateTowards(c.target.x, c.target.y, c.target.z, c.speed);
-        const engine::Vector3 after = gb->transform()->Forward();
+        const engine::Vector3 after = gb->GetTransform()->Forward();
         EXPECT_NEAR(engine::Vec3::Angle(before, after), c.expectedAngle, 0.01f);
         if (c.onTarget)
         {
@@ -288,10 +288,10 @@ TEST(GBehaviour, RotateTowardsTurnsAtMostTheFrameStep)
         }
     }
     // Half round in one second at a speed of pi.
-    gb->transform()->SetForward({0, 0, 1});
+    gb->GetTransform()->SetForward({0, 0, 1});
     for (int i = 0; i < 30; ++i)
         gb->RotateTowards2D(0.0001f, -1, pi);
-    EXPECT_NEAR(engine::Vec3::Angle(gb->transform()->Forward(), {0, 0, -1}), 0.0f, 0.05f);
+    EXPECT_NEAR(engine::Vec3::Angle(gb->GetTransform()->Forward(), {0, 0, -1}), 0.0f, 0.05f);
     (void)dt;
 }
 

@@ -27,7 +27,7 @@ struct Effect
         ps = o->AddComponent<engine::ParticleSystem>();
         ps->maxParticles = 15;
         ps->playOnAwake = false;
-        engine::SceneObject* c = s.world.Create("Smoke", o->transform());
+        engine::SceneObject* c = s.world.Create("Smoke", o->GetTransform());
         child = c->AddComponent<engine::ParticleSystem>();
         child->playOnAwake = false;
         child->maxParticles = 40;
@@ -101,11 +101,11 @@ TEST(GEffect, SpeedPercentAndSortingReachEverySystem)
     engine::SceneObject* o = s.world.Create("Burst");
     auto* ps = o->AddComponent<engine::ParticleSystem>();
     ps->maxParticles = 15;
-    auto* r = s.world.Create("Glow", o->transform())->AddComponent<engine::ParticleSystemRenderer>();
-    auto* glow = r->sceneObject()->AddComponent<engine::ParticleSystem>();
+    auto* r = s.world.Create("Glow", o->GetTransform())->AddComponent<engine::ParticleSystemRenderer>();
+    auto* glow = r->GetSceneObject()->AddComponent<engine::ParticleSystem>();
     glow->maxParticles = 9;
     // An inactive part is not one of the effect's systems.
-    engine::SceneObject* off = s.world.Create("Off", o->transform());
+    engine::SceneObject* off = s.world.Create("Off", o->GetTransform());
     auto* unused = off->AddComponent<engine::ParticleSystem>();
     off->SetActive(false);
     // Counts are recorded only for a template that asks for it: the component is added inactive,

@@ -8,6 +8,7 @@
 #include "engine/reflect/Registry.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/ScriptComponent.h"
+#include "engine/scene/World.h"
 #include "files/MD5Encrypt.h"
 #include "files/Tools.h"
 #include "framework/AppConst.h"
@@ -548,9 +549,33 @@ void GameManager::OnInitialize()
     }
     lua->InitStart();
     LuaBehaviour::initialize = true;
-    lua->DoFile("Main");
+    RunMain(*lua);
+}
+
+void GameManager::RunMain(LuaManager& lua)
+{
+    // A game whose entry script is broken cannot be played: end the run with a failure status (the
+    // error itself is already in the log), so a build pipeline notices instead of a player waiting.
+    auto fail = [](const char* what)
+    {
+        engine::Log::Error("GameManager: {}; the run ends", what);
+        if (engine::World* world = engine::World::Current())
+            world->RequestQuit(1);
+    };
+    if (!lua.DoFile("Main"))
+        return fail("the script \"Main\" failed");
     m_ScriptsStarted = true;
-    Util::CallMethod("Main", "main");
+    switch (lua.TryCallFunction("Main.main"))
+    {
+    case LuaManager::CallStatus::Done:
+        break;
+    case LuaManager::CallStatus::Missing:
+        engine::Log::Warning("GameManager: the script \"Main\" defines no function Main.main (a global table "
+                             "Main with a function main); nothing was started");
+        break;
+    case LuaManager::CallStatus::Failed:
+        return fail("Main.main failed");
+    }
 }
 
 engine::Task GameManager::OnResourceReload()
@@ -563,8 +588,7 @@ engine::Task GameManager::OnResourceReload()
     if (!lua)
         co_return;
     lua->Restart();
-    lua->DoFile("Main");
-    Util::CallMethod("Main", "main");
+    RunMain(*lua);
 }
 
 void GameManager::OnMessage(const Message& message)

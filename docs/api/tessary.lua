@@ -724,6 +724,20 @@ function KvColorFlash:addFlash() end
 ---@class KvGameCamera : Component
 KvGameCamera = {}
 
+---@class KvNativeBridge : Component
+KvNativeBridge = {}
+
+KvNativeBridge.NAME = "NativeBridge"
+
+---@param arg1 function
+function KvNativeBridge.Init(arg1) end
+
+---@param arg1 string
+function KvNativeBridge.SendToSdk(arg1) end
+
+---@param arg1 string
+function KvNativeBridge:OnResult(arg1) end
+
 ---@class Light : Component
 ---@field color {r: number, g: number, b: number, a: number}
 ---@field intensity number
@@ -946,6 +960,19 @@ MotionBlurEffects = {}
 ---@field notice string
 ---@field progress number
 MsgProgress = {}
+
+---@class NativeAdvHelper
+NativeAdvHelper = {}
+
+NativeAdvHelper.CACHE_DIR = "AdvTemp"
+
+---@param arg1 string
+---@return Texture? result
+function NativeAdvHelper.GetTextureFromLocal(arg1) end
+
+---@param arg1 string
+---@param arg2 Texture?
+function NativeAdvHelper.SaveTextureToLocal(arg1, arg2) end
 
 ---@class NetworkManager : Manager
 ---@field isConnected boolean read-only
@@ -1954,6 +1981,33 @@ View = {}
 ---@class WalkableMesh : Component
 ---@field walkable boolean
 WalkableMesh = {}
+
+---@class WebPanel : Component
+WebPanel = {}
+
+---@param arg1 string
+function WebPanel:OpenWeb(arg1) end
+
+function WebPanel:CloseWeb() end
+
+---@class WebView : Component
+---@field url string
+WebView = {}
+
+function WebView:Load() end
+
+function WebView:Show() end
+
+function WebView:Hide() end
+
+---@return boolean result
+function WebView:IsShown() end
+
+---@param arg1 boolean
+function WebView:HideToolbar(arg1) end
+
+---@return string result
+function WebView:Title() end
 
 ---the older archive helper with in-memory forms
 ---@class ZIP

@@ -2,9 +2,12 @@
 #include "app/RunOptions.h"
 
 #include "engine/content/BundleAssetResolver.h"
+#include "engine/content/ConfinedFolder.h"
+#include "engine/content/ContentStream.h"
 #include "engine/content/UrlRead.h"
 #include "engine/core/Log.h"
 #include "engine/input/InputSystem.h"
+#include "engine/platform/JavaInterface.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/scene/World.h"
@@ -30,6 +33,36 @@ std::string FirstSceneUrl(const std::string& appFolder)
     if (engine::Platform::platform() == engine::PlatformKind::Android)
         return "jar:file://" + absolute + "!/" + FIRST_SCENE;
     return "file://" + absolute + "/" + FIRST_SCENE;
+}
+
+// The package's jars ("java/*.jar"), copied out where the Java VM can read them: a folder of the
+// persistent data folder, written without following links. Asked for only when the VM starts.
+std::vector<std::string> PackageJars()
+{
+    const std::string package = engine::Platform::applicationDataPath();
+    const std::string folder = engine::Platform::persistentDataPath() + "/.java";
+    std::vector<std::string> jars;
+    for (const std::string& entry : engine::ContentStream::PackageEntries(package, "java/"))
+    {
+        const std::string name = entry.substr(5);
+        if (name.size() < 5 || name.find('/') != std::string::npos || name.substr(name.size() - 4) != ".jar")
+            continue;
+        try
+        {
+            auto stream = engine::ContentStream::Open("jar:file://" + package + "!/" + entry);
+            engine::ConfinedFolder::File file = engine::ConfinedFolder(folder).Create(name);
+            char buffer[1 << 16];
+            for (size_t n; (n = stream->Read(buffer, sizeof buffer)) > 0;)
+                file.Write(buffer, n);
+            file.Commit();
+            jars.push_back(folder + "/" + name);
+        }
+        catch (const std::exception& e)
+        {
+            engine::Log::Error("the package's {} is not usable: {}", entry, e.what());
+        }
+    }
+    return jars;
 }
 
 // What the application says it was packed for; nothing for a folder without a record.
@@ -89,6 +122,8 @@ bool StartApplication(engine::World& world, const RunOptions& options, std::stri
             .generic_string();
     if (!ChoosePlatform(options, platform.platform, error) || !engine::Platform::Configure(platform, error))
         return false;
+    if (engine::Platform::platform() == engine::PlatformKind::Android)
+        engine::JavaInterface::SetClassPathProvider([] { return PackageJars(); });
 
     for (const std::string& setting : options.settings)
         if (!AppConst::ApplySetting(setting, error))

@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
+#include "engine/platform/App.h"
 #include "engine/scene/World.h"
 #include "lua/ScriptErrors.h"
 
@@ -77,6 +78,7 @@ int RunApplication(const RunOptions& asked)
     engine::Time::pinnedFrameRate = options.fpsGiven ? options.fps : 0;
 
     std::string error;
+    engine::App::SetInteractive(options.window);
     GameWindow window;
     if (options.window && !window.Open(world, options.screenWidth, options.screenHeight, "Tessary", error))
     {

@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/MainThreadDispatcher.h"
 #include "engine/core/Time.h"
+#include "engine/platform/App.h"
 #include "engine/reflect/Registry.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/ScriptComponent.h"
@@ -163,6 +164,18 @@ void GameManager::Fail(const std::string& labelText, const std::string& logText)
     // The panel may not be up yet (a damaged description stops the startup before "LoadingStart").
     Send(NotiConst::LOADING_START, "正在准备游戏");
     Send(NotiConst::UPDATE_MESSAGE, labelText);
+    EndFailedStart();
+}
+
+void GameManager::EndFailedStart()
+{
+    // The startup stops here and the label says why. Someone watching a window reads it; a headless
+    // run would wait for ever, so it ends with a failure status for the pipeline that started it.
+    if (engine::App::IsInteractive())
+        return;
+    engine::Log::Error("GameManager: the start failed ({}); the run ends", m_Failure);
+    if (engine::World* world = engine::World::Current())
+        world->RequestQuit(1);
 }
 
 void GameManager::Init()
@@ -529,6 +542,7 @@ void GameManager::OnUpdateFailed(const std::string& file)
 {
     m_Failure = UPDATE_FAILED + file;
     Send(NotiConst::UPDATE_MESSAGE, m_Failure);
+    EndFailedStart();
 }
 
 engine::Task GameManager::OnResourceInited()

@@ -68,6 +68,8 @@ private:
     void RunMain(LuaManager& lua);
     void StartPipelineTask(engine::Task task);
     void Fail(const std::string& labelText, const std::string& logText);
+    // A headless run ends with status 1 once the startup has failed; a window stays up.
+    void EndFailedStart();
     void Send(const char* name, std::string text);
 
     engine::Handle<engine::ScriptComponent> m_Tasks;

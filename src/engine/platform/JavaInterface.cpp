@@ -261,6 +261,11 @@ bool JavaInterface::Start()
     return StartLocked(v);
 }
 
+void* JavaInterface::CurrentEnv()
+{
+    return Env();
+}
+
 bool JavaInterface::IsRunning()
 {
     return TheVm().vm != nullptr;

@@ -67,6 +67,10 @@ public:
     static bool Utf8ToUtf16(std::string_view text, std::u16string& out);
     static std::string Utf16ToUtf8(std::u16string_view text);
 
+    // The calling thread's JNIEnv* (attached when needed), null without a VM: for measuring the
+    // interface against bare JNI calls, not for game code.
+    static void* CurrentEnv();
+
     // The engine's jar (its own Java class), written once to a folder of the machine's temporary
     // space so the VM can read it.
     static std::string EngineJar();

@@ -1590,6 +1590,8 @@ Tools = {}
 
 ---@param arg1 string
 ---@return string[] result
+---@overload fun(arg1: string, arg2: function): string[]
+---@overload fun(arg1: string, arg2: function, arg3: boolean): string[]
 function Tools.FindAllFile(arg1) end
 
 ---@param arg1 string
@@ -1912,6 +1914,7 @@ function UiComponent:IsActive() end
 ---@class Util
 ---@field NetAvailable boolean read-only (static)
 ---@field IsWifi boolean read-only (static)
+---@field DataPath string read-only (static)
 Util = {}
 
 ---@param arg1 string
@@ -2011,6 +2014,13 @@ function Util.ClearMemory() end
 
 ---@return integer result
 function Util.CheckRuntimeFile() end
+
+---@param arg1 boolean
+---@return string result
+function Util.AppContentPath(arg1) end
+
+---@return string result
+function Util.GetRelativePath() end
 
 ---@class View : Base
 View = {}

@@ -25,17 +25,17 @@ struct PresetRig
     {
         target = w.Create("Hero");
         root = w.Create("Rig");
-        cameraObject = w.Create("Camera", root->transform());
+        cameraObject = w.Create("Camera", root->GetTransform());
         cameraObject->AddComponent<engine::Camera>();
         blur = cameraObject->AddComponent<MotionBlurEffects>();
         rig = root->AddComponent<KvGameCamera>();
-        rig->target = engine::Handle<engine::Transform>(target->transform());
+        rig->target = engine::Handle<engine::Transform>(target->GetTransform());
         rig->cameraConfigs = {
             CameraPosCfg{"behind", {0, 2, -5}, {20, 0, 0}, 0.3f, 0.2f, 0.5f},
             CameraPosCfg{"top", {0, 10, 0}, {90, 0, 0}, 0.5f, 0.03f, 0.0f},
         };
     }
-    Vector3 Position() const { return root->transform()->GetPosition(); }
+    Vector3 Position() const { return root->GetTransform()->GetPosition(); }
     engine::SceneObject* target = nullptr;
     engine::SceneObject* root = nullptr;
     engine::SceneObject* cameraObject = nullptr;
@@ -68,11 +68,11 @@ TEST(KvGameCamera, GlidesByItsFactorThenTrailsByATenthAndTurnsOntoThePreset)
     for (int i = 0; i < 30 && r.rig->Rotating(); ++i)
         w.Step();
     EXPECT_FALSE(r.rig->Rotating());
-    EXPECT_TRUE(engine::Quat::Approximately(r.root->transform()->GetLocalRotation(),
+    EXPECT_TRUE(engine::Quat::Approximately(r.root->GetTransform()->GetLocalRotation(),
                                             engine::Quat::Euler(20, 0, 0), 1e-4f));
 
     // Settled: a moving target is trailed by a tenth of the way per frame.
-    r.target->transform()->SetPosition({10, 0, 0});
+    r.target->GetTransform()->SetPosition({10, 0, 0});
     const float before = engine::Vec3::Distance(r.Position(), Vector3(10, 2, -5));
     w.Step();
     EXPECT_NEAR(engine::Vec3::Distance(r.Position(), Vector3(10, 2, -5)), before * 0.9f, 1e-3f);
@@ -136,7 +136,7 @@ TEST(KvGameCamera, ShakesInTheAskedDirectionsForItsTimeThenRests)
         for (int i = 0; i < 14; ++i)
         {
             w.Step();
-            const Vector3 p = r.cameraObject->transform()->GetLocalPosition();
+            const Vector3 p = r.cameraObject->GetTransform()->GetLocalPosition();
             ASSERT_GE(p.x, -0.2f);
             ASSERT_LT(p.x, 0.2f);
             ASSERT_GE(p.y, -0.2f);
@@ -148,7 +148,7 @@ TEST(KvGameCamera, ShakesInTheAskedDirectionsForItsTimeThenRests)
         EXPECT_EQ(movedX, c.horizontal) << c.dir;
         EXPECT_EQ(movedY, c.vertical) << c.dir;
         w.Step(2);
-        EXPECT_EQ(r.cameraObject->transform()->GetLocalPosition(), Vector3(0.0f)) << c.dir;
+        EXPECT_EQ(r.cameraObject->GetTransform()->GetLocalPosition(), Vector3(0.0f)) << c.dir;
     }
 }
 
@@ -160,11 +160,11 @@ TEST(KvGameCamera, TimeScaleZeroFreezesGlideTurnAndTimersAndCompleteEndsTheGlide
     r.rig->SetShake(0.5f, 0.2f);
     engine::Time::SetScale(0.0f);
     const Vector3 at = r.Position();
-    const engine::Quaternion turned = r.root->transform()->GetLocalRotation();
+    const engine::Quaternion turned = r.root->GetTransform()->GetLocalRotation();
     const float intensity = r.blur->Intensity;
     w.Step(60);
     EXPECT_EQ(r.Position(), at);
-    EXPECT_TRUE(engine::Quat::Approximately(r.root->transform()->GetLocalRotation(), turned));
+    EXPECT_TRUE(engine::Quat::Approximately(r.root->GetTransform()->GetLocalRotation(), turned));
     EXPECT_TRUE(r.blur->startBlur) << "the blur timer stands still";
     EXPECT_FLOAT_EQ(r.blur->Intensity, intensity);
     engine::Time::SetScale(1.0f);
@@ -175,7 +175,7 @@ TEST(KvGameCamera, TimeScaleZeroFreezesGlideTurnAndTimersAndCompleteEndsTheGlide
     EXPECT_FALSE(r.blur->startBlur);
     EXPECT_TRUE(engine::Vec3::Approximately(r.Position(), Vector3(0, 2, -5)));
     w.Step();
-    EXPECT_NE(r.cameraObject->transform()->GetLocalPosition(), Vector3(0.0f)) << "the shake goes on";
+    EXPECT_NE(r.cameraObject->GetTransform()->GetLocalPosition(), Vector3(0.0f)) << "the shake goes on";
 }
 
 TEST(KvGameCamera, DoesNothingWithoutATargetOrWhenNotFollowing)
@@ -186,7 +186,7 @@ TEST(KvGameCamera, DoesNothingWithoutATargetOrWhenNotFollowing)
     r.rig->SetShake(1.0f, 0.5f);
     w.Step(5);
     EXPECT_EQ(r.Position(), Vector3(0.0f));
-    EXPECT_EQ(r.cameraObject->transform()->GetLocalPosition(), Vector3(0.0f));
+    EXPECT_EQ(r.cameraObject->GetTransform()->GetLocalPosition(), Vector3(0.0f));
     r.rig->startFollow = true;
     w->DestroyNow(r.target);
     w.Step(5);
@@ -217,17 +217,17 @@ TEST(KvCameraController, MovesOnKeysAndTurnsOnAPointerDragFromTheInputFeed)
                                                                  error))
         << error;
     w.Step(2);
-    EXPECT_TRUE(engine::Vec3::Approximately(o->transform()->GetPosition(), Vector3(0, 0, 0.2f)));
+    EXPECT_TRUE(engine::Vec3::Approximately(o->GetTransform()->GetPosition(), Vector3(0, 0, 0.2f)));
     w.Step(); // one frame to the right
-    EXPECT_TRUE(engine::Vec3::Approximately(o->transform()->GetPosition(), Vector3(0.1f, 0, 0.2f)));
+    EXPECT_TRUE(engine::Vec3::Approximately(o->GetTransform()->GetPosition(), Vector3(0.1f, 0, 0.2f)));
     w.Step(); // pressed: no turn yet
-    EXPECT_NEAR(o->transform()->GetEulerAngles().y, 0.0f, 1e-3f);
+    EXPECT_NEAR(o->GetTransform()->GetEulerAngles().y, 0.0f, 1e-3f);
     w.Step(); // 20 pixels to the left: two degrees to the right
-    EXPECT_NEAR(o->transform()->GetEulerAngles().y, 2.0f, 1e-3f);
+    EXPECT_NEAR(o->GetTransform()->GetEulerAngles().y, 2.0f, 1e-3f);
     w.Step(); // 30 pixels right of the press: three degrees to the left
-    EXPECT_NEAR(o->transform()->GetEulerAngles().y, 357.0f, 1e-3f);
+    EXPECT_NEAR(o->GetTransform()->GetEulerAngles().y, 357.0f, 1e-3f);
     w.Step(); // released: moving the pointer turns nothing
-    EXPECT_NEAR(o->transform()->GetEulerAngles().y, 357.0f, 1e-3f);
+    EXPECT_NEAR(o->GetTransform()->GetEulerAngles().y, 357.0f, 1e-3f);
 }
 
 } // namespace

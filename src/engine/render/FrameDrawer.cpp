@@ -177,7 +177,7 @@ void FrameDrawer::DrawCamera(GraphicsDevice& device, const Camera& camera,
     std::vector<Item> items;
     for (const Renderer* r : renderers)
     {
-        const SceneObject* o = r->sceneObject();
+        const SceneObject* o = r->GetSceneObject();
         if (!o || !r->IsActiveAndEnabled() || !(mask & (1u << (static_cast<uint32_t>(o->GetLayer()) & 31u))))
             continue;
         const Mesh* mesh = r->DrawMesh();
@@ -290,7 +290,7 @@ void FrameDrawer::DrawCamera(GraphicsDevice& device, const Camera& camera,
             SetUniform(program, "uLightColor", lightColor);
             SetUniform(program, "uAmbient", ambient);
         }
-        const Matrix4x4 model = item.renderer->transform()->LocalToWorldMatrix();
+        const Matrix4x4 model = item.renderer->GetTransform()->LocalToWorldMatrix();
         const Matrix4x4 modelView = view * model;
         const Matrix4x4 mvp = projection * modelView;
         if (const int at = program.Location("uModelViewProjection"); at >= 0)

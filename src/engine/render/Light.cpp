@@ -10,7 +10,7 @@ namespace engine
 
 Vector3 Light::Direction() const
 {
-    const Transform* t = transform();
+    const Transform* t = GetTransform();
     return t ? t->Forward() : Vector3(0, 0, 1);
 }
 

@@ -49,7 +49,7 @@ void RenderSystem::RemoveRenderer(Renderer& renderer)
     if (renderer.m_Visible)
     {
         renderer.m_Visible = false;
-        if (SceneObject* o = renderer.sceneObject(); o && !renderer.IsDestroying())
+        if (SceneObject* o = renderer.GetSceneObject(); o && !renderer.IsDestroying())
             m_World.ForEachListener(*o, StepBit::Visibility, [](Component& c) { c.OnBecameInvisible(); });
     }
 }
@@ -99,7 +99,7 @@ void RenderSystem::UpdateVisibility()
     std::vector<Handle<Renderer>> changed;
     for (Renderer* r : m_Renderers)
     {
-        const SceneObject* o = r->sceneObject();
+        const SceneObject* o = r->GetSceneObject();
         const int layer = o ? o->GetLayer() : 0;
         const uint32_t bit = 1u << (static_cast<uint32_t>(layer) & 31u);
         bool visible = false;
@@ -123,10 +123,10 @@ void RenderSystem::UpdateVisibility()
     for (const Handle<Renderer>& h : changed)
     {
         Renderer* r = h.Get();
-        if (!r || !r->sceneObject())
+        if (!r || !r->GetSceneObject())
             continue;
         const bool visible = r->m_Visible;
-        m_World.ForEachListener(*r->sceneObject(), StepBit::Visibility,
+        m_World.ForEachListener(*r->GetSceneObject(), StepBit::Visibility,
                                 [visible](Component& c)
                                 {
                                     if (visible)
@@ -149,7 +149,7 @@ bool RenderSystem::RenderCamera(Camera& camera, RenderTexture& target)
 
 void RenderSystem::RunPasses(Camera& camera, RenderTexture& image)
 {
-    SceneObject* object = camera.sceneObject();
+    SceneObject* object = camera.GetSceneObject();
     if (!object || !Graphics::SupportsImagePostProcessing())
         return;
     GraphicsDevice* device = GraphicsDevice::Get();

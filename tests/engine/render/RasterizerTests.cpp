@@ -77,7 +77,7 @@ TEST(Rasterizer, TextureVertexColoursAndClippingAtTheCamera)
     EXPECT_EQ(s.Centre(), (Color32{0, 0, 128, 255}));
 
     // A box around the camera is cut at the near plane, not drawn inside out or skipped.
-    box->transform()->SetPosition({0, 0, 0});
+    box->GetTransform()->SetPosition({0, 0, 0});
     mesh->colors.clear();
     EXPECT_EQ(s.Centre(), (Color32{0, 0, 255, 255}));
 }

@@ -81,9 +81,9 @@ struct BoxScene
         for (int i = 0; i < BOXES; ++i)
         {
             SceneObject* o = world->CreateObject("Box");
-            o->transform()->SetPosition(
+            o->GetTransform()->SetPosition(
                 {Random::Range(-25.0f, 25.0f), Random::Range(-15.0f, 15.0f), Random::Range(10.0f, 60.0f)});
-            o->transform()->SetEulerAngles({Random::Range(0.0f, 360.0f), Random::Range(0.0f, 360.0f), 0});
+            o->GetTransform()->SetEulerAngles({Random::Range(0.0f, 360.0f), Random::Range(0.0f, 360.0f), 0});
             o->AddComponent<MeshFilter>()->SetMesh(mesh.get());
             o->AddComponent<MeshRenderer>()->SetSharedMaterial(material.get());
             boxes.push_back(o);
@@ -202,7 +202,7 @@ public:
             const auto* r = o->GetComponent<MeshRenderer>();
             if (!Camera::BoxInPlanes(planes, r->bounds()))
                 continue;
-            const Matrix4x4 modelView = view * o->transform()->LocalToWorldMatrix();
+            const Matrix4x4 modelView = view * o->GetTransform()->LocalToWorldMatrix();
             m_ModelView.push_back(modelView);
             m_Mvp.push_back(projection * modelView);
         }

@@ -41,7 +41,7 @@ public:
     MeshRenderer* Quad(const Vector2& size, const char* shader)
     {
         SceneObject* o = w.Create("Quad");
-        o->transform()->SetPosition({0, 0, 5});
+        o->GetTransform()->SetPosition({0, 0, 5});
         meshes.emplace_back(Mesh::CreateQuad(size));
         o->AddComponent<MeshFilter>()->SetMesh(meshes.back().get());
         auto* r = o->AddComponent<MeshRenderer>();
@@ -131,8 +131,8 @@ TEST(Renderer, TheNearFaceOfABoxWinsFromEverySide)
     for (const Vector3& side : sides)
     {
         const Vector3 from = glm::normalize(side) * 6.0f;
-        s.cameraObject->transform()->SetPosition(from);
-        s.cameraObject->transform()->SetForward(-from);
+        s.cameraObject->GetTransform()->SetPosition(from);
+        s.cameraObject->GetTransform()->SetForward(-from);
         s.camera->Render(image);
         Vector3 axis(0.0f);
         const int major = std::abs(side.x) > 0.9f ? 0 : std::abs(side.y) > 0.9f ? 1 : 2;
@@ -153,12 +153,12 @@ TEST(Renderer, ADirectionalLightShadesStandardSurfacesByTheirTurn)
     SceneObject* lightObject = s.w.Create("Sun");
     auto* light = lightObject->AddComponent<Light>();
     light->color = Color(0.5f, 0.5f, 0.5f, 1);
-    lightObject->transform()->SetForward({0, 0, 1}); // straight onto the quad
+    lightObject->GetTransform()->SetForward({0, 0, 1}); // straight onto the quad
     s.camera->Render(s.image);
     const Color32 facing = s.image.GetPixel32(20, 20);
     EXPECT_NEAR(facing.r, 191, 2); // ambient 0.25 + 0.5
 
-    lightObject->transform()->SetForward({1, 0, 0}); // grazing: ambient only
+    lightObject->GetTransform()->SetForward({1, 0, 0}); // grazing: ambient only
     s.camera->Render(s.image);
     EXPECT_NEAR(s.image.GetPixel32(20, 20).r, 64, 2);
 
@@ -253,7 +253,7 @@ TEST(RendererChild, DrawsTheDeterminismScene)
         s.materials[i]->SetShader(Shader::Find(Shader::DEFAULT));
     SceneObject* sun = s.w.Create("Sun");
     sun->AddComponent<Light>();
-    sun->transform()->SetForward({0.3f, -0.5f, 1});
+    sun->GetTransform()->SetForward({0.3f, -0.5f, 1});
     s.meshes[0]->colors.assign(s.meshes[0]->vertices.size(), Color(1, 0.5f, 0.5f, 1));
     RenderSystem& system = s.w->GetSystem<RenderSystem>();
     system.AddOverlay([](ScreenDrawList& list) { list.AddQuad(Rect(10, 10, 50, 20), Color(1, 1, 1, 0.4f)); });

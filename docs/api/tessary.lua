@@ -1435,6 +1435,38 @@ function Texture:Reinitialize(arg1, arg2) end
 ---@class ThreadManager : Manager
 ThreadManager = {}
 
+---The frame clock. In a headless run every frame is exactly 1/fps unscaled seconds.
+---@class Time
+---@field delta number read-only (static)
+---@field unscaledDelta number read-only (static)
+---@field fixedDelta number read-only (static)
+---@field time number read-only (static)
+---@field unscaledTime number read-only (static)
+---@field realtimeSinceStartup number read-only (static)
+---@field frame integer read-only (static)
+---@field scale number (static)
+Time = {}
+
+---Calls script functions after a delay or at an interval of game time.
+---@class Timer
+---@field count integer read-only (static)
+Timer = {}
+
+---@param arg1 number
+---@param arg2 function
+---@return integer result
+function Timer.Delay(arg1, arg2) end
+
+---@param arg1 number
+---@param arg2 function
+---@return integer result
+---@overload fun(arg1: number, arg2: function, arg3: integer): integer
+function Timer.Repeat(arg1, arg2) end
+
+---@param arg1 integer
+---@return boolean result
+function Timer.Cancel(arg1) end
+
 ---@class TimerInfo
 ---@field tick integer
 ---@field stop boolean

@@ -25,7 +25,8 @@ public:
     Material* sharedMaterial() const;
     void SetSharedMaterial(Material* material);
     // The renderer's own material: on first access a copy of the shared one replaces it in the
-    // list, so changes never reach other users. Null without a material.
+    // list, so changes never reach other users. Without a material, a new default one (white, the
+    // default shader) becomes the renderer's own.
     Material* material();
     // Makes `material` the renderer's own material as it is (no copy); the caller keeps it.
     void SetMaterial(Material* material);

@@ -253,8 +253,12 @@ TEST(PlayerWindow, WithoutADisplayFailsWithOneLine)
               " --platform desktop --window --frames 3 --data " + (dir / "data") + " 2>&1; echo status $?");
     EXPECT_EQ(out,
               "tessary: --window needs a display: neither DISPLAY nor WAYLAND_DISPLAY is set\nstatus 1\n");
-    const std::string android = Shell(player + " run " + (dir / "app") +
-                                      " --platform android --window --frames 3 2>&1; echo status $?");
+    ASSERT_EQ(std::system((player + " pack " + (dir / "src") + " " + (dir / "app.apk") +
+                           " --platform android > /dev/null")
+                              .c_str()),
+              0);
+    const std::string android = Shell(player + " run " + (dir / "app.apk") + " --window --frames 3 --data " +
+                                      (dir / "data") + " 2>&1; echo status $?");
     EXPECT_EQ(android,
               "tessary: --window runs on the desktop and editor platforms, not on android\nstatus 1\n");
 }

@@ -1064,14 +1064,30 @@ PanelManager = {}
 ---@field startLifetime number
 ---@field emissionRate number
 ---@field burstCount integer
+---@field startSpeed number
+---@field startSize number
+---@field startColor {r: number, g: number, b: number, a: number}
+---@field endColor {r: number, g: number, b: number, a: number}
+---@field endSize number
+---@field gravityModifier number
+---@field shapeAngle number
+---@field shapeRadius number
+---@field simulationSpace ParticleSystem.SimulationSpace
 ---@field maxParticles integer
 ---@field simulationSpeed number
 ---@field isPlaying boolean read-only
 ---@field isPaused boolean read-only
 ---@field isStopped boolean read-only
 ---@field particleCount integer read-only
+---@field SimulationSpace ParticleSystem.SimulationSpace
 ---@field StopBehavior ParticleSystem.StopBehavior
 ParticleSystem = {}
+
+---@enum ParticleSystem.SimulationSpace
+ParticleSystem.SimulationSpace = {
+    Local = 0,
+    World = 1,
+}
 
 ---@enum ParticleSystem.StopBehavior
 ParticleSystem.StopBehavior = {
@@ -1574,6 +1590,8 @@ Tools = {}
 
 ---@param arg1 string
 ---@return string[] result
+---@overload fun(arg1: string, arg2: function): string[]
+---@overload fun(arg1: string, arg2: function, arg3: boolean): string[]
 function Tools.FindAllFile(arg1) end
 
 ---@param arg1 string
@@ -1896,6 +1914,7 @@ function UiComponent:IsActive() end
 ---@class Util
 ---@field NetAvailable boolean read-only (static)
 ---@field IsWifi boolean read-only (static)
+---@field DataPath string read-only (static)
 Util = {}
 
 ---@param arg1 string
@@ -1995,6 +2014,13 @@ function Util.ClearMemory() end
 
 ---@return integer result
 function Util.CheckRuntimeFile() end
+
+---@param arg1 boolean
+---@return string result
+function Util.AppContentPath(arg1) end
+
+---@return string result
+function Util.GetRelativePath() end
 
 ---@class View : Base
 View = {}

@@ -20,9 +20,6 @@ LUA_HEADERS_ALLOWED = {
     "src/framework/LuaLooper.cpp",
     "src/framework/LuaPb.cpp",
     "src/framework/NativeModules.cpp",
-    # Until lua::Table builds what they build by hand.
-    "src/assets/ResourceManager.cpp",
-    "src/scripting/LuaBehaviour.cpp",
 }
 # What the tests of a folder use beyond the folder's own layers.
 TEST_USES = {

@@ -316,6 +316,7 @@ TESSARY_REFLECT(Material)
     using namespace engine::reflect;
     using M = Material;
     Register<Material>("Material")
+        .Base<Object>()
         .Property("shader", &M::shader, &M::SetShader)
         .Property("name", &M::name)
         .Property("color", &M::color, &M::SetColorMain)

@@ -91,6 +91,7 @@ TESSARY_REFLECT(Mesh)
 {
     using namespace engine::reflect;
     Register<Mesh>("Mesh")
+        .Base<Object>()
         .Field("vertices", &Mesh::vertices)
         .Field("colors", &Mesh::colors)
         .Field("uv", &Mesh::uv)

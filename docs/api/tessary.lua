@@ -724,6 +724,20 @@ function KvColorFlash:addFlash() end
 ---@class KvGameCamera : Component
 KvGameCamera = {}
 
+---@class KvNativeBridge : Component
+KvNativeBridge = {}
+
+KvNativeBridge.NAME = "NativeBridge"
+
+---@param arg1 function
+function KvNativeBridge.Init(arg1) end
+
+---@param arg1 string
+function KvNativeBridge.SendToSdk(arg1) end
+
+---@param arg1 string
+function KvNativeBridge:OnResult(arg1) end
+
 ---@class Light : Component
 ---@field color {r: number, g: number, b: number, a: number}
 ---@field intensity number
@@ -826,13 +840,18 @@ ManagerName.AssetBundle = "AssetBundleManager"
 ---@field maskable boolean
 MaskableGraphic = {}
 
----@class Material : Object
+---A shader and its property values. Material.New() draws with the default shader; set color and mainTexture, or name a shader: Material.New("Unlit/Texture").
+---@class Material
 ---@field shader Shader?
 ---@field name string read-only
 ---@field color {r: number, g: number, b: number, a: number}
 ---@field mainTexture Texture?
 ---@field renderQueue integer
 Material = {}
+
+---@return Material? result
+---@overload fun(arg1: string): Material?
+function Material.New() end
 
 ---@param arg1 integer
 ---@return boolean result
@@ -912,13 +931,38 @@ function Material:SetTextureOffset(arg1, arg2_x, arg2_y) end
 ---@return number result_y
 function Material:GetTextureOffset(arg1) end
 
----@class Mesh : Object
+---Triangle geometry. Triangles index the vertices from 0, three to a triangle, clockwise seen from the side that shows.
+---@class Mesh
 ---@field vertices {x: number, y: number, z: number}[]
 ---@field colors {r: number, g: number, b: number, a: number}[]
 ---@field uv {x: number, y: number}[]
 ---@field triangles integer[]
 ---@field vertexCount integer read-only
 Mesh = {}
+
+---@return Mesh? result
+function Mesh.New() end
+
+---@param arg1_x number
+---@param arg1_y number
+---@param arg1_z number
+---@return Mesh? result
+function Mesh.CreateBox(arg1_x, arg1_y, arg1_z) end
+
+---@param arg1_x number
+---@param arg1_y number
+---@return Mesh? result
+function Mesh.CreateQuad(arg1_x, arg1_y) end
+
+---@param arg1_x number
+---@param arg1_y number
+---@return Mesh? result
+function Mesh.CreatePlane(arg1_x, arg1_y) end
+
+---@param arg1 number
+---@return Mesh? result
+---@overload fun(arg1: number, arg2: integer): Mesh?
+function Mesh.CreateSphere(arg1) end
 
 function Mesh:RecalculateBounds() end
 
@@ -946,6 +990,19 @@ MotionBlurEffects = {}
 ---@field notice string
 ---@field progress number
 MsgProgress = {}
+
+---@class NativeAdvHelper
+NativeAdvHelper = {}
+
+NativeAdvHelper.CACHE_DIR = "AdvTemp"
+
+---@param arg1 string
+---@return Texture? result
+function NativeAdvHelper.GetTextureFromLocal(arg1) end
+
+---@param arg1 string
+---@param arg2 Texture?
+function NativeAdvHelper.SaveTextureToLocal(arg1, arg2) end
 
 ---@class NetworkManager : Manager
 ---@field isConnected boolean read-only
@@ -1007,14 +1064,30 @@ PanelManager = {}
 ---@field startLifetime number
 ---@field emissionRate number
 ---@field burstCount integer
+---@field startSpeed number
+---@field startSize number
+---@field startColor {r: number, g: number, b: number, a: number}
+---@field endColor {r: number, g: number, b: number, a: number}
+---@field endSize number
+---@field gravityModifier number
+---@field shapeAngle number
+---@field shapeRadius number
+---@field simulationSpace ParticleSystem.SimulationSpace
 ---@field maxParticles integer
 ---@field simulationSpeed number
 ---@field isPlaying boolean read-only
 ---@field isPaused boolean read-only
 ---@field isStopped boolean read-only
 ---@field particleCount integer read-only
+---@field SimulationSpace ParticleSystem.SimulationSpace
 ---@field StopBehavior ParticleSystem.StopBehavior
 ParticleSystem = {}
+
+---@enum ParticleSystem.SimulationSpace
+ParticleSystem.SimulationSpace = {
+    Local = 0,
+    World = 1,
+}
 
 ---@enum ParticleSystem.StopBehavior
 ParticleSystem.StopBehavior = {
@@ -1167,27 +1240,34 @@ Renderer = {}
 ---@class ResourceManager : Manager
 ResourceManager = {}
 
----@param manifestName string
----@param initOK function
-function ResourceManager:Initialize(manifestName, initOK) end
+---@param arg1 string
+---@param arg2 function
+function ResourceManager:Initialize(arg1, arg2) end
 
----@param abName string
----@param assetName string
----@param func function
----@overload fun(self: ResourceManager, abName: string, assetNames: string[], func: function)
-function ResourceManager:LoadPrefab(abName, assetName, func) end
+---@param arg1 string
+---@param arg2 string
+---@param arg3 function
+---@overload fun(self: ResourceManager, arg1: string, arg2: string[], arg3: function)
+function ResourceManager:LoadPrefab(arg1, arg2, arg3) end
 
----@param abName string
----@param assetNames string[]
----@param func function
-function ResourceManager:LoadLuaPrefab(abName, assetNames, func) end
+---@param arg1 string
+---@param arg2 string[]
+---@param arg3 function
+function ResourceManager:LoadLuaPrefab(arg1, arg2, arg3) end
 
----@param abName string
-function ResourceManager:UnloadAssetBundle(abName) end
+---@param arg1 string
+---@param arg2 string
+---@param arg3 table
+---@param arg4 function
+---@overload fun(self: ResourceManager, arg1: string, arg2: string[], arg3: table, arg4: function)
+function ResourceManager:LoadAsset(arg1, arg2, arg3, arg4) end
 
----@param name string
+---@param arg1 string
+function ResourceManager:UnloadAssetBundle(arg1) end
+
+---@param arg1 string
 ---@return Object? result
-function ResourceManager:ResourceLoad(name) end
+function ResourceManager:ResourceLoad(arg1) end
 
 ---@class RotationTween : Tween
 ---@field from {x: number, y: number, z: number}
@@ -1245,13 +1325,13 @@ function ScaleTween.Begin(arg1, arg2, arg3_x, arg3_y, arg3_z) end
 ---@class Scene
 Scene = {}
 
----@param original Object?
+---@param arg1 Object?
 ---@return SceneObject? result
----@overload fun(original: Object?, parent: Transform?): SceneObject?
-function Scene.Instantiate(original) end
+---@overload fun(arg1: Object?, arg2: Transform?): SceneObject?
+function Scene.Instantiate(arg1) end
 
----@param object Object?
-function Scene.Destroy(object) end
+---@param arg1 Object?
+function Scene.Destroy(arg1) end
 
 ---@class SceneAsset : Object
 SceneAsset = {}
@@ -1265,37 +1345,37 @@ SceneAsset = {}
 ---@field activeInHierarchy boolean read-only
 SceneObject = {}
 
----@param name string
+---@param arg1 string
 ---@return SceneObject? result
-function SceneObject.New(name) end
+function SceneObject.New(arg1) end
 
----@param name string
+---@param arg1 string
 ---@return SceneObject? result
-function SceneObject.Find(name) end
+function SceneObject.Find(arg1) end
 
----@param tag string
+---@param arg1 string
 ---@return SceneObject? result
-function SceneObject.FindWithTag(tag) end
+function SceneObject.FindWithTag(arg1) end
 
----@param active boolean
-function SceneObject:SetActive(active) end
+---@param arg1 boolean
+function SceneObject:SetActive(arg1) end
 
----@param tag string
+---@param arg1 string
 ---@return boolean result
-function SceneObject:CompareTag(tag) end
+function SceneObject:CompareTag(arg1) end
 
----@param type table
+---@param arg1 table
 ---@return Component? result
-function SceneObject:AddComponent(type) end
+function SceneObject:AddComponent(arg1) end
 
----@param type table
+---@param arg1 table
 ---@return Component? result
-function SceneObject:GetComponent(type) end
+function SceneObject:GetComponent(arg1) end
 
----@param type table
+---@param arg1 table
 ---@return Component? result
----@overload fun(self: SceneObject, type: table, includeInactive: boolean): Component?
-function SceneObject:GetComponentInChildren(type) end
+---@overload fun(self: SceneObject, arg1: table, arg2: boolean): Component?
+function SceneObject:GetComponentInChildren(arg1) end
 
 ---@class Screen
 ---@field width integer read-only (static)
@@ -1357,7 +1437,7 @@ SpeedLine = {}
 ---@field radius number
 SphereCollider = {}
 
----@class Sprite : Object
+---@class Sprite
 ---@field texture Texture? read-only
 ---@field rect {x: number, y: number, width: number, height: number} read-only
 ---@field pivot {x: number, y: number} read-only
@@ -1398,7 +1478,7 @@ Text.TextAnchor = {
 ---@field name string read-only
 TextAsset = {}
 
----@class Texture : Object
+---@class Texture
 ---@field width integer read-only
 ---@field height integer read-only
 Texture = {}
@@ -1434,6 +1514,38 @@ function Texture:Reinitialize(arg1, arg2) end
 
 ---@class ThreadManager : Manager
 ThreadManager = {}
+
+---The frame clock. In a headless run every frame is exactly 1/fps unscaled seconds.
+---@class Time
+---@field delta number read-only (static)
+---@field unscaledDelta number read-only (static)
+---@field fixedDelta number read-only (static)
+---@field time number read-only (static)
+---@field unscaledTime number read-only (static)
+---@field realtimeSinceStartup number read-only (static)
+---@field frame integer read-only (static)
+---@field scale number (static)
+Time = {}
+
+---Calls script functions after a delay or at an interval of game time.
+---@class Timer
+---@field count integer read-only (static)
+Timer = {}
+
+---@param arg1 number
+---@param arg2 function
+---@return integer result
+function Timer.Delay(arg1, arg2) end
+
+---@param arg1 number
+---@param arg2 function
+---@return integer result
+---@overload fun(arg1: number, arg2: function, arg3: integer): integer
+function Timer.Repeat(arg1, arg2) end
+
+---@param arg1 integer
+---@return boolean result
+function Timer.Cancel(arg1) end
 
 ---@class TimerInfo
 ---@field tick integer
@@ -1476,89 +1588,91 @@ function ToggleGroup:SetAllTogglesOff() end
 ---@field isEditorPlatform boolean read-only (static)
 Tools = {}
 
----@param path string
+---@param arg1 string
 ---@return string[] result
-function Tools.FindAllFile(path) end
+---@overload fun(arg1: string, arg2: function): string[]
+---@overload fun(arg1: string, arg2: function, arg3: boolean): string[]
+function Tools.FindAllFile(arg1) end
 
----@param path string
+---@param arg1 string
 ---@return boolean result
-function Tools.ExistsFile(path) end
+function Tools.ExistsFile(arg1) end
 
----@param path string
-function Tools.DeleteFile(path) end
+---@param arg1 string
+function Tools.DeleteFile(arg1) end
 
----@param source string
----@param destination string
----@param overwrite boolean
-function Tools.CopyFile(source, destination, overwrite) end
+---@param arg1 string
+---@param arg2 string
+---@param arg3 boolean
+function Tools.CopyFile(arg1, arg2, arg3) end
 
----@param path string
+---@param arg1 string
 ---@return string result
-function Tools.GetFileName(path) end
+function Tools.GetFileName(arg1) end
 
----@param path string
+---@param arg1 string
 ---@return string result
-function Tools.GetDirectoryName(path) end
+function Tools.GetDirectoryName(arg1) end
 
----@param path string
+---@param arg1 string
 ---@return boolean result
-function Tools.ExistsDirectory(path) end
+function Tools.ExistsDirectory(arg1) end
 
----@param path string
-function Tools.DeleteDirectory(path) end
+---@param arg1 string
+function Tools.DeleteDirectory(arg1) end
 
----@param path string
-function Tools.CreateDirectory(path) end
+---@param arg1 string
+function Tools.CreateDirectory(arg1) end
 
----@param srcPath string
----@param destPath string
----@param clearOld boolean
-function Tools.CopyDirectory(srcPath, destPath, clearOld) end
+---@param arg1 string
+---@param arg2 string
+---@param arg3 boolean
+function Tools.CopyDirectory(arg1, arg2, arg3) end
 
----@param path string
+---@param arg1 string
 ---@return string result
-function Tools.ReadAllText(path) end
+function Tools.ReadAllText(arg1) end
 
----@param path string
----@param text string
-function Tools.WriteAllText(path, text) end
+---@param arg1 string
+---@param arg2 string
+function Tools.WriteAllText(arg1, arg2) end
 
----@param path string
----@param bytes string
-function Tools.WriteAllBytes(path, bytes) end
+---@param arg1 string
+---@param arg2 string
+function Tools.WriteAllBytes(arg1, arg2) end
 
----@param fileName string
+---@param arg1 string
 ---@return string result
-function Tools.ReadContentFileText(fileName) end
+function Tools.ReadContentFileText(arg1) end
 
----@param releaseFileName string
----@param publishFileName string
----@param relativeFileName string
+---@param arg1 string
+---@param arg2 string
+---@param arg3 string
 ---@return string result
-function Tools.ReadByteFromFileImm(releaseFileName, publishFileName, relativeFileName) end
+function Tools.ReadByteFromFileImm(arg1, arg2, arg3) end
 
----@param releaseFileName string
----@param publishFileName string
----@param relativeFileName string
+---@param arg1 string
+---@param arg2 string
+---@param arg3 string
 ---@return string result
-function Tools.ReadAllTextBySearch(releaseFileName, publishFileName, relativeFileName) end
+function Tools.ReadAllTextBySearch(arg1, arg2, arg3) end
 
----@param source string
----@param destination string
-function Tools.Compress(source, destination) end
+---@param arg1 string
+---@param arg2 string
+function Tools.Compress(arg1, arg2) end
 
----@param archive string
----@param destination string
+---@param arg1 string
+---@param arg2 string
 ---@return boolean result
-function Tools.Decompress(archive, destination) end
+function Tools.Decompress(arg1, arg2) end
 
----@param message string
+---@param arg1 string
 ---@return string result
-function Tools.Encode(message) end
+function Tools.Encode(arg1) end
 
----@param message string
+---@param arg1 string
 ---@return string result
-function Tools.Decode(message) end
+function Tools.Decode(arg1) end
 
 ---@return integer result
 function Tools.getNowTicks() end
@@ -1566,13 +1680,13 @@ function Tools.getNowTicks() end
 ---@return string result
 function Tools.getUID() end
 
----@param obj Object?
+---@param arg1 Object?
 ---@return string result
-function Tools.getStringFromAsset(obj) end
+function Tools.getStringFromAsset(arg1) end
 
----@param cmd string
----@param msg string
-function Tools.SendMessageCommand(cmd, msg) end
+---@param arg1 string
+---@param arg2 string
+function Tools.SendMessageCommand(arg1, arg2) end
 
 ---@param arg1 Transform?
 ---@param arg2 Shader?
@@ -1664,67 +1778,67 @@ function Tools.DrawRay(arg1_x, arg1_y, arg1_z, arg2_x, arg2_y, arg2_z) end
 ---@field sceneObject SceneObject? read-only
 Transform = {}
 
----@param parent Transform?
----@overload fun(self: Transform, parent: Transform?, worldPositionStays: boolean)
-function Transform:SetParent(parent) end
+---@param arg1 Transform?
+---@overload fun(self: Transform, arg1: Transform?, arg2: boolean)
+function Transform:SetParent(arg1) end
 
----@param path string
+---@param arg1 string
 ---@return Transform? result
-function Transform:Find(path) end
+function Transform:Find(arg1) end
 
----@param index integer
+---@param arg1 integer
 ---@return Transform? result
-function Transform:GetChild(index) end
+function Transform:GetChild(arg1) end
 
 ---@return number result_x
 ---@return number result_y
 ---@return number result_z
 function Transform:GetPosition() end
 
----@param position_x number
----@param position_y number
----@param position_z number
-function Transform:SetPosition(position_x, position_y, position_z) end
+---@param arg1_x number
+---@param arg1_y number
+---@param arg1_z number
+function Transform:SetPosition(arg1_x, arg1_y, arg1_z) end
 
 ---@return number result_x
 ---@return number result_y
 ---@return number result_z
 function Transform:GetLocalPosition() end
 
----@param position_x number
----@param position_y number
----@param position_z number
-function Transform:SetLocalPosition(position_x, position_y, position_z) end
+---@param arg1_x number
+---@param arg1_y number
+---@param arg1_z number
+function Transform:SetLocalPosition(arg1_x, arg1_y, arg1_z) end
 
 ---@return number result_x
 ---@return number result_y
 ---@return number result_z
 function Transform:GetEulerAngles() end
 
----@param degrees_x number
----@param degrees_y number
----@param degrees_z number
-function Transform:SetEulerAngles(degrees_x, degrees_y, degrees_z) end
+---@param arg1_x number
+---@param arg1_y number
+---@param arg1_z number
+function Transform:SetEulerAngles(arg1_x, arg1_y, arg1_z) end
 
 ---@return number result_x
 ---@return number result_y
 ---@return number result_z
 function Transform:GetLocalEulerAngles() end
 
----@param degrees_x number
----@param degrees_y number
----@param degrees_z number
-function Transform:SetLocalEulerAngles(degrees_x, degrees_y, degrees_z) end
+---@param arg1_x number
+---@param arg1_y number
+---@param arg1_z number
+function Transform:SetLocalEulerAngles(arg1_x, arg1_y, arg1_z) end
 
 ---@return number result_x
 ---@return number result_y
 ---@return number result_z
 function Transform:GetLocalScale() end
 
----@param scale_x number
----@param scale_y number
----@param scale_z number
-function Transform:SetLocalScale(scale_x, scale_y, scale_z) end
+---@param arg1_x number
+---@param arg1_y number
+---@param arg1_z number
+function Transform:SetLocalScale(arg1_x, arg1_y, arg1_z) end
 
 ---@return number result_x
 ---@return number result_y
@@ -1734,8 +1848,8 @@ function Transform:GetForward() end
 ---@return integer result
 function Transform:GetSiblingIndex() end
 
----@param index integer
-function Transform:SetSiblingIndex(index) end
+---@param arg1 integer
+function Transform:SetSiblingIndex(arg1) end
 
 ---@class Tween : Component
 ---@field method Tween.Method
@@ -1800,21 +1914,22 @@ function UiComponent:IsActive() end
 ---@class Util
 ---@field NetAvailable boolean read-only (static)
 ---@field IsWifi boolean read-only (static)
+---@field DataPath string read-only (static)
 Util = {}
 
----@param module string
----@param func string
+---@param arg1 string
+---@param arg2 string
 ---@param ... any
 ---@return any result
-function Util.CallMethod(module, func, ...) end
+function Util.CallMethod(arg1, arg2, ...) end
 
 ---@return boolean result
 function Util.CheckEnvironment() end
 
----@param go SceneObject?
----@param luaTable table
+---@param arg1 SceneObject?
+---@param arg2 table
 ---@return LuaBehaviour? result
-function Util.AddLuaScript(go, luaTable) end
+function Util.AddLuaScript(arg1, arg2) end
 
 ---@param ... any
 ---@return integer result
@@ -1828,77 +1943,84 @@ function Util.Long(...) end
 ---@return number result
 function Util.Float(...) end
 
----@param min integer
----@param max integer
+---@param arg1 integer
+---@param arg2 integer
 ---@return integer result
----@overload fun(min: number, max: number): number
-function Util.Random(min, max) end
+---@overload fun(arg1: number, arg2: number): number
+function Util.Random(arg1, arg2) end
 
 ---@return integer result
 function Util.GetTime() end
 
----@param uid string
+---@param arg1 string
 ---@return string result
-function Util.Uid(uid) end
+function Util.Uid(arg1) end
 
----@param go Object?
----@param subnode string
+---@param arg1 Object?
+---@param arg2 string
 ---@return SceneObject? result
-function Util.Child(go, subnode) end
+function Util.Child(arg1, arg2) end
 
----@param go Object?
----@param subnode string
+---@param arg1 Object?
+---@param arg2 string
 ---@return SceneObject? result
-function Util.Peer(go, subnode) end
+function Util.Peer(arg1, arg2) end
 
----@param go Object?
----@param subnode string
----@param type table
+---@param arg1 Object?
+---@param arg2 string
+---@param arg3 table
 ---@return Component? result
-function Util.Get(go, subnode, type) end
+function Util.Get(arg1, arg2, arg3) end
 
----@param go Object?
----@param type table
+---@param arg1 Object?
+---@param arg2 table
 ---@return Component? result
-function Util.Add(go, type) end
+function Util.Add(arg1, arg2) end
 
----@param go Object?
-function Util.ClearChild(go) end
+---@param arg1 Object?
+function Util.ClearChild(arg1) end
 
----@param source string
+---@param arg1 string
 ---@return string result
-function Util.md5(source) end
+function Util.md5(arg1) end
 
----@param file string
+---@param arg1 string
 ---@return string result
-function Util.md5file(file) end
+function Util.md5file(arg1) end
 
----@param bytes string
+---@param arg1 string
 ---@return string result
-function Util.md5Byte(bytes) end
+function Util.md5Byte(arg1) end
 
----@param pathRoot string
----@param relativeFileName string
+---@param arg1 string
+---@param arg2 string
 ---@return any result
-function Util.ReadZipBytes(pathRoot, relativeFileName) end
+function Util.ReadZipBytes(arg1, arg2) end
 
----@param path string
+---@param arg1 string
 ---@return string result
-function Util.GetFileText(path) end
+function Util.GetFileText(arg1) end
 
----@param str string
-function Util.Log(str) end
+---@param arg1 string
+function Util.Log(arg1) end
 
----@param str string
-function Util.LogWarning(str) end
+---@param arg1 string
+function Util.LogWarning(arg1) end
 
----@param str string
-function Util.LogError(str) end
+---@param arg1 string
+function Util.LogError(arg1) end
 
 function Util.ClearMemory() end
 
 ---@return integer result
 function Util.CheckRuntimeFile() end
+
+---@param arg1 boolean
+---@return string result
+function Util.AppContentPath(arg1) end
+
+---@return string result
+function Util.GetRelativePath() end
 
 ---@class View : Base
 View = {}
@@ -1906,6 +2028,33 @@ View = {}
 ---@class WalkableMesh : Component
 ---@field walkable boolean
 WalkableMesh = {}
+
+---@class WebPanel : Component
+WebPanel = {}
+
+---@param arg1 string
+function WebPanel:OpenWeb(arg1) end
+
+function WebPanel:CloseWeb() end
+
+---@class WebView : Component
+---@field url string
+WebView = {}
+
+function WebView:Load() end
+
+function WebView:Show() end
+
+function WebView:Hide() end
+
+---@return boolean result
+function WebView:IsShown() end
+
+---@param arg1 boolean
+function WebView:HideToolbar(arg1) end
+
+---@return string result
+function WebView:Title() end
 
 ---the older archive helper with in-memory forms
 ---@class ZIP
@@ -1953,111 +2102,3 @@ function ZIP2.compress(arg1, arg2, arg3) end
 ---@param arg2 string
 ---@return boolean result
 function ZIP2.decompress(arg1, arg2) end
-
--- ---- What the host calls ----
-
----The entry script "Main": the host runs it and calls `Main.main()` once the content is ready.
----@class Main
-Main = {}
-function Main.main() end
-
----Called once per frame after the components' Update, when the global exists.
----@param delta number the frame's scaled time
----@param unscaledDelta number the frame's real time
-function Update(delta, unscaledDelta) end
-
----Called once per frame after the animations, when the global exists.
-function LateUpdate() end
-
----Called once per fixed step (0.02 s), when the global exists.
----@param fixedDelta number
-function FixedUpdate(fixedDelta) end
-
----The table a `LuaBehaviour` is bound to (`OnInit`, `Util.AddLuaScript`): the host sets `transform`
----and `gameObject`, and calls the functions the table has. The named events receive their
----arguments as one sequence table.
----@class LuaBehaviourTable
----@field transform Transform
----@field gameObject SceneObject
----@field Awake fun(self: LuaBehaviourTable, args: any[])?
----@field Start fun(self: LuaBehaviourTable, args: any[])?
----@field OnEnable fun(self: LuaBehaviourTable, args: any[])?
----@field OnDisable fun(self: LuaBehaviourTable, args: any[])?
----@field OnDestroy fun(self: LuaBehaviourTable, args: any[])?
----@field OnClick fun(self: LuaBehaviourTable, args: any[])?
----@field Update fun(self: LuaBehaviourTable)?
----@field FixedUpdate fun(self: LuaBehaviourTable)?
----@field LateUpdate fun(self: LuaBehaviourTable)?
----@field OnTriggerEnter fun(self: LuaBehaviourTable, other: Collider)?
----@field OnTriggerExit fun(self: LuaBehaviourTable, other: Collider)?
----@field OnApplicationFocus fun(self: LuaBehaviourTable, focused: boolean)?
----@field OnOccurCollider fun(self: LuaBehaviourTable, occur: Object, source: Object)?
-
--- ---- Modules opened into every interpreter ----
-
----JSON (lua-cjson); also as "cjson.safe", whose functions answer nil and a message instead of raising.
----@class cjson
----@field null lightuserdata
-cjson = {}
----@param value any
----@return string
-function cjson.encode(value) end
----@param text string
----@return any
-function cjson.decode(text) end
-
----Parsing expression grammars (LPeg).
----@class lpeg
-lpeg = {}
----@param value any
----@return userdata
-function lpeg.P(value) end
----@param subject string
----@return any
-function lpeg.match(pattern, subject, init) end
-
----Protocol buffers.
----@class pb
-pb = {}
----@param schema string binary FileDescriptorSet
----@return boolean
-function pb.load(schema) end
----@param type string
----@param value table
----@return string
-function pb.encode(type, value) end
----@param type string
----@param bytes string
----@return table
-function pb.decode(type, bytes) end
-
----Bit operations on 32-bit numbers (LuaJIT's).
----@class bit
-bit = {}
----@return integer
-function bit.band(...) end
----@return integer
-function bit.bor(...) end
----@return integer
-function bit.bxor(...) end
----@return integer
-function bit.bnot(x) end
----@return integer
-function bit.lshift(x, n) end
----@return integer
-function bit.rshift(x, n) end
----@return integer
-function bit.arshift(x, n) end
----@return integer
-function bit.tobit(x) end
-
----The socket core of LuaSocket, as `require("socket.core")`.
----@class socket.core
----@field _VERSION string
-local socket_core = {}
----@return number
-function socket_core.gettime() end
----@return userdata?, string?
-function socket_core.tcp() end
----@param seconds number
-function socket_core.sleep(seconds) end

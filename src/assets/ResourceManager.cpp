@@ -153,6 +153,19 @@ void ResourceManager::LoadLuaPrefab(const std::string& abName, const std::vector
     LoadAsset(abName, assetNames, engine::reflect::ClassOf<engine::Template>(), std::move(func), {});
 }
 
+void ResourceManager::LoadAssetForScript(const std::string& abName, const std::string& assetName,
+                                         const engine::reflect::ClassInfo* assetType, lua::Function func)
+{
+    LoadAssetsForScript(abName, {assetName}, assetType, std::move(func));
+}
+
+void ResourceManager::LoadAssetsForScript(const std::string& abName,
+                                          const std::vector<std::string>& assetNames,
+                                          const engine::reflect::ClassInfo* assetType, lua::Function func)
+{
+    LoadAsset(abName, assetNames, assetType, std::move(func), {});
+}
+
 void ResourceManager::LoadAsset(const std::string& abName, const std::vector<std::string>& assetNames,
                                 const engine::reflect::ClassInfo* assetType, lua::Function luaFunc,
                                 HostCallback sharpFunc)
@@ -330,6 +343,8 @@ TESSARY_REFLECT(ResourceManager)
         .Method("LoadPrefab", &RM::LoadPrefabForScript, {"abName", "assetName", "func"})
         .Method("LoadPrefab", &RM::LoadPrefabsForScript, {"abName", "assetNames", "func"})
         .Method("LoadLuaPrefab", &RM::LoadLuaPrefab, {"abName", "assetNames", "func"})
+        .Method("LoadAsset", &RM::LoadAssetForScript)
+        .Method("LoadAsset", &RM::LoadAssetsForScript)
         .Method("UnloadAssetBundle", &RM::UnloadAssetBundle, {"abName"})
         .Method("ResourceLoad", &RM::ResourceLoad, {"name"});
 }

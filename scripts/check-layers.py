@@ -25,6 +25,8 @@ LUA_HEADERS_ALLOWED = {
 TEST_USES = {
     # The registry is tested on real object classes, which the scene layer defines.
     "engine/reflect": {"engine/scene"},
+    # Templates are tested with the UI's rectangle transforms, whose fields they must keep.
+    "engine/serial": {"engine/ui"},
 }
 LUA_HEADER = re.compile(r'#\s*include\s*[<"](lua\.hpp|lua\.h|lauxlib\.h|lualib\.h|luajit\.h)[>"]')
 INCLUDE = re.compile(r'#\s*include\s*"([^"]+)"')

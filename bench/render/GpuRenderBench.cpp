@@ -1,7 +1,7 @@
 // The GPU renderer against its floors, each pair of runs alternated and the median ratio printed:
 // 1,000 boxes plus a radial blur at 1280x720 against a hand-written OpenGL ES program drawing the
-// same geometry with the same shader sources in the same context, and against the software
-// rasterizer with its CPU blur; snapshot read-back and PNG encoding against the encoder alone; and
+// same geometry with the same shader sources in the same context; snapshot read-back and PNG
+// encoding against the encoder alone; and
 // each screen pass against a plain copy through the same pass machinery. llvmpipe reads its thread
 // count once per process, so the program runs itself with LP_NUM_THREADS=1 and with every core.
 #include "support/PairedRatio.h"
@@ -18,9 +18,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Screen.h"
-#include "engine/render/ScreenShaders.h"
 #include "engine/render/ShaderLibrary.h"
-#include "engine/render/SoftwareRasterizer.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
 #include "engine/scene/World.h"
@@ -303,16 +301,6 @@ int RunMeasurements(const char* threads)
         floor.drawn(), BOXES, differ);
     PrintPaired("1000 boxes + radial blur 1280x720: renderer / hand-written GL ES",
                 MedianOfPairs(25, ours, hand), "target <= 1.3");
-
-    // The software rasterizer and its CPU blur on the same scene.
-    RenderTexture cpuImage(WIDTH, HEIGHT), cpuBlurred;
-    auto software = [&]
-    {
-        SoftwareRasterizer::Draw(*scene.camera, system.Renderers(), cpuImage);
-        ScreenShaders::RadialBlur(cpuImage, cpuBlurred, 0.3f, 0.5f, 0.5f);
-    };
-    PrintPaired("1000 boxes + radial blur 1280x720: renderer / software rasterizer",
-                MedianOfPairs(8, ours, software), "reported");
 
     // Snapshot read-back and PNG against the encoder alone on the same pixels.
     RenderTexture copy;

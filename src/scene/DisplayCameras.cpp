@@ -11,12 +11,22 @@ engine::Camera* StaticCamera(const char* className, const char* fieldName)
 {
     const engine::reflect::ClassInfo* cls = engine::reflect::FindClass(className);
     const engine::reflect::FieldInfo* field = cls ? cls->FindField(fieldName) : nullptr;
-    if (!field || !field->isStatic ||
-        field->type != engine::reflect::TypeOf<engine::Handle<engine::Camera>>())
+    if (!field || !field->isStatic)
         return nullptr;
-    engine::Handle<engine::Camera> camera;
-    field->Get(nullptr, &camera);
-    return camera.Get();
+    // A handle field, or a property that answers the camera itself.
+    if (field->type == engine::reflect::TypeOf<engine::Handle<engine::Camera>>())
+    {
+        engine::Handle<engine::Camera> camera;
+        field->Get(nullptr, &camera);
+        return camera.Get();
+    }
+    if (field->type == engine::reflect::TypeOf<engine::Camera*>())
+    {
+        engine::Camera* camera = nullptr;
+        field->Get(nullptr, &camera);
+        return camera;
+    }
+    return nullptr;
 }
 
 } // namespace game

@@ -1064,14 +1064,30 @@ PanelManager = {}
 ---@field startLifetime number
 ---@field emissionRate number
 ---@field burstCount integer
+---@field startSpeed number
+---@field startSize number
+---@field startColor {r: number, g: number, b: number, a: number}
+---@field endColor {r: number, g: number, b: number, a: number}
+---@field endSize number
+---@field gravityModifier number
+---@field shapeAngle number
+---@field shapeRadius number
+---@field simulationSpace ParticleSystem.SimulationSpace
 ---@field maxParticles integer
 ---@field simulationSpeed number
 ---@field isPlaying boolean read-only
 ---@field isPaused boolean read-only
 ---@field isStopped boolean read-only
 ---@field particleCount integer read-only
+---@field SimulationSpace ParticleSystem.SimulationSpace
 ---@field StopBehavior ParticleSystem.StopBehavior
 ParticleSystem = {}
+
+---@enum ParticleSystem.SimulationSpace
+ParticleSystem.SimulationSpace = {
+    Local = 0,
+    World = 1,
+}
 
 ---@enum ParticleSystem.StopBehavior
 ParticleSystem.StopBehavior = {

@@ -11,6 +11,7 @@
 namespace engine
 {
 
+class Camera;
 class Material;
 class Mesh;
 class RenderSystem;
@@ -50,6 +51,9 @@ public:
 
     // The mesh the rasterizer draws in the renderer's local space (null: nothing to draw).
     virtual const Mesh* DrawMesh() const { return nullptr; }
+    // Called by the drawers for each camera, before DrawMesh: geometry that depends on the viewer
+    // (camera-facing particle quads) is rebuilt for it here.
+    virtual void PrepareForCamera(const Camera& /*camera*/) const {}
     // Bounds in the renderer's local space.
     virtual Bounds LocalBounds() const;
 

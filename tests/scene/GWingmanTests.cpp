@@ -128,6 +128,16 @@ TEST_F(WingmanFixture, FollowsRootFiveAndStopsWhenTheRoleGoes)
     w.Step();
     EXPECT_EQ(wing->Destination(), Vector3(0, 2.7f, 0));
 
+    // Root 5 destroyed: the role's own position is followed, and nothing is logged for it.
+    w->DestroyNow(head);
+    w.log().Clear();
+    role->GetTransform()->SetPosition({1, 0, 0});
+    wing->GetTransform()->SetPosition({5, 0, 0});
+    w.Step();
+    EXPECT_EQ(wing->Destination(), Vector3(1, 0.7f, 0));
+    EXPECT_EQ(wing->CurrentUpdateMode(), GWingman::FOLLOW);
+    EXPECT_TRUE(w.log().Entries().empty());
+
     role->Dispose();
     const Vector3 at = WingPos();
     w.Step(3);

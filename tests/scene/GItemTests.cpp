@@ -168,10 +168,11 @@ TEST_F(ItemFixture, ACallbackMayRestartOrDisposeThePickup)
                 "else item:Dispose() end end)"));
     item->GetTransform()->SetPosition({0.05f, 0.5f, 0});
     item->StartFly(role);
-    for (int i = 0; i < 400 && !item->IsDisposed(); ++i)
+    const Handle<GItem> kept(item);
+    for (int i = 0; i < 400 && kept.IsAlive(); ++i)
         w.Step();
     EXPECT_EQ(Finished(), 2);
-    EXPECT_TRUE(item->IsDisposed());
+    EXPECT_FALSE(kept.IsAlive()); // disposed by its callback, gone at the end of that frame
 }
 
 TEST_F(ItemFixture, ScriptsPassingNoRoleGetAnError)

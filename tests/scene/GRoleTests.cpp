@@ -331,8 +331,9 @@ TEST_F(BakedSceneFixture, ARealResultArrivingAfterDisposeIsNotLoaded)
     role->SearchPath(6, 0, 0.5f);
     w->GetSystem<PathService>().WaitIdle();
     role->Dispose();
+    const Handle<GRole> kept(role);
     w.Step(); // the result comes in this frame, the object goes at its end
-    EXPECT_TRUE(role->IsDisposed());
+    EXPECT_FALSE(kept.IsAlive());
     EXPECT_EQ(Loaded(), 0);
     w.Step();
     EXPECT_FALSE(w.log().Contains(LogLevel::Warning, "released more often"));

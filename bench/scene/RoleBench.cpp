@@ -174,6 +174,12 @@ struct RoleScene
         MainThreadDispatcher::Instance().Drain();
     }
 
+    void SetFromLua(bool on)
+    {
+        lua_pushboolean(lua.L(), on);
+        lua_setglobal(lua.L(), "fromLua");
+    }
+
     void SearchDirectly()
     {
         for (int i = 0; i < ROLES; ++i)
@@ -213,10 +219,11 @@ int main()
                 "below 1 when the second core is free");
 
     // Walking, driven the way a game drives it: each role's per-frame callback calls MovePath.
+    scene.SetFromLua(true);
     scene.lua.DoString(R"(
         for i = 1, #roles do
             local role = roles[i]
-            role.onUpdate = function() role:MovePath(4) end
+            role.onUpdate = function() if fromLua then role:MovePath(4) end end
         end
     )",
                        "=walk");
@@ -255,5 +262,45 @@ int main()
         "frame cost per walking role (MovePath from its Lua callback, the controller's move): %.2f us, "
         "median of %zu frames with over 90%% on their way\n",
         Median(perRole) * 1e6, perRole.size());
+
+    // The walk back, frames alternating between MovePath called from the Lua callbacks and from a
+    // C++ loop (the callbacks still run and return at once): what calling it from Lua adds.
+    for (int i = 0; i < ROLES; ++i)
+        scene.roles[i]->SearchPath(scene.starts[i].x, scene.starts[i].y, scene.starts[i].z);
+    scene.service->WaitIdle();
+    scene.world.Step();
+    auto luaFrame = [&]
+    {
+        scene.SetFromLua(true);
+        return SecondsOf([&] { scene.world.Step(); });
+    };
+    auto hostFrame = [&]
+    {
+        scene.SetFromLua(false);
+        return SecondsOf(
+            [&]
+            {
+                float x, y, z;
+                for (GRole* r : scene.roles)
+                    r->MovePath(4, x, y, z);
+                scene.world.Step();
+            });
+    };
+    std::vector<double> ratios;
+    for (int pair = 0; pair < 400; ++pair)
+    {
+        int back = 0;
+        for (const GRole* r : scene.roles)
+            back += hasArrived(r);
+        if (back >= ROLES / 10)
+            break;
+        const bool luaFirst = pair % 2 == 0;
+        const double first = luaFirst ? luaFrame() : hostFrame();
+        const double second = luaFirst ? hostFrame() : luaFrame();
+        ratios.push_back(luaFirst ? first / second : second / first);
+    }
+    std::printf("ratio %-62s %8.2fx  (%s)  [median of %zu pairs]\n",
+                "walking frame: MovePath from Lua / from C++", Median(ratios),
+                "small: the controller dominates", ratios.size());
     return 0;
 }

@@ -480,6 +480,10 @@ Component = {}
 ---@class EventTrigger : UiComponent
 EventTrigger = {}
 
+---@class Font
+---@field atlasGeneration integer read-only
+Font = {}
+
 ---@class GCameraFloat : Component
 GCameraFloat = {}
 
@@ -719,6 +723,11 @@ function KvColorFlash:addFlash() end
 
 ---@class KvGameCamera : Component
 KvGameCamera = {}
+
+---@class Light : Component
+---@field color {r: number, g: number, b: number, a: number}
+---@field intensity number
+Light = {}
 
 ---@class LuaBehaviour : View
 ---@field initialize boolean (static)
@@ -1133,6 +1142,7 @@ function RectTransform:ForceUpdateRectTransforms() end
 ---@field fogDensity number (static)
 ---@field fogStartDistance number (static)
 ---@field fogEndDistance number (static)
+---@field ambientLight {r: number, g: number, b: number, a: number} (static)
 ---@field FogMode RenderSettings.FogMode
 RenderSettings = {}
 
@@ -1362,6 +1372,10 @@ Template = {}
 ---@field text string
 ---@field fontSize integer
 ---@field alignment Text.TextAnchor
+---@field wrap boolean
+---@field lineSpacing number
+---@field font Font?
+---@field fontName string
 ---@field TextAnchor Text.TextAnchor
 Text = {}
 

@@ -17,18 +17,18 @@ void GCameraFloat::Awake()
 void GCameraFloat::OnDisable()
 {
     // A fly-over owns the view while the float is off; it must not find the camera displaced.
-    transform()->SetLocalPosition({0.0f, 0.0f, 0.0f});
+    GetTransform()->SetLocalPosition({0.0f, 0.0f, 0.0f});
 }
 
 void GCameraFloat::Stop(float time)
 {
-    transform()->SetLocalPosition({0.0f, 0.0f, 0.0f});
+    GetTransform()->SetLocalPosition({0.0f, 0.0f, 0.0f});
     m_StopTime = time;
 }
 
 void GCameraFloat::ResetSpeed()
 {
-    engine::Transform* t = transform();
+    engine::Transform* t = GetTransform();
     engine::Vector3 p = t->GetLocalPosition();
     m_CurAcc = acc;
     if (p.y < min)
@@ -73,7 +73,7 @@ void GCameraFloat::Update()
 
 void GCameraFloat::Move(float dt)
 {
-    engine::Transform* t = transform();
+    engine::Transform* t = GetTransform();
     engine::Vector3 p = t->GetLocalPosition();
     const float a = m_CurAcc;
     const float v = m_CurSpeed;

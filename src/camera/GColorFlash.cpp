@@ -11,7 +11,7 @@ namespace game
 void GColorFlash::Start()
 {
     m_ColorID = engine::Shader::PropertyId(colorName);
-    auto* skin = sceneObject()->GetComponent<engine::SkinnedMeshRenderer>();
+    auto* skin = GetSceneObject()->GetComponent<engine::SkinnedMeshRenderer>();
     engine::Material* m = skin ? skin->material() : nullptr;
     if (!m)
     {

@@ -19,7 +19,7 @@ void GShake::Update()
         return;
     curForce *= friction;
     m_CurFrequency = frequency;
-    engine::Transform* t = transform();
+    engine::Transform* t = GetTransform();
     if (std::fabs(curForce) < minForce)
     {
         t->SetLocalPosition({0.0f, 0.0f, 0.0f});

@@ -25,7 +25,7 @@ void GTweenDivide::Update()
 {
     m_Center = {m_Toggel ? m_Dis : -m_Dis, 0.0f, 0.0f};
     m_Scale = {m_Scl, m_Scl, m_Scl};
-    engine::Transform* t = transform();
+    engine::Transform* t = GetTransform();
     t->SetLocalPosition(m_Center);
     t->SetLocalScale(m_Scale);
     m_Toggel = !m_Toggel;

@@ -8,27 +8,27 @@ namespace game
 
 void GTweenDoor::Awake()
 {
-    m_From = transform()->GetLocalScale();
+    m_From = GetTransform()->GetLocalScale();
     m_CurValue = m_From;
     SetOnFinished([this] { OnFinishTween(); });
 }
 
 void GTweenDoor::PlayReverse()
 {
-    sceneObject()->SetActive(true);
+    GetSceneObject()->SetActive(true);
     engine::Tween::PlayReverse();
 }
 
 void GTweenDoor::OnFinishTween()
 {
     if (m_CurValue.x < 0.01f)
-        sceneObject()->SetActive(false);
+        GetSceneObject()->SetActive(false);
 }
 
 void GTweenDoor::OnUpdate(float f, bool /*isFinished*/)
 {
     m_CurValue = engine::Vec3::Lerp(m_From, m_To, f);
-    transform()->SetLocalScale(m_CurValue);
+    GetTransform()->SetLocalScale(m_CurValue);
 }
 
 TESSARY_REFLECT(GTweenDoor)

@@ -15,7 +15,7 @@ void GTweenMaterial::Awake()
 {
     m_ModifyID = engine::Shader::PropertyId(m_ModifyName);
     if (!render.Get())
-        render = engine::Handle<engine::Renderer>(sceneObject()->GetComponent<engine::Renderer>());
+        render = engine::Handle<engine::Renderer>(GetSceneObject()->GetComponent<engine::Renderer>());
 }
 
 void GTweenMaterial::OnUpdate(float f, bool /*isFinished*/)

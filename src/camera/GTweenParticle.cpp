@@ -11,7 +11,7 @@ void GTweenParticle::Awake()
 {
     m_Ps.clear();
     m_Counts.clear();
-    for (engine::ParticleSystem* ps : engine::ParticleSystem::InSubtree(*sceneObject(), false))
+    for (engine::ParticleSystem* ps : engine::ParticleSystem::InSubtree(*GetSceneObject(), false))
     {
         m_Ps.emplace_back(ps);
         m_Counts.push_back(ps->GetMaxParticles());

@@ -9,7 +9,7 @@ namespace game
 void KvCameraController::Update()
 {
     using engine::Input;
-    engine::Transform* t = transform();
+    engine::Transform* t = GetTransform();
     t->Translate({Input::GetAxis("Horizontal") * speed, 0.0f, Input::GetAxis("Vertical") * speed});
     if (Input::GetMouseButtonDown(0))
     {

@@ -12,7 +12,7 @@ void KvColorFlash::Start()
 {
     m_RimColorID = engine::Shader::PropertyId("_RimColor");
     m_RimWidthID = engine::Shader::PropertyId("_RimWidth");
-    auto* skin = sceneObject()->GetComponent<engine::SkinnedMeshRenderer>();
+    auto* skin = GetSceneObject()->GetComponent<engine::SkinnedMeshRenderer>();
     engine::Material* m = skin ? skin->material() : nullptr;
     if (!m)
     {

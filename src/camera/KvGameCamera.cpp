@@ -13,10 +13,10 @@ namespace game
 void KvGameCamera::Start()
 {
     m_motionBlur =
-        engine::Handle<MotionBlurEffects>(sceneObject()->GetComponentInChildren<MotionBlurEffects>());
-    engine::Camera* camera = sceneObject()->GetComponentInChildren<engine::Camera>();
+        engine::Handle<MotionBlurEffects>(GetSceneObject()->GetComponentInChildren<MotionBlurEffects>());
+    engine::Camera* camera = GetSceneObject()->GetComponentInChildren<engine::Camera>();
     m_camera = engine::Handle<engine::Camera>(camera);
-    m_cameraObj = engine::Handle<engine::Transform>(camera ? camera->transform() : nullptr);
+    m_cameraObj = engine::Handle<engine::Transform>(camera ? camera->GetTransform() : nullptr);
     SetIndex(0);
 }
 
@@ -63,7 +63,7 @@ void KvGameCamera::SetShake(float time, float intensity, int dir)
 
 void KvGameCamera::Complete()
 {
-    engine::Transform* rig = transform();
+    engine::Transform* rig = GetTransform();
     if (engine::Transform* t = target.Get())
         rig->SetPosition(t->GetPosition() + m_offset);
     m_bTranslate = false;
@@ -87,7 +87,7 @@ void KvGameCamera::Update()
     }
     const float k = m_t * engine::Time::scale;
     const float dt = engine::Time::delta;
-    engine::Transform* rig = transform();
+    engine::Transform* rig = GetTransform();
 
     const engine::Vector3 goal = followed->GetPosition() + m_offset;
     const engine::Vector3 position = rig->GetPosition();

@@ -13,7 +13,7 @@ void SpeedLine::Update()
         return;
     // The excess is dropped on purpose: the flicker keeps a steady beat, not an exact period.
     curDT = 0.0f;
-    engine::Transform* t = transform();
+    engine::Transform* t = GetTransform();
     engine::Vector3 s = t->GetLocalScale();
     s.x = -s.x;
     t->SetLocalScale(s);

@@ -70,13 +70,14 @@ private:
     engine::Handle<engine::Object> m_Result;
 };
 
-std::shared_ptr<engine::AssetBundleLoadAssetOperation> AssetBundleManager::Initialize(
-    const std::string& manifestAssetBundleName)
+std::shared_ptr<engine::AssetBundleLoadAssetOperation>
+AssetBundleManager::Initialize(const std::string& manifestAssetBundleName)
 {
     m_ManifestName = manifestAssetBundleName;
     LoadAssetBundleInternal(manifestAssetBundleName);
-    auto op = std::make_shared<LoadAssetOperation>(*this, manifestAssetBundleName, "AssetBundleManifest",
-                                                   engine::reflect::ClassOf<engine::AssetBundleManifest>(), true);
+    auto op =
+        std::make_shared<LoadAssetOperation>(*this, manifestAssetBundleName, "AssetBundleManifest",
+                                             engine::reflect::ClassOf<engine::AssetBundleManifest>(), true);
     // A bundle read from a local file is there already: the operation may finish before any frame.
     FinishDownloads();
     if (op->Update())
@@ -100,8 +101,9 @@ void AssetBundleManager::LoadAssetBundle(const std::string& assetBundleName)
     FinishDownloads();
 }
 
-std::shared_ptr<engine::AssetBundleLoadAssetOperation> AssetBundleManager::LoadAssetAsync(
-    const std::string& assetBundleName, const std::string& assetName, const engine::reflect::ClassInfo* type)
+std::shared_ptr<engine::AssetBundleLoadAssetOperation>
+AssetBundleManager::LoadAssetAsync(const std::string& assetBundleName, const std::string& assetName,
+                                   const engine::reflect::ClassInfo* type)
 {
     LoadAssetBundle(assetBundleName);
     auto op = std::make_shared<LoadAssetOperation>(*this, assetBundleName, assetName, type, false);
@@ -125,7 +127,8 @@ void AssetBundleManager::LoadAssetBundleInternal(const std::string& name)
     // are read only from inside the content folders.
     if (!engine::ConfinedFolder::IsPlainRelative(name))
     {
-        m_DownloadingErrors[name] = "cannot load bundle " + name + ": the name is not a plain path inside the content folder";
+        m_DownloadingErrors[name] =
+            "cannot load bundle " + name + ": the name is not a plain path inside the content folder";
         engine::Log::Error("AssetBundleManager: {}", m_DownloadingErrors[name]);
         return;
     }
@@ -151,7 +154,8 @@ void AssetBundleManager::FinishDownloads()
     }
 }
 
-engine::AssetBundle* AssetBundleManager::GetLoadedAssetBundle(const std::string& assetBundleName, std::string& error) const
+engine::AssetBundle* AssetBundleManager::GetLoadedAssetBundle(const std::string& assetBundleName,
+                                                              std::string& error) const
 {
     auto failed = m_DownloadingErrors.find(assetBundleName);
     if (failed != m_DownloadingErrors.end())
@@ -178,7 +182,10 @@ engine::AssetBundle* AssetBundleManager::GetLoadedAssetBundle(const std::string&
     return it->second.m_AssetBundle.Get();
 }
 
-engine::AssetBundleManifest* AssetBundleManager::AssetBundleManifestObject() const { return m_AssetBundleManifest.Get(); }
+engine::AssetBundleManifest* AssetBundleManager::AssetBundleManifestObject() const
+{
+    return m_AssetBundleManifest.Get();
+}
 
 int AssetBundleManager::ReferenceCount(const std::string& assetBundleName) const
 {
@@ -188,7 +195,8 @@ int AssetBundleManager::ReferenceCount(const std::string& assetBundleName) const
 
 void AssetBundleManager::Unload(const std::string& assetBundleName)
 {
-    auto release = [&](const std::string& name) {
+    auto release = [&](const std::string& name)
+    {
         auto it = m_LoadedAssetBundles.find(name);
         if (it == m_LoadedAssetBundles.end())
             return;
@@ -236,7 +244,9 @@ void AssetBundleManager::OnDestroy()
 TESSARY_REFLECT(AssetBundleManager)
 {
     using namespace engine::reflect;
-    Register<AssetBundleManager>("AssetBundleManager").Base<Manager>().Method("Unload", &AssetBundleManager::Unload);
+    Register<AssetBundleManager>("AssetBundleManager")
+        .Base<Manager>()
+        .Method("Unload", &AssetBundleManager::Unload);
 }
 
 } // namespace Tessary

@@ -166,7 +166,7 @@ void GameManager::Fail(const std::string& labelText, const std::string& logText)
 
 void GameManager::Init()
 {
-    engine::SceneObject* host = sceneObject();
+    engine::SceneObject* host = GetSceneObject();
     host->SetSurvivesSceneChange(true);
     // Tasks live on a companion component: managers are plain components.
     m_Tasks = engine::Handle<engine::ScriptComponent>(host->AddComponent<engine::ScriptComponent>());

@@ -169,29 +169,29 @@ TEST(GTweenDivide, JumpsSidesFartherEachFrameWhileShrinking)
     for (int i = 0; i < 4; ++i)
     {
         w.Step();
-        xs.push_back(o->transform()->GetLocalPosition().x);
+        xs.push_back(o->GetTransform()->GetLocalPosition().x);
     }
     EXPECT_FLOAT_EQ(xs[0], 0.0f);
     EXPECT_NEAR(xs[1], 0.5f * dt, 1e-6f);
     EXPECT_NEAR(xs[2], -2 * 0.5f * dt, 1e-6f);
     EXPECT_NEAR(xs[3], 3 * 0.5f * dt, 1e-6f);
-    EXPECT_NEAR(o->transform()->GetLocalScale().x, 1.0f - 3 * 0.1f * dt, 1e-6f);
+    EXPECT_NEAR(o->GetTransform()->GetLocalScale().x, 1.0f - 3 * 0.1f * dt, 1e-6f);
 
     const float reached = divide->Stop();
     EXPECT_NEAR(reached, 4 * 0.5f * dt, 1e-6f);
-    const engine::Vector3 kept = o->transform()->GetLocalPosition();
+    const engine::Vector3 kept = o->GetTransform()->GetLocalPosition();
     w.Step(3);
-    EXPECT_EQ(o->transform()->GetLocalPosition(), kept);
+    EXPECT_EQ(o->GetTransform()->GetLocalPosition(), kept);
 
     // Begin restarts distance and size but keeps the side the jumps had reached.
     divide->Begin();
     w.Step(2);
-    EXPECT_NEAR(o->transform()->GetLocalPosition().x, 0.5f * dt, 1e-6f);
-    EXPECT_FLOAT_EQ(o->transform()->GetLocalScale().y, 1.0f - 0.1f * dt);
+    EXPECT_NEAR(o->GetTransform()->GetLocalPosition().x, 0.5f * dt, 1e-6f);
+    EXPECT_FLOAT_EQ(o->GetTransform()->GetLocalScale().y, 1.0f - 0.1f * dt);
 
     // The scale has no floor: it passes zero after ten seconds.
     w.Step(30 * 11);
-    EXPECT_LT(o->transform()->GetLocalScale().z, 0.0f);
+    EXPECT_LT(o->GetTransform()->GetLocalScale().z, 0.0f);
 }
 
 TEST(SpeedLine, FlipsWhenTheIntervalIsExceededAndDropsTheExcess)
@@ -200,16 +200,16 @@ TEST(SpeedLine, FlipsWhenTheIntervalIsExceededAndDropsTheExcess)
     settings.targetFrameRate = 25; // 0.04 s frames: 0.12 > 0.1 on every third frame
     TestWorld w(settings);
     auto* o = w.Create("Lines");
-    o->transform()->SetLocalScale({2.0f, 1.0f, 1.0f});
+    o->GetTransform()->SetLocalScale({2.0f, 1.0f, 1.0f});
     o->AddComponent<SpeedLine>();
     std::string signs;
     for (int i = 0; i < 9; ++i)
     {
         w.Step();
-        signs += o->transform()->GetLocalScale().x > 0.0f ? '+' : '-';
+        signs += o->GetTransform()->GetLocalScale().x > 0.0f ? '+' : '-';
     }
     EXPECT_EQ(signs, "++---+++-");
-    EXPECT_FLOAT_EQ(std::abs(o->transform()->GetLocalScale().x), 2.0f);
+    EXPECT_FLOAT_EQ(std::abs(o->GetTransform()->GetLocalScale().x), 2.0f);
 }
 
 } // namespace

@@ -1,14 +1,20 @@
 #include "camera/KvCameraController.h"
 #include "camera/KvGameCamera.h"
 #include "camera/MotionBlurEffects.h"
+#include "engine/content/AssetBundle.h"
+#include "engine/content/AssetBundleBuilder.h"
 #include "engine/core/Time.h"
 #include "engine/input/InputSystem.h"
 #include "engine/render/Camera.h"
+#include "engine/serial/Instantiate.h"
+#include "engine/serial/Template.h"
 #include "support/TestWorld.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace game
 {
@@ -25,17 +31,17 @@ struct PresetRig
     {
         target = w.Create("Hero");
         root = w.Create("Rig");
-        cameraObject = w.Create("Camera", root->transform());
+        cameraObject = w.Create("Camera", root->GetTransform());
         cameraObject->AddComponent<engine::Camera>();
         blur = cameraObject->AddComponent<MotionBlurEffects>();
         rig = root->AddComponent<KvGameCamera>();
-        rig->target = engine::Handle<engine::Transform>(target->transform());
+        rig->target = engine::Handle<engine::Transform>(target->GetTransform());
         rig->cameraConfigs = {
             CameraPosCfg{"behind", {0, 2, -5}, {20, 0, 0}, 0.3f, 0.2f, 0.5f},
             CameraPosCfg{"top", {0, 10, 0}, {90, 0, 0}, 0.5f, 0.03f, 0.0f},
         };
     }
-    Vector3 Position() const { return root->transform()->GetPosition(); }
+    Vector3 Position() const { return root->GetTransform()->GetPosition(); }
     engine::SceneObject* target = nullptr;
     engine::SceneObject* root = nullptr;
     engine::SceneObject* cameraObject = nullptr;
@@ -68,11 +74,11 @@ TEST(KvGameCamera, GlidesByItsFactorThenTrailsByATenthAndTurnsOntoThePreset)
     for (int i = 0; i < 30 && r.rig->Rotating(); ++i)
         w.Step();
     EXPECT_FALSE(r.rig->Rotating());
-    EXPECT_TRUE(engine::Quat::Approximately(r.root->transform()->GetLocalRotation(),
+    EXPECT_TRUE(engine::Quat::Approximately(r.root->GetTransform()->GetLocalRotation(),
                                             engine::Quat::Euler(20, 0, 0), 1e-4f));
 
     // Settled: a moving target is trailed by a tenth of the way per frame.
-    r.target->transform()->SetPosition({10, 0, 0});
+    r.target->GetTransform()->SetPosition({10, 0, 0});
     const float before = engine::Vec3::Distance(r.Position(), Vector3(10, 2, -5));
     w.Step();
     EXPECT_NEAR(engine::Vec3::Distance(r.Position(), Vector3(10, 2, -5)), before * 0.9f, 1e-3f);
@@ -136,7 +142,7 @@ TEST(KvGameCamera, ShakesInTheAskedDirectionsForItsTimeThenRests)
         for (int i = 0; i < 14; ++i)
         {
             w.Step();
-            const Vector3 p = r.cameraObject->transform()->GetLocalPosition();
+            const Vector3 p = r.cameraObject->GetTransform()->GetLocalPosition();
             ASSERT_GE(p.x, -0.2f);
             ASSERT_LT(p.x, 0.2f);
             ASSERT_GE(p.y, -0.2f);
@@ -148,7 +154,7 @@ TEST(KvGameCamera, ShakesInTheAskedDirectionsForItsTimeThenRests)
         EXPECT_EQ(movedX, c.horizontal) << c.dir;
         EXPECT_EQ(movedY, c.vertical) << c.dir;
         w.Step(2);
-        EXPECT_EQ(r.cameraObject->transform()->GetLocalPosition(), Vector3(0.0f)) << c.dir;
+        EXPECT_EQ(r.cameraObject->GetTransform()->GetLocalPosition(), Vector3(0.0f)) << c.dir;
     }
 }
 
@@ -160,11 +166,11 @@ TEST(KvGameCamera, TimeScaleZeroFreezesGlideTurnAndTimersAndCompleteEndsTheGlide
     r.rig->SetShake(0.5f, 0.2f);
     engine::Time::SetScale(0.0f);
     const Vector3 at = r.Position();
-    const engine::Quaternion turned = r.root->transform()->GetLocalRotation();
+    const engine::Quaternion turned = r.root->GetTransform()->GetLocalRotation();
     const float intensity = r.blur->Intensity;
     w.Step(60);
     EXPECT_EQ(r.Position(), at);
-    EXPECT_TRUE(engine::Quat::Approximately(r.root->transform()->GetLocalRotation(), turned));
+    EXPECT_TRUE(engine::Quat::Approximately(r.root->GetTransform()->GetLocalRotation(), turned));
     EXPECT_TRUE(r.blur->startBlur) << "the blur timer stands still";
     EXPECT_FLOAT_EQ(r.blur->Intensity, intensity);
     engine::Time::SetScale(1.0f);
@@ -175,7 +181,7 @@ TEST(KvGameCamera, TimeScaleZeroFreezesGlideTurnAndTimersAndCompleteEndsTheGlide
     EXPECT_FALSE(r.blur->startBlur);
     EXPECT_TRUE(engine::Vec3::Approximately(r.Position(), Vector3(0, 2, -5)));
     w.Step();
-    EXPECT_NE(r.cameraObject->transform()->GetLocalPosition(), Vector3(0.0f)) << "the shake goes on";
+    EXPECT_NE(r.cameraObject->GetTransform()->GetLocalPosition(), Vector3(0.0f)) << "the shake goes on";
 }
 
 TEST(KvGameCamera, DoesNothingWithoutATargetOrWhenNotFollowing)
@@ -186,11 +192,38 @@ TEST(KvGameCamera, DoesNothingWithoutATargetOrWhenNotFollowing)
     r.rig->SetShake(1.0f, 0.5f);
     w.Step(5);
     EXPECT_EQ(r.Position(), Vector3(0.0f));
-    EXPECT_EQ(r.cameraObject->transform()->GetLocalPosition(), Vector3(0.0f));
+    EXPECT_EQ(r.cameraObject->GetTransform()->GetLocalPosition(), Vector3(0.0f));
     r.rig->startFollow = true;
     w->DestroyNow(r.target);
     w.Step(5);
     EXPECT_EQ(r.Position(), Vector3(0.0f));
+}
+
+TEST(KvGameCamera, PresetsAndTheBlurShaderComeFromSceneData)
+{
+    TestWorld w;
+    const std::string rig = R"({"objects": [{"name": "Rig", "components": [
+        {"type": "KvGameCamera", "fields": {"editIndex": 1, "cameraConfigs": [
+            {"name": "near", "offset": [0, 1, -2], "euler": [10, 0, 0]},
+            {"name": "far", "offset": [0, 4, -8], "euler": [30, 0, 0], "t": 0.5, "blurTime": 0.3}]}}],
+      "children": [{"name": "View", "components": [{"type": "Camera"},
+        {"type": "MotionBlurEffects", "fields": {"CurShader": {"bundle": "any", "asset": "Screen/MotionBlur"}}}]}]}]})";
+    engine::AssetBundleBuilder builder("rigs.quenta3d");
+    builder.AddFile("PresetRig.prefab.json", std::vector<uint8_t>(rig.begin(), rig.end()));
+    engine::AssetBundle* bundle = engine::AssetBundle::LoadFromMemory(builder.Build(), "rigs.quenta3d");
+    ASSERT_NE(bundle, nullptr);
+    auto* plan = dynamic_cast<engine::Template*>(bundle->LoadAsset("PresetRig"));
+    ASSERT_NE(plan, nullptr);
+    engine::SceneObject* root = engine::Instantiate(*plan);
+    auto* camera = root->GetComponent<KvGameCamera>();
+    ASSERT_NE(camera, nullptr);
+    ASSERT_EQ(camera->cameraConfigs.size(), 2u);
+    EXPECT_EQ(camera->cameraConfigs[1].offset, Vector3(0, 4, -8));
+    EXPECT_FLOAT_EQ(camera->cameraConfigs[0].t, 0.3f) << "a preset keeps the defaults it does not name";
+    auto* blur = root->GetComponentInChildren<MotionBlurEffects>();
+    ASSERT_NE(blur, nullptr);
+    EXPECT_EQ(blur->CurShader, engine::Shader::Find(engine::Shader::SCREEN_MOTION_BLUR));
+    bundle->Unload(true);
 }
 
 TEST(KvCameraController, MovesOnKeysAndTurnsOnAPointerDragFromTheInputFeed)
@@ -217,17 +250,17 @@ TEST(KvCameraController, MovesOnKeysAndTurnsOnAPointerDragFromTheInputFeed)
                                                                  error))
         << error;
     w.Step(2);
-    EXPECT_TRUE(engine::Vec3::Approximately(o->transform()->GetPosition(), Vector3(0, 0, 0.2f)));
+    EXPECT_TRUE(engine::Vec3::Approximately(o->GetTransform()->GetPosition(), Vector3(0, 0, 0.2f)));
     w.Step(); // one frame to the right
-    EXPECT_TRUE(engine::Vec3::Approximately(o->transform()->GetPosition(), Vector3(0.1f, 0, 0.2f)));
+    EXPECT_TRUE(engine::Vec3::Approximately(o->GetTransform()->GetPosition(), Vector3(0.1f, 0, 0.2f)));
     w.Step(); // pressed: no turn yet
-    EXPECT_NEAR(o->transform()->GetEulerAngles().y, 0.0f, 1e-3f);
+    EXPECT_NEAR(o->GetTransform()->GetEulerAngles().y, 0.0f, 1e-3f);
     w.Step(); // 20 pixels to the left: two degrees to the right
-    EXPECT_NEAR(o->transform()->GetEulerAngles().y, 2.0f, 1e-3f);
+    EXPECT_NEAR(o->GetTransform()->GetEulerAngles().y, 2.0f, 1e-3f);
     w.Step(); // 30 pixels right of the press: three degrees to the left
-    EXPECT_NEAR(o->transform()->GetEulerAngles().y, 357.0f, 1e-3f);
+    EXPECT_NEAR(o->GetTransform()->GetEulerAngles().y, 357.0f, 1e-3f);
     w.Step(); // released: moving the pointer turns nothing
-    EXPECT_NEAR(o->transform()->GetEulerAngles().y, 357.0f, 1e-3f);
+    EXPECT_NEAR(o->GetTransform()->GetEulerAngles().y, 357.0f, 1e-3f);
 }
 
 } // namespace

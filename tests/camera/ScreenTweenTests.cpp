@@ -292,8 +292,8 @@ TEST(GTweenParticle, ScalesEveryBudgetItFoundTruncatingTowardsZero)
 {
     TestWorld w;
     auto* root = w.Create("Fx");
-    auto* child = w.Create("Sparks", root->transform());
-    auto* off = w.Create("Off", root->transform());
+    auto* child = w.Create("Sparks", root->GetTransform());
+    auto* off = w.Create("Off", root->GetTransform());
     auto* a = root->AddComponent<engine::ParticleSystem>();
     auto* b = child->AddComponent<engine::ParticleSystem>();
     auto* c = off->AddComponent<engine::ParticleSystem>();
@@ -325,21 +325,21 @@ TEST(GTweenDoor, ClosesToNothingAndHidesThenReopensVisible)
 {
     TestWorld w;
     auto* panel = w.Create("Panel");
-    panel->transform()->SetLocalScale({2.0f, 1.0f, 1.0f});
+    panel->GetTransform()->SetLocalScale({2.0f, 1.0f, 1.0f});
     auto* door = panel->AddComponent<GTweenDoor>();
     door->duration = 0.2f;
     door->PlayForward();
     w.Step(3);
     EXPECT_TRUE(panel->activeSelf());
-    EXPECT_GT(panel->transform()->GetLocalScale().x, 0.0f);
+    EXPECT_GT(panel->GetTransform()->GetLocalScale().x, 0.0f);
     w.Step(5);
-    EXPECT_EQ(panel->transform()->GetLocalScale(), engine::Vector3(0.0f));
+    EXPECT_EQ(panel->GetTransform()->GetLocalScale(), engine::Vector3(0.0f));
     EXPECT_FALSE(panel->activeSelf());
 
     door->PlayReverse();
     EXPECT_TRUE(panel->activeSelf()) << "shown before it grows";
     w.Step(10);
-    EXPECT_EQ(panel->transform()->GetLocalScale(), engine::Vector3(2.0f, 1.0f, 1.0f));
+    EXPECT_EQ(panel->GetTransform()->GetLocalScale(), engine::Vector3(2.0f, 1.0f, 1.0f));
     EXPECT_TRUE(panel->activeSelf()) << "a door that ends open stays shown";
 }
 

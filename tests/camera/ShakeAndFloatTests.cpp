@@ -16,14 +16,14 @@ using engine::testing::TestWorld;
 
 float Height(engine::SceneObject* o)
 {
-    return o->transform()->GetLocalPosition().y;
+    return o->GetTransform()->GetLocalPosition().y;
 }
 
 TEST(GShake, OffsetsFlipAndDecayEveryThirdFrameThenRestAndSwitchOff)
 {
     TestWorld w;
     auto* cam = w.Create("Camera");
-    cam->transform()->SetLocalPosition({0.25f, 0.0f, -1.0f});
+    cam->GetTransform()->SetLocalPosition({0.25f, 0.0f, -1.0f});
     auto* shake = cam->AddComponent<GShake>();
     shake->SetForce(3.0f);
 
@@ -36,11 +36,11 @@ TEST(GShake, OffsetsFlipAndDecayEveryThirdFrameThenRestAndSwitchOff)
             ASSERT_TRUE(shake->IsEnabled()) << "change " << i;
             EXPECT_NEAR(Height(cam), expected[i], 1e-4f) << "change " << i << ", frame " << held;
             // Only the height moves; the rest of the local position belongs to the rig.
-            EXPECT_FLOAT_EQ(cam->transform()->GetLocalPosition().x, 0.25f);
+            EXPECT_FLOAT_EQ(cam->GetTransform()->GetLocalPosition().x, 0.25f);
         }
     w.Step(); // -0.94 is below the minimum force
     EXPECT_FALSE(shake->IsEnabled());
-    EXPECT_EQ(cam->transform()->GetLocalPosition(), engine::Vector3(0.0f));
+    EXPECT_EQ(cam->GetTransform()->GetLocalPosition(), engine::Vector3(0.0f));
     EXPECT_EQ(shake->CurFrequency(), 0);
 }
 
@@ -48,12 +48,12 @@ TEST(GShake, ATooSmallForceRestsAtOnceAndARestartKeepsTheFrameCounter)
 {
     TestWorld w;
     auto* cam = w.Create("Camera");
-    cam->transform()->SetLocalPosition({0.0f, 0.7f, 0.0f});
+    cam->GetTransform()->SetLocalPosition({0.0f, 0.7f, 0.0f});
     auto* shake = cam->AddComponent<GShake>();
     shake->SetForce(1.0f); // 1 x -0.9 is below 1 in magnitude
     w.Step();
     EXPECT_FALSE(shake->IsEnabled());
-    EXPECT_EQ(cam->transform()->GetLocalPosition(), engine::Vector3(0.0f));
+    EXPECT_EQ(cam->GetTransform()->GetLocalPosition(), engine::Vector3(0.0f));
 
     shake->SetForce(5.0f);
     w.Step(); // first change: -4.5, counter at 3
@@ -75,7 +75,7 @@ TEST(GCameraFloat, StopCentresHoldsThenRestartsFromTheMiddleAtFullSpeed)
     EXPECT_NE(Height(cam), 0.0f);
 
     bob->Stop(0.5f);
-    EXPECT_EQ(cam->transform()->GetLocalPosition(), engine::Vector3(0.0f));
+    EXPECT_EQ(cam->GetTransform()->GetLocalPosition(), engine::Vector3(0.0f));
     // 0.5 s at 30 frames a second: about fifteen frames standing still, the last one resetting.
     int still = 0;
     while (bob->StopTime() > 0.0f && still < 20)
@@ -137,20 +137,20 @@ TEST(GCameraFloat, ResetSpeedClampsAnOutOfRangeHeightAndDisablingRecentres)
 {
     TestWorld w;
     auto* cam = w.Create("Camera");
-    cam->transform()->SetLocalPosition({0.0f, 0.4f, 0.0f});
+    cam->GetTransform()->SetLocalPosition({0.0f, 0.4f, 0.0f});
     auto* bob = cam->AddComponent<GCameraFloat>(); // creation runs ResetSpeed
     EXPECT_FLOAT_EQ(Height(cam), 0.15f);
     EXPECT_FALSE(bob->Up());
     EXPECT_EQ(bob->CurSpeed(), 0.0f);
 
-    cam->transform()->SetLocalPosition({0.0f, -0.3f, 0.0f});
+    cam->GetTransform()->SetLocalPosition({0.0f, -0.3f, 0.0f});
     bob->ResetSpeed();
     EXPECT_FLOAT_EQ(Height(cam), -0.15f);
     EXPECT_TRUE(bob->Up());
 
     w.Step(5);
     bob->SetEnabled(false);
-    EXPECT_EQ(cam->transform()->GetLocalPosition(), engine::Vector3(0.0f));
+    EXPECT_EQ(cam->GetTransform()->GetLocalPosition(), engine::Vector3(0.0f));
 
     float v0 = 1.0f, s = 0.0f;
     GCameraFloat::GetSV(v0, 2.0f, 3.0f, s);

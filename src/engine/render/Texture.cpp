@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/reflect/Registry.h"
+#include "engine/render/GraphicsDevice.h"
 
 #include <algorithm>
 #include <cmath>
@@ -146,8 +147,15 @@ Texture::Texture(int w, int h, std::string name) : Object(std::move(name))
     Reinitialize(w, h);
 }
 
+Texture::~Texture()
+{
+    GraphicsDevice::Forget(GetInstanceID());
+}
+
 void Texture::Reinitialize(int w, int h)
 {
+    ++m_Version;
+    m_DeviceNewer = false;
     m_Width = std::max(0, w);
     m_Height = std::max(0, h);
     m_Pixels.assign(static_cast<size_t>(m_Width) * static_cast<size_t>(m_Height), Color32{0, 0, 0, 0});
@@ -185,6 +193,8 @@ bool Texture::LoadImage(const std::vector<uint8_t>& bytes)
     }
     m_Width = w;
     m_Height = h;
+    ++m_Version;
+    m_DeviceNewer = false;
     m_Pixels.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
     // Files store the top row first; the texture keeps row 0 at the bottom.
     for (int y = 0; y < h; ++y)
@@ -197,6 +207,7 @@ bool Texture::LoadImage(const std::vector<uint8_t>& bytes)
 
 std::vector<uint8_t> Texture::EncodeToPNG() const
 {
+    Sync();
     std::vector<uint8_t> out;
     if (m_Width <= 0 || m_Height <= 0)
         return out;
@@ -249,6 +260,7 @@ bool Texture::SavePNG(const std::string& path) const
 
 Color32 Texture::GetPixel32(int x, int y) const
 {
+    Sync();
     if (m_Width <= 0 || m_Height <= 0)
         return Color32{0, 0, 0, 0};
     x = std::clamp(x, 0, m_Width - 1);
@@ -260,6 +272,8 @@ void Texture::SetPixel32(int x, int y, Color32 c)
 {
     if (x < 0 || y < 0 || x >= m_Width || y >= m_Height)
         return;
+    Sync();
+    ++m_Version;
     m_Pixels[static_cast<size_t>(y) * static_cast<size_t>(m_Width) + static_cast<size_t>(x)] = c;
 }
 
@@ -292,6 +306,8 @@ Color Texture::Sample(float u, float v) const
 
 void Texture::Fill(Color32 c)
 {
+    ++m_Version;
+    m_DeviceNewer = false;
     std::fill(m_Pixels.begin(), m_Pixels.end(), c);
 }
 

@@ -1,9 +1,10 @@
-// Small helpers of the content tests: a temporary folder, file writes, a bundle built in memory, and
+// Small helpers of the content tests: file writes, a bundle built in memory, and
 // an HTTP server on 127.0.0.1 serving a folder.
 #pragma once
 
 #include "engine/content/AssetBundleBuilder.h"
 #include "engine/core/Log.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -21,29 +22,10 @@
 namespace engine::testing
 {
 
-class TempFolder
+inline std::vector<uint8_t> Bytes(std::string_view text)
 {
-public:
-    TempFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tessary-content-XXXXXX").string();
-        m_Path = mkdtemp(pattern.data());
-    }
-    ~TempFolder()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(m_Path, ec);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::string& path() const { return m_Path; }
-    std::string operator/(const std::string& name) const { return m_Path + "/" + name; }
-
-private:
-    std::string m_Path;
-};
-
-inline std::vector<uint8_t> Bytes(std::string_view text) { return std::vector<uint8_t>(text.begin(), text.end()); }
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
 
 inline void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)
 {
@@ -58,7 +40,10 @@ inline std::vector<uint8_t> ReadBytes(const std::string& path)
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-inline std::string TemplateJson(const std::string& root) { return R"({"objects":[{"name":")" + root + R"("}]})"; }
+inline std::string TemplateJson(const std::string& root)
+{
+    return R"({"objects":[{"name":")" + root + R"("}]})";
+}
 
 // python3 -m http.server on an ephemeral port of 127.0.0.1, serving `folder`; stopped on destruction.
 class LocalHttpServer
@@ -71,16 +56,16 @@ public:
         m_Pid = fork();
         if (m_Pid == 0)
         {
-            std::string script =
-                "import http.server,socketserver,sys,os\n"
-                "os.chdir(sys.argv[1])\n"
-                "class H(http.server.SimpleHTTPRequestHandler):\n"
-                "  def log_message(self,*a): pass\n"
-                "s=socketserver.TCPServer(('127.0.0.1',0),H)\n"
-                "open(sys.argv[2]+'.tmp','w').write(str(s.server_address[1]))\n"
-                "os.rename(sys.argv[2]+'.tmp',sys.argv[2])\n"
-                "s.serve_forever()\n";
-            execlp("python3", "python3", "-c", script.c_str(), folder.c_str(), portFile.c_str(), (char*)nullptr);
+            std::string script = "import http.server,socketserver,sys,os\n"
+                                 "os.chdir(sys.argv[1])\n"
+                                 "class H(http.server.SimpleHTTPRequestHandler):\n"
+                                 "  def log_message(self,*a): pass\n"
+                                 "s=socketserver.TCPServer(('127.0.0.1',0),H)\n"
+                                 "open(sys.argv[2]+'.tmp','w').write(str(s.server_address[1]))\n"
+                                 "os.rename(sys.argv[2]+'.tmp',sys.argv[2])\n"
+                                 "s.serve_forever()\n";
+            execlp("python3", "python3", "-c", script.c_str(), folder.c_str(), portFile.c_str(),
+                   (char*)nullptr);
             _exit(127);
         }
         for (int i = 0; i < 200 && m_Port == 0; ++i)
@@ -100,7 +85,10 @@ public:
         }
     }
     int port() const { return m_Port; }
-    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(m_Port) + "/" + path; }
+    std::string Url(const std::string& path) const
+    {
+        return "http://127.0.0.1:" + std::to_string(m_Port) + "/" + path;
+    }
 
 private:
     pid_t m_Pid = -1;

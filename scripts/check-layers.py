@@ -28,6 +28,9 @@ LUA_HEADERS_ALLOWED = {
 TEST_USES = {
     # The registry is tested on real object classes, which the scene layer defines.
     "engine/reflect": {"engine/scene"},
+    # Weapons and wingmen drive the camera layer's material tween, found by its registered name;
+    # their tests put a real one on the body.
+    "scene": {"camera"},
 }
 LUA_HEADER = re.compile(r'#\s*include\s*[<"](lua\.hpp|lua\.h|lauxlib\.h|lualib\.h|luajit\.h)[>"]')
 INCLUDE = re.compile(r'#\s*include\s*"([^"]+)"')

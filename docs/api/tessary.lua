@@ -484,6 +484,233 @@ EventTrigger = {}
 ---@field atlasGeneration integer read-only
 Font = {}
 
+---A scripted scene object with an animated view, attachment roots and carried effects.
+---@class GAnimBehaviour : GBehaviour
+GAnimBehaviour = {}
+
+function GAnimBehaviour:Init() end
+
+---@param arg1 string
+function GAnimBehaviour:AddRoot(arg1) end
+
+---@param arg1 integer
+---@param arg2 string
+function GAnimBehaviour:ChangeRoot(arg1, arg2) end
+
+---@param arg1 integer
+---@return Transform? result
+function GAnimBehaviour:GetRoot(arg1) end
+
+---@param arg1 integer
+---@return number out1
+---@return number out2
+---@return number out3
+function GAnimBehaviour:GetRootPosition(arg1) end
+
+---@param arg1 integer
+---@return number out1
+---@return number out2
+---@return number out3
+---@return number out4
+function GAnimBehaviour:GetRootRotation(arg1) end
+
+---@param arg1 integer
+---@return number out1
+---@return number out2
+---@return number out3
+function GAnimBehaviour:GetRootEuler(arg1) end
+
+---@param arg1 GBehaviour?
+---@param arg2 integer
+function GAnimBehaviour:CopyRootTo(arg1, arg2) end
+
+---@param arg1 GEffect?
+---@param arg2 integer
+function GAnimBehaviour:AddEffect(arg1, arg2) end
+
+---@param arg1 GEffect?
+---@param arg2 integer
+function GAnimBehaviour:AddAutoEffect(arg1, arg2) end
+
+---@param arg1 GEffect?
+function GAnimBehaviour:ClearEffect(arg1) end
+
+function GAnimBehaviour:ClearAutoEffect() end
+
+---@param arg1 number
+---@param arg2 number
+---@param arg3 number
+function GAnimBehaviour:SetAnimPosition(arg1, arg2, arg3) end
+
+---@param arg1 integer
+function GAnimBehaviour:ChangeMaterial(arg1) end
+
+---@param arg1 Material?
+function GAnimBehaviour:AddMaterial(arg1) end
+
+---@param arg1 integer
+---@param arg2 number
+---@param arg3 number
+---@param arg4 number
+---@param arg5 number
+function GAnimBehaviour:ChangeMaterialColor(arg1, arg2, arg3, arg4, arg5) end
+
+function GAnimBehaviour:ResetMaterial() end
+
+---@param arg1 integer
+---@param arg2 integer
+function GAnimBehaviour:SetAnimInteger(arg1, arg2) end
+
+---@param arg1 integer
+---@return integer result
+function GAnimBehaviour:GetAnimInteger(arg1) end
+
+---@param arg1 Object?
+function GAnimBehaviour:SetAnimatorController(arg1) end
+
+---@param arg1 number
+function GAnimBehaviour:SetAnimSpeed(arg1) end
+
+---@return number result
+function GAnimBehaviour:GetAnimSpeed() end
+
+function GAnimBehaviour:PlayAnimFromBegin() end
+
+---@param arg1 function
+function GAnimBehaviour:SetFrameEventCallback(arg1) end
+
+function GAnimBehaviour:ShowPointer() end
+
+---Base of the scene objects the scripts drive: callbacks, Dispose, transform operations.
+---@class GBehaviour : Component
+---@field onAwake function
+---@field onDestroy function
+---@field onUpdate function
+---@field IsDisposed boolean read-only
+GBehaviour = {}
+
+function GBehaviour:Dispose() end
+
+function GBehaviour:Show() end
+
+function GBehaviour:Hide() end
+
+---@param arg1 Transform?
+function GBehaviour:SetParent(arg1) end
+
+---@param arg1 string
+---@return Transform? result
+function GBehaviour:FindChild(arg1) end
+
+---@param arg1 string
+---@param arg2 table
+---@return Component? result
+function GBehaviour:GetChildComponent(arg1, arg2) end
+
+---@param arg1 number
+---@param arg2 number
+---@param arg3 number
+function GBehaviour:LookAt(arg1, arg2, arg3) end
+
+---@param arg1 number
+---@param arg2 number
+function GBehaviour:LookDir(arg1, arg2) end
+
+---@param arg1 number
+---@param arg2 number
+---@param arg3 number
+function GBehaviour:SetPosition(arg1, arg2, arg3) end
+
+---@return number out1
+---@return number out2
+---@return number out3
+function GBehaviour:GetPosition() end
+
+---@param arg1 number
+---@param arg2 number
+---@param arg3 number
+---@param arg4 number
+function GBehaviour:SetRotation(arg1, arg2, arg3, arg4) end
+
+---@return number out1
+---@return number out2
+---@return number out3
+---@return number out4
+function GBehaviour:GetRotation() end
+
+---@param arg1 number
+---@param arg2 number
+---@param arg3 number
+function GBehaviour:SetEuler(arg1, arg2, arg3) end
+
+---@return number out1
+---@return number out2
+---@return number out3
+function GBehaviour:GetEuler() end
+
+---@param arg1 number
+---@param arg2 number
+---@param arg3 number
+function GBehaviour:SetLocalScale(arg1, arg2, arg3) end
+
+---@param arg1 number
+---@param arg2 number
+---@param arg3 number
+function GBehaviour:RotateTowards2D(arg1, arg2, arg3) end
+
+---@param arg1 number
+---@param arg2 number
+---@param arg3 number
+---@param arg4 number
+function GBehaviour:RotateTowards(arg1, arg2, arg3, arg4) end
+
+---@param arg1 GBehaviour?
+function GBehaviour:CopyTransformTo(arg1) end
+
+---@param arg1 number
+---@param arg2 number
+---@param arg3 number
+function GBehaviour:Translate(arg1, arg2, arg3) end
+
+---@param arg1 number
+---@param arg2 number
+---@param arg3 number
+---@return number out1
+---@return number out2
+---@return number out3
+function GBehaviour:TransformPoint(arg1, arg2, arg3) end
+
+---@param arg1 number
+---@param arg2 number
+---@param arg3 number
+---@return number out1
+---@return number out2
+---@return number out3
+function GBehaviour:InverseTransformPoint(arg1, arg2, arg3) end
+
+---@param arg1 number
+---@param arg2 number
+---@param arg3 number
+function GBehaviour:SetForward(arg1, arg2, arg3) end
+
+---@return number out1
+---@return number out2
+---@return number out3
+function GBehaviour:GetForward() end
+
+---@return number out1
+---@return number out2
+---@return number out3
+function GBehaviour:GetRight() end
+
+---@param arg1 integer
+function GBehaviour:SetLayer(arg1) end
+
+---@class GBullet : GBehaviour
+GBullet = {}
+
+function GBullet:ResetRotation() end
+
 ---@class GCameraFloat : Component
 GCameraFloat = {}
 
@@ -497,12 +724,139 @@ GColorFlash = {}
 
 function GColorFlash:AddFlash() end
 
+---A particle effect played, paused and finished as one thing, with a life time.
+---@class GEffect : GBehaviour
+---@field ctrlMaxPsCount boolean
+---@field includeAnim boolean
+---@field onFinish function
+---@field updateRotate boolean
+---@field autoClear boolean
+GEffect = {}
+
+---@param arg1 number
+function GEffect:SetLifeTime(arg1) end
+
+function GEffect:Play() end
+
+function GEffect:Stop() end
+
+function GEffect:Pause() end
+
+function GEffect:Resume() end
+
+function GEffect:Finish() end
+
+---@return boolean result
+function GEffect:IsFinish() end
+
+---@param arg1 number
+function GEffect:SetSimulateSpeed(arg1) end
+
+---@param arg1 number
+function GEffect:SetPercent(arg1) end
+
+---@param arg1 integer
+function GEffect:SetSortingOrder(arg1) end
+
+---@class GFrameEvent : Component
+GFrameEvent = {}
+
+---@param arg1 integer
+function GFrameEvent:OnFrameEvent(arg1) end
+
+---@class GItem : GBehaviour
+---@field maxSpeed number
+GItem = {}
+
+---@param arg1 function
+function GItem:Init(arg1) end
+
+---@param arg1 GRole?
+function GItem:StartFly(arg1) end
+
+function GItem:Dispose() end
+
 ---@class GMaterialShow : Component
 ---@field _Material Material?
 GMaterialShow = {}
 
+---@class GMoveAround : GBehaviour
+---@field distance number
+---@field rotSpeed number
+---@field t number
+---@field eulerCurve {keys: {time: number, value: number, inTangent: number, outTangent: number}[], preWrapMode: integer, postWrapMode: integer}
+---@field heighCurve {keys: {time: number, value: number, inTangent: number, outTangent: number}[], preWrapMode: integer, postWrapMode: integer}
+GMoveAround = {}
+
+---@param arg1 number
+---@param arg2 number
+---@return number result
+function GMoveAround:GotoDest(arg1, arg2) end
+
+---@class GRole : GAnimBehaviour
+---@field sqrDisPickNextWayPoint number
+---@field onPathComplete function
+GRole = {}
+
+---@param arg1 SceneObject?
+---@param arg2 number
+---@param arg3 boolean
+function GRole:InitRole(arg1, arg2, arg3) end
+
+---@param arg1 number
+---@param arg2 number
+function GRole:InitCharCtrl(arg1, arg2) end
+
+---@param arg1 number
+---@param arg2 number
+---@param arg3 number
+function GRole:SearchPath(arg1, arg2, arg3) end
+
+---@param arg1 number
+---@return number out1
+---@return number out2
+---@return number out3
+function GRole:MovePath(arg1) end
+
+---@return boolean result
+function GRole:IsCloseTo() end
+
+---@param arg1 number
+---@param arg2 number
+---@param arg3 number
+function GRole:CharMove(arg1, arg2, arg3) end
+
+---@param arg1 number
+---@param arg2 number
+function GRole:CharSimpleMove(arg1, arg2) end
+
+---@param arg1 boolean
+function GRole:SetCharCtrlEnabled(arg1) end
+
+function GRole:Dispose() end
+
 ---@class GShake : Component
 GShake = {}
+
+---@class GStayBeside : GBehaviour
+---@field height number
+---@field offset number
+---@field t number
+---@field xT number
+---@field curMode GStayBeside.MODE
+---@field MODE GStayBeside.MODE
+GStayBeside = {}
+
+---@enum GStayBeside.MODE
+GStayBeside.MODE = {
+    RIGHT = 0,
+    AROUND = 1,
+}
+
+---@param arg1 number
+---@param arg2 number
+---@param arg3 number
+function GStayBeside:SetHeroPos(arg1, arg2, arg3) end
 
 ---@class GTween : Component
 GTween = {}
@@ -601,6 +955,87 @@ function GTweenWave:SetCenter(arg1, arg2) end
 ---@param arg1 number
 ---@param arg2 number
 function GTweenWave:SetWave(arg1, arg2) end
+
+---@class GWeapon : GBehaviour
+GWeapon = {}
+
+---@param arg1 Material?
+function GWeapon:AddMaterial(arg1) end
+
+---@param arg1 integer
+function GWeapon:ChangeMaterial(arg1) end
+
+---@param arg1 integer
+---@param arg2 number
+---@param arg3 number
+---@param arg4 number
+---@param arg5 number
+function GWeapon:ChangeMaterialColor(arg1, arg2, arg3, arg4, arg5) end
+
+---@param arg1 integer
+---@return number out1
+---@return number out2
+---@return number out3
+---@return number out4
+function GWeapon:GetMaterialColor(arg1) end
+
+function GWeapon:ResetMaterial() end
+
+---@param arg1 integer
+---@param arg2 integer
+function GWeapon:SetAnimInteger(arg1, arg2) end
+
+---@param arg1 integer
+---@return integer result
+function GWeapon:GetAnimInteger(arg1) end
+
+---@param arg1 number
+function GWeapon:SetAnimSpeed(arg1) end
+
+---@param arg1 integer
+function GWeapon:SetRenderLayer(arg1) end
+
+---@param arg1 function
+function GWeapon:SetFrameEventCallback(arg1) end
+
+---@param arg1 Transform?
+function GWeapon:AddParentRoot(arg1) end
+
+---@param arg1 integer
+function GWeapon:ChangeToRoot(arg1) end
+
+---@param arg1 boolean
+function GWeapon:PlayMaterialTween(arg1) end
+
+function GWeapon:Dispose() end
+
+---@class GWingman : GAnimBehaviour
+---@field m_Role GRole?
+---@field sqrDistance number
+---@field height number
+---@field t number
+---@field rotSpeed number
+---@field UPDATE_MODE GWingman.UPDATE_MODE
+GWingman = {}
+
+---@enum GWingman.UPDATE_MODE
+GWingman.UPDATE_MODE = {
+    NONE = 0,
+    FOLLOW = 1,
+}
+
+---@param arg1 GRole?
+function GWingman:Follow(arg1) end
+
+---@return number out1_x
+---@return number out1_y
+---@return number out1_z
+function GWingman:GetHeroPos() end
+
+---@param arg1 boolean
+function GWingman:PlayMaterialTween(arg1) end
+
+function GWingman:Dispose() end
 
 ---@class GameManager : Manager
 ---@field downloadFiles string[] read-only

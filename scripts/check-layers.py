@@ -20,9 +20,6 @@ LUA_HEADERS_ALLOWED = {
     "src/framework/LuaLooper.cpp",
     "src/framework/LuaPb.cpp",
     "src/framework/NativeModules.cpp",
-    # Until lua::Table builds what they build by hand.
-    "src/assets/ResourceManager.cpp",
-    "src/scripting/LuaBehaviour.cpp",
 }
 # What the tests of a folder use beyond the folder's own layers.
 TEST_USES = {
@@ -31,6 +28,8 @@ TEST_USES = {
     # Weapons and wingmen drive the camera layer's material tween, found by its registered name;
     # their tests put a real one on the body.
     "scene": {"camera"},
+    # Templates are tested with the UI's rectangle transforms, whose fields they must keep.
+    "engine/serial": {"engine/ui"},
 }
 LUA_HEADER = re.compile(r'#\s*include\s*[<"](lua\.hpp|lua\.h|lauxlib\.h|lualib\.h|luajit\.h)[>"]')
 INCLUDE = re.compile(r'#\s*include\s*"([^"]+)"')

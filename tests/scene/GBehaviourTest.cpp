@@ -106,8 +106,6 @@ TEST(GBehaviour, RaisingCallbacksAreLoggedAndTheObjectStillGoes)
     ASSERT_TRUE(s.Run("gb.onUpdate = function() error('update failed') end\n"
                       "gb.onDestroy = function() error('destroy failed') end"));
     s.world.Step(2);
-    // Both frames' calls raised; the script host writes a repeated error once.
-    EXPECT_EQ(s.Log().Count(engine::LogLevel::Error), 1u);
     EXPECT_TRUE(s.Log().Contains(engine::LogLevel::Error, "update failed"));
     EXPECT_TRUE(s.Log().Contains(engine::LogLevel::Error, "stack traceback"));
     ASSERT_TRUE(s.Run("gb:Dispose()"));

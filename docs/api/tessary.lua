@@ -1203,8 +1203,47 @@ function KvColorFlash:setFlashColor(arg1_r, arg1_g, arg1_b, arg1_a) end
 
 function KvColorFlash:addFlash() end
 
+---@class KvEmpty4Raycast : MaskableGraphic
+KvEmpty4Raycast = {}
+
+---@class KvGameAnimator : Component
+KvGameAnimator = {}
+
+---@param arg1 boolean
+function KvGameAnimator:PlayTween(arg1) end
+
 ---@class KvGameCamera : Component
 KvGameCamera = {}
+
+---@class KvGuideHelper
+---@field guideRoot Transform?
+---@field Instance KvGuideHelper? (static)
+---@field uiCamera Camera? (static)
+KvGuideHelper = {}
+
+---@param arg1 string
+---@return boolean result
+function KvGuideHelper:uiExists(arg1) end
+
+---@param arg1 string
+---@return Transform? result
+function KvGuideHelper:findUi(arg1) end
+
+---@param arg1 string
+---@param arg2 Component?
+---@param arg3 Camera?
+---@return number result_x
+---@return number result_y
+---@overload fun(self: KvGuideHelper, arg1: string, arg2: Component?): number, number
+function KvGuideHelper:getUiPosition(arg1, arg2, arg3) end
+
+---@param arg1 string
+function KvGuideHelper:tryClick(arg1) end
+
+---@class KvItemCloner : Component
+KvItemCloner = {}
+
+function KvItemCloner:refresh() end
 
 ---@class KvNativeBridge : Component
 KvNativeBridge = {}
@@ -1219,6 +1258,81 @@ function KvNativeBridge.SendToSdk(arg1) end
 
 ---@param arg1 string
 function KvNativeBridge:OnResult(arg1) end
+
+---@class KvShadow : Component
+KvShadow = {}
+
+KvShadow.MAX_Y = 3
+
+---@param arg1 SceneObject?
+---@param arg2 number
+function KvShadow:SetShadow(arg1, arg2) end
+
+---@class KvSpriteSheet : Component
+KvSpriteSheet = {}
+
+---@class KvToggle : Selectable
+---@field toggleTransition KvToggle.ToggleTransition
+---@field graphic RectTransform?
+---@field isOn boolean
+---@field group KvToggleGroup?
+---@field ToggleTransition KvToggle.ToggleTransition
+KvToggle = {}
+
+---@enum KvToggle.ToggleTransition
+KvToggle.ToggleTransition = {
+    None = 0,
+    Fade = 1,
+}
+
+---@param arg1 function
+---@return integer result
+function KvToggle:AddValueChangedListener(arg1) end
+
+---@param arg1 integer
+---@return boolean result
+function KvToggle:RemoveValueChangedListener(arg1) end
+
+---@class KvToggleGroup : UiComponent
+KvToggleGroup = {}
+
+---@class KvTriggerCallback : Component
+---@field onEnter function
+---@field onExit function
+KvTriggerCallback = {}
+
+---@class KvTweenDirector : Component
+---@field m_actor SceneObject?
+KvTweenDirector = {}
+
+KvTweenDirector.TYPE_POSITION = 0
+
+KvTweenDirector.TYPE_ROTATION = 1
+
+---@overload fun(self: KvTweenDirector, arg1_x: number, arg1_y: number, arg1_z: number, arg2_x: number, arg2_y: number, arg2_z: number)
+function KvTweenDirector:Init() end
+
+---@param arg1_x number
+---@param arg1_y number
+---@param arg1_z number
+---@param arg2 number
+---@param arg3 number
+---@param arg4 function
+---@overload fun(self: KvTweenDirector, arg1_x: number, arg1_y: number, arg1_z: number, arg2: number, arg3: number, arg4: function, arg5: Tween.Method)
+function KvTweenDirector:AddNextPosition(arg1_x, arg1_y, arg1_z, arg2, arg3, arg4) end
+
+---@param arg1_x number
+---@param arg1_y number
+---@param arg1_z number
+---@param arg2 number
+---@param arg3 number
+---@param arg4 function
+---@overload fun(self: KvTweenDirector, arg1_x: number, arg1_y: number, arg1_z: number, arg2: number, arg3: number, arg4: function, arg5: Tween.Method)
+function KvTweenDirector:AddNextRotation(arg1_x, arg1_y, arg1_z, arg2, arg3, arg4) end
+
+function KvTweenDirector:Play() end
+
+function KvTweenDirector:Clear() end
 
 ---The project's layer names.
 ---@class Layers
@@ -2425,6 +2539,93 @@ function Tween:Stop() end
 
 function Tween:Toggle() end
 
+---@class UIBaseEvent
+---@field used boolean read-only
+---@field selectedObject SceneObject? read-only
+UIBaseEvent = {}
+
+function UIBaseEvent:Use() end
+
+---@class UIEventListener : EventTrigger
+---@field onClick function
+---@field onDown function
+---@field onUp function
+---@field onEnter function
+---@field onExit function
+---@field onSelect function
+---@field onCancel function
+---@field onScroll function
+---@field onBeginDrag function
+---@field onDrag function
+---@field onEndDrag function
+UIEventListener = {}
+
+---@param arg1 SceneObject?
+---@return UIEventListener? result
+function UIEventListener.Get(arg1) end
+
+---@param arg1 UIPointerEvent?
+function UIEventListener:OnPointerClick(arg1) end
+
+---@param arg1 UIPointerEvent?
+function UIEventListener:OnPointerDown(arg1) end
+
+---@param arg1 UIPointerEvent?
+function UIEventListener:OnPointerUp(arg1) end
+
+---@param arg1 UIPointerEvent?
+function UIEventListener:OnPointerEnter(arg1) end
+
+---@param arg1 UIPointerEvent?
+function UIEventListener:OnPointerExit(arg1) end
+
+---@param arg1 UIBaseEvent?
+function UIEventListener:OnSelect(arg1) end
+
+---@param arg1 UIBaseEvent?
+function UIEventListener:OnCancel(arg1) end
+
+---@param arg1 UIPointerEvent?
+function UIEventListener:OnScroll(arg1) end
+
+---@param arg1 UIPointerEvent?
+function UIEventListener:OnBeginDrag(arg1) end
+
+---@param arg1 UIPointerEvent?
+function UIEventListener:OnDrag(arg1) end
+
+---@param arg1 UIPointerEvent?
+function UIEventListener:OnEndDrag(arg1) end
+
+---@class UIPointerEvent : UIBaseEvent
+---@field button integer read-only
+---@field position {x: number, y: number} read-only
+---@field delta {x: number, y: number} read-only
+---@field pressPosition {x: number, y: number} read-only
+---@field scrollDelta {x: number, y: number} read-only
+---@field clickCount integer read-only
+---@field clickTime number read-only
+---@field dragging boolean read-only
+---@field pointerPress SceneObject? read-only
+---@field pointerEnter SceneObject? read-only
+---@field pointerDrag SceneObject? read-only
+---@field pointerCurrentHit SceneObject? read-only
+UIPointerEvent = {}
+
+---@class UISpriteConfig : Component
+---@field m_spriteList Sprite?[]
+UISpriteConfig = {}
+
+---@param arg1 string
+---@return Sprite? result
+function UISpriteConfig:GetSprite(arg1) end
+
+---@param arg1 Sprite?
+function UISpriteConfig:AddSprite(arg1) end
+
+---@return integer result
+function UISpriteConfig:Count() end
+
 ---device identity and its MD5 forms
 ---@class UUID
 ---@field uuid string read-only (static)
@@ -2435,6 +2636,9 @@ UUID = {}
 
 ---@return string result
 function UUID.getMacAddress() end
+
+---@class UVAnim : Component
+UVAnim = {}
 
 ---@class UiComponent : Component
 UiComponent = {}

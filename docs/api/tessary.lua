@@ -706,6 +706,11 @@ function GBehaviour:GetRight() end
 ---@param arg1 integer
 function GBehaviour:SetLayer(arg1) end
 
+---@class GBullet : GBehaviour
+GBullet = {}
+
+function GBullet:ResetRotation() end
+
 ---@class GCameraFloat : Component
 GCameraFloat = {}
 
@@ -800,6 +805,18 @@ function GHpBar:SetHp(arg1, arg2) end
 ---@param arg3 number
 function GHpBar:SetWorldPos(arg1, arg2, arg3) end
 
+---@class GItem : GBehaviour
+---@field maxSpeed number
+GItem = {}
+
+---@param arg1 function
+function GItem:Init(arg1) end
+
+---@param arg1 GRole?
+function GItem:StartFly(arg1) end
+
+function GItem:Dispose() end
+
 ---@class GMPointer : GBehaviour
 GMPointer = {}
 
@@ -807,11 +824,86 @@ GMPointer = {}
 ---@field _Material Material?
 GMaterialShow = {}
 
+---@class GMoveAround : GBehaviour
+---@field distance number
+---@field rotSpeed number
+---@field t number
+---@field eulerCurve {keys: {time: number, value: number, inTangent: number, outTangent: number}[], preWrapMode: integer, postWrapMode: integer}
+---@field heighCurve {keys: {time: number, value: number, inTangent: number, outTangent: number}[], preWrapMode: integer, postWrapMode: integer}
+GMoveAround = {}
+
+---@param arg1 number
+---@param arg2 number
+---@return number result
+function GMoveAround:GotoDest(arg1, arg2) end
+
+---@class GRole : GAnimBehaviour
+---@field sqrDisPickNextWayPoint number
+---@field onPathComplete function
+GRole = {}
+
+---@param arg1 SceneObject?
+---@param arg2 number
+---@param arg3 boolean
+function GRole:InitRole(arg1, arg2, arg3) end
+
+---@param arg1 number
+---@param arg2 number
+function GRole:InitCharCtrl(arg1, arg2) end
+
+---@param arg1 number
+---@param arg2 number
+---@param arg3 number
+function GRole:SearchPath(arg1, arg2, arg3) end
+
+---@param arg1 number
+---@return number out1
+---@return number out2
+---@return number out3
+function GRole:MovePath(arg1) end
+
+---@return boolean result
+function GRole:IsCloseTo() end
+
+---@param arg1 number
+---@param arg2 number
+---@param arg3 number
+function GRole:CharMove(arg1, arg2, arg3) end
+
+---@param arg1 number
+---@param arg2 number
+function GRole:CharSimpleMove(arg1, arg2) end
+
+---@param arg1 boolean
+function GRole:SetCharCtrlEnabled(arg1) end
+
+function GRole:Dispose() end
+
 ---@class GShake : Component
 GShake = {}
 
 ---@class GShowPointer : Component
 GShowPointer = {}
+
+---@class GStayBeside : GBehaviour
+---@field height number
+---@field offset number
+---@field t number
+---@field xT number
+---@field curMode GStayBeside.MODE
+---@field MODE GStayBeside.MODE
+GStayBeside = {}
+
+---@enum GStayBeside.MODE
+GStayBeside.MODE = {
+    RIGHT = 0,
+    AROUND = 1,
+}
+
+---@param arg1 number
+---@param arg2 number
+---@param arg3 number
+function GStayBeside:SetHeroPos(arg1, arg2, arg3) end
 
 ---@class GTween : Component
 GTween = {}
@@ -910,6 +1002,87 @@ function GTweenWave:SetCenter(arg1, arg2) end
 ---@param arg1 number
 ---@param arg2 number
 function GTweenWave:SetWave(arg1, arg2) end
+
+---@class GWeapon : GBehaviour
+GWeapon = {}
+
+---@param arg1 Material?
+function GWeapon:AddMaterial(arg1) end
+
+---@param arg1 integer
+function GWeapon:ChangeMaterial(arg1) end
+
+---@param arg1 integer
+---@param arg2 number
+---@param arg3 number
+---@param arg4 number
+---@param arg5 number
+function GWeapon:ChangeMaterialColor(arg1, arg2, arg3, arg4, arg5) end
+
+---@param arg1 integer
+---@return number out1
+---@return number out2
+---@return number out3
+---@return number out4
+function GWeapon:GetMaterialColor(arg1) end
+
+function GWeapon:ResetMaterial() end
+
+---@param arg1 integer
+---@param arg2 integer
+function GWeapon:SetAnimInteger(arg1, arg2) end
+
+---@param arg1 integer
+---@return integer result
+function GWeapon:GetAnimInteger(arg1) end
+
+---@param arg1 number
+function GWeapon:SetAnimSpeed(arg1) end
+
+---@param arg1 integer
+function GWeapon:SetRenderLayer(arg1) end
+
+---@param arg1 function
+function GWeapon:SetFrameEventCallback(arg1) end
+
+---@param arg1 Transform?
+function GWeapon:AddParentRoot(arg1) end
+
+---@param arg1 integer
+function GWeapon:ChangeToRoot(arg1) end
+
+---@param arg1 boolean
+function GWeapon:PlayMaterialTween(arg1) end
+
+function GWeapon:Dispose() end
+
+---@class GWingman : GAnimBehaviour
+---@field m_Role GRole?
+---@field sqrDistance number
+---@field height number
+---@field t number
+---@field rotSpeed number
+---@field UPDATE_MODE GWingman.UPDATE_MODE
+GWingman = {}
+
+---@enum GWingman.UPDATE_MODE
+GWingman.UPDATE_MODE = {
+    NONE = 0,
+    FOLLOW = 1,
+}
+
+---@param arg1 GRole?
+function GWingman:Follow(arg1) end
+
+---@return number out1_x
+---@return number out1_y
+---@return number out1_z
+function GWingman:GetHeroPos() end
+
+---@param arg1 boolean
+function GWingman:PlayMaterialTween(arg1) end
+
+function GWingman:Dispose() end
 
 ---@class GameManager : Manager
 ---@field downloadFiles string[] read-only

@@ -143,6 +143,24 @@ TEST(Renderer, TheNearFaceOfABoxWinsFromEverySide)
     Screen::ResetResolution();
 }
 
+TEST(Renderer, AFillShaderShowsTheBarUpToItsAmount)
+{
+    FlatScene s;
+    s.Quad({20, 10}, "Unlit/Fill"); // x from 10 to 29
+    s.materials[0]->SetColor("_Color", Color::Green());
+    const Color32 green{0, 255, 0, 255}, black{0, 0, 0, 255};
+    for (auto [amount, lastFilled] : {std::pair{0.25f, 14}, {0.5f, 19}, {1.0f, 29}})
+    {
+        s.materials[0]->SetFloat("_FillAmount", amount);
+        s.camera->Render(s.image);
+        EXPECT_EQ(s.image.GetPixel32(lastFilled, 20), green) << amount;
+        EXPECT_EQ(s.image.GetPixel32(lastFilled + 1, 20), black) << amount;
+    }
+    s.materials[0]->SetFloat("_FillAmount", 0.0f);
+    s.camera->Render(s.image);
+    EXPECT_EQ(s.image.GetPixel32(10, 20), black);
+}
+
 TEST(Renderer, ADirectionalLightShadesStandardSurfacesByTheirTurn)
 {
     FlatScene s;

@@ -305,6 +305,25 @@ TEST(Renderer, ImagesAreByteIdenticalAcrossRunsAndThreadCounts)
     std::filesystem::remove_all(dir);
 }
 
+// In a fresh child: frames that nobody draws (no snapshots, no window) never start the device.
+TEST(RendererChild, RunsFramesWithoutTheDevice)
+{
+    if (!std::getenv("TESSARY_RENDER_NO_DRAWING"))
+        GTEST_SKIP() << "only run by the no-drawing test";
+    RenderScene s;
+    s.Box({0, 0, 5}, Color::Red());
+    s.w.Step(10);
+    EXPECT_TRUE(s.meshes[0] && s.w->GetSystem<RenderSystem>().Renderers().size() == 1);
+    EXPECT_FALSE(GraphicsDevice::Exists());
+}
+
+TEST(Renderer, FramesNobodyDrawsDoNoGpuWork)
+{
+    const std::string command = "TESSARY_RENDER_NO_DRAWING=1 " + Self() +
+                                " --gtest_filter=RendererChild.RunsFramesWithoutTheDevice > /dev/null 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+}
+
 // In a child run without any EGL vendor: the frame is not drawn, one error says why, and the run
 // goes on (later frames, snapshots asked for, no crash).
 TEST(RendererChild, RunsOnWithoutADisplay)

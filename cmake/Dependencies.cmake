@@ -12,6 +12,10 @@ find_package(ZLIB REQUIRED)
 find_package(Threads REQUIRED)
 pkg_check_modules(LUAJIT REQUIRED IMPORTED_TARGET luajit)
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
+# The renderer: OpenGL ES 3.0 through EGL (Mesa headless); the desktop window through SDL2.
+pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
+pkg_check_modules(GLESV2 REQUIRED IMPORTED_TARGET glesv2)
+pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 
 if(NOT TARGET glm::glm)
   add_library(glm::glm INTERFACE IMPORTED)

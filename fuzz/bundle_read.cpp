@@ -11,7 +11,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static engine::World* world = [] {
+    static engine::World* world = []
+    {
         engine::Log::SetConsoleEnabled(false);
         return new engine::World();
     }();

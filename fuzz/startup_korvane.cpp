@@ -15,8 +15,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (int i = 0; i < count; ++i)
         {
             Tessary::KorvaneArchive::Entry e = archive.ReadEntry();
-            if (e.data < data || e.data + e.size > data + size ||
-                !Tessary::KorvaneArchive::IsSafeName(e.name))
+            if (!Tessary::KorvaneArchive::IsSafeName(e.name))
+                std::abort();
+            uint64_t got = 0;
+            for (auto piece = archive.ReadData(); !piece.empty(); piece = archive.ReadData())
+            {
+                if (piece.data() < data || piece.data() + piece.size() > data + size)
+                    std::abort();
+                got += piece.size();
+            }
+            if (got != e.size)
                 std::abort();
         }
     }

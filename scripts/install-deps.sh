@@ -18,6 +18,10 @@ PACKAGES=(
   librecast-dev libbullet-dev
   # easing, command line, formatting
   libtweeny-dev libcli11-dev libfmt-dev
+  # the renderer: OpenGL ES 3.0 through EGL on Mesa (llvmpipe headless), the desktop window
+  libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libsdl2-dev
+  # the window test: a virtual X screen and its screenshot
+  xvfb xauth imagemagick
   # reference tools the benchmarks compare with
   coreutils unzip zip python3 nginx
 )

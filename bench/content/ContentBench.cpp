@@ -28,17 +28,22 @@ namespace fs = std::filesystem;
 using Tessary::AppConst;
 using Tessary::ResourceManager;
 
-std::vector<uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
+std::vector<uint8_t> Bytes(const std::string& s)
+{
+    return {s.begin(), s.end()};
+}
 
 void Write(const std::string& path, const std::vector<uint8_t>& bytes)
 {
     fs::create_directories(fs::path(path).parent_path());
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 std::string TemplateText(const std::string& name)
 {
-    return R"({"objects":[{"name":")" + name + R"(","transform":{"position":[1,2,3]},"children":[{"name":"A"},{"name":"B"}]}]})";
+    return R"({"objects":[{"name":")" + name +
+           R"(","transform":{"position":[1,2,3]},"children":[{"name":"A"},{"name":"B"}]}]})";
 }
 
 // A desktop application in a temporary folder: `chain` bundles b0..b{n-1}, each needing the one
@@ -56,9 +61,11 @@ struct App
             const std::string name = "b" + std::to_string(i) + ".quenta3d";
             engine::AssetBundleBuilder b(name);
             for (int k = 0; k < 4; ++k)
-                b.AddFile("T" + std::to_string(k) + ".prefab.json", Bytes(TemplateText("T" + std::to_string(k))));
+                b.AddFile("T" + std::to_string(k) + ".prefab.json",
+                          Bytes(TemplateText("T" + std::to_string(k))));
             Write(Streaming(name), b.Build());
-            deps[name] = i == 0 ? std::vector<std::string>{} : std::vector<std::string>{"b" + std::to_string(i - 1) + ".quenta3d"};
+            deps[name] = i == 0 ? std::vector<std::string>{}
+                                : std::vector<std::string>{"b" + std::to_string(i - 1) + ".quenta3d"};
         }
         engine::AssetBundleBuilder m("PublishAssets");
         m.AddAsset("AssetBundleManifest", "AssetBundleManifest", "m.manifest.json",
@@ -100,13 +107,15 @@ void BM_LoadPrefab1000OneFrame(benchmark::State& state)
         const int before = host.rm->BundleReads();
         served = 0;
         for (int i = 0; i < 1000; ++i)
-            host.rm->LoadPrefab("b0.quenta3d", "T1", [&](const std::vector<engine::Object*>& o) { served += o[0] != nullptr; });
+            host.rm->LoadPrefab("b0.quenta3d", "T1",
+                                [&](const std::vector<engine::Object*>& o) { served += o[0] != nullptr; });
         while (served < 1000)
             host.world.Step();
         reads = host.rm->BundleReads() - before;
     }
     state.counters["bundle_reads"] = reads;
-    state.counters["per_request_us"] = benchmark::Counter(1000, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_request_us"] =
+        benchmark::Counter(1000, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_DirectAssetRead(benchmark::State& state)
@@ -152,9 +161,9 @@ void BM_Chain200Bundles(benchmark::State& state)
     for (auto _ : state)
     {
         for (int i = 0; i < 200; ++i)
-            benchmark::DoNotOptimize(
-                engine::AssetBundle::LoadFromUrlAsync("file://" + app.Streaming("b" + std::to_string(i) + ".quenta3d"))
-                    ->assetBundle());
+            benchmark::DoNotOptimize(engine::AssetBundle::LoadFromUrlAsync(
+                                         "file://" + app.Streaming("b" + std::to_string(i) + ".quenta3d"))
+                                         ->assetBundle());
         for (auto* b : engine::AssetBundle::AllLoaded())
             b->Unload(true);
     }
@@ -170,7 +179,8 @@ void BM_Chain200Libzip(benchmark::State& state)
         for (int i = 0; i < 200; ++i)
         {
             int error = 0;
-            zip_t* zip = zip_open(app.Streaming("b" + std::to_string(i) + ".quenta3d").c_str(), ZIP_RDONLY, &error);
+            zip_t* zip =
+                zip_open(app.Streaming("b" + std::to_string(i) + ".quenta3d").c_str(), ZIP_RDONLY, &error);
             for (zip_int64_t e = 0; e < zip_get_num_entries(zip, 0); ++e)
             {
                 zip_file_t* f = zip_fopen_index(zip, zip_uint64_t(e), 0);
@@ -207,7 +217,8 @@ void BM_LoadUnload1000Bundles(benchmark::State& state)
         for (int i = 0; i < 1000; ++i)
         {
             bool done = false;
-            host.rm->LoadPrefab("b0.quenta3d", "T2", [&](const std::vector<engine::Object*>&) { done = true; });
+            host.rm->LoadPrefab("b0.quenta3d", "T2",
+                                [&](const std::vector<engine::Object*>&) { done = true; });
             while (!done)
                 host.world.Step();
             high = std::max(high, size_t(mallinfo2().uordblks));
@@ -238,7 +249,8 @@ public:
         for (const Run& r : runs)
         {
             // In nanoseconds, whatever unit the run was shown in.
-            times[r.benchmark_name()] = r.GetAdjustedRealTime() * benchmark::GetTimeUnitMultiplier(benchmark::kNanosecond) /
+            times[r.benchmark_name()] = r.GetAdjustedRealTime() *
+                                        benchmark::GetTimeUnitMultiplier(benchmark::kNanosecond) /
                                         benchmark::GetTimeUnitMultiplier(r.time_unit);
             for (auto& [name, c] : r.counters)
                 counters[r.benchmark_name()][name] = c.value;
@@ -255,12 +267,14 @@ int main(int argc, char** argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto& t = reporter.times;
-    auto ratio = [&](const char* what, const std::string& a, const std::string& b, double div = 1) {
+    auto ratio = [&](const char* what, const std::string& a, const std::string& b, double div = 1)
+    {
         if (t.count(a) && t.count(b) && t[b] > 0)
             std::printf("ratio %-62s %8.2fx\n", what, t[a] / div / t[b]);
     };
     std::printf("\n");
-    ratio("one of 1000 requests in a frame / one direct asset read", "BM_LoadPrefab1000OneFrame", "BM_DirectAssetRead", 1000);
+    ratio("one of 1000 requests in a frame / one direct asset read", "BM_LoadPrefab1000OneFrame",
+          "BM_DirectAssetRead", 1000);
     ratio("chain of 200 through the resource manager / libzip floor (<= 1.5)", "BM_Chain200ResourceManager",
           "BM_Chain200Libzip");
     ratio("chain of 200 bundle reads / libzip floor (<= 1.5)", "BM_Chain200Bundles", "BM_Chain200Libzip");

@@ -1,6 +1,5 @@
 // 1,000 path searches on a 200 m x 200 m mesh with obstacles: throughput with 1, 2 and 4 workers,
 // and the main thread's cost per delivered result against copying the same points (the floor).
-#include "support/RatioReporter.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainThreadDispatcher.h"
 #include "engine/core/Random.h"
@@ -10,6 +9,7 @@
 #include "engine/nav/PathSeeker.h"
 #include "engine/nav/PathService.h"
 #include "engine/scene/World.h"
+#include "support/RatioReporter.h"
 
 #include <benchmark/benchmark.h>
 

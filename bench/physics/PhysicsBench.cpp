@@ -1,6 +1,5 @@
 // Character controllers among static colliders against one raw capsule sweep per controller, and
 // trigger contact steps from 1,000 to 5,000 colliders (growth should be near linear), with ratios.
-#include "support/RatioReporter.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
@@ -10,6 +9,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/scene/World.h"
+#include "support/RatioReporter.h"
 
 #include <benchmark/benchmark.h>
 #include <btBulletCollisionCommon.h>
@@ -189,8 +189,6 @@ BENCHMARK(BM_ControllersSimpleMove)->Arg(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RawCapsuleSweep)->Arg(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TriggerStep)->Arg(1000)->Arg(2000)->Arg(5000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BulletDetectionOnly)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond);
-
-
 
 } // namespace
 

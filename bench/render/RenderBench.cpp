@@ -1,5 +1,4 @@
 // Visibility, curve evaluation and the software rasterizer against their floors, ratios printed.
-#include "support/RatioReporter.h"
 #include "engine/anim/KeyframeCurve.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -14,6 +13,7 @@
 #include "engine/render/SoftwareRasterizer.h"
 #include "engine/scene/Transform.h"
 #include "engine/scene/World.h"
+#include "support/RatioReporter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -47,10 +47,10 @@ struct BoxField
         for (int i = 0; i < count; ++i)
         {
             SceneObject* o = world->CreateObject("Box");
-            o->transform()->SetPosition({Random::Range(-spread, spread),
-                                         Random::Range(-spread * 0.6f, spread * 0.6f),
-                                         Random::Range(nearZ, farZ)});
-            o->transform()->SetEulerAngles({Random::Range(0.0f, 360.0f), Random::Range(0.0f, 360.0f), 0});
+            o->GetTransform()->SetPosition({Random::Range(-spread, spread),
+                                            Random::Range(-spread * 0.6f, spread * 0.6f),
+                                            Random::Range(nearZ, farZ)});
+            o->GetTransform()->SetEulerAngles({Random::Range(0.0f, 360.0f), Random::Range(0.0f, 360.0f), 0});
             o->AddComponent<MeshFilter>()->SetMesh(mesh.get());
             auto* r = o->AddComponent<MeshRenderer>();
             r->SetSharedMaterial(material.get());
@@ -164,8 +164,6 @@ BENCHMARK(BM_CurveEvaluate);
 BENCHMARK(BM_HandCubic);
 BENCHMARK(BM_RasterizeBoxes)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClearImage)->Unit(benchmark::kMillisecond);
-
-
 
 } // namespace
 

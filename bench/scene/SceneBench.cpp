@@ -1,7 +1,7 @@
 // Frame dispatch and transform caching against their floors, in one run, with the ratios printed.
-#include "support/RatioReporter.h"
 #include "engine/core/Log.h"
 #include "engine/scene/World.h"
+#include "support/RatioReporter.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,89 +1,151 @@
 #!/usr/bin/env bash
-# Times the startup of the real player beside reference tools in one run and prints the ratios:
-#   first-run extraction of 5,000 entries / 200 MB   against tar -xf of the same files (target >= 1.00,
-#                                                    reference time / our time), and its peak memory
-#                                                    against the archive size + 64 MB
-#   a second start with matching stamps              against a start without any archive (target <= 1.20,
-#                                                    our time / reference time)
-# TESSARY may name the player binary; otherwise build/release or build/startup is used.
+# Times the startup of the real player beside reference commands in one run and prints the ratios.
+# Every comparison times whole processes on both sides, alternates the two in pairs and prints the
+# median of the pairs' ratios.
+#   first-run extraction of 5,000 entries / 200 MB  against tar -xf of the same files (throughput,
+#                                                   reference time / our time, target >= 1.00), with
+#                                                   free memory and after 4 GB have been written
+#   its peak resident memory                        against the same player starting without an
+#                                                   archive (target: at most 32 MB above), for the
+#                                                   200 MB archive and a 2 GB one
+#   a second start with matching stamps             against the same start without the archive
+#                                                   (target <= 1.20, our time / reference time)
+# TESSARY may name the player binary; otherwise build/release is used. PAIRS sets the number of
+# pairs (default 11); BIG=0 leaves out the 2 GB archive.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-BIN="${TESSARY:-}"
-for candidate in build/release/src/app/tessary build/startup/src/app/tessary; do
-  if [ -z "$BIN" ] && [ -x "$candidate" ]; then BIN="$candidate"; fi
-done
-if [ -z "$BIN" ]; then echo "the tessary player is not built" >&2; exit 1; fi
+BIN="${TESSARY:-build/release/src/app/tessary}"
+[ -x "$BIN" ] || { echo "the tessary player is not built ($BIN)" >&2; exit 1; }
 BIN="$(realpath "$BIN")"
-for t in tar python3 bc /usr/bin/time; do
+PAIRS="${PAIRS:-11}"
+BIG="${BIG:-1}"
+for t in tar python3 /usr/bin/time; do
   command -v "$t" >/dev/null || { echo "$t is not installed" >&2; exit 1; }
 done
 
 WORK="$(mktemp -d "${TMPDIR:-/tmp}/compare-startup-XXXXXX")"
 trap 'rm -rf "$WORK"' EXIT
-now() { date +%s.%N; }
-ratio() { echo "scale=2; $1 / $2" | bc -l; }
 
-echo "making 5,000 files (200 MB, mixed sizes) in $WORK"
-mkdir -p "$WORK/src/lua"
-cp examples/hello/lua/*.lua "$WORK/src/lua/"
-mkdir -p "$WORK/src/data/config" && cp examples/hello/data/config/hello.txt "$WORK/src/data/config/"
-python3 - "$WORK/src/data" <<'PY'
+# make_tree DIR MEGABYTES: a game source tree with 5,000 data files of mixed sizes.
+make_tree() {
+  mkdir -p "$1/lua" "$1/data/config"
+  cp examples/hello/lua/*.lua "$1/lua/"
+  cp examples/hello/data/config/hello.txt "$1/data/config/"
+  python3 - "$1/data" "$2" <<'PY'
 import os, random, sys
-root = sys.argv[1]
+root, megabytes = sys.argv[1], int(sys.argv[2])
 rng = random.Random(7)
-total = 200 * 1024 * 1024
+total = megabytes * 1024 * 1024
 sizes = [rng.choice([512, 4096, 16384, 65536]) for _ in range(4999)]
 sizes.append(max(1, total - sum(sizes)))
+block = os.urandom(1 << 20)
 for i, size in enumerate(sizes):
     folder = os.path.join(root, "bulk", str(i % 50))
     os.makedirs(folder, exist_ok=True)
     with open(os.path.join(folder, "f%d.bin" % i), "wb") as f:
-        f.write(os.urandom(size))
+        left = size
+        while left > 0:
+            n = min(left, len(block))
+            f.write(block[:n] if size < (1 << 20) else os.urandom(n))
+            left -= n
 PY
+}
+
+# timed OUTVAR CMD...: wall time of one whole process, in seconds.
+timed() {
+  local var=$1; shift
+  local start end
+  start=$(date +%s%N)
+  "$@" >/dev/null 2>&1
+  end=$(date +%s%N)
+  printf -v "$var" '%s' "$(( end - start ))"
+}
+
+median() { python3 -c 'import statistics,sys; print("%.2f" % statistics.median(float(x) for x in sys.argv[1:]))' "$@"; }
+spread() { python3 -c 'import sys; v=sorted(float(x) for x in sys.argv[1:]); print("%.2f-%.2f" % (v[0], v[-1]))' "$@"; }
+ratio() { python3 -c "print($1 / $2)"; }
+
+# extract_pairs APP TAR FRAMES LABEL: ours against tar -xf, alternating, PAIRS times.
+extract_pairs() {
+  local app=$1 tarball=$2 frames=$3 label=$4 ratios=() t_ours t_tar
+  for i in $(seq "$PAIRS"); do
+    rm -rf "$WORK/data" "$WORK/tarout"; mkdir "$WORK/tarout"; sync
+    if (( i % 2 )); then
+      timed t_ours "$BIN" run "$app" --platform desktop --data "$WORK/data" --frames "$frames" --log-level error
+      rm -rf "$WORK/tarout"; mkdir "$WORK/tarout"; sync
+      timed t_tar tar -xf "$tarball" -C "$WORK/tarout"
+    else
+      timed t_tar tar -xf "$tarball" -C "$WORK/tarout"
+      sync
+      timed t_ours "$BIN" run "$app" --platform desktop --data "$WORK/data" --frames "$frames" --log-level error
+    fi
+    [ -f "$WORK/data/game/fileInfoMD5.korvaneinfo" ] || { echo "the extraction did not finish" >&2; exit 1; }
+    ratios+=("$(ratio "$t_tar" "$t_ours")")
+  done
+  echo "extraction ($label): throughput ours / tar -xf, median of $PAIRS pairs $(median "${ratios[@]}")" \
+       "(spread $(spread "${ratios[@]}"), target >= 1.00)"
+}
+
+# peak_kb APP DATA FRAMES: peak resident memory of one run, in kB.
+peak_kb() {
+  /usr/bin/time -f "%M" -o "$WORK/rss" "$BIN" run "$1" --platform desktop --data "$2" --frames "$3" \
+    --log-level error >/dev/null 2>&1
+  cat "$WORK/rss"
+}
+
+# memory APP FRAMES LABEL: peak memory of an extraction against a start without the archive.
+memory() {
+  local app=$1 frames=$2 label=$3
+  rm -rf "$WORK/bare"; cp -r "$app" "$WORK/bare"; rm "$WORK/bare/StreamingAssets/data.korvane"
+  local ours bare
+  rm -rf "$WORK/data"; ours=$(peak_kb "$app" "$WORK/data" "$frames")
+  # The bare start finds its stamp saved, so it unpacks nothing and needs no archive.
+  rm -rf "$WORK/bare-data"; mkdir -p "$WORK/bare-data/game"
+  cp "$WORK/bare/StreamingAssets/fileInfoMD5.korvaneinfo" "$WORK/bare-data/game/"
+  bare=$(peak_kb "$WORK/bare" "$WORK/bare-data" "$frames")
+  echo "extraction ($label): peak memory ${ours} kB, without the archive ${bare} kB," \
+       "above it $(( (ours - bare) / 1024 )) MB (target <= 32 MB)"
+}
+
+echo "making 5,000 files (200 MB, mixed sizes) in $WORK"
+make_tree "$WORK/src" 200
 "$BIN" pack "$WORK/src" "$WORK/app" --platform desktop >/dev/null 2>&1
-ARCHIVE="$WORK/app/StreamingAssets/data.korvane"
-ARCHIVE_BYTES=$(stat -c %s "$ARCHIVE")
 (cd "$WORK/src/data" && tar -cf "$WORK/ref.tar" .)
 # Enough frames for 5,000 entries at twelve a frame, and the start of the scripts.
 FRAMES=520
 
-sync
-best_extract="" best_tar="" peak_kb=0
-for _ in 1 2 3; do
-  rm -rf "$WORK/data"
-  start=$(now)
-  /usr/bin/time -f "%M" -o "$WORK/rss" "$BIN" run "$WORK/app" --platform desktop --data "$WORK/data" \
-    --frames $FRAMES --log-level error >/dev/null 2>&1
-  t=$(echo "$(now) - $start" | bc -l)
-  rss=$(cat "$WORK/rss"); [ "$rss" -gt "$peak_kb" ] && peak_kb=$rss
-  if [ -z "$best_extract" ] || [ "$(echo "$t < $best_extract" | bc -l)" = 1 ]; then best_extract=$t; fi
-  [ -f "$WORK/data/game/fileInfoMD5.korvaneinfo" ] || { echo "the extraction did not finish" >&2; exit 1; }
+extract_pairs "$WORK/app" "$WORK/ref.tar" $FRAMES "200 MB, free memory"
+memory "$WORK/app" $FRAMES "200 MB"
 
-  rm -rf "$WORK/tarout"; mkdir "$WORK/tarout"
-  start=$(now)
-  tar -xf "$WORK/ref.tar" -C "$WORK/tarout"
-  t=$(echo "$(now) - $start" | bc -l)
-  if [ -z "$best_tar" ] || [ "$(echo "$t < $best_tar" | bc -l)" = 1 ]; then best_tar=$t; fi
-done
-limit_kb=$(( ARCHIVE_BYTES / 1024 + 64 * 1024 ))
-echo "extraction: ours ${best_extract}s, tar -xf ${best_tar}s, throughput ratio $(ratio "$best_tar" "$best_extract") (target >= 1.00)"
-echo "extraction: peak memory ${peak_kb} kB, limit ${limit_kb} kB (archive + 64 MB)"
+echo "writing 4 GB first, so the page cache is full of dirty and written pages"
+dd if=/dev/zero of="$WORK/fill" bs=16M count=256 status=none
+extract_pairs "$WORK/app" "$WORK/ref.tar" $FRAMES "200 MB, after writing 4 GB"
+rm -f "$WORK/fill"
 
-# Second start: matching stamps, against the same application with no archive at all (empty stamps
-# on both sides, content already in place).
-cp -r "$WORK/app" "$WORK/bare"
-rm "$WORK/bare/StreamingAssets/data.korvane" "$WORK/bare/StreamingAssets/fileInfoMD5.korvaneinfo"
-cp -r "$WORK/data" "$WORK/bare-data"
-: > "$WORK/bare-data/game/fileInfoMD5.korvaneinfo"
-best_second="" best_bare=""
-for _ in 1 2 3 4 5; do
-  start=$(now)
-  "$BIN" run "$WORK/app" --platform desktop --data "$WORK/data" --frames 5 --log-level error >/dev/null 2>&1
-  t=$(echo "$(now) - $start" | bc -l)
-  if [ -z "$best_second" ] || [ "$(echo "$t < $best_second" | bc -l)" = 1 ]; then best_second=$t; fi
-  start=$(now)
-  "$BIN" run "$WORK/bare" --platform desktop --data "$WORK/bare-data" --frames 5 --log-level error >/dev/null 2>&1
-  t=$(echo "$(now) - $start" | bc -l)
-  if [ -z "$best_bare" ] || [ "$(echo "$t < $best_bare" | bc -l)" = 1 ]; then best_bare=$t; fi
+# Second start: matching stamps, against the same application without the archive.
+rm -rf "$WORK/bare"; cp -r "$WORK/app" "$WORK/bare"; rm "$WORK/bare/StreamingAssets/data.korvane"
+rm -rf "$WORK/data"; "$BIN" run "$WORK/app" --platform desktop --data "$WORK/data" --frames $FRAMES \
+  --log-level error >/dev/null 2>&1
+rm -rf "$WORK/bare-data"; cp -r "$WORK/data" "$WORK/bare-data"
+ratios=()
+for i in $(seq "$PAIRS"); do
+  if (( i % 2 )); then
+    timed a "$BIN" run "$WORK/app" --platform desktop --data "$WORK/data" --frames 5 --log-level error
+    timed b "$BIN" run "$WORK/bare" --platform desktop --data "$WORK/bare-data" --frames 5 --log-level error
+  else
+    timed b "$BIN" run "$WORK/bare" --platform desktop --data "$WORK/bare-data" --frames 5 --log-level error
+    timed a "$BIN" run "$WORK/app" --platform desktop --data "$WORK/data" --frames 5 --log-level error
+  fi
+  ratios+=("$(ratio "$a" "$b")")
 done
-echo "second start: ours ${best_second}s, without archive ${best_bare}s, ratio $(ratio "$best_second" "$best_bare") (target <= 1.20)"
+echo "second start: ours / without the archive, median of $PAIRS pairs $(median "${ratios[@]}")" \
+     "(spread $(spread "${ratios[@]}"), target <= 1.20)"
+
+if [ "$BIG" = 1 ]; then
+  rm -rf "$WORK/src" "$WORK/app" "$WORK/ref.tar" "$WORK/data" "$WORK/bare" "$WORK/bare-data"
+  echo "making 5,000 files (2 GB) in $WORK"
+  make_tree "$WORK/src" 2048
+  "$BIN" pack "$WORK/src" "$WORK/app" --platform desktop >/dev/null 2>&1
+  rm -rf "$WORK/src"
+  memory "$WORK/app" $FRAMES "2 GB"
+fi

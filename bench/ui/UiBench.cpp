@@ -1,6 +1,5 @@
 // Pointer ray-casts over many canvases and the layout rebuild of many marked elements, each
 // against its floor in the same run, with the ratios printed.
-#include "support/RatioReporter.h"
 #include "engine/core/Log.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/World.h"
@@ -12,6 +11,7 @@
 #include "engine/ui/LayoutRebuilder.h"
 #include "engine/ui/RectConversions.h"
 #include "engine/ui/RectTransform.h"
+#include "support/RatioReporter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -67,8 +67,8 @@ Vector2 PointOf(int64_t i)
 void BM_EventSystemRaycast(benchmark::State& state)
 {
     RaycastScene scene;
-    EventSystem* es = EventSystem::current();
-    std::vector<RaycastResult> hits;
+    EventSystem* es = EventSystem::Current();
+    std::vector<GraphicHit> hits;
     int64_t i = 0, found = 0;
     for (auto _ : state)
     {

@@ -367,6 +367,9 @@ function Camera:WorldToScreen(arg1, arg2, arg3) end
 ---@return number out3
 function Camera:ScreenToWorld(arg1, arg2, arg3) end
 
+---@class CameraPosCfg
+CameraPosCfg = {}
+
 ---@class Canvas : UiComponent
 ---@field renderMode Canvas.RenderMode
 ---@field sortingOrder integer
@@ -458,19 +461,6 @@ function ClipAnimation:GetSpeed(arg1) end
 ---@param arg1 number
 function ClipAnimation:SetDefaultClipSpeed(arg1) end
 
----@class Closeup : Component
-Closeup = {}
-
-function Closeup:Begin() end
-
-function Closeup:End() end
-
-function Closeup:ResetToZero() end
-
-function Closeup:RefreshAndReset() end
-
-function Closeup:Refresh() end
-
 ---@class Collider : Component
 ---@field center {x: number, y: number, z: number}
 ---@field isTrigger boolean
@@ -487,110 +477,126 @@ Collider = {}
 ---@field transform Transform? read-only
 Component = {}
 
----@class Curve : Component
----@field refreshPoints boolean
----@field points Transform?[]
----@field pointsLength integer
-Curve = {}
-
-function Curve:UpdatePoints() end
-
----@param arg1 number
----@return number result_x
----@return number result_y
----@return number result_z
----@overload fun(self: Curve, arg1: number, arg2: boolean): number, number, number
-function Curve:GetPosition(arg1) end
-
----@param arg1 number
----@param arg2 number
----@return number result_x
----@return number result_y
----@return number result_z
-function Curve:GetForwardNormal(arg1, arg2) end
-
----@return number result
-function Curve:GetLength() end
-
----@class CurveConfig
----@field curve Curve?
----@field animCurve {keys: {time: number, value: number, inTangent: number, outTangent: number}[], preWrapMode: integer, postWrapMode: integer}
----@field time number
----@field lookAtTarget Transform?
----@field lookAtDirection boolean
----@field softLook boolean
----@field lookStrength number
-CurveConfig = {}
-
----@class CurvePoint : Component
-CurvePoint = {}
-
----@class Cutscene : Component
----@field totalTime number
----@field playOnStart boolean
----@field playEndDestroy boolean
----@field sendMsg boolean
----@field actions CutsceneAction[]
----@field sortList boolean
-Cutscene = {}
-
-function Cutscene:Reset() end
-
-function Cutscene:Play() end
-
-function Cutscene:Stop() end
-
----@class CutsceneAction
----@field name string
----@field actionType CutsceneAction.CutsceneActionType
----@field param string
----@field startTime number
----@field target SceneObject?
----@field playing boolean
----@field CutsceneActionType CutsceneAction.CutsceneActionType
-CutsceneAction = {}
-
----@enum CutsceneAction.CutsceneActionType
-CutsceneAction.CutsceneActionType = {
-    PlayCurve = 0,
-    PlayAnimator = 1,
-    PlayAnimation = 2,
-    SendMsg = 3,
-    HideTarget = 4,
-    ShowTarget = 5,
-    ShowTalk = 6,
-    TimeScale = 7,
-    SetSubAnim = 8,
-    PlaySound = 9,
-}
-
----@param arg1 CutsceneAction
----@return integer result
-function CutsceneAction:CompareTo(arg1) end
-
----@class CutsceneTarget : Component
-CutsceneTarget = {}
-
 ---@class EventTrigger : UiComponent
 EventTrigger = {}
 
----@class FollowCurve : Component
----@field curve Curve?
----@field lookAtTarget Transform?
----@field time number
----@field lookAtDirection boolean
----@field animCurve {keys: {time: number, value: number, inTangent: number, outTangent: number}[], preWrapMode: integer, postWrapMode: integer}
----@field softLook boolean
----@field lookStrength number
----@field curveConfigs CurveConfig[]
----@field position number read-only
-FollowCurve = {}
+---@class GCameraFloat : Component
+GCameraFloat = {}
 
----@param arg1 integer
-function FollowCurve:Play(arg1) end
+---@class GColorFlash : Component
+---@field delta number
+---@field maxCycle integer
+---@field destWidth number
+---@field destColor {r: number, g: number, b: number, a: number}
+---@field colorName string
+GColorFlash = {}
+
+function GColorFlash:AddFlash() end
+
+---@class GMaterialShow : Component
+---@field _Material Material?
+GMaterialShow = {}
+
+---@class GShake : Component
+GShake = {}
+
+---@class GTween : Component
+GTween = {}
+
+---@class GTweenBlur : Tween
+---@field _Material Material?
+---@field startX number
+---@field startY number
+---@field from number
+---@field to number
+---@field value number
+GTweenBlur = {}
 
 ---@param arg1 number
-function FollowCurve:UpdateCurve(arg1) end
+---@param arg2 number
+function GTweenBlur:SetCenter(arg1, arg2) end
+
+---@class GTweenDivide : Component
+---@field xSpeed number
+---@field sSpeed number
+GTweenDivide = {}
+
+function GTweenDivide:Begin() end
+
+---@return number result
+function GTweenDivide:Stop() end
+
+---@class GTweenDoor : Tween
+GTweenDoor = {}
+
+function GTweenDoor:PlayReverse() end
+
+function GTweenDoor:OnFinishTween() end
+
+---@class GTweenMaterial : Tween
+---@field render Renderer?
+---@field modifyStyle GTweenMaterial.ModifyStyle
+---@field modifyName string
+---@field fromNumber number
+---@field toNumber number
+---@field valueNumber number
+---@field fromColor {r: number, g: number, b: number, a: number}
+---@field toColor {r: number, g: number, b: number, a: number}
+---@field valueColor {r: number, g: number, b: number, a: number}
+---@field sharedMateral boolean
+---@field ModifyStyle GTweenMaterial.ModifyStyle
+GTweenMaterial = {}
+
+---@enum GTweenMaterial.ModifyStyle
+GTweenMaterial.ModifyStyle = {
+    Number = 0,
+    Color = 1,
+    Vector2 = 2,
+    Vector3 = 3,
+}
+
+---@class GTweenParticle : Tween
+---@field fromNumber number
+---@field toNumber number
+---@field valueNumber number
+GTweenParticle = {}
+
+---@param arg1 number
+function GTweenParticle:SetPercent(arg1) end
+
+---@class GTweenVortex : Tween
+---@field _Material Material?
+---@field amplitude number
+---@field waveWidth number
+---@field from number
+---@field to number
+---@field value number
+GTweenVortex = {}
+
+---@param arg1 number
+---@param arg2 number
+function GTweenVortex:SetCenter(arg1, arg2) end
+
+---@param arg1 number
+---@param arg2 number
+function GTweenVortex:SetWave(arg1, arg2) end
+
+---@class GTweenWave : Tween
+---@field _Material Material?
+---@field amplitude number
+---@field waveWidth number
+---@field from number
+---@field to number
+---@field value number
+GTweenWave = {}
+
+---@param arg1 number
+---@param arg2 number
+function GTweenWave:SetCenter(arg1, arg2) end
+
+---@param arg1 number
+---@param arg2 number
+function GTweenWave:SetWave(arg1, arg2) end
 
 ---@class GameManager : Manager
 ---@field downloadFiles string[] read-only
@@ -692,6 +698,27 @@ function Input.GetScrollDelta() end
 ---@return number out3
 ---@return integer out4
 function Input.GetTouch(arg1) end
+
+---@class KvCameraController : Component
+KvCameraController = {}
+
+---@class KvColorFlash : Component
+---@field delta number
+---@field maxCycle integer
+---@field destWidth number
+---@field destColor {r: number, g: number, b: number, a: number}
+KvColorFlash = {}
+
+---@param arg1_r number
+---@param arg1_g number
+---@param arg1_b number
+---@param arg1_a number
+function KvColorFlash:setFlashColor(arg1_r, arg1_g, arg1_b, arg1_a) end
+
+function KvColorFlash:addFlash() end
+
+---@class KvGameCamera : Component
+KvGameCamera = {}
 
 ---@class LuaBehaviour : View
 ---@field initialize boolean (static)
@@ -895,6 +922,16 @@ MeshFilter = {}
 
 ---@class MeshRenderer : Renderer
 MeshRenderer = {}
+
+---@class MotionBlurEffects : Component
+---@field CurShader Shader?
+---@field IterationNumber number
+---@field Intensity number
+---@field OffsetX number
+---@field OffsetY number
+---@field startBlur boolean
+---@field material Material? read-only
+MotionBlurEffects = {}
 
 ---@class MsgProgress
 ---@field notice string
@@ -1302,6 +1339,9 @@ Slider = {}
 
 ---@param arg1 number
 function Slider:SetValueWithoutNotify(arg1) end
+
+---@class SpeedLine : Component
+SpeedLine = {}
 
 ---@class SphereCollider : Collider
 ---@field radius number

@@ -1,6 +1,5 @@
 #include "app/Packer.h"
 
-
 #include "engine/content/AssetBundleBuilder.h"
 #include "engine/content/AssetBundleManifest.h"
 #include "engine/content/AssetTypes.h"
@@ -66,7 +65,10 @@ const char* DEFAULT_PANEL_LOADING = R"({
 }
 )";
 
-Bytes ToBytes(std::string_view text) { return Bytes(text.begin(), text.end()); }
+Bytes ToBytes(std::string_view text)
+{
+    return Bytes(text.begin(), text.end());
+}
 
 Bytes ReadFile(const fs::path& path)
 {
@@ -110,7 +112,8 @@ void WriteFileWhole(const fs::path& path, const Bytes& bytes)
     temp += ".tmp";
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out || !out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size())) || !out.flush())
+        if (!out || !out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size())) ||
+            !out.flush())
         {
             std::error_code ec;
             fs::remove(temp, ec);
@@ -275,8 +278,9 @@ fs::path Run(const PackOptions& options)
     }
 
     Files app;
-    app["first.scene.json"] =
-        fs::is_regular_file(src / "first.scene.json", ec) ? ReadFile(src / "first.scene.json") : ToBytes(DEFAULT_FIRST_SCENE);
+    app["first.scene.json"] = fs::is_regular_file(src / "first.scene.json", ec)
+                                  ? ReadFile(src / "first.scene.json")
+                                  : ToBytes(DEFAULT_FIRST_SCENE);
     app["Resources/builtin.quenta3d"] = builtin.Build();
 
     const fs::path out = options.output;
@@ -331,7 +335,8 @@ bool Pack(const PackOptions& options, std::string& error)
     {
         fs::path server = Run(options);
         if (!options.signKeyFile.empty())
-            FilesListSignature::SignFilesList((server / "files.txt").string(), ReadSigningKey(options.signKeyFile));
+            FilesListSignature::SignFilesList((server / "files.txt").string(),
+                                              ReadSigningKey(options.signKeyFile));
         return true;
     }
     catch (const std::exception& e)

@@ -27,8 +27,8 @@ namespace Tessary
 
 struct PackOptions
 {
-    std::string source;   // SRC: the content source tree
-    std::string output;   // OUT: the application folder, or the package file for android
+    std::string source;               // SRC: the content source tree
+    std::string output;               // OUT: the application folder, or the package file for android
     std::string platform = "desktop"; // android, ios, desktop or editor
     // The content-server folder; empty: OUT/server, or for android OUT without its extension + ".server".
     std::string serverFolder;

@@ -49,7 +49,8 @@ int RunPlayerCommandLine(int argc, char** argv)
     RunOptions run;
     std::string screen = "1280x720";
     CLI::App* runCommand = app.add_subcommand("run", "Run an application folder headless");
-    runCommand->add_option("APP", run.appFolder, "Application folder (what `tessary pack` writes)")->required();
+    runCommand->add_option("APP", run.appFolder, "Application folder (what `tessary pack` writes)")
+        ->required();
     runCommand->add_option("--data", run.dataFolder, "Data folder (default: " + DefaultDataFolder() + ")");
     auto* frames = runCommand->add_option("--frames", run.frames, "Stop after this many frames")
                        ->check(CLI::PositiveNumber);
@@ -73,11 +74,16 @@ int RunPlayerCommandLine(int argc, char** argv)
     runCommand->add_option("--snapshot-at", run.snapshotFrames, "Draw what the cameras see at these frames")
         ->delimiter(',');
     runCommand->add_option("--out", run.snapshotFolder, "Folder of the snapshot PNG files");
+    runCommand->add_flag(
+        "--window", run.window,
+        "Show the frames in a window, paced by the wall clock (desktop and editor platforms)");
 
     PackOptions pack;
     CLI::App* packCommand = app.add_subcommand("pack", "Build an application from a content source tree");
-    packCommand->add_option("SRC", pack.source, "Content source tree (lua/, bundles/, resources/, data/)")->required();
-    packCommand->add_option("OUT", pack.output, "Application folder, or the package file on android")->required();
+    packCommand->add_option("SRC", pack.source, "Content source tree (lua/, bundles/, resources/, data/)")
+        ->required();
+    packCommand->add_option("OUT", pack.output, "Application folder, or the package file on android")
+        ->required();
     packCommand->add_option("--platform", pack.platform, "Target platform")
         ->check(CLI::IsMember({"android", "ios", "desktop", "editor"}));
     packCommand->add_option("--server", pack.serverFolder, "Content-server folder (default: beside OUT)");

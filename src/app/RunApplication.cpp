@@ -1,5 +1,7 @@
 #include "app/RunOptions.h"
 
+#include "app/GameWindow.h"
+
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
@@ -49,20 +51,32 @@ int RunApplication(const RunOptions& options)
     }
 
     std::error_code ec;
-    if (!std::filesystem::is_directory(options.appFolder, ec) && !std::filesystem::is_regular_file(options.appFolder, ec))
+    if (!std::filesystem::is_directory(options.appFolder, ec) &&
+        !std::filesystem::is_regular_file(options.appFolder, ec))
         return Fail("no application at " + options.appFolder);
+
+    if (options.window && options.platform != "desktop" && options.platform != "editor")
+        return Fail("--window runs on the desktop and editor platforms, not on " + options.platform);
 
     engine::Random::Seed(options.seed ? *options.seed : std::random_device{}());
 
     engine::WorldSettings settings;
     settings.targetFrameRate = options.fps;
-    settings.realTime = options.realTime;
+    // A window shows the game live: frames follow the wall clock.
+    settings.realTime = options.realTime || options.window;
     settings.screenWidth = options.screenWidth;
     settings.screenHeight = options.screenHeight;
     engine::World world(settings);
     engine::Time::pinnedFrameRate = options.fpsGiven ? options.fps : 0;
 
     std::string error;
+    GameWindow window;
+    if (options.window && !window.Open(world, options.screenWidth, options.screenHeight, "Tessary", error))
+    {
+        if (fileSink)
+            engine::Log::RemoveSink(fileSink);
+        return Fail(error);
+    }
     if (!StartApplication(world, options, error))
     {
         if (fileSink)
@@ -77,6 +91,8 @@ int RunApplication(const RunOptions& options)
             break;
         if (options.seconds && engine::Time::time >= *options.seconds - 1e-9)
             break;
+        if (options.window)
+            window.PumpEvents(world);
         world.Step();
         ++frame;
     }

@@ -30,10 +30,11 @@ struct RunOptions
     std::string logLevel = "info";
     std::string logFile;
     std::string inputFile;
-    std::vector<std::string> settings; // NAME=VALUE
-    int snapshotEvery = 0;               // 0: off
+    std::vector<std::string> settings;    // NAME=VALUE
+    int snapshotEvery = 0;                // 0: off
     std::vector<uint64_t> snapshotFrames; // frame numbers to draw
     std::string snapshotFolder = "snapshots";
+    bool window = false; // show the frames live in a desktop window, paced by the wall clock
 };
 
 // The data folder a newcomer gets: $XDG_DATA_HOME/tessary, else ~/.local/share/tessary.

@@ -30,7 +30,10 @@ void SampleBox::Awake()
     renderer->SetSharedMaterial(m_Material.get());
 }
 
-void SampleSpinner::Update() { transform()->Rotate(engine::Vector3(0, 1, 0), degreesPerSecond * engine::Time::delta); }
+void SampleSpinner::Update()
+{
+    GetTransform()->Rotate(engine::Vector3(0, 1, 0), degreesPerSecond * engine::Time::delta);
+}
 
 void SampleOrbiter::Update()
 {
@@ -38,10 +41,14 @@ void SampleOrbiter::Update()
         return;
     m_Angle = engine::Math::Repeat(m_Angle + 360.0f * engine::Time::delta / period, 360.0f);
     float radians = m_Angle * engine::Math::DEG2RAD;
-    transform()->SetPosition(center + engine::Vector3(std::sin(radians), 0.0f, std::cos(radians)) * radius);
+    GetTransform()->SetPosition(center +
+                                engine::Vector3(std::sin(radians), 0.0f, std::cos(radians)) * radius);
 }
 
-void SampleReporter::Start() { StartTask(Report()); }
+void SampleReporter::Start()
+{
+    StartTask(Report());
+}
 
 engine::Task SampleReporter::Report()
 {
@@ -52,8 +59,8 @@ engine::Task SampleReporter::Report()
         {
             engine::Vector3 p = t->GetPosition();
             engine::Vector3 e = t->GetEulerAngles();
-            engine::Log::Info("Sample: {} at ({:.2f}, {:.2f}, {:.2f}) facing {:.1f} deg, frame {}", t->GetSceneObject()->GetName(),
-                              p.x, p.y, p.z, e.y, engine::Time::frame);
+            engine::Log::Info("Sample: {} at ({:.2f}, {:.2f}, {:.2f}) facing {:.1f} deg, frame {}",
+                              t->GetSceneObject()->GetName(), p.x, p.y, p.z, e.y, engine::Time::frame);
         }
         if (quitAfter > 0.0f && engine::Time::time >= quitAfter - 1e-6)
         {

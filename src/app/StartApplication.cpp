@@ -36,9 +36,10 @@ bool StartApplication(engine::World& world, const RunOptions& options, std::stri
     // Folders become URLs and paths of the settings record: they must not depend on where the
     // process was started from.
     platform.appFolder = std::filesystem::absolute(options.appFolder).lexically_normal().generic_string();
-    platform.dataFolder = std::filesystem::absolute(options.dataFolder.empty() ? DefaultDataFolder() : options.dataFolder)
-                              .lexically_normal()
-                              .generic_string();
+    platform.dataFolder =
+        std::filesystem::absolute(options.dataFolder.empty() ? DefaultDataFolder() : options.dataFolder)
+            .lexically_normal()
+            .generic_string();
     platform.platform = options.platform;
     if (!engine::Platform::Configure(platform, error))
         return false;
@@ -47,7 +48,8 @@ bool StartApplication(engine::World& world, const RunOptions& options, std::stri
         if (!AppConst::ApplySetting(setting, error))
             return false;
 
-    if (!options.inputFile.empty() && !world.GetSystem<engine::InputSystem>().LoadFeed(options.inputFile, error))
+    if (!options.inputFile.empty() &&
+        !world.GetSystem<engine::InputSystem>().LoadFeed(options.inputFile, error))
     {
         error = "input feed " + options.inputFile + ": " + error;
         return false;

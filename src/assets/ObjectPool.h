@@ -12,8 +12,7 @@
 namespace Tessary
 {
 
-template <typename T>
-class ObjectPool
+template <typename T> class ObjectPool
 {
 public:
     using Action = std::function<void(T&)>;

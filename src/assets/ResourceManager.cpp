@@ -22,7 +22,10 @@ namespace Tessary
 
 namespace
 {
-const engine::reflect::ClassInfo* ManifestClass() { return engine::reflect::ClassOf<engine::AssetBundleManifest>(); }
+const engine::reflect::ClassInfo* ManifestClass()
+{
+    return engine::reflect::ClassOf<engine::AssetBundleManifest>();
+}
 
 // The result array as one Lua table argument.
 void CallWithArray(const lua::Function& func, const std::vector<engine::Object*>& objects)
@@ -49,7 +52,10 @@ void CallWithArray(const lua::Function& func, const std::vector<engine::Object*>
 }
 } // namespace
 
-void ResourceManager::Awake() { Runner(); }
+void ResourceManager::Awake()
+{
+    Runner();
+}
 
 void ResourceManager::OnDestroy()
 {
@@ -67,7 +73,10 @@ engine::ScriptComponent* ResourceManager::Runner()
     return m_Runner.Get();
 }
 
-engine::AssetBundleManifest* ResourceManager::Manifest() const { return m_AssetBundleManifest.Get(); }
+engine::AssetBundleManifest* ResourceManager::Manifest() const
+{
+    return m_AssetBundleManifest.Get();
+}
 
 std::string ResourceManager::GetRealAssetPath(const std::string& abName)
 {
@@ -100,7 +109,8 @@ void ResourceManager::Initialize(const std::string& manifestName, std::function<
     m_BaseDownloadingURLDataPath = AppConst::PatchDataPath();
     m_BaseDownloadingURLResPath = AppConst::AppContentPath();
     LoadAsset(manifestName, {"AssetBundleManifest"}, ManifestClass(), {},
-              [this, initOK = std::move(initOK)](const std::vector<engine::Object*>& objects) {
+              [this, initOK = std::move(initOK)](const std::vector<engine::Object*>& objects)
+              {
                   if (!objects.empty())
                       m_AssetBundleManifest = dynamic_cast<engine::AssetBundleManifest*>(objects[0]);
                   if (initOK)
@@ -110,10 +120,12 @@ void ResourceManager::Initialize(const std::string& manifestName, std::function<
 
 void ResourceManager::InitializeForScript(const std::string& manifestName, lua::Function initOK)
 {
-    Initialize(manifestName, [initOK]() mutable {
-        initOK.Call();
-        initOK.Release();
-    });
+    Initialize(manifestName,
+               [initOK]() mutable
+               {
+                   initOK.Call();
+                   initOK.Release();
+               });
 }
 
 void ResourceManager::LoadPrefab(const std::string& abName, const std::string& assetName, HostCallback func)
@@ -121,23 +133,27 @@ void ResourceManager::LoadPrefab(const std::string& abName, const std::string& a
     LoadAsset(abName, {assetName}, engine::reflect::ClassOf<engine::Template>(), {}, std::move(func));
 }
 
-void ResourceManager::LoadPrefab(const std::string& abName, const std::vector<std::string>& assetNames, HostCallback func)
+void ResourceManager::LoadPrefab(const std::string& abName, const std::vector<std::string>& assetNames,
+                                 HostCallback func)
 {
     LoadAsset(abName, assetNames, engine::reflect::ClassOf<engine::Template>(), {}, std::move(func));
 }
 
-void ResourceManager::LoadPrefabForScript(const std::string& abName, const std::string& assetName, lua::Function func)
+void ResourceManager::LoadPrefabForScript(const std::string& abName, const std::string& assetName,
+                                          lua::Function func)
 {
     LoadPrefabsForScript(abName, {assetName}, std::move(func));
 }
 
-void ResourceManager::LoadPrefabsForScript(const std::string& abName, const std::vector<std::string>& assetNames,
-                                           lua::Function func)
+void ResourceManager::LoadPrefabsForScript(const std::string& abName,
+                                           const std::vector<std::string>& assetNames, lua::Function func)
 {
-    LoadPrefab(abName, assetNames, [func](const std::vector<engine::Object*>& objects) mutable {
-        CallWithArray(func, objects);
-        func.Release();
-    });
+    LoadPrefab(abName, assetNames,
+               [func](const std::vector<engine::Object*>& objects) mutable
+               {
+                   CallWithArray(func, objects);
+                   func.Release();
+               });
 }
 
 void ResourceManager::LoadLuaPrefab(const std::string& abName, const std::vector<std::string>& assetNames,
@@ -234,7 +250,8 @@ engine::Task ResourceManager::OnLoadAssetBundle(std::string name, const engine::
 {
     const std::string path = m_BaseDownloadingURLDataPath + name;
     std::error_code ec;
-    const std::string url = std::filesystem::is_regular_file(path, ec) ? "file:///" + path : m_BaseDownloadingURLResPath + name;
+    const std::string url =
+        std::filesystem::is_regular_file(path, ec) ? "file:///" + path : m_BaseDownloadingURLResPath + name;
     if (type != ManifestClass())
     {
         std::vector<std::string> deps;
@@ -307,7 +324,10 @@ void ResourceManager::UnloadAssetBundle(const std::string& abName)
     m_Dependencies.erase(name);
 }
 
-engine::Object* ResourceManager::ResourceLoad(const std::string& name) { return engine::BuiltinResources::Load(name); }
+engine::Object* ResourceManager::ResourceLoad(const std::string& name)
+{
+    return engine::BuiltinResources::Load(name);
+}
 
 TESSARY_REFLECT(ResourceManager)
 {

@@ -42,11 +42,14 @@ public:
     void LoadPrefab(const std::string& abName, const std::vector<std::string>& assetNames, HostCallback func);
     // The script forms of LoadPrefab: the Lua function gets the array of loaded objects.
     void LoadPrefabForScript(const std::string& abName, const std::string& assetName, lua::Function func);
-    void LoadPrefabsForScript(const std::string& abName, const std::vector<std::string>& assetNames, lua::Function func);
-    void LoadLuaPrefab(const std::string& abName, const std::vector<std::string>& assetNames, lua::Function func);
+    void LoadPrefabsForScript(const std::string& abName, const std::vector<std::string>& assetNames,
+                              lua::Function func);
+    void LoadLuaPrefab(const std::string& abName, const std::vector<std::string>& assetNames,
+                       lua::Function func);
     // The generic worker behind the loads above; `assetType` null takes an asset of any class.
     void LoadAsset(const std::string& abName, const std::vector<std::string>& assetNames,
-                   const engine::reflect::ClassInfo* assetType, lua::Function luaFunc, HostCallback sharpFunc);
+                   const engine::reflect::ClassInfo* assetType, lua::Function luaFunc,
+                   HostCallback sharpFunc);
     void UnloadAssetBundle(const std::string& abName);
     engine::Object* ResourceLoad(const std::string& name);
 

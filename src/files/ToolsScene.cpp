@@ -22,7 +22,7 @@ namespace
 
 template <typename R> void ReshadeAll(Transform& root, Shader* shader)
 {
-    for (R* renderer : root.sceneObject()->GetComponentsInChildren<R>())
+    for (R* renderer : root.GetSceneObject()->GetComponentsInChildren<R>())
     {
         std::vector<Material*> own = renderer->materials();
         for (Material* m : own)
@@ -35,7 +35,7 @@ template <typename R> void ReshadeAll(Transform& root, Shader* shader)
 
 void ToolsScene::setShaderInChildren(Transform* tr, Shader* defaultShader)
 {
-    if (!tr || !defaultShader || !tr->sceneObject())
+    if (!tr || !defaultShader || !tr->GetSceneObject())
         return;
     ReshadeAll<SkinnedMeshRenderer>(*tr, defaultShader);
     ReshadeAll<MeshRenderer>(*tr, defaultShader);
@@ -61,7 +61,7 @@ void ToolsScene::setLayerInChildren(Transform* transform, int layer)
         return;
     std::function<void(Transform&)> visit = [&](Transform& t)
     {
-        if (SceneObject* o = t.sceneObject())
+        if (SceneObject* o = t.GetSceneObject())
             o->SetLayer(layer);
         for (int i = 0; i < t.childCount(); ++i)
             visit(*t.GetChild(i));
@@ -83,37 +83,37 @@ float ToolsScene::GetAnimClipLenght(AnimationStateMachine* anim, const std::stri
 void ToolsScene::SetLocalPosition(SceneObject* go, float x, float y, float z)
 {
     if (go)
-        go->transform()->SetLocalPosition({x, y, z});
+        go->GetTransform()->SetLocalPosition({x, y, z});
 }
 
 void ToolsScene::SetPosition(SceneObject* go, float x, float y, float z)
 {
     if (go)
-        go->transform()->SetPosition({x, y, z});
+        go->GetTransform()->SetPosition({x, y, z});
 }
 
 void ToolsScene::SetLocalScale(SceneObject* go, float x, float y, float z)
 {
     if (go)
-        go->transform()->SetLocalScale({x, y, z});
+        go->GetTransform()->SetLocalScale({x, y, z});
 }
 
 void ToolsScene::GetLocalPosition(SceneObject* go, float& x, float& y, float& z)
 {
-    const Vector3 p = go ? go->transform()->GetLocalPosition() : Vector3(0.0f);
+    const Vector3 p = go ? go->GetTransform()->GetLocalPosition() : Vector3(0.0f);
     x = p.x, y = p.y, z = p.z;
 }
 
 void ToolsScene::GetPosition(SceneObject* go, float& x, float& y, float& z)
 {
-    const Vector3 p = go ? go->transform()->GetPosition() : Vector3(0.0f);
+    const Vector3 p = go ? go->GetTransform()->GetPosition() : Vector3(0.0f);
     x = p.x, y = p.y, z = p.z;
 }
 
 void ToolsScene::ChangeMaterialColor(Transform* t, int nameId, float r, float g, float b, float a)
 {
     Renderer* renderer =
-        t && t->sceneObject() ? t->sceneObject()->GetComponentInChildren<Renderer>() : nullptr;
+        t && t->GetSceneObject() ? t->GetSceneObject()->GetComponentInChildren<Renderer>() : nullptr;
     if (!renderer)
     {
         Log::Warning("can't find render in transform.");
@@ -127,7 +127,7 @@ void ToolsScene::GetMaterialColor(Transform* t, int nameId, float& r, float& g, 
 {
     r = g = b = a = 0.0f;
     Renderer* renderer =
-        t && t->sceneObject() ? t->sceneObject()->GetComponentInChildren<Renderer>() : nullptr;
+        t && t->GetSceneObject() ? t->GetSceneObject()->GetComponentInChildren<Renderer>() : nullptr;
     if (!renderer)
     {
         Log::Warning("can't find render in transform.");

@@ -5,6 +5,7 @@
 #include "engine/reflect/Registry.h"
 
 #include <cctype>
+#include <charconv>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -20,7 +21,10 @@ std::unique_ptr<AppConst::Values>& Record()
     return record;
 }
 
-std::string LowerAppName() { return engine::StringUtil::ToLower(AppConst::AppName); }
+std::string LowerAppName()
+{
+    return engine::StringUtil::ToLower(AppConst::AppName);
+}
 
 bool ParseSwitch(const std::string& value, bool& out)
 {
@@ -52,7 +56,10 @@ AppConst::Values& AppConst::Get()
     return *record;
 }
 
-void AppConst::Reset() { Record().reset(); }
+void AppConst::Reset()
+{
+    Record().reset();
+}
 
 void AppConst::Form(Values& v)
 {
@@ -105,7 +112,10 @@ std::string AppConst::DataPath()
     return engine::Platform::desktopRoot() + game;
 }
 
-std::string AppConst::PatchDataPath() { return DataPath() + Get().patchRoot; }
+std::string AppConst::PatchDataPath()
+{
+    return DataPath() + Get().patchRoot;
+}
 
 std::string AppConst::AppContentPath()
 {
@@ -142,11 +152,14 @@ bool AppConst::ApplySetting(const std::string& name, const std::string& value, s
             return false;
         }
         if (v)
-            (name == "UpdateMode" ? v->UpdateMode : name == "LuaBundleMode" ? v->LuaBundleMode : v->LuaByteMode) = flag;
+            (name == "UpdateMode"      ? v->UpdateMode
+             : name == "LuaBundleMode" ? v->LuaBundleMode
+                                       : v->LuaByteMode) = flag;
     }
     else if (name == "WebUrl")
     {
-        if (!(engine::StringUtil::StartsWith(value, "http://") || engine::StringUtil::StartsWith(value, "https://")) ||
+        if (!(engine::StringUtil::StartsWith(value, "http://") ||
+              engine::StringUtil::StartsWith(value, "https://")) ||
             value.back() != '/')
         {
             error = "setting WebUrl takes an http:// or https:// address ending in \"/\", not " + value;
@@ -167,6 +180,18 @@ bool AppConst::ApplySetting(const std::string& name, const std::string& value, s
         if (v)
             v->UpdateStallSeconds = seconds;
     }
+    else if (name == "UpdateMinBytesPerSecond" || name == "UpdateMaxFileBytes")
+    {
+        uint64_t number = 0;
+        auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), number);
+        if (value.empty() || ec != std::errc() || end != value.data() + value.size() || number == 0)
+        {
+            error = "setting " + name + " takes a positive whole number, not " + value;
+            return false;
+        }
+        if (v)
+            (name == "UpdateMaxFileBytes" ? v->UpdateMaxFileBytes : v->UpdateMinBytesPerSecond) = number;
+    }
     else if (name == "UpdatePublicKey")
     {
         bool hex = value.size() == 64;
@@ -183,7 +208,8 @@ bool AppConst::ApplySetting(const std::string& name, const std::string& value, s
     else
     {
         error = "unknown setting " + name +
-                " (UpdateMode, LuaBundleMode, LuaByteMode, WebUrl, UpdateStallSeconds, UpdatePublicKey)";
+                " (UpdateMode, LuaBundleMode, LuaByteMode, WebUrl, UpdateStallSeconds, "
+                "UpdateMinBytesPerSecond, UpdateMaxFileBytes, UpdatePublicKey)";
         return false;
     }
     Settings()[name] = value;
@@ -207,10 +233,12 @@ void AppConst::ClearSettings()
     Reset();
 }
 
-#define TESSARY_APPCONST_READ(field) StaticProperty(#field, +[] { return AppConst::Get().field; })
-#define TESSARY_APPCONST_WRITE(field)                                                                                  \
-    StaticProperty(                                                                                                    \
-        #field, +[] { return AppConst::Get().field; },                                                                 \
+#define TESSARY_APPCONST_READ(field)                                                                         \
+    StaticProperty(                                                                                          \
+        #field, +[] { return AppConst::Get().field; })
+#define TESSARY_APPCONST_WRITE(field)                                                                        \
+    StaticProperty(                                                                                          \
+        #field, +[] { return AppConst::Get().field; },                                                       \
         +[](decltype(AppConst::Values::field) value) { AppConst::Get().field = value; })
 
 TESSARY_REFLECT(AppConst)

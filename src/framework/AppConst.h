@@ -4,6 +4,7 @@
 // every read.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -47,15 +48,18 @@ public:
         bool LuaBundleMode = true;
         bool assetExtract = false;
         std::string WebUrl = DEFAULT_WEB_URL;
-        // A download that receives nothing for this long fails the update.
+        // A download slower than UpdateMinBytesPerSecond for this long fails the update.
         double UpdateStallSeconds = 30.0;
+        uint64_t UpdateMinBytesPerSecond = 1;
+        // A downloaded file larger than this fails the update at once (1 GiB).
+        uint64_t UpdateMaxFileBytes = uint64_t(1) << 30;
         // Hex Ed25519 public key; when set, "files.txt" must come with a valid "files.txt.sig".
         std::string UpdatePublicKey;
 
         int m_SimulateAssetBundleInEditor = -1;
         std::string LuaTempDir;
-        std::string UserId;      // script-writable
-        int SocketPort = 0;      // script-writable
+        std::string UserId;        // script-writable
+        int SocketPort = 0;        // script-writable
         std::string SocketAddress; // script-writable
         std::string FrameworkRoot;
         std::string AppRoot;
@@ -95,8 +99,8 @@ public:
 
     // The player's `--set NAME=VALUE`: UpdateMode, LuaBundleMode, LuaByteMode (true/false/1/0) and
     // WebUrl (an http:// or https:// address ending in "/"), UpdateStallSeconds (a positive number of
-    // seconds) and UpdatePublicKey (64 hex digits, or empty). Kept across Reset. False with a reason
-    // for an unknown name or a bad value.
+    // seconds), UpdateMinBytesPerSecond and UpdateMaxFileBytes (positive whole numbers) and UpdatePublicKey
+    // (64 hex digits, or empty). Kept across Reset. False with a reason for an unknown name or a bad value.
     static bool ApplySetting(const std::string& name, const std::string& value, std::string& error);
     // "NAME=VALUE".
     static bool ApplySetting(const std::string& assignment, std::string& error);

@@ -2,6 +2,7 @@
 
 #include "engine/content/AssetBundle.h"
 #include "engine/content/AssetBundleManifest.h"
+#include "engine/content/ConfinedFolder.h"
 #include "engine/core/Log.h"
 #include "framework/AppConst.h"
 
@@ -69,13 +70,14 @@ private:
     engine::Handle<engine::Object> m_Result;
 };
 
-std::shared_ptr<engine::AssetBundleLoadAssetOperation> AssetBundleManager::Initialize(
-    const std::string& manifestAssetBundleName)
+std::shared_ptr<engine::AssetBundleLoadAssetOperation>
+AssetBundleManager::Initialize(const std::string& manifestAssetBundleName)
 {
     m_ManifestName = manifestAssetBundleName;
     LoadAssetBundleInternal(manifestAssetBundleName);
-    auto op = std::make_shared<LoadAssetOperation>(*this, manifestAssetBundleName, "AssetBundleManifest",
-                                                   engine::reflect::ClassOf<engine::AssetBundleManifest>(), true);
+    auto op =
+        std::make_shared<LoadAssetOperation>(*this, manifestAssetBundleName, "AssetBundleManifest",
+                                             engine::reflect::ClassOf<engine::AssetBundleManifest>(), true);
     // A bundle read from a local file is there already: the operation may finish before any frame.
     FinishDownloads();
     if (op->Update())
@@ -99,8 +101,9 @@ void AssetBundleManager::LoadAssetBundle(const std::string& assetBundleName)
     FinishDownloads();
 }
 
-std::shared_ptr<engine::AssetBundleLoadAssetOperation> AssetBundleManager::LoadAssetAsync(
-    const std::string& assetBundleName, const std::string& assetName, const engine::reflect::ClassInfo* type)
+std::shared_ptr<engine::AssetBundleLoadAssetOperation>
+AssetBundleManager::LoadAssetAsync(const std::string& assetBundleName, const std::string& assetName,
+                                   const engine::reflect::ClassInfo* type)
 {
     LoadAssetBundle(assetBundleName);
     auto op = std::make_shared<LoadAssetOperation>(*this, assetBundleName, assetName, type, false);
@@ -120,6 +123,15 @@ void AssetBundleManager::LoadAssetBundleInternal(const std::string& name)
     // A bundle already on its way is not read a second time.
     if (m_DownloadingBundles.count(name))
         return;
+    // Bundle names come from the manifest and the scripts; like the names the extraction writes, they
+    // are read only from inside the content folders.
+    if (!engine::ConfinedFolder::IsPlainRelative(name))
+    {
+        m_DownloadingErrors[name] =
+            "cannot load bundle " + name + ": the name is not a plain path inside the content folder";
+        engine::Log::Error("AssetBundleManager: {}", m_DownloadingErrors[name]);
+        return;
+    }
     m_DownloadingErrors.erase(name);
     m_DownloadingBundles[name] = engine::AssetBundle::LoadFromUrlAsync(AppConst::ContentUrl(name));
 }
@@ -142,7 +154,8 @@ void AssetBundleManager::FinishDownloads()
     }
 }
 
-engine::AssetBundle* AssetBundleManager::GetLoadedAssetBundle(const std::string& assetBundleName, std::string& error) const
+engine::AssetBundle* AssetBundleManager::GetLoadedAssetBundle(const std::string& assetBundleName,
+                                                              std::string& error) const
 {
     auto failed = m_DownloadingErrors.find(assetBundleName);
     if (failed != m_DownloadingErrors.end())
@@ -169,7 +182,10 @@ engine::AssetBundle* AssetBundleManager::GetLoadedAssetBundle(const std::string&
     return it->second.m_AssetBundle.Get();
 }
 
-engine::AssetBundleManifest* AssetBundleManager::AssetBundleManifestObject() const { return m_AssetBundleManifest.Get(); }
+engine::AssetBundleManifest* AssetBundleManager::AssetBundleManifestObject() const
+{
+    return m_AssetBundleManifest.Get();
+}
 
 int AssetBundleManager::ReferenceCount(const std::string& assetBundleName) const
 {
@@ -179,7 +195,8 @@ int AssetBundleManager::ReferenceCount(const std::string& assetBundleName) const
 
 void AssetBundleManager::Unload(const std::string& assetBundleName)
 {
-    auto release = [&](const std::string& name) {
+    auto release = [&](const std::string& name)
+    {
         auto it = m_LoadedAssetBundles.find(name);
         if (it == m_LoadedAssetBundles.end())
             return;
@@ -227,7 +244,9 @@ void AssetBundleManager::OnDestroy()
 TESSARY_REFLECT(AssetBundleManager)
 {
     using namespace engine::reflect;
-    Register<AssetBundleManager>("AssetBundleManager").Base<Manager>().Method("Unload", &AssetBundleManager::Unload);
+    Register<AssetBundleManager>("AssetBundleManager")
+        .Base<Manager>()
+        .Method("Unload", &AssetBundleManager::Unload);
 }
 
 } // namespace Tessary

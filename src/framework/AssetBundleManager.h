@@ -34,13 +34,14 @@ public:
 
     // Starts loading the manifest bundle and its asset "AssetBundleManifest". The operation is done
     // when the manifest is there or could not be had (logged; the startup goes on without it).
-    std::shared_ptr<engine::AssetBundleLoadAssetOperation> Initialize(const std::string& manifestAssetBundleName);
+    std::shared_ptr<engine::AssetBundleLoadAssetOperation>
+    Initialize(const std::string& manifestAssetBundleName);
     // Starts loading a bundle and (with a manifest) everything it depends on; one reference each.
     void LoadAssetBundle(const std::string& assetBundleName);
     // An operation ending with the asset `assetName` of the bundle (loading the bundle if needed).
-    std::shared_ptr<engine::AssetBundleLoadAssetOperation> LoadAssetAsync(const std::string& assetBundleName,
-                                                                          const std::string& assetName,
-                                                                          const engine::reflect::ClassInfo* type);
+    std::shared_ptr<engine::AssetBundleLoadAssetOperation>
+    LoadAssetAsync(const std::string& assetBundleName, const std::string& assetName,
+                   const engine::reflect::ClassInfo* type);
     // Releases one reference to the bundle (and one to each of its dependencies); a bundle with no
     // reference left is unloaded with its objects.
     void Unload(const std::string& assetBundleName);
@@ -50,7 +51,10 @@ public:
     engine::AssetBundle* GetLoadedAssetBundle(const std::string& assetBundleName, std::string& error) const;
     engine::AssetBundleManifest* AssetBundleManifestObject() const;
     int ReferenceCount(const std::string& assetBundleName) const;
-    bool IsLoading(const std::string& assetBundleName) const { return m_DownloadingBundles.count(assetBundleName) != 0; }
+    bool IsLoading(const std::string& assetBundleName) const
+    {
+        return m_DownloadingBundles.count(assetBundleName) != 0;
+    }
 
     void Update() override;
     void OnDestroy() override;

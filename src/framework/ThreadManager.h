@@ -8,12 +8,15 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <functional>
+#include <list>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace Tessary
 {
@@ -44,14 +47,25 @@ public:
     void OnDestroy() override;
 
     // Any thread. "UpdateDownload" items take [url, local path] and optionally a third parameter,
-    // the digest handed to the check. The callback runs on the main thread.
+    // the digest handed to the check, and a fourth, the folder the local path must stay in (links
+    // below it are never followed; without it, the local path's own folder). The callback runs on
+    // the main thread.
     void AddEvent(ThreadEvent item, Callback callback);
 
-    // A download that receives nothing for this long fails (default 30 s).
+    // A download slower than the minimum rate (bytes a second, default 1) for this long fails
+    // (default 30 s; also the connect time limit).
     void SetStallSeconds(double seconds) { m_StallSeconds = seconds; }
+    void SetMinBytesPerSecond(uint64_t rate) { m_MinBytesPerSecond = rate; }
+    // A body larger than this fails the download as soon as it passes the bound (default 1 GiB).
+    void SetMaxFileBytes(uint64_t bytes) { m_MaxFileBytes = bytes; }
     void SetCheck(Check check);
-    // Stops the worker after the current item; queued items are dropped.
+    // How many files are fetched at once, each on its own kept-alive connection (default 4).
+    void SetConnections(int connections) { m_Connections = connections; }
+    // Stops the worker; transfers under way end without replacing anything, queued items are dropped.
     void Stop();
+
+    // The worker's state for one download (inside the worker only).
+    struct Transfer;
 
 private:
     struct Work
@@ -60,7 +74,9 @@ private:
         Callback callback;
     };
     void Run();
-    void Download(const Work& work);
+    void Begin(Work work, std::list<Transfer>& active, std::vector<void*>& idle);
+    void Finish(Transfer& transfer, int result);
+    void Fail(const Work& work, const std::string& url, const std::string& file, const std::string& why);
     void Notify(const Callback& callback, NotiData data, bool sendMessage);
 
     std::mutex m_Mutex;
@@ -70,8 +86,11 @@ private:
     std::atomic<bool> m_Stop{false};
     std::atomic<bool> m_Pending{false};
     std::atomic<double> m_StallSeconds{30.0};
+    std::atomic<uint64_t> m_MinBytesPerSecond{1};
+    std::atomic<uint64_t> m_MaxFileBytes{uint64_t(1) << 30};
+    std::atomic<int> m_Connections{4};
     std::thread m_Thread;
-    void* m_Easy = nullptr; // the worker thread's transfer handle
+    void* m_Multi = nullptr; // the worker's transfers; its connection cache keeps connections open
     // Shared with posted actions, so one that runs after the manager is gone does nothing.
     std::shared_ptr<std::atomic<bool>> m_Alive;
 };

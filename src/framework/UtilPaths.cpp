@@ -9,7 +9,10 @@
 namespace Tessary
 {
 
-std::string UtilPaths::DataPath() { return AppConst::DataPath(); }
+std::string UtilPaths::DataPath()
+{
+    return AppConst::DataPath();
+}
 
 std::string UtilPaths::AppContentPath(bool async)
 {

@@ -71,7 +71,8 @@ void AppView::LoadingStart(const std::string&)
         return;
     }
     engine::SceneObject* canvas = engine::SceneObject::FindWithTag("Canvas");
-    engine::SceneObject* instance = engine::InstantiateAny(original, canvas ? canvas->transform() : nullptr);
+    engine::SceneObject* instance =
+        engine::InstantiateAny(original, canvas ? canvas->GetTransform() : nullptr);
     if (!instance)
         return;
     instance->SetName("PanelLoading");

@@ -1,7 +1,7 @@
 #include "startup/DigestCache.h"
 
+#include "engine/content/ConfinedFolder.h"
 #include "files/Tools.h"
-#include "startup/ContentFiles.h"
 
 #include <algorithm>
 #include <charconv>
@@ -120,7 +120,7 @@ std::string DigestCache::Text() const
 void DigestCache::Save(const std::string& dataPath) const
 {
     const std::string text = Text();
-    ContentFiles::WriteWhole(dataPath + FILE_NAME, text.data(), text.size());
+    engine::ConfinedFolder(dataPath).WriteWhole(FILE_NAME, text.data(), text.size());
 }
 
 const std::string* DigestCache::Find(const std::string& path, const Identity& now) const

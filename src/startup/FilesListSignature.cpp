@@ -1,7 +1,8 @@
 #include "startup/FilesListSignature.h"
 
+#include "engine/content/ConfinedFolder.h"
 #include "engine/core/Error.h"
-#include "startup/ContentFiles.h"
+#include <filesystem>
 
 #include <fstream>
 #include <iterator>
@@ -66,7 +67,9 @@ void FilesListSignature::SignFilesList(const std::string& path, const std::strin
     crypto_sign_detached(sig, nullptr, reinterpret_cast<const unsigned char*>(list.data()), list.size(),
                          sk.data());
     sodium_memzero(sk.data(), sk.size());
-    ContentFiles::WriteWhole(path + SIGNATURE_SUFFIX, sig, sizeof sig);
+    const std::filesystem::path target(path + SIGNATURE_SUFFIX);
+    engine::ConfinedFolder(target.parent_path().string())
+        .WriteWhole(target.filename().string(), sig, sizeof sig);
 }
 
 bool FilesListSignature::Verify(std::string_view list, std::string_view signature,

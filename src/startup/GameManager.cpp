@@ -1,7 +1,9 @@
 #include "startup/GameManager.h"
 
+#include "engine/content/ConfinedFolder.h"
 #include "engine/content/UrlRead.h"
 #include "engine/core/Log.h"
+#include "engine/core/MainThreadDispatcher.h"
 #include "engine/core/Time.h"
 #include "engine/reflect/Registry.h"
 #include "engine/scene/SceneObject.h"
@@ -16,7 +18,6 @@
 #include "framework/ThreadManager.h"
 #include "scripting/LuaBehaviour.h"
 #include "scripting/Util.h"
-#include "startup/ContentFiles.h"
 #include "startup/DigestCache.h"
 #include "startup/FilesList.h"
 #include "startup/FilesListSignature.h"
@@ -27,6 +28,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <deque>
 #include <filesystem>
 #include <fmt/format.h>
 #include <memory>
@@ -83,6 +85,34 @@ private:
     MD5Stream m_Stream;
 };
 
+} // namespace
+
+std::string GameManager::PercentEncodePath(std::string_view path)
+{
+    // Each segment of a listed path is data, not URL syntax: a space, "#", "?" or "%" in a name must
+    // reach the server as the name, so everything but the unreserved characters is escaped and the
+    // "/" between segments is kept.
+    static constexpr char HEX[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(path.size());
+    for (unsigned char c : path)
+    {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+            c == '.' || c == '_' || c == '~' || c == '/')
+            out.push_back(char(c));
+        else
+        {
+            out.push_back('%');
+            out.push_back(HEX[c >> 4]);
+            out.push_back(HEX[c & 15]);
+        }
+    }
+    return out;
+}
+
+namespace
+{
+
 bool IsFile(const std::string& path)
 {
     std::error_code ec;
@@ -136,7 +166,7 @@ void GameManager::Fail(const std::string& labelText, const std::string& logText)
 
 void GameManager::Init()
 {
-    engine::SceneObject* host = sceneObject();
+    engine::SceneObject* host = GetSceneObject();
     host->SetSurvivesSceneChange(true);
     // Tasks live on a companion component: managers are plain components.
     m_Tasks = engine::Handle<engine::ScriptComponent>(host->AddComponent<engine::ScriptComponent>());
@@ -212,51 +242,52 @@ engine::Task GameManager::OnExtractResource()
     auto stampRead = engine::UrlRead::Start(stampUrl);
     co_await stampRead;
     std::string packagedStamp = stampRead->Failed() ? std::string() : stampRead->text();
+    // Without a packaged stamp nothing says which content is unpacked, so the archive is unpacked
+    // on every start rather than never again.
+    const bool stamped = !packagedStamp.empty();
+    if (!stamped)
+        engine::Log::Warning("the packaged version stamp {} is missing or empty{}; the content is unpacked "
+                             "on every start",
+                             stampUrl, stampRead->Failed() ? " (" + stampRead->error() + ")" : std::string());
     stampRead->Dispose();
     stampRead.reset();
-    if (hasSaved && savedStamp == packagedStamp)
+    if (stamped && hasSaved && savedStamp == packagedStamp)
     {
         StartPipelineTask(OnUpdateResource());
         co_return;
     }
 
-    // A plain file is mapped; anything else (a package entry) is read into memory.
+    // Streamed in bounded pieces, from a plain file or the package entry alike, so unpacking takes the
+    // same small buffer whatever the archive's size.
     const std::string archiveUrl = contentUrl + AppConst::FinalSingleFile;
     std::unique_ptr<KorvaneArchive> archive;
     std::string error;
-    std::string archivePath = engine::UrlRead::FilePathOf(archiveUrl);
-    if (!archivePath.empty())
+    try
     {
-        try
-        {
-            archive = KorvaneArchive::OpenFile(archivePath);
-        }
-        catch (const std::exception& e)
-        {
-            error = e.what();
-        }
+        archive = KorvaneArchive::Open(archiveUrl);
     }
-    else
+    catch (const std::exception& e)
     {
-        auto read = engine::UrlRead::Start(archiveUrl);
-        co_await read;
-        if (read->Failed())
-            error = read->error();
-        else
-            archive = KorvaneArchive::FromBytes(read->TakeBytes());
-        read->Dispose();
+        error = e.what();
     }
 
     int idx = 0, curIndex = 0, count = 0;
+    const engine::ConfinedFolder data(dataPath);
     if (archive)
     {
         try
         {
+            // The old stamp goes first: a run stopped half-way must not find it next time.
+            if (hasSaved)
+                std::filesystem::remove(savedStampPath);
             count = archive->ReadCount();
             for (int i = 0; i < count; ++i)
             {
-                KorvaneArchive::Entry entry = archive->ReadEntry();
-                ContentFiles::WriteWhole(dataPath + std::string(entry.name), entry.data, entry.size);
+                const KorvaneArchive::Entry entry = archive->ReadEntry();
+                engine::ConfinedFolder::File file = data.Create(entry.name);
+                for (auto piece = archive->ReadData(); !piece.empty(); piece = archive->ReadData())
+                    file.Write(piece.data(), piece.size());
+                file.Commit();
                 ++curIndex;
                 if (idx++ > 10)
                 {
@@ -269,7 +300,8 @@ engine::Task GameManager::OnExtractResource()
                 }
             }
             archive->Close();
-            ContentFiles::WriteWhole(savedStampPath, packagedStamp.data(), packagedStamp.size());
+            if (stamped)
+                data.WriteWhole(AppConst::FinalSingleFileInfoMD5, packagedStamp.data(), packagedStamp.size());
         }
         catch (const std::exception& e)
         {
@@ -303,6 +335,9 @@ engine::Task GameManager::OnUpdateResource()
         co_return;
     }
     worker->SetStallSeconds(settings.UpdateStallSeconds);
+    worker->SetMinBytesPerSecond(settings.UpdateMinBytesPerSecond);
+    worker->SetMaxFileBytes(settings.UpdateMaxFileBytes);
+    worker->SetConnections(int(DOWNLOADS_AT_ONCE));
     worker->SetCheck(
         [](const ThreadEvent& item) -> std::unique_ptr<ThreadManager::DownloadCheck>
         {
@@ -347,7 +382,7 @@ engine::Task GameManager::OnUpdateResource()
 
     try
     {
-        ContentFiles::WriteWhole(dataPath + "files.txt", listText.data(), listText.size());
+        engine::ConfinedFolder(dataPath).WriteWhole("files.txt", listText.data(), listText.size());
     }
     catch (const std::exception& e)
     {
@@ -377,43 +412,73 @@ engine::Task GameManager::OnUpdateResource()
                 SaveDigests(known, dataPath);
         }
     } keep{{}, dataPath, cached};
-    for (size_t i = 0; i < list.items.size(); ++i)
+    // Several files are fetched at once (the worker keeps a connection for each); they are started
+    // and announced in list order, and their completions are taken in list order, so the messages
+    // and the failure that ends the update are those of a walk one file at a time.
+    std::deque<size_t> inflight;
+    auto inFlight = [&](const std::string& path)
     {
-        const FilesList::Item& item = list.items[i];
-        // A short wait keeps the walk from losing a frame to a file still being hashed; a long file
-        // lets the frames (and the loading view) go on.
-        while (!digests.WaitReady(i, std::chrono::milliseconds(4)))
-            co_await engine::EndOfFrame{};
-        const LocalDigests::Result& local = digests.Get(i);
-        if (!local.error.empty())
-            engine::Log::Warning("update: {}", local.error);
-        if (!local.digest.empty())
+        return std::any_of(inflight.begin(), inflight.end(),
+                           [&](size_t k) { return list.items[k].path == path; });
+    };
+    const auto frameTime = std::chrono::microseconds(1000000 / std::max(1, engine::Time::targetFrameRate));
+    size_t i = 0;
+    while (i < list.items.size() || !inflight.empty())
+    {
+        while (!inflight.empty())
         {
-            keep.known.Record(item.path, *local.identity, local.digest);
-            keep.changed |= local.hashed;
-            if (local.digest == item.digest)
-                continue;
-        }
-        const std::string localPath = dataPath + item.path;
-        const std::string fileUrl = base + item.path + "?v=" + token;
-        engine::Log::Info("{}", fileUrl);
-        m_Message = "downloading>>" + fileUrl;
-        Send(NotiConst::UPDATE_MESSAGE, m_Message);
-        BeginDownload(fileUrl, localPath, item.digest);
-        while (!IsDownOK(localPath))
-        {
-            if (m_FailedDownloads.count(localPath))
+            const FilesList::Item& done = list.items[inflight.front()];
+            const std::string donePath = dataPath + done.path;
+            if (m_FailedDownloads.count(donePath))
             {
-                OnUpdateFailed(item.path);
+                OnUpdateFailed(done.path);
                 co_return;
             }
-            co_await engine::EndOfFrame{};
+            if (!IsDownOK(donePath))
+                break;
+            if (auto identity = DigestCache::Identify(donePath); identity && !done.digest.empty())
+            {
+                keep.known.Record(done.path, *identity, done.digest);
+                keep.changed = true;
+            }
+            inflight.pop_front();
         }
-        if (auto identity = DigestCache::Identify(localPath); identity && !item.digest.empty())
+        if (i < list.items.size() && inflight.size() < DOWNLOADS_AT_ONCE && !inFlight(list.items[i].path))
         {
-            keep.known.Record(item.path, *identity, item.digest);
-            keep.changed = true;
+            const FilesList::Item& item = list.items[i];
+            // A short wait keeps the walk from losing a frame to a file still being hashed; a long
+            // file lets the frames (and the loading view) go on.
+            if (!digests.WaitReady(i, std::chrono::milliseconds(inflight.empty() ? 4 : 0)))
+            {
+                co_await engine::EndOfFrame{};
+                continue;
+            }
+            const LocalDigests::Result& local = digests.Get(i);
+            ++i;
+            if (!local.error.empty())
+                engine::Log::Warning("update: {}", local.error);
+            if (!local.digest.empty())
+            {
+                keep.known.Record(item.path, *local.identity, local.digest);
+                keep.changed |= local.hashed;
+                if (local.digest == item.digest)
+                    continue;
+            }
+            const std::string localPath = dataPath + item.path;
+            const std::string fileUrl = base + PercentEncodePath(item.path) + "?v=" + token;
+            engine::Log::Info("{}", fileUrl);
+            m_Message = "downloading>>" + fileUrl;
+            Send(NotiConst::UPDATE_MESSAGE, m_Message);
+            BeginDownload(fileUrl, localPath, item.digest, dataPath);
+            inflight.push_back(i - 1);
+            continue;
         }
+        if (inflight.empty())
+            continue;
+        // Only the worker can move the update on: sleep until it posts or a frame's time has passed,
+        // rather than spinning through empty frames.
+        engine::MainThreadDispatcher::Instance().WaitForPost(frameTime);
+        co_await engine::EndOfFrame{};
     }
     co_await engine::EndOfFrame{};
     m_Message = "更新完成!!";
@@ -421,11 +486,12 @@ engine::Task GameManager::OnUpdateResource()
     StartPipelineTask(OnResourceInited());
 }
 
-void GameManager::BeginDownload(const std::string& url, const std::string& file, const std::string& digest)
+void GameManager::BeginDownload(const std::string& url, const std::string& file, const std::string& digest,
+                                const std::string& root)
 {
     ThreadEvent ev;
     ev.Key = NotiConst::UPDATE_DOWNLOAD;
-    ev.evParams = {url, file, digest};
+    ev.evParams = {url, file, digest, root};
     auto* worker = dynamic_cast<ThreadManager*>(GetThreadManager());
     if (!worker)
     {

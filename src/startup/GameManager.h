@@ -10,6 +10,7 @@
 
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine
@@ -43,7 +44,13 @@ public:
     engine::Task OnResourceReload();
     void OnInitialize();
 
-    void BeginDownload(const std::string& url, const std::string& file, const std::string& digest = {});
+    // `root` is the folder the file must stay in (the data folder).
+    void BeginDownload(const std::string& url, const std::string& file, const std::string& digest = {},
+                       const std::string& root = {});
+    // Files the update fetches at once.
+    static constexpr size_t DOWNLOADS_AT_ONCE = 4;
+    // A listed path as a URL path: each segment percent-encoded, "/" kept.
+    static std::string PercentEncodePath(std::string_view path);
     bool IsDownOK(const std::string& file) const;
     void OnThreadCompleted(const NotiData& data);
     void OnUpdateFailed(const std::string& file);

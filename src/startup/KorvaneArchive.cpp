@@ -1,13 +1,11 @@
 #include "startup/KorvaneArchive.h"
 
+#include "engine/content/ConfinedFolder.h"
+#include "engine/content/ContentStream.h"
 #include "engine/core/Error.h"
 
-#include <cerrno>
+#include <algorithm>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace Tessary
 {
@@ -22,76 +20,76 @@ uint32_t Le32(const uint8_t* p)
 
 } // namespace
 
-KorvaneArchive::KorvaneArchive(const uint8_t* data, size_t size) : m_Data(data), m_Size(size) {}
+KorvaneArchive::KorvaneArchive(const uint8_t* data, size_t size) : m_Data(data), m_End(size), m_Size(size) {}
 
-KorvaneArchive::~KorvaneArchive()
+KorvaneArchive::KorvaneArchive(std::unique_ptr<engine::ContentStream> stream)
+    : m_Stream(std::move(stream)), m_Buffer(BUFFER_BYTES)
 {
-    Close();
+    m_Data = m_Buffer.data();
+    m_Size = m_Stream->Size();
+}
+
+KorvaneArchive::~KorvaneArchive() = default;
+
+std::unique_ptr<KorvaneArchive> KorvaneArchive::Open(std::string_view url)
+{
+    std::unique_ptr<engine::ContentStream> stream;
+    try
+    {
+        stream = engine::ContentStream::Open(url);
+    }
+    catch (const engine::Error& e)
+    {
+        throw engine::Error(std::string("cannot open the archive: ") + e.what());
+    }
+    return std::unique_ptr<KorvaneArchive>(new KorvaneArchive(std::move(stream)));
 }
 
 std::unique_ptr<KorvaneArchive> KorvaneArchive::OpenFile(const std::string& path)
 {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        throw engine::Error("cannot open the archive " + path + ": " + std::strerror(errno));
-    struct stat st
-    {
-    };
-    if (::fstat(fd, &st) != 0)
-    {
-        int e = errno;
-        ::close(fd);
-        throw engine::Error("cannot read the archive " + path + ": " + std::strerror(e));
-    }
-    std::unique_ptr<KorvaneArchive> archive(new KorvaneArchive());
-    if (st.st_size > 0)
-    {
-        void* map = ::mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-        if (map == MAP_FAILED)
-        {
-            int e = errno;
-            ::close(fd);
-            throw engine::Error("cannot map the archive " + path + ": " + std::strerror(e));
-        }
-        // Entries are visited once, front to back.
-        ::madvise(map, size_t(st.st_size), MADV_SEQUENTIAL);
-        archive->m_Map = map;
-        archive->m_MapSize = size_t(st.st_size);
-        archive->m_Data = static_cast<const uint8_t*>(map);
-        archive->m_Size = size_t(st.st_size);
-    }
-    ::close(fd);
-    return archive;
-}
-
-std::unique_ptr<KorvaneArchive> KorvaneArchive::FromBytes(std::vector<uint8_t> bytes)
-{
-    std::unique_ptr<KorvaneArchive> archive(new KorvaneArchive());
-    archive->m_Owned = std::move(bytes);
-    archive->m_Data = archive->m_Owned.data();
-    archive->m_Size = archive->m_Owned.size();
-    return archive;
+    return Open("file://" + path);
 }
 
 void KorvaneArchive::Close()
 {
-    if (m_Map)
-        ::munmap(m_Map, m_MapSize);
-    m_Map = nullptr;
-    m_MapSize = 0;
-    m_Owned.clear();
-    m_Owned.shrink_to_fit();
+    m_Stream.reset();
+    m_Buffer.clear();
+    m_Buffer.shrink_to_fit();
     m_Data = nullptr;
-    m_Size = 0;
-    m_Pos = 0;
+    m_Begin = m_End = 0;
+    m_Size = m_Pos = m_Left = 0;
+}
+
+size_t KorvaneArchive::Fill(size_t need)
+{
+    if (m_End - m_Begin >= need || !m_Stream)
+        return m_End - m_Begin;
+    std::memmove(m_Buffer.data(), m_Buffer.data() + m_Begin, m_End - m_Begin);
+    m_End -= m_Begin;
+    m_Begin = 0;
+    while (m_End < need)
+    {
+        size_t got = m_Stream->Read(m_Buffer.data() + m_End, m_Buffer.size() - m_End);
+        if (got == 0)
+            break;
+        m_End += got;
+    }
+    return m_End;
+}
+
+const uint8_t* KorvaneArchive::Take(size_t n)
+{
+    const uint8_t* p = m_Data + m_Begin;
+    m_Begin += n;
+    m_Pos += n;
+    return p;
 }
 
 int KorvaneArchive::ReadCount()
 {
-    if (m_Size - m_Pos < 4)
+    if (Fill(4) < 4)
         throw engine::Error("archive is truncated: no entry count");
-    int32_t count = int32_t(Le32(m_Data + m_Pos));
-    m_Pos += 4;
+    int32_t count = int32_t(Le32(Take(4)));
     if (count < 0)
         throw engine::Error("archive is malformed: negative entry count " + std::to_string(count));
     return count;
@@ -99,57 +97,56 @@ int KorvaneArchive::ReadCount()
 
 KorvaneArchive::Entry KorvaneArchive::ReadEntry()
 {
+    while (!ReadData().empty())
+    {
+    }
     Entry e;
-    if (m_Size - m_Pos < 2)
+    if (Fill(2) < 2)
         throw engine::Error("archive is truncated at byte " + std::to_string(m_Pos) + ": no name length");
-    size_t nameLen = size_t(m_Data[m_Pos]) | size_t(m_Data[m_Pos + 1]) << 8;
-    m_Pos += 2;
-    if (m_Size - m_Pos < nameLen)
+    const uint8_t* n = Take(2);
+    size_t nameLen = size_t(n[0]) | size_t(n[1]) << 8;
+    if (Fill(nameLen) < nameLen)
         throw engine::Error("archive is truncated at byte " + std::to_string(m_Pos) +
                             ": name runs past the end");
-    e.name = std::string_view(reinterpret_cast<const char*>(m_Data + m_Pos), nameLen);
-    m_Pos += nameLen;
+    e.name.assign(reinterpret_cast<const char*>(Take(nameLen)), nameLen);
     if (!IsSafeName(e.name))
-        throw engine::Error("archive entry name leaves the data folder or is not a plain path: \"" +
-                            std::string(e.name) + "\"");
-    if (m_Size - m_Pos < 4)
-        throw engine::Error("archive is truncated at entry \"" + std::string(e.name) + "\": no data length");
-    int32_t len = int32_t(Le32(m_Data + m_Pos));
-    m_Pos += 4;
+        throw engine::Error("archive entry name leaves the data folder or is not a plain path: \"" + e.name +
+                            "\"");
+    if (Fill(4) < 4)
+        throw engine::Error("archive is truncated at entry \"" + e.name + "\": no data length");
+    int32_t len = int32_t(Le32(Take(4)));
     if (len < 0)
-        throw engine::Error("archive is malformed at entry \"" + std::string(e.name) +
-                            "\": negative length " + std::to_string(len));
-    if (m_Size - m_Pos < size_t(len))
-        throw engine::Error("archive is truncated at entry \"" + std::string(e.name) +
-                            "\": " + std::to_string(len) + " bytes announced, " +
-                            std::to_string(m_Size - m_Pos) + " left");
-    e.data = m_Data + m_Pos;
-    e.size = size_t(len);
-    m_Pos += size_t(len);
+        throw engine::Error("archive is malformed at entry \"" + e.name + "\": negative length " +
+                            std::to_string(len));
+    // The declared size says at once whether the data is there; nothing is written for an entry that
+    // cannot be whole.
+    if (m_Size - m_Pos < uint64_t(len))
+        throw engine::Error("archive is truncated at entry \"" + e.name + "\": " + std::to_string(len) +
+                            " bytes announced, " + std::to_string(m_Size - m_Pos) + " left");
+    e.size = uint64_t(len);
+    m_Left = e.size;
+    m_Current = e.name;
     return e;
+}
+
+std::span<const uint8_t> KorvaneArchive::ReadData()
+{
+    if (m_Left == 0)
+        return {};
+    size_t have = m_End - m_Begin;
+    if (have == 0)
+        have = Fill(size_t(std::min<uint64_t>(m_Left, BUFFER_BYTES)));
+    if (have == 0)
+        throw engine::Error("archive is truncated at entry \"" + m_Current + "\": it ends " +
+                            std::to_string(m_Left) + " bytes early");
+    size_t n = size_t(std::min<uint64_t>(m_Left, have));
+    m_Left -= n;
+    return {Take(n), n};
 }
 
 bool KorvaneArchive::IsSafeName(std::string_view name)
 {
-    if (name.empty() || name.front() == '/')
-        return false;
-    if (name.size() >= 2 && name[1] == ':')
-        return false;
-    size_t start = 0;
-    while (start <= name.size())
-    {
-        size_t end = name.find('/', start);
-        if (end == std::string_view::npos)
-            end = name.size();
-        std::string_view part = name.substr(start, end - start);
-        if (part.empty() || part == "." || part == "..")
-            return false;
-        for (char c : part)
-            if (c == '\\' || c == '\0')
-                return false;
-        start = end + 1;
-    }
-    return true;
+    return engine::ConfinedFolder::IsPlainRelative(name);
 }
 
 } // namespace Tessary

@@ -41,7 +41,8 @@ protected:
     Result Run(const std::string& args)
     {
         auto out = m_Dir / "out.txt", err = m_Dir / "err.txt";
-        std::string command = std::string(TESSARY_EXE) + " " + args + " >" + out.string() + " 2>" + err.string();
+        std::string command =
+            std::string(TESSARY_EXE) + " " + args + " >" + out.string() + " 2>" + err.string();
         int raw = std::system(command.c_str());
         Result r;
         r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;

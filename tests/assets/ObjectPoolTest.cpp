@@ -33,8 +33,9 @@ TEST(ObjectPool, ADoubleReleaseIsLoggedOnceAndKeptTwice)
     pool.Release(&a);
     EXPECT_FALSE(w.log().ContainsText("already released"));
     pool.Release(&a);
-    EXPECT_TRUE(w.log().Contains(engine::LogLevel::Error,
-                                 "Internal error. Trying to destroy object that is already released to pool."));
+    EXPECT_TRUE(
+        w.log().Contains(engine::LogLevel::Error,
+                         "Internal error. Trying to destroy object that is already released to pool."));
     EXPECT_EQ(pool.countInactive(), 2);
     EXPECT_EQ(pool.Get(), &a);
     EXPECT_EQ(pool.Get(), &a);

@@ -23,11 +23,13 @@ std::map<std::string, std::vector<uint8_t>> ReadSingleFile(const std::vector<uin
 {
     std::map<std::string, std::vector<uint8_t>> entries;
     size_t at = 0;
-    auto need = [&](size_t n) {
+    auto need = [&](size_t n)
+    {
         if (at + n > bytes.size())
             throw std::runtime_error("data.korvane is truncated");
     };
-    auto int32 = [&] {
+    auto int32 = [&]
+    {
         need(4);
         int32_t v;
         std::memcpy(&v, bytes.data() + at, 4);
@@ -92,7 +94,8 @@ TEST(Packer, ATreeWithOnlyMainLuaIsACompleteGame)
     auto stamp = ReadBytes(dir / "out/StreamingAssets/fileInfoMD5.korvaneinfo");
     EXPECT_EQ(std::string(stamp.begin(), stamp.end()), Md5(archive));
 
-    std::unique_ptr<engine::AssetBundle> lua = engine::AssetBundle::ReadFromMemory(content.at("lua.quenta3d"), "lua");
+    std::unique_ptr<engine::AssetBundle> lua =
+        engine::AssetBundle::ReadFromMemory(content.at("lua.quenta3d"), "lua");
     auto* main = dynamic_cast<engine::TextAsset*>(lua->LoadAsset("Main.lua.bytes"));
     ASSERT_NE(main, nullptr);
     EXPECT_EQ(main->text(), "function main() end");
@@ -102,7 +105,8 @@ TEST(Packer, ATreeWithOnlyMainLuaIsACompleteGame)
     std::string sceneText(scene.begin(), scene.end());
     EXPECT_NE(sceneText.find("\"GameManager\""), std::string::npos);
     EXPECT_NE(sceneText.find("\"Main\""), std::string::npos);
-    auto builtin = engine::AssetBundle::ReadFromMemory(ReadBytes(dir / "out/Resources/builtin.quenta3d"), "builtin");
+    auto builtin =
+        engine::AssetBundle::ReadFromMemory(ReadBytes(dir / "out/Resources/builtin.quenta3d"), "builtin");
     EXPECT_NE(dynamic_cast<engine::Template*>(builtin->LoadAsset("PanelLoading")), nullptr);
 
     auto list = ReadBytes(dir / "out/server/files.txt");
@@ -148,10 +152,13 @@ TEST(Packer, PackingTwiceGivesTheSameBytesOnEveryPlatform)
         {
             EXPECT_TRUE(first.count("game.apk"));
             EXPECT_TRUE(first.count("game.server/files.txt"));
-            auto stamp = engine::UrlRead::ReadNow("jar:file://" + a + "/game.apk!/assets/fileInfoMD5.korvaneinfo");
+            auto stamp =
+                engine::UrlRead::ReadNow("jar:file://" + a + "/game.apk!/assets/fileInfoMD5.korvaneinfo");
             auto archive = engine::UrlRead::ReadNow("jar:file://" + a + "/game.apk!/assets/data.korvane");
             EXPECT_EQ(stamp->text(), Md5(archive->bytes()));
-            EXPECT_EQ(engine::UrlRead::ReadNow("jar:file://" + a + "/game.apk!/assets/patch_info.json")->error(), "");
+            EXPECT_EQ(
+                engine::UrlRead::ReadNow("jar:file://" + a + "/game.apk!/assets/patch_info.json")->error(),
+                "");
         }
     }
 }
@@ -170,17 +177,21 @@ TEST(Packer, PackedBundlesLoadWithTheirDependenciesOnceUnpacked)
     rm->Initialize("PublishAssets");
     app.Step(3);
     ASSERT_NE(rm->Manifest(), nullptr);
-    EXPECT_EQ(rm->Manifest()->GetAllDependencies("heroes.quenta3d"), std::vector<std::string>{"common.quenta3d"});
+    EXPECT_EQ(rm->Manifest()->GetAllDependencies("heroes.quenta3d"),
+              std::vector<std::string>{"common.quenta3d"});
     std::vector<std::string> got;
-    rm->LoadPrefab("Heroes.quenta3d", "Knight", [&](const std::vector<engine::Object*>& objects) {
-        for (auto* o : objects)
-            got.push_back(o ? o->GetName() : "-");
-    });
+    rm->LoadPrefab("Heroes.quenta3d", "Knight",
+                   [&](const std::vector<engine::Object*>& objects)
+                   {
+                       for (auto* o : objects)
+                           got.push_back(o ? o->GetName() : "-");
+                   });
     app.Step(10);
     EXPECT_EQ(got, std::vector<std::string>{"Knight"});
     EXPECT_TRUE(rm->IsLoaded("common.quenta3d"));
 
-    auto builtin = engine::AssetBundle::ReadFromMemory(ReadBytes(app.dir / "app/Resources/builtin.quenta3d"), "b");
+    auto builtin =
+        engine::AssetBundle::ReadFromMemory(ReadBytes(app.dir / "app/Resources/builtin.quenta3d"), "b");
     auto* panel = dynamic_cast<engine::Template*>(builtin->LoadAsset("PanelLoading"));
     ASSERT_NE(panel, nullptr) << "the source's own panel is kept";
     EXPECT_EQ(panel->ObjectCount(), 1u);
@@ -198,14 +209,22 @@ TEST(Packer, BadSourcesAreRefusedWithAReason)
     const Case cases[] = {
         {"no Main.lua", {{"lua/Other.lua", ""}}, "desktop", "lua/Main.lua"},
         {"unknown platform", {{"lua/Main.lua", ""}}, "windows", "unknown platform"},
-        {"unknown dependency", {{"lua/Main.lua", ""}, {"bundles/a/dependencies.txt", "zz"}}, "desktop", "zz.quenta3d"},
+        {"unknown dependency",
+         {{"lua/Main.lua", ""}, {"bundles/a/dependencies.txt", "zz"}},
+         "desktop",
+         "zz.quenta3d"},
         {"cycle",
          {{"lua/Main.lua", ""}, {"bundles/a/dependencies.txt", "b"}, {"bundles/b/dependencies.txt", "a"}},
          "desktop",
          "cycle"},
-        {"bad patch description", {{"lua/Main.lua", ""}, {"patch_info.json", "{B_ID"}}, "desktop", "patch_info.json"},
+        {"bad patch description",
+         {{"lua/Main.lua", ""}, {"patch_info.json", "{B_ID"}},
+         "desktop",
+         "patch_info.json"},
         {"two assets of one name",
-         {{"lua/Main.lua", ""}, {"bundles/a/x/Hero.prefab.json", "{}"}, {"bundles/a/y/hero.prefab.json", "{}"}},
+         {{"lua/Main.lua", ""},
+          {"bundles/a/x/Hero.prefab.json", "{}"},
+          {"bundles/a/y/hero.prefab.json", "{}"}},
          "desktop",
          "two assets"},
     };
@@ -235,8 +254,8 @@ TEST(Packer, ASigningKeyFileSignsTheServersFilesList)
     ASSERT_EQ(PackCommand(options), 0);
     auto list = ReadBytes(dir / "out/server/files.txt");
     auto signature = ReadBytes(dir / "out/server/files.txt.sig");
-    EXPECT_TRUE(Tessary::FilesListSignature::Verify(std::string(list.begin(), list.end()),
-                                                    std::string(signature.begin(), signature.end()), publicKey));
+    EXPECT_TRUE(Tessary::FilesListSignature::Verify(
+        std::string(list.begin(), list.end()), std::string(signature.begin(), signature.end()), publicKey));
 
     // A key that is not one fails the pack with a reason, without writing a signature.
     WriteBytes(dir / "bad.txt", Bytes("not a key"));

@@ -1,8 +1,8 @@
-#include "assets/AssetsTestSupport.h"
 #include "assets/ResourceManager.h"
+#include "assets/AssetsTestSupport.h"
+#include "engine/content/BuiltinResources.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/serial/Template.h"
-#include "engine/content/BuiltinResources.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,8 @@ struct ResourceManagerTest : ::testing::Test
     // A callback that records its tag and the names of what it got ("-" for nothing).
     ResourceManager::HostCallback Record(std::string tag)
     {
-        return [this, tag](const std::vector<engine::Object*>& objects) {
+        return [this, tag](const std::vector<engine::Object*>& objects)
+        {
             std::string line = tag + ":";
             for (auto* o : objects)
                 line += (o ? o->GetName() : std::string("-")) + ",";
@@ -138,9 +139,15 @@ void ExpectOneReadEach(ResourceManagerTest& t, bool dependencyFirst)
     EXPECT_FALSE(t.app.world.log().Contains(engine::LogLevel::Error, "OnLoadAsset"));
 }
 
-TEST_F(ResourceManagerTest, ADirectRequestWaitsForTheDependencyReadUnderWay) { ExpectOneReadEach(*this, false); }
+TEST_F(ResourceManagerTest, ADirectRequestWaitsForTheDependencyReadUnderWay)
+{
+    ExpectOneReadEach(*this, false);
+}
 
-TEST_F(ResourceManagerTest, ADependentWaitsForTheDirectReadUnderWay) { ExpectOneReadEach(*this, true); }
+TEST_F(ResourceManagerTest, ADependentWaitsForTheDirectReadUnderWay)
+{
+    ExpectOneReadEach(*this, true);
+}
 
 TEST_F(ResourceManagerTest, UnreadableBundlesDropTheirRequestsWithTheFileNamed)
 {
@@ -151,7 +158,8 @@ TEST_F(ResourceManagerTest, UnreadableBundlesDropTheirRequestsWithTheFileNamed)
         SCOPED_TRACE(name);
         rm->LoadPrefab(name, "X", Record(name));
         app.Step(3);
-        EXPECT_TRUE(app.world.log().Contains(engine::LogLevel::Error, std::string("OnLoadAsset--->>>") + name));
+        EXPECT_TRUE(
+            app.world.log().Contains(engine::LogLevel::Error, std::string("OnLoadAsset--->>>") + name));
         EXPECT_TRUE(app.world.log().Contains(engine::LogLevel::Error, app.Streaming(name)));
         EXPECT_FALSE(rm->IsLoading(name));
         // The name is free again: a later request starts a new read instead of waiting forever.

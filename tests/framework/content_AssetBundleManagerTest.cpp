@@ -1,4 +1,5 @@
 #include "engine/content/AssetBundle.h"
+#include "engine/content/AssetBundleBuilder.h"
 #include "engine/content/AssetBundleManifest.h"
 #include "engine/content/ContentTestSupport.h"
 #include "engine/platform/Platform.h"
@@ -96,6 +97,22 @@ TEST_F(AssetBundleManagerTest, UnloadReleasesOneReferenceAtATime)
     EXPECT_EQ(manager->AssetBundleManifestObject(), nullptr);
     EXPECT_TRUE(engine::AssetBundle::AllLoaded().empty());
     manager->Unload("PublishAssets"); // nothing left: no effect
+}
+
+TEST_F(AssetBundleManagerTest, BundleNamesThatLeaveTheContentFolderAreNeverRead)
+{
+    // A bundle planted outside both content folders, under a name a manifest could list.
+    WriteBytes(dir / "secret.quenta3d", engine::AssetBundleBuilder("secret").Build());
+    for (const std::string name :
+         {"../secret.quenta3d", "../../secret.quenta3d", "/etc/passwd", "a/../../secret.quenta3d"})
+    {
+        auto op = manager->LoadAssetAsync(name, "x", nullptr);
+        w.Step(2);
+        EXPECT_TRUE(op->IsDone()) << name;
+        EXPECT_TRUE(w.log().Contains(engine::LogLevel::Error, "not a plain path inside the content folder"))
+            << name;
+    }
+    EXPECT_TRUE(engine::AssetBundle::AllLoaded().empty());
 }
 
 } // namespace

@@ -52,13 +52,13 @@ TEST(AppView, PanelShowsTextsAndNumbersUntilLoadingEnd)
     engine::SceneObject* panel = s.view->panel.Get();
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->GetName(), "PanelLoading");
-    EXPECT_EQ(panel->transform()->parent(), canvas->transform());
+    EXPECT_EQ(panel->GetTransform()->parent(), canvas->GetTransform());
     ASSERT_NE(s.view->text.Get(), nullptr);
     ASSERT_NE(s.view->progress.Get(), nullptr);
 
     s.Send("LoadingStart", std::string("again"));
     EXPECT_EQ(s.view->panel.Get(), panel);
-    EXPECT_EQ(canvas->transform()->childCount(), 1);
+    EXPECT_EQ(canvas->GetTransform()->childCount(), 1);
 
     s.Send("LoadingProgress", NotiConst::MsgProgress{"正在解压:(48%)", 0.48f});
     EXPECT_EQ(s.view->text.Get()->GetText(), "正在解压:(48%)");
@@ -84,7 +84,7 @@ TEST(AppView, WithoutACanvasThePanelIsAtTheTop)
     LoadingScreen s;
     s.Send("LoadingStart", std::string("x"));
     ASSERT_NE(s.view->panel.Get(), nullptr);
-    EXPECT_EQ(s.view->panel.Get()->transform()->parent(), nullptr);
+    EXPECT_EQ(s.view->panel.Get()->GetTransform()->parent(), nullptr);
 }
 
 } // namespace Tessary::testing

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace Tessary::testing
 {
@@ -154,6 +155,55 @@ TEST(Extraction, AFileThatCannotBeWrittenStopsTheExtraction)
     EXPECT_FALSE(gm->FailureText().empty());
     EXPECT_FALSE(std::filesystem::exists(app.Data("fileInfoMD5.korvaneinfo")));
     EXPECT_FALSE(AnyTempLeft(app.Data()));
+}
+
+TEST(Extraction, ALinkPlantedInTheDataFolderIsNeverWrittenThrough)
+{
+    StartupApp app;
+    const std::filesystem::path outside = app.dir / "outside";
+    std::filesystem::create_directories(outside);
+    std::filesystem::create_directories(app.Data());
+    std::filesystem::create_symlink(outside, app.Data("game"));
+    app.Package({{"a.txt", "x"}, {"game/1/config", "planted"}}, "s");
+    GameManager* gm = Start(app);
+    EXPECT_TRUE(app.world.log().Contains(engine::LogLevel::Error, "refusing to write through the link"));
+    EXPECT_EQ(gm->FailureText().rfind(GameManager::EXTRACT_FAILED, 0), 0u);
+    EXPECT_TRUE(std::filesystem::is_empty(outside));
+    EXPECT_FALSE(std::filesystem::exists(app.Data("fileInfoMD5.korvaneinfo")));
+}
+
+TEST(Extraction, WithoutAPackagedStampTheContentIsUnpackedOnEveryStart)
+{
+    // An empty saved stamp used to match a missing packaged one, so a new package was never unpacked.
+    for (bool packagedFile : {false, true})
+        for (const char* saved : {static_cast<const char*>(nullptr), "", "old"})
+        {
+            StartupApp app;
+            app.Package({{"a.txt", "packaged"}}, "");
+            if (!packagedFile)
+                std::filesystem::remove(app.Streaming("fileInfoMD5.korvaneinfo"));
+            if (saved)
+                WriteBytes(app.Data("fileInfoMD5.korvaneinfo"), Bytes(saved));
+            WriteBytes(app.Data("a.txt"), Bytes("local"));
+            GameManager* gm = Start(app);
+            const std::string what = std::string(packagedFile ? "empty stamp" : "no stamp") + ", saved " +
+                                     (saved ? "\"" + std::string(saved) + "\"" : "none");
+            EXPECT_EQ(ReadText(app.Data("a.txt")), "packaged") << what;
+            EXPECT_FALSE(std::filesystem::exists(app.Data("fileInfoMD5.korvaneinfo"))) << what;
+            EXPECT_TRUE(app.world.log().Contains(engine::LogLevel::Warning, "unpacked on every start"))
+                << what;
+            EXPECT_EQ(gm->FailureText(), "") << what;
+        }
+}
+
+TEST(Extraction, AnArchiveThatIsNotARegularFileIsRefusedWithoutBlocking)
+{
+    StartupApp app;
+    WriteBytes(app.Streaming("fileInfoMD5.korvaneinfo"), Bytes("s"));
+    ASSERT_EQ(::mkfifo(app.Streaming("data.korvane").c_str(), 0644), 0);
+    GameManager* gm = Start(app);
+    EXPECT_TRUE(app.world.log().Contains(engine::LogLevel::Error, "not a regular file"));
+    EXPECT_EQ(gm->FailureText().rfind(GameManager::EXTRACT_FAILED, 0), 0u);
 }
 
 } // namespace Tessary::testing

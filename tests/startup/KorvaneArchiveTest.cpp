@@ -11,6 +11,15 @@ namespace Tessary::testing
 namespace
 {
 
+// The current entry's data, all its pieces.
+std::string Data(KorvaneArchive& a)
+{
+    std::string data;
+    for (auto piece = a.ReadData(); !piece.empty(); piece = a.ReadData())
+        data.append(reinterpret_cast<const char*>(piece.data()), piece.size());
+    return data;
+}
+
 // Reads every entry; the error text, or empty when the archive is whole.
 std::string ReadAll(const std::vector<uint8_t>& bytes, std::vector<std::string>* names = nullptr)
 {
@@ -22,8 +31,7 @@ std::string ReadAll(const std::vector<uint8_t>& bytes, std::vector<std::string>*
         {
             auto e = a.ReadEntry();
             if (names)
-                names->push_back(std::string(e.name) + "=" +
-                                 std::string(reinterpret_cast<const char*>(e.data), e.size));
+                names->push_back(e.name + "=" + Data(a));
         }
     }
     catch (const engine::Error& e)
@@ -35,21 +43,41 @@ std::string ReadAll(const std::vector<uint8_t>& bytes, std::vector<std::string>*
 
 } // namespace
 
-TEST(KorvaneArchive, ReadsEntriesInOrderFromAMappedFile)
+TEST(KorvaneArchive, StreamsEntriesInOrderFromAFileInBoundedPieces)
 {
     TempFolder dir;
-    WriteBytes(dir / "data.korvane",
-               Korvane({{"a.txt", "alpha"}, {"x/y/z.bin", std::string("\0\1\2", 3)}, {"e", ""}}));
+    // One entry larger than the buffer, so its data comes in several pieces.
+    std::string big(KorvaneArchive::BUFFER_BYTES * 2 + 123, '\0');
+    for (size_t i = 0; i < big.size(); ++i)
+        big[i] = char(i * 7 + i / 4096);
+    WriteBytes(dir / "data.korvane", Korvane({{"a.txt", "alpha"},
+                                              {"x/y/z.bin", std::string("\0\1\2", 3)},
+                                              {"e", ""},
+                                              {"big", big},
+                                              {"after", "tail"}}));
     auto archive = KorvaneArchive::OpenFile(dir / "data.korvane");
-    ASSERT_EQ(archive->ReadCount(), 3);
+    ASSERT_EQ(archive->ReadCount(), 5);
     auto a = archive->ReadEntry();
     EXPECT_EQ(a.name, "a.txt");
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(a.data), a.size), "alpha");
+    EXPECT_EQ(Data(*archive), "alpha");
     auto b = archive->ReadEntry();
     EXPECT_EQ(b.name, "x/y/z.bin");
-    EXPECT_EQ(b.size, 3u);
+    EXPECT_EQ(b.size, 3u); // its data is passed over by the next ReadEntry
     auto c = archive->ReadEntry();
     EXPECT_EQ(c.size, 0u);
+    EXPECT_TRUE(archive->ReadData().empty());
+    EXPECT_EQ(archive->ReadEntry().size, big.size());
+    size_t pieces = 0;
+    std::string got;
+    for (auto piece = archive->ReadData(); !piece.empty(); piece = archive->ReadData(), ++pieces)
+    {
+        EXPECT_LE(piece.size(), KorvaneArchive::BUFFER_BYTES);
+        got.append(reinterpret_cast<const char*>(piece.data()), piece.size());
+    }
+    EXPECT_EQ(got, big);
+    EXPECT_GE(pieces, 3u);
+    EXPECT_EQ(archive->ReadEntry().name, "after");
+    EXPECT_EQ(Data(*archive), "tail");
     EXPECT_EQ(archive->Offset(), archive->Size());
     EXPECT_THROW(KorvaneArchive::OpenFile(dir / "missing"), engine::Error);
 }

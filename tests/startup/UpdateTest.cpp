@@ -28,12 +28,18 @@ namespace
 {
 
 // A raw loopback server for the faults nginx does not make on its own: "files.txt" is served
-// whole; any other request gets a 200 that promises 100 bytes, sends 10 and then closes the
-// connection (truncated) or keeps it open without sending more (stalled).
+// whole; any other request gets one of the faults below.
 class FaultyServer
 {
 public:
-    FaultyServer(std::string list, bool stall) : m_List(std::move(list)), m_Stall(stall)
+    enum class Fault
+    {
+        Truncated, // a 200 that promises 100 bytes, sends 10 and closes the connection
+        Stalled,   // the same, but the connection stays open with nothing more sent
+        Endless,   // a body without a length that never ends
+        Trickle,   // one byte now and then, never quite stalled
+    };
+    FaultyServer(std::string list, Fault fault) : m_List(std::move(list)), m_Fault(fault)
     {
         m_Socket = socket(AF_INET, SOCK_STREAM, 0);
         int one = 1;
@@ -58,6 +64,8 @@ public:
             close(c);
     }
     std::string Url() const { return "http://127.0.0.1:" + std::to_string(m_Port) + "/"; }
+    // Body bytes sent for the faulty file.
+    uint64_t Sent() const { return m_Sent; }
 
 private:
     void Serve()
@@ -70,24 +78,58 @@ private:
             char buf[4096];
             ssize_t n = recv(c, buf, sizeof buf, 0);
             std::string request(buf, n > 0 ? size_t(n) : 0);
-            std::string reply;
             if (request.rfind("GET /files.txt", 0) == 0)
-                reply = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(m_List.size()) +
-                        "\r\nConnection: close\r\n\r\n" + m_List;
-            else
-                reply = "HTTP/1.1 200 OK\r\nContent-Length: 100\r\nConnection: close\r\n\r\n0123456789";
-            send(c, reply.data(), reply.size(), MSG_NOSIGNAL);
-            if (m_Stall && request.rfind("GET /files.txt", 0) != 0)
-                m_Held.push_back(c);
-            else
+            {
+                std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(m_List.size()) +
+                                    "\r\nConnection: close\r\n\r\n" + m_List;
+                send(c, reply.data(), reply.size(), MSG_NOSIGNAL);
                 close(c);
+                continue;
+            }
+            switch (m_Fault)
+            {
+            case Fault::Truncated:
+            case Fault::Stalled:
+            {
+                std::string reply =
+                    "HTTP/1.1 200 OK\r\nContent-Length: 100\r\nConnection: close\r\n\r\n0123456789";
+                send(c, reply.data(), reply.size(), MSG_NOSIGNAL);
+                if (m_Fault == Fault::Stalled)
+                    m_Held.push_back(c);
+                else
+                    close(c);
+                break;
+            }
+            case Fault::Endless:
+            case Fault::Trickle:
+            {
+                std::string head =
+                    m_Fault == Fault::Endless
+                        ? "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n"
+                        : "HTTP/1.1 200 OK\r\nContent-Length: 1000000\r\nConnection: close\r\n\r\n";
+                send(c, head.data(), head.size(), MSG_NOSIGNAL);
+                std::vector<char> zeros(m_Fault == Fault::Endless ? 65536 : 1, 0);
+                // Bounded, so a client that never gives up cannot keep the test running.
+                for (int i = 0; i < 20000 && !m_Stop; ++i)
+                {
+                    if (send(c, zeros.data(), zeros.size(), MSG_NOSIGNAL) <= 0)
+                        break;
+                    m_Sent += zeros.size();
+                    if (m_Fault == Fault::Trickle)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                }
+                close(c);
+                break;
+            }
+            }
         }
     }
     std::string m_List;
-    bool m_Stall;
+    Fault m_Fault;
     int m_Socket = -1;
     int m_Port = 0;
     std::atomic<bool> m_Stop{false};
+    std::atomic<uint64_t> m_Sent{0};
     std::vector<int> m_Held;
     std::thread m_Thread;
 };
@@ -283,21 +325,83 @@ TEST(Update, AServerThatIsDownFailsWithoutAName)
     EXPECT_FALSE(run.gm->ScriptsStarted());
 }
 
-TEST(Update, TruncatedAndStalledBodiesFail)
+TEST(Update, TruncatedStalledEndlessAndTricklingBodiesFail)
 {
-    for (bool stall : {false, true})
+    using Fault = FaultyServer::Fault;
+    struct Case
     {
-        FaultyServer server("t.txt|" + MD5Encrypt::md5("whatever") + "\n", stall);
-        UpdateRun run(server.Url(), {"UpdateStallSeconds=1"});
+        Fault fault;
+        std::vector<std::string> settings;
+        const char* log;
+    };
+    const Case cases[] = {
+        {Fault::Truncated, {"UpdateStallSeconds=1"}, "t.txt"},
+        {Fault::Stalled, {"UpdateStallSeconds=1"}, "t.txt"},
+        {Fault::Endless, {"UpdateMaxFileBytes=1000000"}, "larger than 1000000 bytes"},
+        {Fault::Trickle, {"UpdateStallSeconds=1", "UpdateMinBytesPerSecond=100"}, "t.txt"},
+    };
+    for (const Case& c : cases)
+    {
+        const int which = int(c.fault);
+        FaultyServer server("t.txt|" + MD5Encrypt::md5("whatever") + "\n", c.fault);
+        UpdateRun run(server.Url(), c.settings);
         auto begin = std::chrono::steady_clock::now();
         run.Run(15);
         double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-        ASSERT_FALSE(run.Texts().empty()) << stall;
-        EXPECT_EQ(run.Texts().back(), std::string(GameManager::UPDATE_FAILED) + "t.txt") << stall;
-        EXPECT_FALSE(std::filesystem::exists(run.app.Data("t.txt")));
-        EXPECT_FALSE(AnyTempLeft(run.app.Data()));
-        EXPECT_LT(took, 8.0) << "the stall limit was not applied";
+        ASSERT_FALSE(run.Texts().empty()) << which;
+        EXPECT_EQ(run.Texts().back(), std::string(GameManager::UPDATE_FAILED) + "t.txt") << which;
+        EXPECT_TRUE(run.app.world.log().Contains(engine::LogLevel::Error, c.log)) << which;
+        EXPECT_FALSE(std::filesystem::exists(run.app.Data("t.txt"))) << which;
+        EXPECT_FALSE(AnyTempLeft(run.app.Data())) << which;
+        EXPECT_LT(took, 8.0) << which << ": the limit was not applied";
+        if (c.fault == Fault::Endless)
+        {
+            EXPECT_LT(server.Sent(), 64u << 20) << "the transfer went on past the bound";
+        }
     }
+}
+
+TEST(Update, ALinkPlantedInTheDataFolderIsNeverWrittenThrough)
+{
+    TempFolder srv;
+    Nginx nginx(srv.path());
+    REQUIRE_NGINX(nginx);
+    WriteBytes(srv / "www/game/config", engine::testing::Bytes("served"));
+    WriteBytes(srv / "www/files.txt",
+               engine::testing::Bytes("game/config|" + MD5Encrypt::md5("served") + "\n"));
+    UpdateRun run(nginx.Url());
+    const std::filesystem::path outside = run.app.dir / "outside";
+    std::filesystem::create_directories(outside);
+    std::filesystem::create_directories(run.app.Data());
+    std::filesystem::create_symlink(outside, run.app.Data("game"));
+    run.Run();
+    ASSERT_FALSE(run.Texts().empty());
+    EXPECT_EQ(run.Texts().back(), std::string(GameManager::UPDATE_FAILED) + "game/config");
+    EXPECT_TRUE(run.app.world.log().Contains(engine::LogLevel::Error, "refusing to write through the link"));
+    EXPECT_TRUE(std::filesystem::is_empty(outside));
+}
+
+TEST(Update, NamesWithURLCharactersAreFetchedAsThemselves)
+{
+    TempFolder srv;
+    Nginx nginx(srv.path());
+    REQUIRE_NGINX(nginx);
+    const std::vector<std::string> names = {"a b.txt",  "hash#1.txt",          "q?x=1.txt",
+                                            "100%.txt", "semi;colon+plus.txt", "sub dir/é.txt"};
+    std::string list;
+    for (const std::string& name : names)
+    {
+        WriteBytes(srv / ("www/" + name), engine::testing::Bytes("body of " + name));
+        list += name + "|" + MD5Encrypt::md5("body of " + name) + "\n";
+    }
+    WriteBytes(srv / "www/files.txt", engine::testing::Bytes(list));
+    UpdateRun run(nginx.Url());
+    run.Run();
+    ASSERT_FALSE(run.Texts().empty());
+    EXPECT_EQ(run.Texts().back(), "更新完成!!") << ::testing::PrintToString(run.Texts());
+    for (const std::string& name : names)
+        EXPECT_EQ(ReadText(run.app.Data(name)), "body of " + name) << name;
+    EXPECT_EQ(GameManager::PercentEncodePath("sub dir/a#b?c%d.txt"), "sub%20dir/a%23b%3Fc%25d.txt");
 }
 
 TEST(Update, APublicKeyRequiresAValidSignature)

@@ -43,15 +43,23 @@ public:
     }
     // The first result of `return <expr>`; a failed or empty evaluation fails the test and answers
     // a default value instead of reading past the results.
-    double Number(std::string_view expr) { return First(expr, [](const auto& v) { return v.AsNumber(); }, 0.0); }
+    double Number(std::string_view expr)
+    {
+        return First(
+            expr, [](const auto& v) { return v.AsNumber(); }, 0.0);
+    }
     std::string String(std::string_view expr)
     {
-        return First(expr, [](const auto& v) { return v.AsString(); }, std::string());
+        return First(
+            expr, [](const auto& v) { return v.AsString(); }, std::string());
     }
-    bool Bool(std::string_view expr) { return First(expr, [](const auto& v) { return v.AsBool(); }, false); }
+    bool Bool(std::string_view expr)
+    {
+        return First(
+            expr, [](const auto& v) { return v.AsBool(); }, false);
+    }
 
-    template <typename Read, typename T>
-    T First(std::string_view expr, Read read, T fallback)
+    template <typename Read, typename T> T First(std::string_view expr, Read read, T fallback)
     {
         lua::Args results = Eval(expr);
         if (results.Empty())

@@ -199,7 +199,7 @@ void AnimationStateMachine::Advance(float deltaTime)
     AnimationController* c = m_Controller.Get();
     if (!c || m_State < 0 || c->states.empty())
         return;
-    SceneObject* object = sceneObject();
+    SceneObject* object = GetSceneObject();
     Handle<AnimationStateMachine> self(this);
 
     const auto& state = c->states[static_cast<size_t>(m_State)];
@@ -235,8 +235,8 @@ void AnimationStateMachine::Advance(float deltaTime)
         if (!self.Get())
             return;
     }
-    if (clip && transform())
-        clip->Sample(*transform(),
+    if (clip && GetTransform())
+        clip->Sample(*GetTransform(),
                      state.loop && length > 0.0f ? std::fmod(m_Time, length) : std::min(m_Time, length));
 
     // The first transition whose conditions hold (and whose exit time has passed) wins.

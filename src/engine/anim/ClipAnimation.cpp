@@ -54,7 +54,7 @@ bool ClipAnimation::Play(std::string_view name)
     m_States[static_cast<size_t>(i)].time = 0.0f;
     m_FirstStep = true;
     // Pose the first frame at once, so a clip started this frame shows its start.
-    if (Transform* t = transform())
+    if (Transform* t = GetTransform())
         m_States[static_cast<size_t>(i)].clip->Sample(*t, 0.0f);
     return true;
 }
@@ -122,7 +122,7 @@ void ClipAnimation::Advance(float deltaTime)
     const bool first = m_FirstStep;
     m_FirstStep = false;
     s.time += deltaTime * s.speed;
-    SceneObject* object = sceneObject();
+    SceneObject* object = GetSceneObject();
     if (c->loop && length > 0.0f)
     {
         if (object && !c->events.empty())
@@ -139,7 +139,7 @@ void ClipAnimation::Advance(float deltaTime)
                 from = start + length;
             }
         }
-        if (Transform* t = transform())
+        if (Transform* t = GetTransform())
             c->Sample(*t, std::fmod(s.time, length));
         return;
     }
@@ -150,7 +150,7 @@ void ClipAnimation::Advance(float deltaTime)
         if (!self.Get())
             return;
     }
-    if (Transform* t = transform())
+    if (Transform* t = GetTransform())
         c->Sample(*t, end);
     if (s.time >= length)
     {

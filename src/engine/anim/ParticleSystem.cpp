@@ -12,12 +12,12 @@ namespace engine
 
 template <typename F> void ParticleSystem::ForSelfAndChildren(bool withChildren, F&& f)
 {
-    if (!withChildren || !sceneObject())
+    if (!withChildren || !GetSceneObject())
     {
         f(*this);
         return;
     }
-    for (ParticleSystem* ps : InSubtree(*sceneObject(), true))
+    for (ParticleSystem* ps : InSubtree(*GetSceneObject(), true))
         f(*ps);
 }
 
@@ -91,7 +91,7 @@ void ParticleSystem::SetMaxParticles(int count)
 
 ParticleSystemRenderer* ParticleSystem::renderer() const
 {
-    return sceneObject() ? sceneObject()->GetComponent<ParticleSystemRenderer>() : nullptr;
+    return GetSceneObject() ? GetSceneObject()->GetComponent<ParticleSystemRenderer>() : nullptr;
 }
 
 void ParticleSystem::Simulate(float deltaTime)

@@ -8,7 +8,7 @@ namespace engine
 
 Bounds ParticleSystemRenderer::LocalBounds() const
 {
-    const ParticleSystem* ps = sceneObject() ? sceneObject()->GetComponent<ParticleSystem>() : nullptr;
+    const ParticleSystem* ps = GetSceneObject() ? GetSceneObject()->GetComponent<ParticleSystem>() : nullptr;
     if (!ps || ps->particleCount() == 0)
         return Bounds();
     return Bounds(Vector3(0.0f), Vector3(particleSize));

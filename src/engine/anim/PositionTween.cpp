@@ -7,7 +7,7 @@ namespace engine
 
 Vector3 PositionTween::value() const
 {
-    const Transform* t = transform();
+    const Transform* t = GetTransform();
     if (!t)
         return Vector3(0.0f);
     return worldSpace ? t->GetPosition() : t->GetLocalPosition();
@@ -15,7 +15,7 @@ Vector3 PositionTween::value() const
 
 void PositionTween::SetValue(const Vector3& v)
 {
-    if (Transform* t = transform())
+    if (Transform* t = GetTransform())
     {
         if (worldSpace)
             t->SetPosition(v);

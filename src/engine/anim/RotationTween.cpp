@@ -7,13 +7,13 @@ namespace engine
 
 Quaternion RotationTween::value() const
 {
-    const Transform* t = transform();
+    const Transform* t = GetTransform();
     return t ? t->GetLocalRotation() : Quat::Identity();
 }
 
 void RotationTween::SetValue(const Quaternion& q)
 {
-    if (Transform* t = transform())
+    if (Transform* t = GetTransform())
         t->SetLocalRotation(q);
 }
 

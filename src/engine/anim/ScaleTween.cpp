@@ -7,13 +7,13 @@ namespace engine
 
 Vector3 ScaleTween::value() const
 {
-    const Transform* t = transform();
+    const Transform* t = GetTransform();
     return t ? t->GetLocalScale() : Vector3(1.0f);
 }
 
 void ScaleTween::SetValue(const Vector3& v)
 {
-    if (Transform* t = transform())
+    if (Transform* t = GetTransform())
         t->SetLocalScale(v);
 }
 

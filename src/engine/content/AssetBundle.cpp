@@ -98,7 +98,8 @@ AssetBundle* AssetBundle::LoadFromMemory(const std::vector<uint8_t>& bytes, cons
     return result;
 }
 
-std::unique_ptr<AssetBundle> AssetBundle::ReadFromMemory(const std::vector<uint8_t>& bytes, const std::string& source)
+std::unique_ptr<AssetBundle> AssetBundle::ReadFromMemory(const std::vector<uint8_t>& bytes,
+                                                         const std::string& source)
 {
     zip_error_t error;
     zip_error_init(&error);
@@ -136,11 +137,14 @@ std::unique_ptr<AssetBundle> AssetBundle::ReadFromMemory(const std::vector<uint8
     if (!indexBytes)
         throw Error("{}: not a bundle (no {})", source, INDEX_ENTRY);
     nlohmann::json index = nlohmann::json::parse(indexBytes->begin(), indexBytes->end(), nullptr, false);
-    if (index.is_discarded() || !index.is_object() || !index.contains("assets") || !index["assets"].is_array())
+    if (index.is_discarded() || !index.is_object() || !index.contains("assets") ||
+        !index["assets"].is_array())
         throw Error("{}: the bundle's {} is not an index of assets", source, INDEX_ENTRY);
-    if (!index.contains("format") || !index["format"].is_number_integer() || index["format"].get<int64_t>() != FORMAT)
+    if (!index.contains("format") || !index["format"].is_number_integer() ||
+        index["format"].get<int64_t>() != FORMAT)
         throw Error("{}: the bundle's format is not {}", source, FORMAT);
-    std::string bundleName = index.contains("bundle") && index["bundle"].is_string() ? index["bundle"].get<std::string>() : "";
+    std::string bundleName =
+        index.contains("bundle") && index["bundle"].is_string() ? index["bundle"].get<std::string>() : "";
     if (bundleName.empty())
         throw Error("{}: the bundle's index has no name", source);
     bundle->SetName(bundleName);
@@ -199,9 +203,15 @@ Object* AssetBundle::FindLoadedAsset(std::string_view name, const reflect::Class
     return nullptr;
 }
 
-void AssetBundle::DestroyDetachedAssets() { Detached().clear(); }
+void AssetBundle::DestroyDetachedAssets()
+{
+    Detached().clear();
+}
 
-size_t AssetBundle::DetachedAssetCount() { return Detached().size(); }
+size_t AssetBundle::DetachedAssetCount()
+{
+    return Detached().size();
+}
 
 const std::vector<uint8_t>* AssetBundle::FileBytes(const std::string& file) const
 {
@@ -226,7 +236,8 @@ AssetBundle::Entry* AssetBundle::FindEntry(std::string_view name, const reflect:
     // "Main.lua.bytes" is the asset "Main.lua": the last extension may be given or not.
     size_t dot = wanted.find_last_of('.');
     std::string stem = dot == std::string::npos ? std::string() : wanted.substr(0, dot);
-    auto typeFits = [&](const Entry& e) {
+    auto typeFits = [&](const Entry& e)
+    {
         if (!type || type == reflect::ClassOf<Object>())
             return true;
         const AssetTypes::Type* t = AssetTypes::Find(e.type);
@@ -296,7 +307,8 @@ Object* AssetBundle::LoadAsset(std::string_view name, const reflect::ClassInfo* 
     return e->object.get();
 }
 
-std::shared_ptr<AssetBundleRequest> AssetBundle::LoadAssetAsync(std::string name, const reflect::ClassInfo* type)
+std::shared_ptr<AssetBundleRequest> AssetBundle::LoadAssetAsync(std::string name,
+                                                                const reflect::ClassInfo* type)
 {
     return std::make_shared<AssetBundleRequest>(this, std::move(name), type);
 }
@@ -339,7 +351,10 @@ bool AssetBundleCreateRequest::IsDone() const
     return m_Finished;
 }
 
-float AssetBundleCreateRequest::Progress() const { return m_Finished ? 1.0f : m_Read->Progress() * 0.99f; }
+float AssetBundleCreateRequest::Progress() const
+{
+    return m_Finished ? 1.0f : m_Read->Progress() * 0.99f;
+}
 
 void AssetBundleCreateRequest::Poll()
 {

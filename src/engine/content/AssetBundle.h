@@ -32,7 +32,8 @@ public:
     // naming `source` when the bytes are not a whole, intact bundle.
     static AssetBundle* LoadFromMemory(const std::vector<uint8_t>& bytes, const std::string& source);
     // The same, for a bundle its caller keeps to itself (not among the loaded bundles).
-    static std::unique_ptr<AssetBundle> ReadFromMemory(const std::vector<uint8_t>& bytes, const std::string& source);
+    static std::unique_ptr<AssetBundle> ReadFromMemory(const std::vector<uint8_t>& bytes,
+                                                       const std::string& source);
     // Reads the URL (see UrlRead) and then the bundle; the request logs an error naming the URL when
     // the bundle cannot be had.
     static std::shared_ptr<AssetBundleCreateRequest> LoadFromUrlAsync(std::string url);
@@ -54,7 +55,8 @@ public:
     // derives from it (any class when null). Null, with the reason logged, when the bundle has no
     // such asset or it is malformed.
     Object* LoadAsset(std::string_view name, const reflect::ClassInfo* type = nullptr);
-    std::shared_ptr<AssetBundleRequest> LoadAssetAsync(std::string name, const reflect::ClassInfo* type = nullptr);
+    std::shared_ptr<AssetBundleRequest> LoadAssetAsync(std::string name,
+                                                       const reflect::ClassInfo* type = nullptr);
     // Removes the bundle from the loaded ones and destroys it. With `unloadAllLoadedObjects` its
     // assets go too (handles to them answer null); otherwise they stay until DestroyDetachedAssets.
     void Unload(bool unloadAllLoadedObjects);

@@ -18,7 +18,8 @@ namespace
 {
 bool IsPlainRelative(const std::string& path)
 {
-    if (path.empty() || path.front() == '/' || path.find('\\') != std::string::npos || path.find(':') != std::string::npos)
+    if (path.empty() || path.front() == '/' || path.find('\\') != std::string::npos ||
+        path.find(':') != std::string::npos)
         return false;
     for (const std::string& part : StringUtil::Split(path, '/'))
         if (part.empty() || part == "." || part == "..")
@@ -41,7 +42,8 @@ std::vector<uint8_t> WriteZipArchive(const std::map<std::string, std::vector<uin
         zip_source_free(target);
         throw Error("cannot make an archive: {}", zip_error_strerror(&error));
     }
-    auto fail = [&](const std::string& what) {
+    auto fail = [&](const std::string& what)
+    {
         std::string why = zip_strerror(zip);
         zip_discard(zip);
         zip_source_free(target);
@@ -95,7 +97,8 @@ void AssetBundleBuilder::AddAsset(const std::string& name, const std::string& ty
     std::string file = "assets/" + path;
     for (const Asset& a : m_Assets)
         if (a.type == type && StringUtil::ToLower(a.name) == StringUtil::ToLower(name))
-            throw Error("bundle {}: two assets named {} of type {} ({} and {})", m_Name, name, type, a.file, file);
+            throw Error("bundle {}: two assets named {} of type {} ({} and {})", m_Name, name, type, a.file,
+                        file);
     m_Assets.push_back({name, type, file});
     m_Files[file] = std::move(bytes);
 }
@@ -113,9 +116,9 @@ std::vector<uint8_t> AssetBundleBuilder::Build(bool withIndex) const
     if (withIndex)
     {
         std::vector<Asset> sorted = m_Assets;
-        std::sort(sorted.begin(), sorted.end(), [](const Asset& a, const Asset& b) {
-            return std::tie(a.file, a.type, a.name) < std::tie(b.file, b.type, b.name);
-        });
+        std::sort(sorted.begin(), sorted.end(),
+                  [](const Asset& a, const Asset& b)
+                  { return std::tie(a.file, a.type, a.name) < std::tie(b.file, b.type, b.name); });
         nlohmann::ordered_json index;
         index["format"] = AssetBundle::FORMAT;
         index["bundle"] = m_Name;

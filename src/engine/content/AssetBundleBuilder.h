@@ -21,7 +21,8 @@ public:
     // already there or the path is not a plain relative path.
     void AddFile(const std::string& path, std::vector<uint8_t> bytes);
     // Adds one asset of an explicit type.
-    void AddAsset(const std::string& name, const std::string& type, const std::string& path, std::vector<uint8_t> bytes);
+    void AddAsset(const std::string& name, const std::string& type, const std::string& path,
+                  std::vector<uint8_t> bytes);
 
     // The archive; `withIndex` false leaves out the index (tests of damaged bundles).
     std::vector<uint8_t> Build(bool withIndex = true) const;

@@ -12,11 +12,7 @@ class AssetBundleLoadAssetOperation : public AssetBundleLoadOperation
 public:
     // The loaded asset when it is of class `type` (or derives from it); null otherwise or not yet.
     virtual Object* GetAsset(const reflect::ClassInfo* type) const = 0;
-    template <typename T>
-    T* GetAsset() const
-    {
-        return dynamic_cast<T*>(GetAsset(reflect::ClassOf<T>()));
-    }
+    template <typename T> T* GetAsset() const { return dynamic_cast<T*>(GetAsset(reflect::ClassOf<T>())); }
 };
 
 } // namespace engine

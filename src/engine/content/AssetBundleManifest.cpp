@@ -11,14 +11,15 @@
 namespace engine
 {
 
-std::unique_ptr<AssetBundleManifest> AssetBundleManifest::FromDirect(
-    const std::map<std::string, std::vector<std::string>>& direct)
+std::unique_ptr<AssetBundleManifest>
+AssetBundleManifest::FromDirect(const std::map<std::string, std::vector<std::string>>& direct)
 {
     auto manifest = std::make_unique<AssetBundleManifest>();
     // Depth-first with each bundle's full list made once; `onPath` finds cycles.
     std::set<std::string> onPath;
-    std::function<const std::vector<std::string>&(const std::string&)> all = [&](const std::string& name)
-        -> const std::vector<std::string>& {
+    std::function<const std::vector<std::string>&(const std::string&)> all =
+        [&](const std::string& name) -> const std::vector<std::string>&
+    {
         auto made = manifest->m_Bundles.find(name);
         if (made != manifest->m_Bundles.end())
             return made->second.all;
@@ -46,7 +47,8 @@ std::unique_ptr<AssetBundleManifest> AssetBundleManifest::FromDirect(
     return manifest;
 }
 
-std::unique_ptr<AssetBundleManifest> AssetBundleManifest::FromJson(std::string_view text, const std::string& source)
+std::unique_ptr<AssetBundleManifest> AssetBundleManifest::FromJson(std::string_view text,
+                                                                   const std::string& source)
 {
     nlohmann::json json = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
     if (json.is_discarded() || !json.is_object() || !json.contains("bundles") || !json["bundles"].is_object())

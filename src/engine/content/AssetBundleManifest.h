@@ -23,7 +23,8 @@ public:
     // bundle that is not listed, or has a dependency cycle.
     static std::unique_ptr<AssetBundleManifest> FromJson(std::string_view text, const std::string& source);
     // Builds one from direct dependencies, computing the full lists; throws on a cycle or unknown name.
-    static std::unique_ptr<AssetBundleManifest> FromDirect(const std::map<std::string, std::vector<std::string>>& direct);
+    static std::unique_ptr<AssetBundleManifest>
+    FromDirect(const std::map<std::string, std::vector<std::string>>& direct);
     std::string ToJson() const;
 
     std::vector<std::string> GetAllAssetBundles() const;

@@ -1,12 +1,12 @@
 #include "engine/content/AssetTypes.h"
 
+#include "engine/anim/AnimationClip.h"
+#include "engine/anim/AnimationController.h"
 #include "engine/content/AssetBundle.h"
 #include "engine/content/AssetBundleManifest.h"
 #include "engine/content/BundleAssetResolver.h"
 #include "engine/content/SceneAsset.h"
 #include "engine/content/TextAsset.h"
-#include "engine/anim/AnimationClip.h"
-#include "engine/anim/AnimationController.h"
 #include "engine/core/Error.h"
 #include "engine/core/StringUtil.h"
 #include "engine/reflect/Registry.h"
@@ -31,7 +31,10 @@ std::string_view Text(const AssetLoadContext& c)
     return {reinterpret_cast<const char*>(c.bytes.data()), c.bytes.size()};
 }
 
-std::unique_ptr<Object> LoadText(const AssetLoadContext& c) { return std::make_unique<TextAsset>(c.name, c.bytes); }
+std::unique_ptr<Object> LoadText(const AssetLoadContext& c)
+{
+    return std::make_unique<TextAsset>(c.name, c.bytes);
+}
 
 std::unique_ptr<Object> LoadTemplateAsset(const AssetLoadContext& c)
 {
@@ -68,11 +71,14 @@ std::unique_ptr<Object> LoadMaterialAsset(const AssetLoadContext& c)
     nlohmann::json json = nlohmann::json::parse(Text(c), nullptr, false);
     if (json.is_discarded())
         throw Error("{}: not JSON", c.source);
-    auto material = Material::FromJson(json, [&](std::string_view name) -> Texture* {
-        if (auto* t = dynamic_cast<Texture*>(c.bundle.LoadAsset(name, reflect::ClassOf<Texture>())))
-            return t;
-        return dynamic_cast<Texture*>(AssetBundle::FindLoadedAsset(name, reflect::ClassOf<Texture>()));
-    });
+    auto material = Material::FromJson(
+        json,
+        [&](std::string_view name) -> Texture*
+        {
+            if (auto* t = dynamic_cast<Texture*>(c.bundle.LoadAsset(name, reflect::ClassOf<Texture>())))
+                return t;
+            return dynamic_cast<Texture*>(AssetBundle::FindLoadedAsset(name, reflect::ClassOf<Texture>()));
+        });
     material->SetName(c.name);
     return material;
 }
@@ -97,11 +103,16 @@ std::unique_ptr<Object> LoadClipAsset(const AssetLoadContext& c)
 std::unique_ptr<Object> LoadControllerAsset(const AssetLoadContext& c)
 {
     nlohmann::json json = ParseJson(c);
-    auto controller = AnimationController::FromJson(json, [&](std::string_view name) -> AnimationClip* {
-        if (auto* clip = dynamic_cast<AnimationClip*>(c.bundle.LoadAsset(name, reflect::ClassOf<AnimationClip>())))
-            return clip;
-        return dynamic_cast<AnimationClip*>(AssetBundle::FindLoadedAsset(name, reflect::ClassOf<AnimationClip>()));
-    });
+    auto controller = AnimationController::FromJson(
+        json,
+        [&](std::string_view name) -> AnimationClip*
+        {
+            if (auto* clip =
+                    dynamic_cast<AnimationClip*>(c.bundle.LoadAsset(name, reflect::ClassOf<AnimationClip>())))
+                return clip;
+            return dynamic_cast<AnimationClip*>(
+                AssetBundle::FindLoadedAsset(name, reflect::ClassOf<AnimationClip>()));
+        });
     if (!json.is_object() || !json.contains("name"))
         controller->SetName(c.name);
     return controller;
@@ -114,7 +125,8 @@ std::unique_ptr<Object> LoadManifestAsset(const AssetLoadContext& c)
 
 std::map<std::string, AssetTypes::Type, std::less<>>& Types()
 {
-    static std::map<std::string, AssetTypes::Type, std::less<>> types = [] {
+    static std::map<std::string, AssetTypes::Type, std::less<>> types = []
+    {
         std::map<std::string, AssetTypes::Type, std::less<>> t;
         auto add = [&](const char* name, const reflect::ClassInfo* cls, AssetTypes::Loader load) {
             t[name] = AssetTypes::Type{name, cls, std::move(load)};
@@ -135,7 +147,8 @@ std::map<std::string, AssetTypes::Type, std::less<>>& Types()
 
 bool EndsWith(std::string_view text, std::string_view tail)
 {
-    return text.size() >= tail.size() && StringUtil::ToLower(std::string(text.substr(text.size() - tail.size()))) == tail;
+    return text.size() >= tail.size() &&
+           StringUtil::ToLower(std::string(text.substr(text.size() - tail.size()))) == tail;
 }
 
 } // namespace

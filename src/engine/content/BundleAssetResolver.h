@@ -14,8 +14,8 @@ class BundleAssetResolver : public AssetResolver
 public:
     // `home` is searched when the bundle name is its own; it may not be among the loaded ones yet.
     explicit BundleAssetResolver(AssetBundle* home = nullptr) : m_Home(home) {}
-    engine::Object* ResolveAsset(std::string_view bundle, std::string_view name, const reflect::ClassInfo* expected,
-                                 std::string& error) override;
+    engine::Object* ResolveAsset(std::string_view bundle, std::string_view name,
+                                 const reflect::ClassInfo* expected, std::string& error) override;
 
 private:
     AssetBundle* m_Home;

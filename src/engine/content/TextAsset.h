@@ -14,7 +14,10 @@ class TextAsset : public Object
 {
 public:
     TextAsset() = default;
-    TextAsset(std::string name, std::vector<uint8_t> bytes) : Object(std::move(name)), m_Bytes(std::move(bytes)) {}
+    TextAsset(std::string name, std::vector<uint8_t> bytes)
+        : Object(std::move(name)), m_Bytes(std::move(bytes))
+    {
+    }
 
     std::string text() const { return std::string(m_Bytes.begin(), m_Bytes.end()); }
     const std::vector<uint8_t>& bytes() const { return m_Bytes; }

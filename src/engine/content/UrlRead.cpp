@@ -9,10 +9,14 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
-#include <fstream>
-#include <system_error>
+#include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
 
 namespace engine
 {
@@ -196,11 +200,20 @@ float UrlRead::Progress() const
     return 0.0f;
 }
 
-void UrlRead::Poll() { HttpTransfers::Instance().Pump(); }
+void UrlRead::Poll()
+{
+    HttpTransfers::Instance().Pump();
+}
 
-void UrlRead::PumpAll() { HttpTransfers::Instance().Pump(); }
+void UrlRead::PumpAll()
+{
+    HttpTransfers::Instance().Pump();
+}
 
-size_t UrlRead::TransfersInFlight() { return HttpTransfers::Instance().Count(); }
+size_t UrlRead::TransfersInFlight()
+{
+    return HttpTransfers::Instance().Count();
+}
 
 void UrlRead::Dispose()
 {
@@ -228,17 +241,32 @@ void UrlRead::ReadLocal(const std::string& path)
         Fail("file not found: " + path);
         return;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    // Opened without blocking and checked again on the open file, so a FIFO swapped in after the
+    // check above cannot hold the frame in open() or read().
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    struct stat st
     {
+    };
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+    {
+        if (fd >= 0)
+            ::close(fd);
         Fail("cannot open file: " + path);
         return;
     }
-    in.seekg(0, std::ios::end);
-    auto size = in.tellg();
-    in.seekg(0);
-    m_Bytes.resize(size_t(std::max<std::streamoff>(0, size)));
-    if (!m_Bytes.empty() && !in.read(reinterpret_cast<char*>(m_Bytes.data()), std::streamsize(m_Bytes.size())))
+    m_Bytes.resize(size_t(std::max<off_t>(0, st.st_size)));
+    size_t got = 0;
+    while (got < m_Bytes.size())
+    {
+        ssize_t n = ::read(fd, m_Bytes.data() + got, m_Bytes.size() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += size_t(n);
+    }
+    ::close(fd);
+    if (got != m_Bytes.size())
     {
         Fail("cannot read file: " + path);
         return;
@@ -300,7 +328,8 @@ void UrlRead::ReadPackageEntry(std::string_view rest)
         if (got < 0)
             why = zip_file_strerror(file);
         else if (m_Bytes.size() != st.size)
-            why = std::to_string(m_Bytes.size()) + " bytes instead of the " + std::to_string(st.size) + " declared";
+            why = std::to_string(m_Bytes.size()) + " bytes instead of the " + std::to_string(st.size) +
+                  " declared";
         ok = got >= 0 && m_Bytes.size() == st.size;
         ok = (zip_fclose(file) == 0) && ok;
     }

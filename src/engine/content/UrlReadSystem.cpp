@@ -5,6 +5,9 @@
 namespace engine
 {
 
-void UrlReadSystem::BeginFrame() { UrlRead::PumpAll(); }
+void UrlReadSystem::BeginFrame()
+{
+    UrlRead::PumpAll();
+}
 
 } // namespace engine

@@ -11,8 +11,7 @@
 namespace engine
 {
 
-template <typename... Args>
-class Event
+template <typename... Args> class Event
 {
 public:
     using Listener = std::function<void(Args...)>;

@@ -59,7 +59,8 @@ bool ParseLogLevel(std::string_view text, LogLevel& out)
 void ConsoleLogSink::Write(LogLevel level, std::string_view message)
 {
     std::FILE* stream = level == LogLevel::Info ? stdout : stderr;
-    std::fprintf(stream, "[%s] %.*s\n", LogLevelName(level), static_cast<int>(message.size()), message.data());
+    std::fprintf(stream, "[%s] %.*s\n", LogLevelName(level), static_cast<int>(message.size()),
+                 message.data());
     std::fflush(stream);
 }
 
@@ -75,7 +76,8 @@ void FileLogSink::Write(LogLevel level, std::string_view message)
 {
     if (!m_File)
         return;
-    std::fprintf(m_File, "[%s] %.*s\n", LogLevelName(level), static_cast<int>(message.size()), message.data());
+    std::fprintf(m_File, "[%s] %.*s\n", LogLevelName(level), static_cast<int>(message.size()),
+                 message.data());
     std::fflush(m_File);
 }
 
@@ -94,7 +96,8 @@ std::vector<LogEntry> CaptureLogSink::Entries() const
 bool CaptureLogSink::Contains(LogLevel level, std::string_view text) const
 {
     std::lock_guard lock(m_Mutex);
-    return std::any_of(m_Entries.begin(), m_Entries.end(), [&](const LogEntry& e)
+    return std::any_of(m_Entries.begin(), m_Entries.end(),
+                       [&](const LogEntry& e)
                        { return e.level == level && e.message.find(text) != std::string::npos; });
 }
 
@@ -108,8 +111,8 @@ bool CaptureLogSink::ContainsText(std::string_view text) const
 size_t CaptureLogSink::Count(LogLevel level) const
 {
     std::lock_guard lock(m_Mutex);
-    return static_cast<size_t>(
-        std::count_if(m_Entries.begin(), m_Entries.end(), [&](const LogEntry& e) { return e.level == level; }));
+    return static_cast<size_t>(std::count_if(m_Entries.begin(), m_Entries.end(),
+                                             [&](const LogEntry& e) { return e.level == level; }));
 }
 
 void CaptureLogSink::Clear()
@@ -130,9 +133,15 @@ void Log::Write(LogLevel level, std::string_view message)
         sink->Write(level, message);
 }
 
-void Log::SetLevel(LogLevel level) { g_Level.store(static_cast<int>(level)); }
+void Log::SetLevel(LogLevel level)
+{
+    g_Level.store(static_cast<int>(level));
+}
 
-LogLevel Log::Level() { return static_cast<LogLevel>(g_Level.load()); }
+LogLevel Log::Level()
+{
+    return static_cast<LogLevel>(g_Level.load());
+}
 
 void Log::AddSink(std::shared_ptr<LogSink> sink)
 {
@@ -155,8 +164,14 @@ void Log::SetConsoleEnabled(bool enabled)
     state.consoleEnabled = enabled;
 }
 
-ScopedLogCapture::ScopedLogCapture() : m_Sink(std::make_shared<CaptureLogSink>()) { Log::AddSink(m_Sink); }
+ScopedLogCapture::ScopedLogCapture() : m_Sink(std::make_shared<CaptureLogSink>())
+{
+    Log::AddSink(m_Sink);
+}
 
-ScopedLogCapture::~ScopedLogCapture() { Log::RemoveSink(m_Sink); }
+ScopedLogCapture::~ScopedLogCapture()
+{
+    Log::RemoveSink(m_Sink);
+}
 
 } // namespace engine

@@ -83,18 +83,15 @@ public:
     static void Warning(std::string_view message) { Write(LogLevel::Warning, message); }
     static void Error(std::string_view message) { Write(LogLevel::Error, message); }
 
-    template <typename... Args>
-    static void Info(fmt::format_string<Args...> format, Args&&... args)
+    template <typename... Args> static void Info(fmt::format_string<Args...> format, Args&&... args)
     {
         Write(LogLevel::Info, fmt::format(format, std::forward<Args>(args)...));
     }
-    template <typename... Args>
-    static void Warning(fmt::format_string<Args...> format, Args&&... args)
+    template <typename... Args> static void Warning(fmt::format_string<Args...> format, Args&&... args)
     {
         Write(LogLevel::Warning, fmt::format(format, std::forward<Args>(args)...));
     }
-    template <typename... Args>
-    static void Error(fmt::format_string<Args...> format, Args&&... args)
+    template <typename... Args> static void Error(fmt::format_string<Args...> format, Args&&... args)
     {
         Write(LogLevel::Error, fmt::format(format, std::forward<Args>(args)...));
     }

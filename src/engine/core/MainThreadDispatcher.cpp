@@ -17,8 +17,17 @@ void MainThreadDispatcher::Post(std::function<void()> action)
 {
     if (!action)
         return;
-    std::lock_guard lock(m_Mutex);
-    m_Queue.push_back(std::move(action));
+    {
+        std::lock_guard lock(m_Mutex);
+        m_Queue.push_back(std::move(action));
+    }
+    m_Posted.notify_all();
+}
+
+bool MainThreadDispatcher::WaitForPost(std::chrono::microseconds timeout)
+{
+    std::unique_lock lock(m_Mutex);
+    return m_Posted.wait_for(lock, timeout, [this] { return !m_Queue.empty(); });
 }
 
 size_t MainThreadDispatcher::Drain()

@@ -47,7 +47,10 @@ struct Rect
 
     constexpr Rect() = default;
     constexpr Rect(float x_, float y_, float w_, float h_) : x(x_), y(y_), width(w_), height(h_) {}
-    static Rect MinMax(float xmin, float ymin, float xmax, float ymax) { return {xmin, ymin, xmax - xmin, ymax - ymin}; }
+    static Rect MinMax(float xmin, float ymin, float xmax, float ymax)
+    {
+        return {xmin, ymin, xmax - xmin, ymax - ymin};
+    }
 
     float xMin() const { return x; }
     float yMin() const { return y; }
@@ -131,20 +134,45 @@ float DeltaAngle(float current, float target);
 float LerpAngle(float a, float b, float t);
 float MoveTowardsAngle(float current, float target, float maxDelta);
 // Critically damped spring towards target; velocity is kept by the caller between calls.
-float SmoothDamp(float current, float target, float& velocity, float smoothTime, float maxSpeed, float deltaTime);
+float SmoothDamp(float current, float target, float& velocity, float smoothTime, float maxSpeed,
+                 float deltaTime);
 float SmoothStep(float from, float to, float t);
 } // namespace Math
 
 namespace Vec3
 {
-inline Vector3 Zero() { return {0, 0, 0}; }
-inline Vector3 One() { return {1, 1, 1}; }
-inline Vector3 Forward() { return {0, 0, 1}; }
-inline Vector3 Back() { return {0, 0, -1}; }
-inline Vector3 Up() { return {0, 1, 0}; }
-inline Vector3 Down() { return {0, -1, 0}; }
-inline Vector3 Right() { return {1, 0, 0}; }
-inline Vector3 Left() { return {-1, 0, 0}; }
+inline Vector3 Zero()
+{
+    return {0, 0, 0};
+}
+inline Vector3 One()
+{
+    return {1, 1, 1};
+}
+inline Vector3 Forward()
+{
+    return {0, 0, 1};
+}
+inline Vector3 Back()
+{
+    return {0, 0, -1};
+}
+inline Vector3 Up()
+{
+    return {0, 1, 0};
+}
+inline Vector3 Down()
+{
+    return {0, -1, 0};
+}
+inline Vector3 Right()
+{
+    return {1, 0, 0};
+}
+inline Vector3 Left()
+{
+    return {-1, 0, 0};
+}
 
 float Magnitude(const Vector3& v);
 float SqrMagnitude(const Vector3& v);
@@ -160,7 +188,8 @@ Vector3 Slerp(const Vector3& a, const Vector3& b, float t);
 Vector3 MoveTowards(const Vector3& current, const Vector3& target, float maxDistanceDelta);
 // Turns current towards target by at most maxRadiansDelta and changes its length by at most
 // maxMagnitudeDelta.
-Vector3 RotateTowards(const Vector3& current, const Vector3& target, float maxRadiansDelta, float maxMagnitudeDelta);
+Vector3 RotateTowards(const Vector3& current, const Vector3& target, float maxRadiansDelta,
+                      float maxMagnitudeDelta);
 Vector3 SmoothDamp(const Vector3& current, const Vector3& target, Vector3& velocity, float smoothTime,
                    float maxSpeed, float deltaTime);
 // Unsigned angle in degrees between two vectors; 0 when either is zero.
@@ -190,7 +219,10 @@ float Angle(const Vector2& from, const Vector2& to);
 
 namespace Quat
 {
-inline Quaternion Identity() { return Quaternion(1.0f, 0.0f, 0.0f, 0.0f); }
+inline Quaternion Identity()
+{
+    return Quaternion(1.0f, 0.0f, 0.0f, 0.0f);
+}
 // Degrees, rotation = Ry(y) * Rx(x) * Rz(z).
 Quaternion Euler(float x, float y, float z);
 Quaternion Euler(const Vector3& degrees);
@@ -219,7 +251,10 @@ bool Approximately(const Quaternion& a, const Quaternion& b, float toleranceDegr
 
 namespace Mat4
 {
-inline Matrix4x4 Identity() { return Matrix4x4(1.0f); }
+inline Matrix4x4 Identity()
+{
+    return Matrix4x4(1.0f);
+}
 Matrix4x4 TRS(const Vector3& position, const Quaternion& rotation, const Vector3& scale);
 Matrix4x4 Inverse(const Matrix4x4& m);
 // Full projective transform of a point (divides by w).

@@ -22,7 +22,7 @@ struct Collision
     // How far the shapes overlap (0 when they just touch).
     float depth = 0.0f;
 
-    SceneObject* sceneObject() const;
+    SceneObject* GetSceneObject() const;
 };
 
 } // namespace engine

@@ -458,7 +458,7 @@ void PhysicsWorld::Deliver(const Pair& pair, bool begin)
     side(b, a, fromB);
 }
 
-SceneObject* Collision::sceneObject() const
+SceneObject* Collision::GetSceneObject() const
 {
     return collider ? collider->GetSceneObject() : nullptr;
 }

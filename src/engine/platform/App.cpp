@@ -17,7 +17,10 @@ void App::Quit(int exitCode)
     }
 }
 
-std::string App::platform() { return Platform::PlatformName(); }
+std::string App::platform()
+{
+    return Platform::PlatformName();
+}
 
 TESSARY_REFLECT(App)
 {

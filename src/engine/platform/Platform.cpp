@@ -85,10 +85,22 @@ void Platform::Reset()
 
 namespace
 {
-std::string PlatformNameText() { return Platform::PlatformName(); }
-std::string ApplicationDataText() { return Platform::applicationDataPath(); }
-std::string PersistentDataText() { return Platform::persistentDataPath(); }
-std::string StreamingAssetsText() { return Platform::streamingAssetsPath(); }
+std::string PlatformNameText()
+{
+    return Platform::PlatformName();
+}
+std::string ApplicationDataText()
+{
+    return Platform::applicationDataPath();
+}
+std::string PersistentDataText()
+{
+    return Platform::persistentDataPath();
+}
+std::string StreamingAssetsText()
+{
+    return Platform::streamingAssetsPath();
+}
 } // namespace
 
 TESSARY_REFLECT(Platform)

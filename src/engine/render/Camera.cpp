@@ -71,7 +71,7 @@ float Camera::aspect() const
 
 Matrix4x4 Camera::cameraToWorldMatrix() const
 {
-    const Transform* t = transform();
+    const Transform* t = GetTransform();
     if (!t)
         return Matrix4x4(1.0f);
     return Mat4::TRS(t->GetPosition(), t->GetRotation(), Vector3(1.0f));
@@ -217,7 +217,7 @@ Camera* Camera::main()
     if (!system)
         return nullptr;
     for (Camera* c : system->Cameras())
-        if (c->sceneObject() && c->sceneObject()->CompareTag(MAIN_CAMERA_TAG))
+        if (c->GetSceneObject() && c->GetSceneObject()->CompareTag(MAIN_CAMERA_TAG))
             return c;
     return nullptr;
 }

@@ -2,7 +2,7 @@
 
 #include "engine/core/Time.h"
 #include "engine/render/Camera.h"
-#include "engine/render/Texture.h"
+#include "engine/render/ScreenDrawList.h"
 
 #include <cmath>
 
@@ -38,25 +38,20 @@ void DebugDraw::EndFrame()
     s_Lines.swap(kept);
 }
 
-void DebugDraw::DrawInto(Texture& image, const Camera* camera)
+void DebugDraw::AddTo(ScreenDrawList& list, const Camera* camera)
 {
     if (!camera)
         return;
     for (const Line& l : s_Lines)
     {
-        Vector3 a = camera->WorldToScreenPoint(l.start);
-        Vector3 b = camera->WorldToScreenPoint(l.end);
+        const Vector3 a = camera->WorldToScreenPoint(l.start);
+        const Vector3 b = camera->WorldToScreenPoint(l.end);
         // Only lines in front of the camera; no clipping of lines that cross the camera plane.
         if (a.z <= camera->nearClipPlane || b.z <= camera->nearClipPlane)
             continue;
-        const Color32 c = Color32::From(l.color);
-        const float steps = std::min(4096.0f, std::ceil(std::max(std::abs(b.x - a.x), std::abs(b.y - a.y))));
-        for (float i = 0; i <= steps; i += 1.0f)
-        {
-            const float t = steps > 0 ? i / steps : 0.0f;
-            image.SetPixel32(static_cast<int>(a.x + (b.x - a.x) * t), static_cast<int>(a.y + (b.y - a.y) * t),
-                             c);
-        }
+        // Pixel centres, so a line along a row covers that row.
+        list.AddLine(Vector2(std::floor(a.x) + 0.5f, std::floor(a.y) + 0.5f),
+                     Vector2(std::floor(b.x) + 0.5f, std::floor(b.y) + 0.5f), l.color);
     }
 }
 

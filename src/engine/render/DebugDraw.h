@@ -10,7 +10,7 @@ namespace engine
 {
 
 class Camera;
-class Texture;
+class ScreenDrawList;
 
 class DebugDraw
 {
@@ -32,8 +32,8 @@ public:
 
     // Drops lines whose time is up (the render system calls it at the end of each frame).
     static void EndFrame();
-    // Draws the live lines into `image` as `camera` sees them (nothing without a camera).
-    static void DrawInto(Texture& image, const Camera* camera);
+    // Adds the live lines to `list` as `camera` sees them (nothing without a camera).
+    static void AddTo(ScreenDrawList& list, const Camera* camera);
 
 private:
     static inline std::vector<Line> s_Lines;

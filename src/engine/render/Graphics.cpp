@@ -1,9 +1,12 @@
 #include "engine/render/Graphics.h"
 
 #include "engine/reflect/Registry.h"
+#include "engine/render/FrameDrawer.h"
+#include "engine/render/GraphicsDevice.h"
 #include "engine/render/Material.h"
-#include "engine/render/ScreenShaders.h"
-#include "engine/render/Texture.h"
+#include "engine/render/RenderTexture.h"
+
+#include <utility>
 
 namespace engine
 {
@@ -12,24 +15,25 @@ void Graphics::Blit(const Texture* source, Texture* destination, Material* mater
 {
     if (!source || !destination || source == destination)
         return;
-    const Shader* shader = material ? material->shader() : nullptr;
-    if (!shader)
-        return ScreenShaders::Copy(*source, *destination);
-    const std::string& name = shader->GetName();
-    if (name == Shader::SCREEN_RADIAL_BLUR)
-        ScreenShaders::RadialBlur(*source, *destination, material->GetFloat("_Factor"),
-                                  material->GetFloat("_StartX"), material->GetFloat("_StartY"));
-    else if (name == Shader::SCREEN_WAVE)
-        ScreenShaders::Wave(*source, *destination, material->GetVector("_P1"), material->GetFloat("_Offset"));
-    else if (name == Shader::SCREEN_VORTEX)
-        ScreenShaders::Vortex(*source, *destination, material->GetVector("_P1"),
-                              material->GetFloat("_Offset"));
-    else if (name == Shader::SCREEN_MOTION_BLUR)
-        ScreenShaders::MotionBlur(*source, *destination, material->GetFloat("_IterationNumber"),
-                                  material->GetFloat("_Value"), material->GetFloat("_Value2"),
-                                  material->GetFloat("_Value3"), material->GetVector("_ScreenResolution"));
-    else
-        ScreenShaders::Copy(*source, *destination);
+    GraphicsDevice* device = GraphicsDevice::Get();
+    if (!device)
+    {
+        // No device: the destination still gets the picture, unchanged.
+        destination->Reinitialize(source->width(), source->height());
+        destination->Pixels() = source->Pixels();
+        return;
+    }
+    if (auto* target = dynamic_cast<RenderTexture*>(destination))
+    {
+        // The result stays on the device; reading the pixels here fetches it.
+        FrameDrawer::Blit(*device, *source, *target, material);
+        return;
+    }
+    RenderTexture image;
+    FrameDrawer::Blit(*device, *source, image, material);
+    image.ReadPixels();
+    destination->Reinitialize(image.width(), image.height());
+    destination->Pixels() = std::as_const(image).Pixels();
 }
 
 TESSARY_REFLECT(Graphics)

@@ -8,7 +8,7 @@ namespace engine
 
 const Mesh* MeshRenderer::DrawMesh() const
 {
-    const SceneObject* o = sceneObject();
+    const SceneObject* o = GetSceneObject();
     const MeshFilter* filter = o ? o->GetComponent<MeshFilter>() : nullptr;
     return filter ? filter->mesh() : nullptr;
 }

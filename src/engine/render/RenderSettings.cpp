@@ -38,6 +38,7 @@ void RenderSettings::Reset()
     fogColor = Color(0.5f, 0.5f, 0.5f, 1.0f);
     fogDensity = 0.01f;
     fogStartDistance = 0.0f;
+    ambientLight = Color(0.25f, 0.25f, 0.25f, 1.0f);
     fogEndDistance = 300.0f;
 }
 
@@ -53,7 +54,8 @@ TESSARY_REFLECT(RenderSettings)
         .StaticField("fogColor", &RenderSettings::fogColor)
         .StaticField("fogDensity", &RenderSettings::fogDensity)
         .StaticField("fogStartDistance", &RenderSettings::fogStartDistance)
-        .StaticField("fogEndDistance", &RenderSettings::fogEndDistance);
+        .StaticField("fogEndDistance", &RenderSettings::fogEndDistance)
+        .StaticField("ambientLight", &RenderSettings::ambientLight);
 }
 
 } // namespace engine

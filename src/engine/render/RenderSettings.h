@@ -1,4 +1,4 @@
-// Scene-wide render settings: fog and the ambient colour the rasterizer lights with.
+// Scene-wide render settings: fog, and the ambient colour lit surfaces keep where no light reaches.
 #pragma once
 
 #include "engine/core/Math.h"
@@ -22,6 +22,7 @@ public:
     static inline float fogDensity = 0.01f;
     static inline float fogStartDistance = 0.0f;
     static inline float fogEndDistance = 300.0f;
+    static inline Color ambientLight{0.25f, 0.25f, 0.25f, 1.0f};
 
     // How much of the fog colour a point `distance` from the camera takes (0 none, 1 all).
     static float FogFactor(float distance);

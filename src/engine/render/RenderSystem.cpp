@@ -3,11 +3,13 @@
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
 #include "engine/render/DebugDraw.h"
+#include "engine/render/FrameDrawer.h"
 #include "engine/render/Graphics.h"
+#include "engine/render/GraphicsDevice.h"
+#include "engine/render/Light.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Screen.h"
-#include "engine/render/SoftwareRasterizer.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/World.h"
 
@@ -47,7 +49,7 @@ void RenderSystem::RemoveRenderer(Renderer& renderer)
     if (renderer.m_Visible)
     {
         renderer.m_Visible = false;
-        if (SceneObject* o = renderer.sceneObject(); o && !renderer.IsDestroying())
+        if (SceneObject* o = renderer.GetSceneObject(); o && !renderer.IsDestroying())
             m_World.ForEachListener(*o, StepBit::Visibility, [](Component& c) { c.OnBecameInvisible(); });
     }
 }
@@ -61,6 +63,17 @@ void RenderSystem::AddCamera(Camera& camera)
 void RenderSystem::RemoveCamera(Camera& camera)
 {
     m_Cameras.erase(std::remove(m_Cameras.begin(), m_Cameras.end(), &camera), m_Cameras.end());
+}
+
+void RenderSystem::AddLight(Light& light)
+{
+    if (std::find(m_Lights.begin(), m_Lights.end(), &light) == m_Lights.end())
+        m_Lights.push_back(&light);
+}
+
+void RenderSystem::RemoveLight(Light& light)
+{
+    m_Lights.erase(std::remove(m_Lights.begin(), m_Lights.end(), &light), m_Lights.end());
 }
 
 std::vector<Camera*> RenderSystem::Cameras() const
@@ -86,7 +99,7 @@ void RenderSystem::UpdateVisibility()
     std::vector<Handle<Renderer>> changed;
     for (Renderer* r : m_Renderers)
     {
-        const SceneObject* o = r->sceneObject();
+        const SceneObject* o = r->GetSceneObject();
         const int layer = o ? o->GetLayer() : 0;
         const uint32_t bit = 1u << (static_cast<uint32_t>(layer) & 31u);
         bool visible = false;
@@ -110,10 +123,10 @@ void RenderSystem::UpdateVisibility()
     for (const Handle<Renderer>& h : changed)
     {
         Renderer* r = h.Get();
-        if (!r || !r->sceneObject())
+        if (!r || !r->GetSceneObject())
             continue;
         const bool visible = r->m_Visible;
-        m_World.ForEachListener(*r->sceneObject(), StepBit::Visibility,
+        m_World.ForEachListener(*r->GetSceneObject(), StepBit::Visibility,
                                 [visible](Component& c)
                                 {
                                     if (visible)
@@ -124,48 +137,65 @@ void RenderSystem::UpdateVisibility()
     }
 }
 
-void RenderSystem::RenderCamera(Camera& camera, RenderTexture& target)
+bool RenderSystem::RenderCamera(Camera& camera, RenderTexture& target)
 {
-    const int w = camera.TargetWidth(), h = camera.TargetHeight();
-    if (target.width() != w || target.height() != h)
-        target.Reinitialize(w, h);
-    SoftwareRasterizer::Draw(camera, m_Renderers, target);
+    GraphicsDevice* device = GraphicsDevice::Get();
+    if (!device)
+        return false;
+    FrameDrawer::DrawCamera(*device, camera, m_Renderers, MainLight(), target);
+    RunPasses(camera, target);
+    return true; // the pixels are fetched when read
+}
 
-    SceneObject* object = camera.sceneObject();
+void RenderSystem::RunPasses(Camera& camera, RenderTexture& image)
+{
+    SceneObject* object = camera.GetSceneObject();
     if (!object || !Graphics::SupportsImagePostProcessing())
         return;
-    // Each pass reads the previous pass's result and writes a fresh image.
-    RenderTexture scratch(w, h);
-    RenderTexture* source = &target;
-    RenderTexture* destination = &scratch;
+    GraphicsDevice* device = GraphicsDevice::Get();
+    if (!device)
+        return;
+    // Each pass reads the previous pass's result and writes a fresh image; the two images take
+    // turns, and the last result becomes the camera's image.
+    RenderTexture* source = &image;
+    RenderTexture* destination = &m_Scratch;
     m_World.ForEachListener(*object, StepBit::ImagePass,
                             [&](Component& c)
                             {
-                                destination->Reinitialize(source->width(), source->height());
+                                FrameDrawer::Clear(*device, *destination, source->width(), source->height(),
+                                                   Color(0, 0, 0, 0));
                                 c.OnRenderImage(source, destination);
                                 std::swap(source, destination);
                             });
-    if (source != &target)
-        target.Pixels() = source->Pixels();
+    if (source != &image)
+        GraphicsDevice::SwapImages(image, m_Scratch);
 }
 
-void RenderSystem::RenderFrame(RenderTexture& out)
+bool RenderSystem::DrawFrame(RenderTexture& frame)
 {
+    GraphicsDevice* device = GraphicsDevice::Get();
+    if (!device)
+        return false;
     const int w = Screen::width(), h = Screen::height();
-    out.Reinitialize(w, h);
-    out.Fill(Color32{0, 0, 0, 255});
+    FrameDrawer::Clear(*device, frame, w, h, Color(0, 0, 0, 1));
     for (Camera* camera : Cameras())
     {
         if (camera->targetTexture.Get())
             continue;
-        RenderTexture image(w, h);
-        image.Pixels() = out.Pixels();
-        RenderCamera(*camera, image);
-        out.Pixels() = image.Pixels();
+        FrameDrawer::DrawCamera(*device, *camera, m_Renderers, MainLight(), frame);
+        RunPasses(*camera, frame);
     }
+    m_List.Clear();
     for (auto& draw : m_Overlays)
-        draw(out);
-    DebugDraw::DrawInto(out, Camera::main());
+        draw(m_List);
+    DebugDraw::AddTo(m_List, Camera::main());
+    FrameDrawer::DrawList(*device, m_List, frame);
+    return true;
+}
+
+bool RenderSystem::RenderFrame(RenderTexture& out)
+{
+    return DrawFrame(out); // the pixels are fetched when read
 }
 
 void RenderSystem::SetSnapshots(int every, std::vector<uint64_t> frames, std::string folder)
@@ -175,15 +205,33 @@ void RenderSystem::SetSnapshots(int every, std::vector<uint64_t> frames, std::st
     m_SnapshotFolder = std::move(folder);
 }
 
+void RenderSystem::SetWindow(std::function<void(int&, int&)> drawableSize, std::function<void()> present)
+{
+    m_WindowSize = std::move(drawableSize);
+    m_Present = std::move(present);
+}
+
 void RenderSystem::Render()
 {
     UpdateVisibility();
-    if (m_SnapshotFolder.empty())
-        return;
     const uint64_t frame = m_World.FrameCount();
-    const bool wanted = (m_SnapshotEvery > 0 && frame % static_cast<uint64_t>(m_SnapshotEvery) == 0) ||
-                        m_SnapshotFrames.count(frame);
-    if (!wanted)
+    const bool snapshot = !m_SnapshotFolder.empty() &&
+                          ((m_SnapshotEvery > 0 && frame % static_cast<uint64_t>(m_SnapshotEvery) == 0) ||
+                           m_SnapshotFrames.count(frame));
+    const bool window = m_Present && m_WindowSize;
+    if (!snapshot && !window)
+        return;
+    if (!DrawFrame(m_Frame))
+        return;
+    if (window)
+    {
+        int w = 0, h = 0;
+        m_WindowSize(w, h);
+        if (GraphicsDevice* device = GraphicsDevice::Get(); device && w > 0 && h > 0)
+            device->PresentToWindow(m_Frame, w, h);
+        m_Present();
+    }
+    if (!snapshot)
         return;
     std::error_code ec;
     std::filesystem::create_directories(m_SnapshotFolder, ec);
@@ -192,12 +240,10 @@ void RenderSystem::Render()
         Log::Error("snapshot: cannot create the folder {}: {}", m_SnapshotFolder, ec.message());
         return;
     }
-    RenderTexture image;
-    RenderFrame(image);
     char name[32];
     std::snprintf(name, sizeof name, "frame_%06llu.png", static_cast<unsigned long long>(frame));
     const std::string path = (std::filesystem::path(m_SnapshotFolder) / name).string();
-    if (image.SavePNG(path))
+    if (m_Frame.SavePNG(path))
         m_Written.push_back(path);
 }
 

@@ -118,7 +118,7 @@ Bounds Renderer::LocalBounds() const
 Bounds Renderer::bounds() const
 {
     const Bounds local = LocalBounds();
-    const Transform* t = transform();
+    const Transform* t = GetTransform();
     if (!t)
         return local;
     // The box of the transformed box: centre moves, extents take the absolute matrix.

@@ -24,7 +24,7 @@ void SkinnedMeshRenderer::BakeMesh(Mesh& out) const
     out.triangles = src->triangles;
     out.boneWeights.clear();
     out.bindposes.clear();
-    const Transform* self = transform();
+    const Transform* self = GetTransform();
     const bool skinned = !bones.empty() && src->boneWeights.size() == src->vertices.size() && self;
     if (skinned)
     {

@@ -178,7 +178,7 @@ void SoftwareRasterizer::Draw(const Camera& camera, const std::vector<Renderer*>
     std::vector<Item> items;
     for (const Renderer* r : renderers)
     {
-        const SceneObject* o = r->sceneObject();
+        const SceneObject* o = r->GetSceneObject();
         if (!o || !r->IsActiveAndEnabled() || !(mask & (1u << (static_cast<uint32_t>(o->GetLayer()) & 31u))))
             continue;
         if (!Camera::BoxInPlanes(planes, r->bounds()))
@@ -200,7 +200,7 @@ void SoftwareRasterizer::Draw(const Camera& camera, const std::vector<Renderer*>
         if (!mesh || mesh->vertices.empty())
             continue;
         const Surface surface = SurfaceOf(item.material);
-        const Matrix4x4 mvp = viewProjection * item.renderer->transform()->LocalToWorldMatrix();
+        const Matrix4x4 mvp = viewProjection * item.renderer->GetTransform()->LocalToWorldMatrix();
         const bool hasColors = mesh->colors.size() == mesh->vertices.size();
         const bool hasUv = mesh->uv.size() == mesh->vertices.size();
         verts.resize(mesh->vertices.size());

@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/reflect/Registry.h"
+#include "engine/render/GraphicsDevice.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,8 +36,10 @@ namespace
 constexpr int MAX_DIMENSION = 16384;
 
 // The decoder trusts the symbol counts of a JPEG Huffman table: a table declaring more than 256
-// symbols writes past its arrays. Walks the markers (also those between the scans of a progressive
-// picture) and refuses such a table, or one running past its segment, before decoding.
+// symbols writes past its arrays; and it decodes a scan with whatever tables the scan names, also
+// ones the file never defined, reading uninitialised lookup tables out of bounds. Walks the markers
+// (also those between the scans of a progressive picture) and refuses such a table, one running
+// past its segment, or a scan naming a table not defined before it.
 bool JpegTablesAreSound(const std::vector<uint8_t>& bytes)
 {
     // Everything that is not a PNG goes to the JPEG decoder, which also skips fill bytes before the
@@ -44,6 +47,7 @@ bool JpegTablesAreSound(const std::vector<uint8_t>& bytes)
     static constexpr uint8_t PNG_SIGNATURE[] = {0x89, 'P', 'N', 'G'};
     if (bytes.size() >= 4 && std::equal(std::begin(PNG_SIGNATURE), std::end(PNG_SIGNATURE), bytes.begin()))
         return true;
+    bool defined[2][4] = {}; // [DC, AC][table id]
     size_t at = 0;
     while (at + 1 < bytes.size())
     {
@@ -77,8 +81,29 @@ bool JpegTablesAreSound(const std::vector<uint8_t>& bytes)
                     symbols += bytes[table + i];
                 if (symbols > 256 || table + 17 + symbols > end)
                     return false;
+                const uint8_t tc = bytes[table] >> 4, th = bytes[table] & 15;
+                if (tc <= 1 && th <= 3)
+                    defined[tc][th] = true;
                 table += 17 + symbols;
             }
+        if (marker == 0xDA && at + 5 <= end)
+        {
+            // Start of scan: Ns components (selector, DC/AC table ids), then Ss, Se, Ah/Al. A first
+            // DC pass (Ss 0, Ah 0) decodes with the DC tables, any scan reaching past Ss 0 with AC.
+            const size_t count = bytes[at + 4];
+            const size_t tail = at + 5 + 2 * count;
+            if (tail + 3 > end)
+                return false;
+            const uint8_t ss = bytes[tail], se = bytes[tail + 1], ah = bytes[tail + 2] >> 4;
+            for (size_t c = 0; c < count; ++c)
+            {
+                const uint8_t td = bytes[at + 6 + 2 * c] >> 4, ta = bytes[at + 6 + 2 * c] & 15;
+                if (ss == 0 && ah == 0 && (td > 3 || !defined[0][td]))
+                    return false;
+                if (se > 0 && (ta > 3 || !defined[1][ta]))
+                    return false;
+            }
+        }
         at += 2 + std::max<size_t>(length, 2);
     }
     return true;
@@ -122,8 +147,15 @@ Texture::Texture(int w, int h, std::string name) : Object(std::move(name))
     Reinitialize(w, h);
 }
 
+Texture::~Texture()
+{
+    GraphicsDevice::Forget(GetInstanceID());
+}
+
 void Texture::Reinitialize(int w, int h)
 {
+    ++m_Version;
+    m_DeviceNewer = false;
     m_Width = std::max(0, w);
     m_Height = std::max(0, h);
     m_Pixels.assign(static_cast<size_t>(m_Width) * static_cast<size_t>(m_Height), Color32{0, 0, 0, 0});
@@ -161,6 +193,8 @@ bool Texture::LoadImage(const std::vector<uint8_t>& bytes)
     }
     m_Width = w;
     m_Height = h;
+    ++m_Version;
+    m_DeviceNewer = false;
     m_Pixels.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
     // Files store the top row first; the texture keeps row 0 at the bottom.
     for (int y = 0; y < h; ++y)
@@ -173,6 +207,7 @@ bool Texture::LoadImage(const std::vector<uint8_t>& bytes)
 
 std::vector<uint8_t> Texture::EncodeToPNG() const
 {
+    Sync();
     std::vector<uint8_t> out;
     if (m_Width <= 0 || m_Height <= 0)
         return out;
@@ -225,6 +260,7 @@ bool Texture::SavePNG(const std::string& path) const
 
 Color32 Texture::GetPixel32(int x, int y) const
 {
+    Sync();
     if (m_Width <= 0 || m_Height <= 0)
         return Color32{0, 0, 0, 0};
     x = std::clamp(x, 0, m_Width - 1);
@@ -236,6 +272,8 @@ void Texture::SetPixel32(int x, int y, Color32 c)
 {
     if (x < 0 || y < 0 || x >= m_Width || y >= m_Height)
         return;
+    Sync();
+    ++m_Version;
     m_Pixels[static_cast<size_t>(y) * static_cast<size_t>(m_Width) + static_cast<size_t>(x)] = c;
 }
 
@@ -268,6 +306,8 @@ Color Texture::Sample(float u, float v) const
 
 void Texture::Fill(Color32 c)
 {
+    ++m_Version;
+    m_DeviceNewer = false;
     std::fill(m_Pixels.begin(), m_Pixels.end(), c);
 }
 

@@ -37,6 +37,7 @@ class Texture : public Object
 public:
     Texture();
     Texture(int width, int height, std::string name = "Texture");
+    ~Texture() override;
 
     int width() const { return m_Width; }
     int height() const { return m_Height; }
@@ -58,19 +59,42 @@ public:
     // Sample at texture coordinates (0..1 from the bottom left), by the wrap and filter modes.
     Color Sample(float u, float v) const;
     void Fill(Color32 c);
-    // Kept for callers written against devices that upload pixels; the pixels here are live.
-    void Apply() {}
+    // Marks the pixels changed, for callers that wrote them through a kept reference.
+    void Apply() { ++m_Version; }
 
-    std::vector<Color32>& Pixels() { return m_Pixels; }
-    const std::vector<Color32>& Pixels() const { return m_Pixels; }
+    // Writable pixels: taking them counts as a change, so the renderer uploads them again.
+    std::vector<Color32>& Pixels()
+    {
+        Sync();
+        ++m_Version;
+        return m_Pixels;
+    }
+    const std::vector<Color32>& Pixels() const
+    {
+        Sync();
+        return m_Pixels;
+    }
+    // Grows with every change of the pixels or the size.
+    uint64_t version() const { return m_Version; }
 
     FilterMode filterMode = FilterMode::Point;
     TextureWrapMode wrapMode = TextureWrapMode::Repeat;
 
-private:
+protected:
+    // Set while the graphics device holds newer pixels than m_Pixels (a render texture drawn on
+    // it); the first read or write on this side fetches them.
+    mutable bool m_DeviceNewer = false;
+    virtual void FetchFromDevice() const {}
+    void Sync() const
+    {
+        if (m_DeviceNewer)
+            FetchFromDevice();
+    }
+
     int m_Width = 0;
     int m_Height = 0;
     std::vector<Color32> m_Pixels;
+    uint64_t m_Version = 1;
 };
 
 } // namespace engine

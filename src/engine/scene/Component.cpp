@@ -9,9 +9,15 @@ namespace engine
 
 Component::~Component() = default;
 
-Transform* Component::GetTransform() const { return m_SceneObject ? m_SceneObject->GetTransform() : nullptr; }
+Transform* Component::GetTransform() const
+{
+    return m_SceneObject ? m_SceneObject->GetTransform() : nullptr;
+}
 
-World* Component::GetWorld() const { return m_SceneObject ? m_SceneObject->GetWorld() : nullptr; }
+World* Component::GetWorld() const
+{
+    return m_SceneObject ? m_SceneObject->GetWorld() : nullptr;
+}
 
 const std::string& Component::GetObjectName() const
 {

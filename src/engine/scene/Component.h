@@ -58,9 +58,7 @@ public:
     ~Component() override;
 
     SceneObject* GetSceneObject() const { return m_SceneObject; }
-    SceneObject* sceneObject() const { return m_SceneObject; }
     Transform* GetTransform() const;
-    Transform* transform() const { return GetTransform(); }
     World* GetWorld() const;
     // A component goes by its scene object's name (empty when detached).
     const std::string& GetObjectName() const;
@@ -138,8 +136,7 @@ private:
 
 // Compile-time facts about a component class: which steps and notices it overrides. A hook counts
 // as overridden when the class (or a base between it and Component) declares it.
-template <typename T>
-constexpr uint32_t ComputeStepMask()
+template <typename T> constexpr uint32_t ComputeStepMask()
 {
 #define TESSARY_OVERRIDES(Hook) (!std::is_same_v<decltype(&T::Hook), decltype(&Component::Hook)>)
     uint32_t mask = 0;
@@ -153,15 +150,15 @@ constexpr uint32_t ComputeStepMask()
     mask |= TESSARY_OVERRIDES(OnCollisionBegin) ? StepBit::CollisionBegin : 0u;
     mask |= TESSARY_OVERRIDES(OnCollisionEnd) ? StepBit::CollisionEnd : 0u;
     mask |= TESSARY_OVERRIDES(OnApplicationFocus) ? StepBit::Focus : 0u;
-    mask |= (TESSARY_OVERRIDES(OnBecameVisible) || TESSARY_OVERRIDES(OnBecameInvisible)) ? StepBit::Visibility : 0u;
+    mask |= (TESSARY_OVERRIDES(OnBecameVisible) || TESSARY_OVERRIDES(OnBecameInvisible)) ? StepBit::Visibility
+                                                                                         : 0u;
     mask |= TESSARY_OVERRIDES(OnRenderImage) ? StepBit::ImagePass : 0u;
     mask |= TESSARY_OVERRIDES(OnImmediateGui) ? StepBit::ImmediateGui : 0u;
 #undef TESSARY_OVERRIDES
     return mask;
 }
 
-template <typename T>
-inline constexpr uint32_t StepMaskOf = ComputeStepMask<T>();
+template <typename T> inline constexpr uint32_t StepMaskOf = ComputeStepMask<T>();
 
 } // namespace engine
 
@@ -169,8 +166,7 @@ inline constexpr uint32_t StepMaskOf = ComputeStepMask<T>();
 // visited exactly like those added in code.
 namespace engine::reflect
 {
-template <typename T>
-struct ClassExtra<T, std::enable_if_t<std::is_base_of_v<engine::Component, T>>>
+template <typename T> struct ClassExtra<T, std::enable_if_t<std::is_base_of_v<engine::Component, T>>>
 {
     static void Apply(ClassInfo& info) { info.stepMask = engine::StepMaskOf<T>; }
 };

@@ -10,8 +10,7 @@
 namespace engine
 {
 
-template <typename T>
-class Handle
+template <typename T> class Handle
 {
 public:
     Handle() = default;
@@ -45,11 +44,7 @@ public:
     void Reset() { m_Index = 0, m_Generation = 0; }
 
     // Casts down; answers an empty handle when the object is not a U.
-    template <typename U>
-    Handle<U> As() const
-    {
-        return Handle<U>(dynamic_cast<U*>(Get()));
-    }
+    template <typename U> Handle<U> As() const { return Handle<U>(dynamic_cast<U*>(Get())); }
 
     uint32_t RawIndex() const { return m_Index; }
     uint32_t RawGeneration() const { return m_Generation; }
@@ -71,8 +66,7 @@ private:
 
 } // namespace engine
 
-template <typename T>
-struct std::hash<engine::Handle<T>>
+template <typename T> struct std::hash<engine::Handle<T>>
 {
     size_t operator()(const engine::Handle<T>& h) const noexcept
     {

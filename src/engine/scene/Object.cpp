@@ -57,14 +57,20 @@ void ObjectTable::Release(uint32_t index)
     --g_Live;
 }
 
-size_t ObjectTable::LiveCount() { return g_Live; }
+size_t ObjectTable::LiveCount()
+{
+    return g_Live;
+}
 
 Object::Object() : m_InstanceId(g_NextInstanceId++), m_Slot(ObjectTable::Acquire(this))
 {
     ById()[m_InstanceId] = this;
 }
 
-Object::Object(std::string name) : Object() { m_Name = std::move(name); }
+Object::Object(std::string name) : Object()
+{
+    m_Name = std::move(name);
+}
 
 Object::~Object()
 {
@@ -72,7 +78,10 @@ Object::~Object()
     ObjectTable::Release(m_Slot);
 }
 
-uint32_t Object::HandleGeneration() const { return ObjectTable::Generation(m_Slot); }
+uint32_t Object::HandleGeneration() const
+{
+    return ObjectTable::Generation(m_Slot);
+}
 
 Object* Object::FindByInstanceID(int id)
 {

@@ -90,7 +90,10 @@ void SceneObject::SetSurvivesSceneChange(bool survives)
     root->m_Survives = survives;
 }
 
-bool SceneObject::SurvivesSceneChange() const { return m_Transform->GetRoot()->GetSceneObject()->m_Survives; }
+bool SceneObject::SurvivesSceneChange() const
+{
+    return m_Transform->GetRoot()->GetSceneObject()->m_Survives;
+}
 
 void SceneObject::Attach(std::unique_ptr<Component> component, uint32_t stepMask)
 {
@@ -140,10 +143,12 @@ Component* SceneObject::GetComponent(const reflect::ClassInfo* cls) const
 Component* SceneObject::GetComponentInChildren(const reflect::ClassInfo* cls, bool includeInactive) const
 {
     Component* found = nullptr;
-    VisitHierarchy(includeInactive, [&](const SceneObject& o) {
-        found = o.GetComponent(cls);
-        return found == nullptr;
-    });
+    VisitHierarchy(includeInactive,
+                   [&](const SceneObject& o)
+                   {
+                       found = o.GetComponent(cls);
+                       return found == nullptr;
+                   });
     return found;
 }
 

@@ -38,7 +38,6 @@ public:
     ~SceneObject() override;
 
     Transform* GetTransform() const { return m_Transform; }
-    Transform* transform() const { return m_Transform; }
     World* GetWorld() const { return m_World; }
 
     const std::string& GetTag() const { return m_Tag; }
@@ -60,8 +59,7 @@ public:
     bool IsDestroying() const { return m_Destroying; }
 
     // ---- components ----
-    template <typename T, typename... Args>
-    T* AddComponent(Args&&... args)
+    template <typename T, typename... Args> T* AddComponent(Args&&... args)
     {
         static_assert(std::is_base_of_v<Component, T>);
         auto component = std::make_unique<T>(std::forward<Args>(args)...);
@@ -73,8 +71,7 @@ public:
     // component class or cannot be created.
     Component* AddComponent(const reflect::ClassInfo* cls);
 
-    template <typename T>
-    T* GetComponent() const
+    template <typename T> T* GetComponent() const
     {
         for (const auto& c : m_Components)
             if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroying())
@@ -82,8 +79,7 @@ public:
         return nullptr;
     }
     Component* GetComponent(const reflect::ClassInfo* cls) const;
-    template <typename T>
-    std::vector<T*> GetComponents() const
+    template <typename T> std::vector<T*> GetComponents() const
     {
         std::vector<T*> result;
         for (const auto& c : m_Components)
@@ -92,32 +88,36 @@ public:
         return result;
     }
     // Searches this object, then its descendants depth first; inactive objects only when asked.
-    template <typename T>
-    T* GetComponentInChildren(bool includeInactive = false) const
+    template <typename T> T* GetComponentInChildren(bool includeInactive = false) const
     {
         T* found = nullptr;
-        VisitHierarchy(includeInactive, [&](const SceneObject& o) {
-            found = o.GetComponent<T>();
-            return found == nullptr;
-        });
+        VisitHierarchy(includeInactive,
+                       [&](const SceneObject& o)
+                       {
+                           found = o.GetComponent<T>();
+                           return found == nullptr;
+                       });
         return found;
     }
     // Two overloads rather than a default argument, so the one-argument form can be registered.
-    Component* GetComponentInChildren(const reflect::ClassInfo* cls) const { return GetComponentInChildren(cls, false); }
+    Component* GetComponentInChildren(const reflect::ClassInfo* cls) const
+    {
+        return GetComponentInChildren(cls, false);
+    }
     Component* GetComponentInChildren(const reflect::ClassInfo* cls, bool includeInactive) const;
-    template <typename T>
-    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const
+    template <typename T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const
     {
         std::vector<T*> result;
-        VisitHierarchy(includeInactive, [&](const SceneObject& o) {
-            for (T* t : o.GetComponents<T>())
-                result.push_back(t);
-            return true;
-        });
+        VisitHierarchy(includeInactive,
+                       [&](const SceneObject& o)
+                       {
+                           for (T* t : o.GetComponents<T>())
+                               result.push_back(t);
+                           return true;
+                       });
         return result;
     }
-    template <typename T>
-    T* GetComponentInParent() const
+    template <typename T> T* GetComponentInParent() const
     {
         for (const SceneObject* o = this; o; o = o->Parent())
             if (T* t = o->GetComponent<T>())
@@ -136,8 +136,7 @@ private:
     SceneObject(World* world, std::string name);
     void Attach(std::unique_ptr<Component> component, uint32_t stepMask);
     // Calls `visit` on this object and every descendant depth first until it returns false.
-    template <typename F>
-    bool VisitHierarchy(bool includeInactive, F&& visit) const;
+    template <typename F> bool VisitHierarchy(bool includeInactive, F&& visit) const;
     void UpdateActiveInHierarchy(bool parentActive);
 
     World* m_World;
@@ -156,8 +155,7 @@ private:
 
 #include "engine/scene/Transform.h"
 
-template <typename F>
-bool engine::SceneObject::VisitHierarchy(bool includeInactive, F&& visit) const
+template <typename F> bool engine::SceneObject::VisitHierarchy(bool includeInactive, F&& visit) const
 {
     if (!includeInactive && !m_ActiveInHierarchy)
         return true;

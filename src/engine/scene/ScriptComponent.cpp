@@ -8,7 +8,10 @@
 namespace engine
 {
 
-ScriptComponent::~ScriptComponent() { StopAllTasks(); }
+ScriptComponent::~ScriptComponent()
+{
+    StopAllTasks();
+}
 
 TaskHandle ScriptComponent::StartTask(Task task)
 {
@@ -57,8 +60,8 @@ void ScriptComponent::StopAllTasks()
 
 size_t ScriptComponent::RunningTaskCount() const
 {
-    return static_cast<size_t>(
-        std::count_if(m_Tasks.begin(), m_Tasks.end(), [](const auto& t) { return !t->done && !t->cancelled; }));
+    return static_cast<size_t>(std::count_if(m_Tasks.begin(), m_Tasks.end(),
+                                             [](const auto& t) { return !t->done && !t->cancelled; }));
 }
 
 void ScriptComponent::ForgetFinishedTasks()

@@ -71,8 +71,14 @@ PromiseBase::WaitAwaiter PromiseBase::await_transform(AsyncOperationPtr op)
     return {record};
 }
 
-PromiseBase::ChildAwaiter PromiseBase::await_transform(Task&& child) { return ChildAwaiter{std::move(child), record}; }
+PromiseBase::ChildAwaiter PromiseBase::await_transform(Task&& child)
+{
+    return ChildAwaiter{std::move(child), record};
+}
 
-PromiseBase::ChildAwaiter PromiseBase::await_transform(Task& child) { return ChildAwaiter{std::move(child), record}; }
+PromiseBase::ChildAwaiter PromiseBase::await_transform(Task& child)
+{
+    return ChildAwaiter{std::move(child), record};
+}
 
 } // namespace engine::detail

@@ -104,8 +104,7 @@ struct PromiseBase
     struct FinalAwaiter
     {
         bool await_ready() noexcept { return false; }
-        template <typename P>
-        std::coroutine_handle<> await_suspend(std::coroutine_handle<P> h) noexcept
+        template <typename P> std::coroutine_handle<> await_suspend(std::coroutine_handle<P> h) noexcept
         {
             PromiseBase& p = h.promise();
             if (p.parent)

@@ -57,7 +57,10 @@ const Matrix4x4& Transform::LocalToWorldMatrix() const
     return m_LocalToWorld;
 }
 
-Matrix4x4 Transform::WorldToLocalMatrix() const { return Mat4::Inverse(LocalToWorldMatrix()); }
+Matrix4x4 Transform::WorldToLocalMatrix() const
+{
+    return Mat4::Inverse(LocalToWorldMatrix());
+}
 
 void Transform::SetLocalPosition(const Vector3& p)
 {
@@ -105,7 +108,8 @@ Quaternion Transform::GetRotation() const
 
 void Transform::SetRotation(const Quaternion& q)
 {
-    m_LocalRotation = m_Parent ? Quat::Normalize(Quat::Inverse(m_Parent->GetRotation()) * q) : Quat::Normalize(q);
+    m_LocalRotation =
+        m_Parent ? Quat::Normalize(Quat::Inverse(m_Parent->GetRotation()) * q) : Quat::Normalize(q);
     Changed();
 }
 
@@ -134,20 +138,35 @@ Vector3 Transform::GetLossyScale() const
     return Vector3(scale[0][0], scale[1][1], scale[2][2]);
 }
 
-void Transform::SetForward(const Vector3& forward) { SetRotation(Quat::LookRotation(forward, Vector3(0, 1, 0))); }
+void Transform::SetForward(const Vector3& forward)
+{
+    SetRotation(Quat::LookRotation(forward, Vector3(0, 1, 0)));
+}
 
-Vector3 Transform::TransformPoint(const Vector3& p) const { return Mat4::MultiplyPoint3x4(LocalToWorldMatrix(), p); }
+Vector3 Transform::TransformPoint(const Vector3& p) const
+{
+    return Mat4::MultiplyPoint3x4(LocalToWorldMatrix(), p);
+}
 
 Vector3 Transform::InverseTransformPoint(const Vector3& p) const
 {
     return Mat4::MultiplyPoint3x4(WorldToLocalMatrix(), p);
 }
 
-Vector3 Transform::TransformDirection(const Vector3& d) const { return GetRotation() * d; }
+Vector3 Transform::TransformDirection(const Vector3& d) const
+{
+    return GetRotation() * d;
+}
 
-Vector3 Transform::InverseTransformDirection(const Vector3& d) const { return Quat::Inverse(GetRotation()) * d; }
+Vector3 Transform::InverseTransformDirection(const Vector3& d) const
+{
+    return Quat::Inverse(GetRotation()) * d;
+}
 
-Vector3 Transform::TransformVector(const Vector3& v) const { return Mat4::MultiplyVector(LocalToWorldMatrix(), v); }
+Vector3 Transform::TransformVector(const Vector3& v) const
+{
+    return Mat4::MultiplyVector(LocalToWorldMatrix(), v);
+}
 
 Vector3 Transform::InverseTransformVector(const Vector3& v) const
 {
@@ -195,7 +214,10 @@ void Transform::LookAt(const Vector3& worldPoint, const Vector3& worldUp)
     SetRotation(Quat::LookRotation(forward, worldUp));
 }
 
-void Transform::LookAt(const Transform& target, const Vector3& worldUp) { LookAt(target.GetPosition(), worldUp); }
+void Transform::LookAt(const Transform& target, const Vector3& worldUp)
+{
+    LookAt(target.GetPosition(), worldUp);
+}
 
 Transform* Transform::GetChild(int index) const
 {
@@ -285,7 +307,10 @@ void Transform::SetSiblingIndex(int index)
     list.insert(list.begin() + index, this);
 }
 
-void Transform::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
+void Transform::SetAsLastSibling()
+{
+    SetSiblingIndex(1 << 30);
+}
 
 std::string Transform::GetPath() const
 {

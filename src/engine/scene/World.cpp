@@ -6,8 +6,8 @@
 #include "engine/scene/Transform.h"
 
 #include <algorithm>
-#include <cxxabi.h>
 #include <cstdlib>
+#include <cxxabi.h>
 
 namespace engine
 {
@@ -45,7 +45,8 @@ World::World(const WorldSettings& settings) : m_Settings(settings)
 {
     // A new world starts its clock at zero.
     Time::Reset();
-    Time::targetFrameRate = settings.targetFrameRate > 0 ? settings.targetFrameRate : Time::DEFAULT_TARGET_FRAME_RATE;
+    Time::targetFrameRate =
+        settings.targetFrameRate > 0 ? settings.targetFrameRate : Time::DEFAULT_TARGET_FRAME_RATE;
     m_Clock.SetMode(settings.realTime ? ClockMode::RealTime : ClockMode::Deterministic);
     s_Current = this;
 }
@@ -105,7 +106,10 @@ SceneObject* World::CreateObject(std::string name, Transform* parent)
     return raw;
 }
 
-void World::AddRoot(SceneObject* object) { m_Roots.push_back(object); }
+void World::AddRoot(SceneObject* object)
+{
+    m_Roots.push_back(object);
+}
 
 void World::RemoveRoot(SceneObject* object)
 {
@@ -142,11 +146,13 @@ SceneObject* World::FindWithTag(std::string_view tag) const
 std::vector<SceneObject*> World::FindAllWithTag(std::string_view tag) const
 {
     std::vector<SceneObject*> result;
-    VisitActive([&](SceneObject& o) {
-        if (o.GetTag() == tag)
-            result.push_back(&o);
-        return true;
-    });
+    VisitActive(
+        [&](SceneObject& o)
+        {
+            if (o.GetTag() == tag)
+                result.push_back(&o);
+            return true;
+        });
     return result;
 }
 
@@ -204,11 +210,13 @@ void World::DestroyHierarchyNow(SceneObject* root)
 {
     // Collect the subtree parent first, so callbacks run top-down.
     std::vector<SceneObject*> subtree;
-    root->VisitHierarchy(true, [&](const SceneObject& o) {
-        if (!o.m_Destroying)
-            subtree.push_back(const_cast<SceneObject*>(&o));
-        return true;
-    });
+    root->VisitHierarchy(true,
+                         [&](const SceneObject& o)
+                         {
+                             if (!o.m_Destroying)
+                                 subtree.push_back(const_cast<SceneObject*>(&o));
+                             return true;
+                         });
     if (subtree.empty())
         return;
     for (SceneObject* o : subtree)
@@ -342,7 +350,8 @@ void World::SyncSteps(Component& c)
             }
             else
             {
-                std::erase_if(m_PendingSteps, [&](const auto& p) { return p.first == &c && p.second == step; });
+                std::erase_if(m_PendingSteps,
+                              [&](const auto& p) { return p.first == &c && p.second == step; });
             }
             index = -1;
         }
@@ -384,7 +393,10 @@ void World::OnComponentAttached(Component& c)
     c.UpdateActiveAndEnabled();
 }
 
-void World::OnComponentSubscriptionChanged(Component& c) { SyncSteps(c); }
+void World::OnComponentSubscriptionChanged(Component& c)
+{
+    SyncSteps(c);
+}
 
 void World::OnComponentActiveChanged(Component& c)
 {
@@ -459,8 +471,7 @@ void World::VisitStep(FrameStep step)
     }
 }
 
-template <void (Component::*Hook)()>
-void World::Visit(FrameStep step)
+template <void (Component::*Hook)()> void World::Visit(FrameStep step)
 {
     auto& list = m_StepLists[static_cast<int>(step)];
     m_Visiting = static_cast<int>(step);
@@ -530,10 +541,12 @@ void World::SetApplicationFocus(bool focused)
 {
     // Collect first: a listener may create or destroy objects.
     std::vector<Handle<SceneObject>> objects;
-    VisitActive([&](SceneObject& o) {
-        objects.emplace_back(&o);
-        return true;
-    });
+    VisitActive(
+        [&](SceneObject& o)
+        {
+            objects.emplace_back(&o);
+            return true;
+        });
     for (auto& h : objects)
         if (SceneObject* o = h.Get())
             ForEachListener(*o, StepBit::Focus, [focused](Component& c) { c.OnApplicationFocus(focused); });
@@ -718,7 +731,10 @@ void World::RequestQuit(int exitCode)
 
 namespace Scene
 {
-SceneObject* Create(std::string name) { return SceneObject::Create(std::move(name)); }
+SceneObject* Create(std::string name)
+{
+    return SceneObject::Create(std::move(name));
+}
 
 void Destroy(Object* object)
 {

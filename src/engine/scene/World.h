@@ -71,8 +71,7 @@ public:
     void SetApplicationFocus(bool focused);
 
     // ---- subsystems ----
-    template <typename T>
-    T& GetSystem()
+    template <typename T> T& GetSystem()
     {
         auto it = m_Systems.find(std::type_index(typeid(T)));
         if (it != m_Systems.end())
@@ -82,16 +81,14 @@ public:
         AddSystem(std::type_index(typeid(T)), std::move(system));
         return ref;
     }
-    template <typename T>
-    T* FindSystem() const
+    template <typename T> T* FindSystem() const
     {
         auto it = m_Systems.find(std::type_index(typeid(T)));
         return it == m_Systems.end() ? nullptr : static_cast<T*>(it->second.get());
     }
 
     // Calls `f` for every active and enabled component whose class overrides the notice `bit`.
-    template <typename F>
-    void ForEachListener(SceneObject& object, uint32_t bit, F&& f)
+    template <typename F> void ForEachListener(SceneObject& object, uint32_t bit, F&& f)
     {
         // By index: a listener may add components to the object while we walk its list.
         const auto& components = object.Components();
@@ -104,8 +101,7 @@ public:
     }
 
     // Runs a callback of `component`, logging (and swallowing) any exception it throws.
-    template <typename F>
-    static void Guard(Component* component, F&& f)
+    template <typename F> static void Guard(Component* component, F&& f)
     {
         try
         {
@@ -135,27 +131,27 @@ private:
 
     // Visits every active object that is not being destroyed, roots in order, each depth first,
     // until `visit` returns false.
-    template <typename F>
-    void VisitActive(F&& visit) const
+    template <typename F> void VisitActive(F&& visit) const
     {
         for (SceneObject* root : m_Roots)
         {
-            bool more = root->VisitHierarchy(false, [&](const SceneObject& o) {
-                return o.IsDestroying() || visit(const_cast<SceneObject&>(o));
-            });
+            bool more =
+                root->VisitHierarchy(false, [&](const SceneObject& o)
+                                     { return o.IsDestroying() || visit(const_cast<SceneObject&>(o)); });
             if (!more)
                 return;
         }
     }
-    template <typename Match>
-    SceneObject* FindFirstActive(Match&& match) const
+    template <typename Match> SceneObject* FindFirstActive(Match&& match) const
     {
         SceneObject* found = nullptr;
-        VisitActive([&](SceneObject& o) {
-            if (match(o))
-                found = &o;
-            return found == nullptr;
-        });
+        VisitActive(
+            [&](SceneObject& o)
+            {
+                if (match(o))
+                    found = &o;
+                return found == nullptr;
+            });
         return found;
     }
 
@@ -165,8 +161,7 @@ private:
     void RemoveRoot(SceneObject* object);
     void RunStarts();
     void VisitStep(FrameStep step);
-    template <void (Component::*Hook)()>
-    void Visit(FrameStep step);
+    template <void (Component::*Hook)()> void Visit(FrameStep step);
     void CompactStepLists();
     void RunTasks();
     void RunEndOfFrameTasks();

@@ -1,5 +1,7 @@
 #include "engine/ui/BitmapFont.h"
 
+#include "engine/render/Texture.h"
+
 #include <cctype>
 
 namespace engine
@@ -66,6 +68,26 @@ bool BitmapFont::Pixel(unsigned char c, int x, int y)
         return false;
     const uint8_t* rows = RowsOf(c);
     return rows && ((rows[y] >> (GLYPH_WIDTH - 1 - x)) & 1u);
+}
+
+const Texture& BitmapFont::Atlas()
+{
+    // Made once and kept for the process: every text of every world samples it.
+    static const Texture* atlas = []
+    {
+        auto* t = new Texture(256 * CELL_WIDTH, CELL_HEIGHT, "BuiltinFontAtlas");
+        t->filterMode = FilterMode::Point;
+        t->wrapMode = TextureWrapMode::Clamp;
+        t->Fill(Color32{255, 255, 255, 0});
+        for (int code = 0; code < 256; ++code)
+            for (int row = 0; row < GLYPH_HEIGHT; ++row)
+                for (int col = 0; col < GLYPH_WIDTH; ++col)
+                    if (Pixel(static_cast<unsigned char>(code), col, row))
+                        t->SetPixel32(code * CELL_WIDTH + col, CELL_HEIGHT - 1 - row,
+                                      Color32{255, 255, 255, 255});
+        return t;
+    }();
+    return *atlas;
 }
 
 } // namespace engine

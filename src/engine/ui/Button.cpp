@@ -15,14 +15,14 @@ void Button::Press()
     onClick.Invoke();
 }
 
-void Button::OnPointerClick(PointerEventData& eventData)
+void Button::OnPointerClick(PointerEvent& eventData)
 {
     if (eventData.button != InputButton::Left)
         return;
     Press();
 }
 
-void Button::OnSubmit(BaseEventData&)
+void Button::OnSubmit(BaseEvent&)
 {
     Press();
 }

@@ -15,8 +15,8 @@ public:
     // Listeners may be host callbacks or, through the binding, Lua functions.
     Event<> onClick;
 
-    void OnPointerClick(PointerEventData& eventData) override;
-    void OnSubmit(BaseEventData& eventData) override;
+    void OnPointerClick(PointerEvent& eventData) override;
+    void OnSubmit(BaseEvent& eventData) override;
 
 private:
     void Press();

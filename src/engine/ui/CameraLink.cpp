@@ -4,7 +4,7 @@
 #include "engine/render/Screen.h"
 #include "engine/scene/Transform.h"
 #include "engine/ui/Canvas.h"
-#include "engine/ui/EventData.h"
+#include "engine/ui/PointerEvent.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScreenView.h"
 
@@ -79,19 +79,19 @@ void Canvas::FitToCamera(const Camera& camera)
         t->SetLocalScale(t->GetParent() ? s / t->GetParent()->GetLossyScale() : s);
 }
 
-Camera* PointerEventData::pressEventCamera() const
+Camera* PointerEvent::pressEventCamera() const
 {
     return dynamic_cast<Camera*>(m_PressCamera.Get());
 }
-void PointerEventData::SetPressEventCamera(Camera* camera)
+void PointerEvent::SetPressEventCamera(Camera* camera)
 {
     m_PressCamera = Handle<Object>(camera);
 }
-Camera* PointerEventData::enterEventCamera() const
+Camera* PointerEvent::enterEventCamera() const
 {
     return dynamic_cast<Camera*>(m_EnterCamera.Get());
 }
-void PointerEventData::SetEnterEventCamera(Camera* camera)
+void PointerEvent::SetEnterEventCamera(Camera* camera)
 {
     m_EnterCamera = Handle<Object>(camera);
 }

@@ -3,7 +3,6 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/render/RenderSystem.h"
-#include "engine/render/RenderTexture.h"
 #include "engine/scene/World.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
@@ -31,8 +30,8 @@ CanvasUpdateRegistry::CanvasUpdateRegistry(World& world) : m_World(world)
 {
     s_Live.push_back(this);
     // The canvases are drawn over every frame the cameras draw (snapshots included).
-    world.GetSystem<RenderSystem>().AddOverlay([&world](RenderTexture& image)
-                                               { UiDrawer::DrawCanvases(world, image); });
+    world.GetSystem<RenderSystem>().AddOverlay([&world](ScreenDrawList& list)
+                                               { UiDrawer::AddCanvases(world, list); });
 }
 
 CanvasUpdateRegistry::~CanvasUpdateRegistry()

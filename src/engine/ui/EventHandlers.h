@@ -3,7 +3,7 @@
 // They are kept together because each is one method and they are only ever read as a set.
 #pragma once
 
-#include "engine/ui/EventData.h"
+#include "engine/ui/PointerEvent.h"
 
 namespace engine
 {
@@ -17,87 +17,87 @@ public:
 class PointerEnterHandler : public virtual EventHandler
 {
 public:
-    virtual void OnPointerEnter(PointerEventData& eventData) = 0;
+    virtual void OnPointerEnter(PointerEvent& eventData) = 0;
 };
 class PointerExitHandler : public virtual EventHandler
 {
 public:
-    virtual void OnPointerExit(PointerEventData& eventData) = 0;
+    virtual void OnPointerExit(PointerEvent& eventData) = 0;
 };
 class PointerDownHandler : public virtual EventHandler
 {
 public:
-    virtual void OnPointerDown(PointerEventData& eventData) = 0;
+    virtual void OnPointerDown(PointerEvent& eventData) = 0;
 };
 class PointerUpHandler : public virtual EventHandler
 {
 public:
-    virtual void OnPointerUp(PointerEventData& eventData) = 0;
+    virtual void OnPointerUp(PointerEvent& eventData) = 0;
 };
 class PointerClickHandler : public virtual EventHandler
 {
 public:
-    virtual void OnPointerClick(PointerEventData& eventData) = 0;
+    virtual void OnPointerClick(PointerEvent& eventData) = 0;
 };
 class InitializePotentialDragHandler : public virtual EventHandler
 {
 public:
-    virtual void OnInitializePotentialDrag(PointerEventData& eventData) = 0;
+    virtual void OnInitializePotentialDrag(PointerEvent& eventData) = 0;
 };
 class BeginDragHandler : public virtual EventHandler
 {
 public:
-    virtual void OnBeginDrag(PointerEventData& eventData) = 0;
+    virtual void OnBeginDrag(PointerEvent& eventData) = 0;
 };
 class DragHandler : public virtual EventHandler
 {
 public:
-    virtual void OnDrag(PointerEventData& eventData) = 0;
+    virtual void OnDrag(PointerEvent& eventData) = 0;
 };
 class EndDragHandler : public virtual EventHandler
 {
 public:
-    virtual void OnEndDrag(PointerEventData& eventData) = 0;
+    virtual void OnEndDrag(PointerEvent& eventData) = 0;
 };
 class DropHandler : public virtual EventHandler
 {
 public:
-    virtual void OnDrop(PointerEventData& eventData) = 0;
+    virtual void OnDrop(PointerEvent& eventData) = 0;
 };
 class ScrollHandler : public virtual EventHandler
 {
 public:
-    virtual void OnScroll(PointerEventData& eventData) = 0;
+    virtual void OnScroll(PointerEvent& eventData) = 0;
 };
-class UpdateSelectedHandler : public virtual EventHandler
+class SelectedFrameHandler : public virtual EventHandler
 {
 public:
-    virtual void OnUpdateSelected(BaseEventData& eventData) = 0;
+    virtual void OnSelectedFrame(BaseEvent& eventData) = 0;
 };
 class SelectHandler : public virtual EventHandler
 {
 public:
-    virtual void OnSelect(BaseEventData& eventData) = 0;
+    virtual void OnSelect(BaseEvent& eventData) = 0;
 };
 class DeselectHandler : public virtual EventHandler
 {
 public:
-    virtual void OnDeselect(BaseEventData& eventData) = 0;
+    virtual void OnDeselect(BaseEvent& eventData) = 0;
 };
 class MoveHandler : public virtual EventHandler
 {
 public:
-    virtual void OnMove(AxisEventData& eventData) = 0;
+    virtual void OnMove(MoveEvent& eventData) = 0;
 };
 class SubmitHandler : public virtual EventHandler
 {
 public:
-    virtual void OnSubmit(BaseEventData& eventData) = 0;
+    virtual void OnSubmit(BaseEvent& eventData) = 0;
 };
 class CancelHandler : public virtual EventHandler
 {
 public:
-    virtual void OnCancel(BaseEventData& eventData) = 0;
+    virtual void OnCancel(BaseEvent& eventData) = 0;
 };
 
 } // namespace engine

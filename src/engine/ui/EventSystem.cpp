@@ -14,20 +14,20 @@
 namespace engine
 {
 
-SceneObject* BaseEventData::selectedObject() const
+SceneObject* BaseEvent::selectedObject() const
 {
     return m_System ? m_System->currentSelected() : nullptr;
 }
 
-EventSystem::EventSystem(World& world) : m_World(world), m_Module(*this) {}
+EventSystem::EventSystem(World& world) : m_World(world), m_PointerEvents(*this) {}
 
-EventSystem* EventSystem::current()
+EventSystem* EventSystem::Current()
 {
     World* w = World::Current();
     return w ? &w->GetSystem<EventSystem>() : nullptr;
 }
 
-void EventSystem::SetSelected(SceneObject* selected, BaseEventData* eventData)
+void EventSystem::SetSelected(SceneObject* selected, BaseEvent* eventData)
 {
     if (m_SelectionGuard)
     {
@@ -37,15 +37,15 @@ void EventSystem::SetSelected(SceneObject* selected, BaseEventData* eventData)
     if (selected == m_Selected.Get())
         return;
     m_SelectionGuard = true;
-    BaseEventData local(this);
-    BaseEventData& data = eventData ? *eventData : local;
+    BaseEvent local(this);
+    BaseEvent& data = eventData ? *eventData : local;
     if (SceneObject* old = m_Selected.Get())
-        EventDispatch::Execute<DeselectHandler>(
-            old, data, [](DeselectHandler& h, BaseEventData& d) { h.OnDeselect(d); });
+        EventDispatch::Execute<DeselectHandler>(old, data,
+                                                [](DeselectHandler& h, BaseEvent& d) { h.OnDeselect(d); });
     m_Selected = Handle<SceneObject>(selected);
     if (selected)
         EventDispatch::Execute<SelectHandler>(selected, data,
-                                              [](SelectHandler& h, BaseEventData& d) { h.OnSelect(d); });
+                                              [](SelectHandler& h, BaseEvent& d) { h.OnSelect(d); });
     m_SelectionGuard = false;
 }
 
@@ -54,7 +54,7 @@ void EventSystem::SetSelected(SceneObject* selected)
     SetSelected(selected, nullptr);
 }
 
-void EventSystem::RaycastAll(const Vector2& screenPoint, std::vector<RaycastResult>& results)
+void EventSystem::RaycastAll(const Vector2& screenPoint, std::vector<GraphicHit>& results)
 {
     results.clear();
     auto& registry = m_World.GetSystem<CanvasUpdateRegistry>();
@@ -76,7 +76,7 @@ void EventSystem::RaycastAll(const Vector2& screenPoint, std::vector<RaycastResu
                 continue;
             if (!g->Raycast(screenPoint, view))
                 continue;
-            RaycastResult r;
+            GraphicHit r;
             r.object = g->GetSceneObject();
             r.graphic = g;
             r.canvas = canvas;
@@ -88,21 +88,21 @@ void EventSystem::RaycastAll(const Vector2& screenPoint, std::vector<RaycastResu
     }
 }
 
-RaycastResult EventSystem::RaycastTop(const Vector2& screenPoint)
+GraphicHit EventSystem::RaycastTop(const Vector2& screenPoint)
 {
     RaycastAll(screenPoint, m_Scratch);
-    return m_Scratch.empty() ? RaycastResult{} : m_Scratch.front();
+    return m_Scratch.empty() ? GraphicHit{} : m_Scratch.front();
 }
 
 void EventSystem::BeginFrame()
 {
     if (enabled)
-        m_Module.Process();
+        m_PointerEvents.Process();
 }
 
 void EventSystem::SceneUnloading()
 {
-    m_Module.Reset();
+    m_PointerEvents.Reset();
     m_Selected.Reset();
 }
 

@@ -20,7 +20,7 @@ class EventTrigger : public UiComponent,
                      public EndDragHandler,
                      public DropHandler,
                      public ScrollHandler,
-                     public UpdateSelectedHandler,
+                     public SelectedFrameHandler,
                      public SelectHandler,
                      public DeselectHandler,
                      public MoveHandler,
@@ -30,23 +30,23 @@ class EventTrigger : public UiComponent,
 public:
     EventTrigger();
 
-    void OnPointerEnter(PointerEventData&) override {}
-    void OnPointerExit(PointerEventData&) override {}
-    void OnPointerDown(PointerEventData&) override {}
-    void OnPointerUp(PointerEventData&) override {}
-    void OnPointerClick(PointerEventData&) override {}
-    void OnInitializePotentialDrag(PointerEventData&) override {}
-    void OnBeginDrag(PointerEventData&) override {}
-    void OnDrag(PointerEventData&) override {}
-    void OnEndDrag(PointerEventData&) override {}
-    void OnDrop(PointerEventData&) override {}
-    void OnScroll(PointerEventData&) override {}
-    void OnUpdateSelected(BaseEventData&) override {}
-    void OnSelect(BaseEventData&) override {}
-    void OnDeselect(BaseEventData&) override {}
-    void OnMove(AxisEventData&) override {}
-    void OnSubmit(BaseEventData&) override {}
-    void OnCancel(BaseEventData&) override {}
+    void OnPointerEnter(PointerEvent&) override {}
+    void OnPointerExit(PointerEvent&) override {}
+    void OnPointerDown(PointerEvent&) override {}
+    void OnPointerUp(PointerEvent&) override {}
+    void OnPointerClick(PointerEvent&) override {}
+    void OnInitializePotentialDrag(PointerEvent&) override {}
+    void OnBeginDrag(PointerEvent&) override {}
+    void OnDrag(PointerEvent&) override {}
+    void OnEndDrag(PointerEvent&) override {}
+    void OnDrop(PointerEvent&) override {}
+    void OnScroll(PointerEvent&) override {}
+    void OnSelectedFrame(BaseEvent&) override {}
+    void OnSelect(BaseEvent&) override {}
+    void OnDeselect(BaseEvent&) override {}
+    void OnMove(MoveEvent&) override {}
+    void OnSubmit(BaseEvent&) override {}
+    void OnCancel(BaseEvent&) override {}
 };
 
 } // namespace engine

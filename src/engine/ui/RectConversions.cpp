@@ -8,9 +8,8 @@
 namespace engine
 {
 
-bool RectConversions::ScreenPointToWorldPointInRectangle(const RectTransform* rect,
-                                                         const Vector2& screenPoint, const ScreenView& view,
-                                                         Vector3& worldPoint)
+bool RectConversions::ScreenPointToRectangleWorld(const RectTransform* rect, const Vector2& screenPoint,
+                                                  const ScreenView& view, Vector3& worldPoint)
 {
     worldPoint = Vector3(0.0f);
     if (!rect || !rect->GetTransform())
@@ -29,13 +28,12 @@ bool RectConversions::ScreenPointToWorldPointInRectangle(const RectTransform* re
     return true;
 }
 
-bool RectConversions::ScreenPointToLocalPointInRectangle(const RectTransform* rect,
-                                                         const Vector2& screenPoint, const ScreenView& view,
-                                                         Vector2& localPoint)
+bool RectConversions::ScreenPointToRectangle(const RectTransform* rect, const Vector2& screenPoint,
+                                             const ScreenView& view, Vector2& localPoint)
 {
     localPoint = Vector2(0.0f);
     Vector3 world;
-    if (!ScreenPointToWorldPointInRectangle(rect, screenPoint, view, world))
+    if (!ScreenPointToRectangleWorld(rect, screenPoint, view, world))
         return false;
     localPoint = Vector2(rect->GetTransform()->InverseTransformPoint(world));
     return true;
@@ -45,17 +43,16 @@ bool RectConversions::RectangleContainsScreenPoint(const RectTransform* rect, co
                                                    const ScreenView& view)
 {
     Vector2 local;
-    if (!ScreenPointToLocalPointInRectangle(rect, screenPoint, view, local))
+    if (!ScreenPointToRectangle(rect, screenPoint, view, local))
         return false;
     Rect r = rect->GetRect();
     return local.x >= r.xMin() && local.x <= r.xMax() && local.y >= r.yMin() && local.y <= r.yMax();
 }
 
-bool RectConversions::ScreenPointToLocalPointInRectangle(const RectTransform* rect,
-                                                         const Vector2& screenPoint, const Camera* camera,
-                                                         Vector2& localPoint)
+bool RectConversions::ScreenPointToRectangle(const RectTransform* rect, const Vector2& screenPoint,
+                                             const Camera* camera, Vector2& localPoint)
 {
-    return ScreenPointToLocalPointInRectangle(rect, screenPoint, ScreenView::Of(camera), localPoint);
+    return ScreenPointToRectangle(rect, screenPoint, ScreenView::Of(camera), localPoint);
 }
 
 bool RectConversions::RectangleContainsScreenPoint(const RectTransform* rect, const Vector2& screenPoint,

@@ -16,12 +16,12 @@ class RectConversions
 public:
     // The point of the rectangle's plane under the screen point, in the rectangle's local space.
     // False when the ray misses the plane (parallel, or the plane behind the camera).
-    static bool ScreenPointToLocalPointInRectangle(const RectTransform* rect, const Vector2& screenPoint,
-                                                   const Camera* camera, Vector2& localPoint);
-    static bool ScreenPointToLocalPointInRectangle(const RectTransform* rect, const Vector2& screenPoint,
-                                                   const ScreenView& view, Vector2& localPoint);
-    static bool ScreenPointToWorldPointInRectangle(const RectTransform* rect, const Vector2& screenPoint,
-                                                   const ScreenView& view, Vector3& worldPoint);
+    static bool ScreenPointToRectangle(const RectTransform* rect, const Vector2& screenPoint,
+                                       const Camera* camera, Vector2& localPoint);
+    static bool ScreenPointToRectangle(const RectTransform* rect, const Vector2& screenPoint,
+                                       const ScreenView& view, Vector2& localPoint);
+    static bool ScreenPointToRectangleWorld(const RectTransform* rect, const Vector2& screenPoint,
+                                            const ScreenView& view, Vector3& worldPoint);
     static Vector2 WorldToScreenPoint(const Camera* camera, const Vector3& worldPoint);
     static bool RectangleContainsScreenPoint(const RectTransform* rect, const Vector2& screenPoint,
                                              const Camera* camera);

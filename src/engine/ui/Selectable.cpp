@@ -34,8 +34,7 @@ void Selectable::SetInteractable(bool interactable)
     if (!interactable)
     {
         m_PointerDown = false;
-        if (EventSystem* es = EventSystem::current();
-            es && es->currentSelected() == GetSceneObject())
+        if (EventSystem* es = EventSystem::Current(); es && es->currentSelected() == GetSceneObject())
             es->SetSelected(nullptr);
     }
     UpdateState();
@@ -91,7 +90,7 @@ void Selectable::DoStateTransition(SelectionState state)
 
 void Selectable::Select()
 {
-    EventSystem* es = EventSystem::current();
+    EventSystem* es = EventSystem::Current();
     if (!es || es->alreadySelecting())
         return;
     es->SetSelected(GetSceneObject());
@@ -152,7 +151,7 @@ Selectable* Selectable::FindSelectableOnDown() const
     return GetTransform() ? FindSelectable(GetTransform()->GetRotation() * Vector3(0, -1, 0)) : nullptr;
 }
 
-void Selectable::OnMove(AxisEventData& eventData)
+void Selectable::OnMove(MoveEvent& eventData)
 {
     Selectable* next = nullptr;
     switch (eventData.moveDir)
@@ -179,7 +178,7 @@ void Selectable::OnMove(AxisEventData& eventData)
     }
 }
 
-void Selectable::OnPointerDown(PointerEventData& eventData)
+void Selectable::OnPointerDown(PointerEvent& eventData)
 {
     if (eventData.button != InputButton::Left)
         return;
@@ -189,7 +188,7 @@ void Selectable::OnPointerDown(PointerEventData& eventData)
     UpdateState();
 }
 
-void Selectable::OnPointerUp(PointerEventData& eventData)
+void Selectable::OnPointerUp(PointerEvent& eventData)
 {
     if (eventData.button != InputButton::Left)
         return;
@@ -197,25 +196,25 @@ void Selectable::OnPointerUp(PointerEventData& eventData)
     UpdateState();
 }
 
-void Selectable::OnPointerEnter(PointerEventData&)
+void Selectable::OnPointerEnter(PointerEvent&)
 {
     m_PointerInside = true;
     UpdateState();
 }
 
-void Selectable::OnPointerExit(PointerEventData&)
+void Selectable::OnPointerExit(PointerEvent&)
 {
     m_PointerInside = false;
     UpdateState();
 }
 
-void Selectable::OnSelect(BaseEventData&)
+void Selectable::OnSelect(BaseEvent&)
 {
     m_HasSelection = true;
     UpdateState();
 }
 
-void Selectable::OnDeselect(BaseEventData&)
+void Selectable::OnDeselect(BaseEvent&)
 {
     m_HasSelection = false;
     UpdateState();
@@ -240,8 +239,7 @@ void Selectable::OnDisable()
     m_PointerDown = false;
     m_PointerInside = false;
     if (m_HasSelection)
-        if (EventSystem* es = EventSystem::current();
-            es && es->currentSelected() == GetSceneObject())
+        if (EventSystem* es = EventSystem::Current(); es && es->currentSelected() == GetSceneObject())
             es->SetSelected(nullptr);
     m_HasSelection = false;
     UpdateState();

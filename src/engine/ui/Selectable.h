@@ -82,13 +82,13 @@ public:
     Selectable* FindSelectableOnDown() const;
     static const std::vector<Selectable*>& allSelectables() { return s_All; }
 
-    void OnPointerDown(PointerEventData& eventData) override;
-    void OnPointerUp(PointerEventData& eventData) override;
-    void OnPointerEnter(PointerEventData& eventData) override;
-    void OnPointerExit(PointerEventData& eventData) override;
-    void OnSelect(BaseEventData& eventData) override;
-    void OnDeselect(BaseEventData& eventData) override;
-    void OnMove(AxisEventData& eventData) override;
+    void OnPointerDown(PointerEvent& eventData) override;
+    void OnPointerUp(PointerEvent& eventData) override;
+    void OnPointerEnter(PointerEvent& eventData) override;
+    void OnPointerExit(PointerEvent& eventData) override;
+    void OnSelect(BaseEvent& eventData) override;
+    void OnDeselect(BaseEvent& eventData) override;
+    void OnMove(MoveEvent& eventData) override;
 
     void OnEnable() override;
     void OnDisable() override;

@@ -83,12 +83,11 @@ void Slider::UpdateVisuals()
     }
 }
 
-void Slider::UpdateDrag(const PointerEventData& eventData)
+void Slider::UpdateDrag(const PointerEvent& eventData)
 {
     RectTransform* r = rectTransform();
     Vector2 local;
-    if (!RectConversions::ScreenPointToLocalPointInRectangle(r, eventData.position,
-                                                             eventData.pressEventCamera(), local))
+    if (!RectConversions::ScreenPointToRectangle(r, eventData.position, eventData.pressEventCamera(), local))
         return;
     Rect rect = r->GetRect();
     if (rect.width <= 0.0f)
@@ -96,20 +95,20 @@ void Slider::UpdateDrag(const PointerEventData& eventData)
     SetNormalizedValue(Math::Clamp01((local.x - rect.xMin()) / rect.width));
 }
 
-void Slider::OnPointerDown(PointerEventData& eventData)
+void Slider::OnPointerDown(PointerEvent& eventData)
 {
     Selectable::OnPointerDown(eventData);
     if (eventData.button == InputButton::Left && IsActive() && IsInteractable())
         UpdateDrag(eventData);
 }
 
-void Slider::OnDrag(PointerEventData& eventData)
+void Slider::OnDrag(PointerEvent& eventData)
 {
     if (eventData.button == InputButton::Left && IsActive() && IsInteractable())
         UpdateDrag(eventData);
 }
 
-void Slider::OnInitializePotentialDrag(PointerEventData& eventData)
+void Slider::OnInitializePotentialDrag(PointerEvent& eventData)
 {
     eventData.useDragThreshold = false;
 }

@@ -35,15 +35,15 @@ public:
     RectTransform* GetFillRect() const;
     void SetFillRect(RectTransform* fill);
 
-    void OnPointerDown(PointerEventData& eventData) override;
-    void OnDrag(PointerEventData& eventData) override;
-    void OnInitializePotentialDrag(PointerEventData& eventData) override;
+    void OnPointerDown(PointerEvent& eventData) override;
+    void OnDrag(PointerEvent& eventData) override;
+    void OnInitializePotentialDrag(PointerEvent& eventData) override;
 
 private:
     void Set(float value, bool sendCallback);
     float Clamp(float v) const;
     void UpdateVisuals();
-    void UpdateDrag(const PointerEventData& eventData);
+    void UpdateDrag(const PointerEvent& eventData);
 
     float m_MinValue = 0.0f;
     float m_MaxValue = 1.0f;

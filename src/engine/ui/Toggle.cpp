@@ -78,14 +78,14 @@ void Toggle::InternalToggle()
     SetIsOn(!m_IsOn);
 }
 
-void Toggle::OnPointerClick(PointerEventData& eventData)
+void Toggle::OnPointerClick(PointerEvent& eventData)
 {
     if (eventData.button != InputButton::Left)
         return;
     InternalToggle();
 }
 
-void Toggle::OnSubmit(BaseEventData&)
+void Toggle::OnSubmit(BaseEvent&)
 {
     InternalToggle();
 }

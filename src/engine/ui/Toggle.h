@@ -36,8 +36,8 @@ public:
     ToggleGroup* GetGroup() const;
     void SetGroup(ToggleGroup* group);
 
-    void OnPointerClick(PointerEventData& eventData) override;
-    void OnSubmit(BaseEventData& eventData) override;
+    void OnPointerClick(PointerEvent& eventData) override;
+    void OnSubmit(BaseEvent& eventData) override;
     void OnEnable() override;
     void OnDisable() override;
 

@@ -1,19 +1,19 @@
-// Draws the canvases of a world over a camera image with the CPU: every graphic's mesh in
-// drawing order (images sampled from their sprites, texts in the bitmap font), then the frame's
-// immediate-mode labels, alpha-blended, so snapshots show the UI.
+// Turns the canvases of a world into screen-space triangles for the renderer: every graphic's mesh
+// in drawing order (images with their sprites' textures, texts with the font atlas), then the
+// frame's immediate-mode labels; the renderer draws them blended over the camera image.
 #pragma once
 
 namespace engine
 {
 
-class Texture;
+class ScreenDrawList;
 class World;
 
 class UiDrawer
 {
 public:
-    // `target` is the screen-sized image the cameras drew into.
-    static void DrawCanvases(World& world, Texture& target);
+    // Adds what the world's canvases show to `list`, in pixels of the screen.
+    static void AddCanvases(World& world, ScreenDrawList& list);
 };
 
 } // namespace engine

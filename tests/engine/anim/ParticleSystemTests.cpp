@@ -50,7 +50,7 @@ TEST(ParticleSystem, PauseFreezesStopLetsThemDieAndChildrenFollow)
 {
     testing::TestWorld w;
     ParticleSystem* root = MakeSystem(w, "Root");
-    ParticleSystem* child = MakeSystem(w, "Child", root->transform());
+    ParticleSystem* child = MakeSystem(w, "Child", root->GetTransform());
     root->Play();
     EXPECT_TRUE(child->isPlaying());
     root->Simulate(0.5f);
@@ -78,7 +78,7 @@ TEST(ParticleSystem, PauseFreezesStopLetsThemDieAndChildrenFollow)
     child->Play(false);
     w.StepSeconds(0.5);
     EXPECT_FALSE(child->isPlaying());
-    EXPECT_EQ(ParticleSystem::InSubtree(*root->sceneObject()).size(), 2u);
+    EXPECT_EQ(ParticleSystem::InSubtree(*root->GetSceneObject()).size(), 2u);
 }
 
 TEST(ParticleSystem, RendererSortingOrderAndBounds)
@@ -86,7 +86,7 @@ TEST(ParticleSystem, RendererSortingOrderAndBounds)
     testing::TestWorld w;
     ParticleSystem* ps = MakeSystem(w, "Fx");
     EXPECT_EQ(ps->renderer(), nullptr);
-    auto* r = ps->sceneObject()->AddComponent<ParticleSystemRenderer>();
+    auto* r = ps->GetSceneObject()->AddComponent<ParticleSystemRenderer>();
     r->sortingOrder = 7;
     EXPECT_EQ(ps->renderer()->sortingOrder, 7);
     EXPECT_EQ(r->bounds().extents, Vector3(0.0f));

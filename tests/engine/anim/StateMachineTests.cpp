@@ -68,7 +68,7 @@ struct Rig
     {
         ctrl = AnimationController::FromJson(nlohmann::json::parse(CONTROLLER));
         view = w.Create("View");
-        body = w.Create("Body", view->transform());
+        body = w.Create("Body", view->GetTransform());
         machine = view->AddComponent<AnimationStateMachine>();
         probe = view->AddComponent<FrameEventProbe>();
         machine->SetController(ctrl.get());
@@ -94,7 +94,7 @@ TEST(AnimationStateMachine, IntegerParametersDriveTransitions)
     EXPECT_EQ(r.Current(), run);
     // Run plays at twice its clip speed: 0.125 s of clip after one more frame of 1/30 s... roughly.
     r.machine->Advance(0.125f);
-    EXPECT_NEAR(r.body->transform()->GetLocalPosition().x, 0.5f, 1e-4f);
+    EXPECT_NEAR(r.body->GetTransform()->GetLocalPosition().x, 0.5f, 1e-4f);
     EXPECT_TRUE(r.machine->GetCurrentStateInfo(0).IsName("Run"));
     r.machine->SetInteger("State", 0);
     r.w.Step();
@@ -183,9 +183,9 @@ TEST(ClipAnimation, PlaysByNameOrDefaultStopsAndKeepsPerClipSpeed)
     EXPECT_TRUE(anim->Play());
     EXPECT_TRUE(anim->IsPlaying("slide"));
     anim->Advance(0.5f);
-    EXPECT_NEAR(o->transform()->GetLocalPosition().x, 1.0f, 1e-5f);
+    EXPECT_NEAR(o->GetTransform()->GetLocalPosition().x, 1.0f, 1e-5f);
     anim->Advance(0.75f);
-    EXPECT_FLOAT_EQ(o->transform()->GetLocalPosition().x, 2.0f); // held at the end, then stopped
+    EXPECT_FLOAT_EQ(o->GetTransform()->GetLocalPosition().x, 2.0f); // held at the end, then stopped
     EXPECT_FALSE(anim->isPlaying());
 
     anim->SetDefaultClipSpeed(2.0f);
@@ -193,7 +193,7 @@ TEST(ClipAnimation, PlaysByNameOrDefaultStopsAndKeepsPerClipSpeed)
     EXPECT_FLOAT_EQ(anim->GetSpeed("nod"), 1.0f);
     anim->Play("slide");
     anim->Advance(0.25f);
-    EXPECT_NEAR(o->transform()->GetLocalPosition().x, 1.0f, 1e-5f);
+    EXPECT_NEAR(o->GetTransform()->GetLocalPosition().x, 1.0f, 1e-5f);
     anim->Play("nod");
     EXPECT_FALSE(anim->IsPlaying("slide"));
     anim->Advance(5.0f);
@@ -208,7 +208,7 @@ TEST(ClipAnimation, PlaysByNameOrDefaultStopsAndKeepsPerClipSpeed)
     o2->SetActive(true);
     EXPECT_TRUE(o2->GetComponent<ClipAnimation>()->IsPlaying("slide"));
     w.StepSeconds(2.0);
-    EXPECT_FLOAT_EQ(o2->transform()->GetLocalPosition().x, 2.0f);
+    EXPECT_FLOAT_EQ(o2->GetTransform()->GetLocalPosition().x, 2.0f);
 }
 
 } // namespace

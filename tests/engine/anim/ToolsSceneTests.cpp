@@ -22,21 +22,21 @@ TEST(ToolsScene, MaterialColoursGoToTheOwnCopyAndAreReadFromTheShared)
     Material shared(Shader::Find(Shader::DEFAULT));
     shared.SetColor("_Color", Color::Red());
     SceneObject* root = w.Create("Hero");
-    SceneObject* body = w.Create("Body", root->transform());
+    SceneObject* body = w.Create("Body", root->GetTransform());
     auto* r = body->AddComponent<MeshRenderer>();
     r->SetSharedMaterial(&shared);
     const int id = Shader::PropertyId("_Color");
 
     float c[4];
-    ToolsScene::GetMaterialColor(root->transform(), id, c[0], c[1], c[2], c[3]);
+    ToolsScene::GetMaterialColor(root->GetTransform(), id, c[0], c[1], c[2], c[3]);
     EXPECT_EQ(Color(c[0], c[1], c[2], c[3]), Color::Red());
-    ToolsScene::ChangeMaterialColor(root->transform(), id, 0, 0, 1, 1);
+    ToolsScene::ChangeMaterialColor(root->GetTransform(), id, 0, 0, 1, 1);
     EXPECT_EQ(shared.GetColor(id), Color::Red());
     EXPECT_EQ(r->material()->GetColor(id), Color::Blue());
 
     SceneObject* empty = w.Create("Empty");
-    ToolsScene::ChangeMaterialColor(empty->transform(), id, 1, 1, 1, 1);
-    ToolsScene::GetMaterialColor(empty->transform(), id, c[0], c[1], c[2], c[3]);
+    ToolsScene::ChangeMaterialColor(empty->GetTransform(), id, 1, 1, 1, 1);
+    ToolsScene::GetMaterialColor(empty->GetTransform(), id, c[0], c[1], c[2], c[3]);
     EXPECT_EQ(Color(c[0], c[1], c[2], c[3]), Color(0, 0, 0, 0));
     EXPECT_TRUE(w.log().Contains(LogLevel::Warning, "can't find render in transform."));
 }
@@ -46,26 +46,26 @@ TEST(ToolsScene, ShadersLayersMaterialsAndClipLengths)
     testing::TestWorld w;
     Material shared(Shader::Find(Shader::DEFAULT));
     SceneObject* root = w.Create("Root");
-    SceneObject* a = w.Create("A", root->transform());
-    SceneObject* b = w.Create("B", a->transform());
+    SceneObject* a = w.Create("A", root->GetTransform());
+    SceneObject* b = w.Create("B", a->GetTransform());
     auto* skinned = a->AddComponent<SkinnedMeshRenderer>();
     auto* plain = b->AddComponent<MeshRenderer>();
     skinned->SetSharedMaterial(&shared);
     plain->SetSharedMaterial(&shared);
 
     Shader* unlit = Shader::Find(Shader::UNLIT_COLOR);
-    ToolsScene::setShaderInChildren(root->transform(), unlit);
+    ToolsScene::setShaderInChildren(root->GetTransform(), unlit);
     EXPECT_EQ(skinned->sharedMaterial()->shader(), unlit);
     EXPECT_EQ(plain->sharedMaterial()->shader(), unlit);
     EXPECT_EQ(shared.shader(), Shader::Find(Shader::DEFAULT)); // own copies only
-    ToolsScene::setShaderInChildren(root->transform(), nullptr);
+    ToolsScene::setShaderInChildren(root->GetTransform(), nullptr);
 
     Material swap(unlit);
     ToolsScene::setSkinnedMeshRendererMatieralInChildren(root, &swap);
     EXPECT_EQ(skinned->sharedMaterial(), &swap);
     EXPECT_NE(plain->sharedMaterial(), &swap);
 
-    ToolsScene::setLayerInChildren(a->transform(), 9);
+    ToolsScene::setLayerInChildren(a->GetTransform(), 9);
     EXPECT_EQ(root->GetLayer(), 0);
     EXPECT_EQ(a->GetLayer(), 9);
     EXPECT_EQ(b->GetLayer(), 9);

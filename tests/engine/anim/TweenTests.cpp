@@ -130,28 +130,28 @@ TEST(Tween, BeginAttachesOrReusesAndMovesTheObject)
 {
     testing::TestWorld w;
     SceneObject* o = w.Create("Actor");
-    o->transform()->SetLocalPosition({1, 0, 0});
-    PositionTween* idle = PositionTween::Begin(o, 0.0f, o->transform()->GetLocalPosition());
+    o->GetTransform()->SetLocalPosition({1, 0, 0});
+    PositionTween* idle = PositionTween::Begin(o, 0.0f, o->GetTransform()->GetLocalPosition());
     EXPECT_FALSE(idle->IsEnabled()); // duration 0: sits idle at its target
-    EXPECT_EQ(o->transform()->GetLocalPosition(), Vector3(1, 0, 0));
+    EXPECT_EQ(o->GetTransform()->GetLocalPosition(), Vector3(1, 0, 0));
 
     PositionTween* move = PositionTween::Begin(o, 1.0f, {3, 0, 0});
     EXPECT_EQ(move, idle);
     EXPECT_EQ(o->GetComponents<PositionTween>().size(), 1u);
     move->method = Tween::Method::EaseInOut;
     w.StepSeconds(0.5);
-    EXPECT_NEAR(o->transform()->GetLocalPosition().x, 2.0f, 0.1f);
+    EXPECT_NEAR(o->GetTransform()->GetLocalPosition().x, 2.0f, 0.1f);
     w.StepSeconds(0.6);
-    EXPECT_FLOAT_EQ(o->transform()->GetLocalPosition().x, 3.0f);
+    EXPECT_FLOAT_EQ(o->GetTransform()->GetLocalPosition().x, 3.0f);
 
     RotationTween* turn = RotationTween::Begin(o, 0.5f, Quat::Euler(0, 90, 0));
     w.StepSeconds(0.6);
-    EXPECT_TRUE(Quat::Approximately(o->transform()->GetLocalRotation(), Quat::Euler(0, 90, 0)));
+    EXPECT_TRUE(Quat::Approximately(o->GetTransform()->GetLocalRotation(), Quat::Euler(0, 90, 0)));
     EXPECT_FALSE(turn->IsEnabled());
 
     ScaleTween::Begin(o, 0.2f, {0, 0, 0});
     w.StepSeconds(0.3);
-    EXPECT_EQ(o->transform()->GetLocalScale(), Vector3(0.0f));
+    EXPECT_EQ(o->GetTransform()->GetLocalScale(), Vector3(0.0f));
     EXPECT_EQ(PositionTween::Begin(nullptr, 1.0f, {}), nullptr);
 }
 

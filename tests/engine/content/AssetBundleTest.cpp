@@ -1,6 +1,6 @@
+#include "engine/content/AssetBundle.h"
 #include "engine/anim/AnimationClip.h"
 #include "engine/anim/AnimationController.h"
-#include "engine/content/AssetBundle.h"
 #include "engine/content/AssetBundleLoadAssetOperationSimulation.h"
 #include "engine/content/AssetBundleManifest.h"
 #include "engine/content/BuiltinResources.h"
@@ -114,8 +114,9 @@ TEST_F(BundleFixture, ControllersFindTheirClipsInTheBundle)
 {
     AssetBundleBuilder b("anim.quenta3d");
     b.AddFile("run.anim.json", Bytes(R"({"length": 0.5, "loop": true})"));
-    b.AddFile("Hero.controller.json",
-              Bytes(R"({"parameters":[{"name":"Speed","type":"float"}],"states":[{"name":"Run","clip":"run"}]})"));
+    b.AddFile(
+        "Hero.controller.json",
+        Bytes(R"({"parameters":[{"name":"Speed","type":"float"}],"states":[{"name":"Run","clip":"run"}]})"));
     b.AddFile("Broken.controller.json", Bytes(R"({"states":[{"name":"Run","clip":"nowhere"}]})"));
     AssetBundle* bundle = AssetBundle::LoadFromMemory(b.Build(), "anim");
     auto* clip = dynamic_cast<AnimationClip*>(bundle->LoadAsset("run", reflect::ClassOf<AnimationClip>()));
@@ -149,10 +150,14 @@ TEST_F(BundleFixture, TemplatesResolveAssetsOfTheirOwnAndOfLoadedBundles)
 {
     AssetBundle* icons = AssetBundle::LoadFromMemory(SampleBundle(), "ui");
     AssetBundleBuilder b("heroes.quenta3d");
-    b.AddFile("Knight.prefab.json",
-              Bytes(R"({"objects":[{"name":"Knight","components":[{"type":"ContentAssetHolder","fields":{"material":{"bundle":"ui","asset":"gold"}}}]}]})"));
-    b.AddFile("Self.prefab.json",
-              Bytes(R"({"objects":[{"name":"S","components":[{"type":"ContentAssetHolder","fields":{"texture":{"bundle":"heroes","asset":"Self"}}}]}]})"));
+    b.AddFile(
+        "Knight.prefab.json",
+        Bytes(
+            R"({"objects":[{"name":"Knight","components":[{"type":"ContentAssetHolder","fields":{"material":{"bundle":"ui","asset":"gold"}}}]}]})"));
+    b.AddFile(
+        "Self.prefab.json",
+        Bytes(
+            R"({"objects":[{"name":"S","components":[{"type":"ContentAssetHolder","fields":{"texture":{"bundle":"heroes","asset":"Self"}}}]}]})"));
     AssetBundle* heroes = AssetBundle::LoadFromMemory(b.Build(), "heroes");
     auto* knight = dynamic_cast<Template*>(heroes->LoadAsset("knight"));
     ASSERT_NE(knight, nullptr) << "the material of another loaded bundle is found";
@@ -190,10 +195,16 @@ TEST_F(BundleFixture, DamagedBundlesFailWithTheFileNamed)
         {"no index", noIndex.Build(false), "no index.json"},
         {"index not JSON", WriteZipArchive({{"index.json", Bytes("{oops")}}), "not an index"},
         {"index names a missing entry",
-         WriteZipArchive({{"index.json", Bytes(R"({"format":1,"bundle":"x","assets":[{"name":"a","type":"TextAsset","file":"assets/a"}]})")}}),
+         WriteZipArchive(
+             {{"index.json",
+               Bytes(
+                   R"({"format":1,"bundle":"x","assets":[{"name":"a","type":"TextAsset","file":"assets/a"}]})")}}),
          "missing entry"},
         {"unknown type",
-         WriteZipArchive({{"index.json", Bytes(R"({"format":1,"bundle":"x","assets":[{"name":"a","type":"Rocket","file":"index.json"}]})")}}),
+         WriteZipArchive(
+             {{"index.json",
+               Bytes(
+                   R"({"format":1,"bundle":"x","assets":[{"name":"a","type":"Rocket","file":"index.json"}]})")}}),
          "unknown type"},
     };
     for (const Case& c : cases)
@@ -270,7 +281,8 @@ TEST(AssetBundleManifest, AllDependenciesComeDependenciesFirst)
 
     EXPECT_THROW(AssetBundleManifest::FromDirect({{"a", {"b"}}, {"b", {"a"}}}), Error);
     EXPECT_THROW(AssetBundleManifest::FromDirect({{"a", {"zz"}}}), Error);
-    for (const char* bad : {"[]", "{}", R"({"bundles":{"a":{}}})", R"({"bundles":{"a":{"dependencies":[1]}}})", "nope"})
+    for (const char* bad :
+         {"[]", "{}", R"({"bundles":{"a":{}}})", R"({"bundles":{"a":{"dependencies":[1]}}})", "nope"})
         EXPECT_THROW(AssetBundleManifest::FromJson(bad, "m"), Error) << bad;
 }
 

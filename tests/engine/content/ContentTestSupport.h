@@ -43,7 +43,10 @@ private:
     std::string m_Path;
 };
 
-inline std::vector<uint8_t> Bytes(std::string_view text) { return std::vector<uint8_t>(text.begin(), text.end()); }
+inline std::vector<uint8_t> Bytes(std::string_view text)
+{
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
 
 inline void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)
 {
@@ -58,7 +61,10 @@ inline std::vector<uint8_t> ReadBytes(const std::string& path)
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-inline std::string TemplateJson(const std::string& root) { return R"({"objects":[{"name":")" + root + R"("}]})"; }
+inline std::string TemplateJson(const std::string& root)
+{
+    return R"({"objects":[{"name":")" + root + R"("}]})";
+}
 
 // python3 -m http.server on an ephemeral port of 127.0.0.1, serving `folder`; stopped on destruction.
 class LocalHttpServer
@@ -71,16 +77,16 @@ public:
         m_Pid = fork();
         if (m_Pid == 0)
         {
-            std::string script =
-                "import http.server,socketserver,sys,os\n"
-                "os.chdir(sys.argv[1])\n"
-                "class H(http.server.SimpleHTTPRequestHandler):\n"
-                "  def log_message(self,*a): pass\n"
-                "s=socketserver.TCPServer(('127.0.0.1',0),H)\n"
-                "open(sys.argv[2]+'.tmp','w').write(str(s.server_address[1]))\n"
-                "os.rename(sys.argv[2]+'.tmp',sys.argv[2])\n"
-                "s.serve_forever()\n";
-            execlp("python3", "python3", "-c", script.c_str(), folder.c_str(), portFile.c_str(), (char*)nullptr);
+            std::string script = "import http.server,socketserver,sys,os\n"
+                                 "os.chdir(sys.argv[1])\n"
+                                 "class H(http.server.SimpleHTTPRequestHandler):\n"
+                                 "  def log_message(self,*a): pass\n"
+                                 "s=socketserver.TCPServer(('127.0.0.1',0),H)\n"
+                                 "open(sys.argv[2]+'.tmp','w').write(str(s.server_address[1]))\n"
+                                 "os.rename(sys.argv[2]+'.tmp',sys.argv[2])\n"
+                                 "s.serve_forever()\n";
+            execlp("python3", "python3", "-c", script.c_str(), folder.c_str(), portFile.c_str(),
+                   (char*)nullptr);
             _exit(127);
         }
         for (int i = 0; i < 200 && m_Port == 0; ++i)
@@ -100,7 +106,10 @@ public:
         }
     }
     int port() const { return m_Port; }
-    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(m_Port) + "/" + path; }
+    std::string Url(const std::string& path) const
+    {
+        return "http://127.0.0.1:" + std::to_string(m_Port) + "/" + path;
+    }
 
 private:
     pid_t m_Pid = -1;

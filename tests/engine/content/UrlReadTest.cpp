@@ -1,5 +1,5 @@
-#include "engine/content/ContentTestSupport.h"
 #include "engine/content/UrlRead.h"
+#include "engine/content/ContentTestSupport.h"
 #include "engine/scene/ScriptComponent.h"
 #include "support/TestWorld.h"
 

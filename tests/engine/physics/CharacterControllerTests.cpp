@@ -39,7 +39,7 @@ struct ControllerFixture : ::testing::Test
         w->GetSystem<PhysicsWorld>().Place(*b);
         return b;
     }
-    Vector3 Pos() const { return cc->transform()->GetPosition(); }
+    Vector3 Pos() const { return cc->GetTransform()->GetPosition(); }
     // SimpleMove once per frame, as a role's per-frame step does.
     void Walk(Vector3 velocity, int frames)
     {
@@ -73,7 +73,7 @@ TEST_F(ControllerFixture, ClimbsAStepNoHigherThanTheStepOffset)
     o->GetTransform()->SetPosition({5, 0, 0});
     auto* second = o->AddComponent<CharacterController>();
     second->center = {0, 1, 0};
-    cc->transform()->SetPosition({-5, 0, 0});
+    cc->GetTransform()->SetPosition({-5, 0, 0});
     w.Step();
     for (int i = 0; i < 40; ++i)
     {
@@ -98,7 +98,7 @@ TEST_F(ControllerFixture, WalksUpAGentleSlopeButNotASteepOne)
         // 8 m long, its lower end resting on the ground at z = 2.
         float a = glm::radians(degrees);
         BoxCollider* b = Box({x, 4 * std::sin(a), 2 + 4 * std::cos(a)}, {4, 0.01f, 8});
-        b->transform()->SetEulerAngles({-degrees, 0, 0}); // rising towards +z
+        b->GetTransform()->SetEulerAngles({-degrees, 0, 0}); // rising towards +z
         w->GetSystem<PhysicsWorld>().Place(*b);
         return b;
     };
@@ -108,7 +108,7 @@ TEST_F(ControllerFixture, WalksUpAGentleSlopeButNotASteepOne)
     o->GetTransform()->SetPosition({5, 0, 0});
     auto* second = o->AddComponent<CharacterController>();
     second->center = {0, 1, 0};
-    cc->transform()->SetPosition({-5, 0, 0});
+    cc->GetTransform()->SetPosition({-5, 0, 0});
     w.Step();
     for (int i = 0; i < 45; ++i)
     {
@@ -125,7 +125,7 @@ TEST_F(ControllerFixture, WalksUpAGentleSlopeButNotASteepOne)
 TEST_F(ControllerFixture, FallsUnderGravityAndStopsOnABox)
 {
     Box({5, 0.5f, 0}, {2, 1, 2}); // top at y = 1
-    cc->transform()->SetPosition({5, 4, 0});
+    cc->GetTransform()->SetPosition({5, 4, 0});
     w.Step();
     cc->SimpleMove({0, 0, 0});
     EXPECT_FALSE(cc->IsGrounded());
@@ -157,7 +157,7 @@ TEST_F(ControllerFixture, FallsUnderGravityAndStopsOnABox)
 TEST_F(ControllerFixture, StaysOnTheGroundWalkingDownASmallStep)
 {
     Box({0, 0.1f, 0}, {4, 0.2f, 4}); // a 20 cm platform around the start, edge at z = 2
-    cc->transform()->SetPosition({0, 0.2f, 0});
+    cc->GetTransform()->SetPosition({0, 0.2f, 0});
     Walk({0, 0, 0}, 5);
     ASSERT_TRUE(cc->IsGrounded());
     for (int i = 0; i < 30; ++i)
@@ -234,7 +234,7 @@ TEST_F(ControllerFixture, SlidesOffTheRimOfALedgeInsteadOfHangingOnIt)
     // steeper than the slope limit, so it slides off and lands beside the box. (Within 0.35 m the
     // edge is ground and it would stand on it.)
     Box({0, 0.5f, 3}, {4, 1, 2}); // top at y = 1, edge at z = 2
-    cc->transform()->SetPosition({0, 1.3f, 1.6f});
+    cc->GetTransform()->SetPosition({0, 1.3f, 1.6f});
     w.Step();
     Walk({0, 0, 0}, 60);
     EXPECT_NEAR(Pos().y, 0.0f, 0.03f);

@@ -71,12 +71,12 @@ TEST_F(ContactFixture, TriggerBeginsAndEndsOncePerPair)
     zone->size = {2, 2, 2};
     EXPECT_EQ(Frames(), Events{});
 
-    mover->transform()->SetPosition({0.5f, 0, 0});
+    mover->GetTransform()->SetPosition({0.5f, 0, 0});
     EXPECT_EQ(Frames(), (Events{"TB M<Z", "TB Z<M"}));
-    EXPECT_EQ(Frames(5), Events{});                // staying inside says nothing more
-    mover->transform()->SetPosition({1.4f, 0, 0}); // still overlapping by 0.1
+    EXPECT_EQ(Frames(5), Events{});                   // staying inside says nothing more
+    mover->GetTransform()->SetPosition({1.4f, 0, 0}); // still overlapping by 0.1
     EXPECT_EQ(Frames(), Events{});
-    mover->transform()->SetPosition({5, 0, 0});
+    mover->GetTransform()->SetPosition({5, 0, 0});
     EXPECT_EQ(Frames(), (Events{"TE M<Z", "TE Z<M"}));
     EXPECT_EQ(Frames(), Events{});
 }
@@ -117,7 +117,7 @@ TEST_F(ContactFixture, DestroyingASideEndsItsContactsOnce)
     EXPECT_EQ(events, (Events{"TE A<C", "TE C<A"}));
     EXPECT_EQ(Frames(), (Events{"TE A<B"}));
     EXPECT_EQ(Frames(), Events{});
-    a->transform()->SetPosition({10, 0, 0});
+    a->GetTransform()->SetPosition({10, 0, 0});
     EXPECT_EQ(Frames(), Events{});
 }
 
@@ -174,7 +174,7 @@ TEST_F(ContactFixture, CollisionNeedsABodyThatIsNotKinematic)
             EXPECT_NEAR(hit.normal.y, 1.0f, 1e-3f); // from the ground towards the box
             EXPECT_NEAR(hit.point.y, 0.0f, 0.05f);
             EXPECT_NEAR(hit.depth, 0.05f, 0.01f);
-            EXPECT_EQ(hit.sceneObject()->GetName(), "Ground");
+            EXPECT_EQ(hit.GetSceneObject()->GetName(), "Ground");
         }
     }
 }
@@ -210,7 +210,7 @@ TEST_F(ContactFixture, ShapesFollowScaleAndCapsuleDirection)
     EXPECT_EQ(Frames(), Events{});
     capsule->direction = CapsuleCollider::Direction::Z; // now it reaches z = 1
     EXPECT_EQ(Frames(), Events{});
-    capsule->transform()->SetLocalScale({1, 1, 2}); // and now z = 2
+    capsule->GetTransform()->SetLocalScale({1, 1, 2}); // and now z = 2
     EXPECT_EQ(Frames(), (Events{"TB P<C", "TB C<P"}));
     Bounds b = capsule->GetBounds();
     EXPECT_NEAR(b.max().z, 2.0f, 0.05f);

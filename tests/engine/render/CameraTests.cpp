@@ -43,8 +43,8 @@ TEST(Camera, KnownScreenPointsOfAPerspectiveView)
 TEST(Camera, RoundTripsThroughScreenAndViewport)
 {
     RenderScene s;
-    s.camera->transform()->SetPosition({3, 2, -5});
-    s.camera->transform()->SetEulerAngles({20, 35, 0});
+    s.camera->GetTransform()->SetPosition({3, 2, -5});
+    s.camera->GetTransform()->SetEulerAngles({20, 35, 0});
     const Vector3 points[] = {{0, 0, 0}, {4, 1, 3}, {-2, 5, 10}, {3, 2, 1}};
     for (bool ortho : {false, true})
     {
@@ -78,7 +78,7 @@ TEST(Camera, OrthographicViewportRectAndRotation)
 
     // Yaw +90 looks along +x.
     s.camera->rect = Rect(0, 0, 1, 1);
-    s.camera->transform()->SetEulerAngles({0, 90, 0});
+    s.camera->GetTransform()->SetEulerAngles({0, 90, 0});
     ExpectNear(s.camera->WorldToScreenPoint({7, 0, 0}), {640, 360, 7}, 1e-2f, "turned");
     const Ray ray = s.camera->ScreenPointToRay({640, 360, 0});
     ExpectNear(ray.direction, {1, 0, 0}, 1e-4f, "centre ray");

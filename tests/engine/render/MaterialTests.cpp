@@ -37,7 +37,7 @@ TEST(Material, OwnCopiesNeverTouchTheSharedMaterial)
 
     // The copy goes with its renderer.
     Handle<Material> copy(own);
-    s.w->DestroyNow(a->sceneObject());
+    s.w->DestroyNow(a->GetSceneObject());
     EXPECT_FALSE(copy.IsAlive());
     EXPECT_TRUE(Handle<Material>(shared).IsAlive());
 }

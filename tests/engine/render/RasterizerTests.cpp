@@ -77,7 +77,7 @@ TEST(Rasterizer, TextureVertexColoursAndClippingAtTheCamera)
     EXPECT_EQ(s.Centre(), (Color32{0, 0, 128, 255}));
 
     // A box around the camera is cut at the near plane, not drawn inside out or skipped.
-    box->transform()->SetPosition({0, 0, 0});
+    box->GetTransform()->SetPosition({0, 0, 0});
     mesh->colors.clear();
     EXPECT_EQ(s.Centre(), (Color32{0, 0, 255, 255}));
 }
@@ -139,10 +139,10 @@ TEST(Rasterizer, FrameOverlaysDrawOverTheCameras)
     int calls = 0;
     RenderSystem& system = s.w->GetSystem<RenderSystem>();
     system.AddOverlay(
-        [&calls](RenderTexture& image)
+        [&calls](ScreenDrawList& list)
         {
             ++calls;
-            image.SetPixel32(0, 0, {9, 9, 9, 255});
+            list.AddQuad(Rect(0, 0, 1, 1), Color(9 / 255.0f, 9 / 255.0f, 9 / 255.0f, 1));
         });
     RenderTexture frame;
     system.RenderFrame(frame);

@@ -33,7 +33,7 @@ public:
     {
         SceneObject* o = w.Create("Box");
         o->SetLayer(layer);
-        o->transform()->SetPosition(position);
+        o->GetTransform()->SetPosition(position);
         meshes.emplace_back(Mesh::CreateBox(size));
         o->AddComponent<MeshFilter>()->SetMesh(meshes.back().get());
         auto* r = o->AddComponent<MeshRenderer>();

@@ -27,8 +27,8 @@ TEST(SkinnedMeshRenderer, BakesThePoseOfItsBonesIntoAPlainMesh)
     mesh->bindposes = {Matrix4x4(1.0f), Matrix4x4(1.0f)};
 
     SceneObject* body = w.Create("Body");
-    SceneObject* hip = w.Create("Hip", body->transform());
-    SceneObject* head = w.Create("Head", body->transform());
+    SceneObject* hip = w.Create("Hip", body->GetTransform());
+    SceneObject* head = w.Create("Head", body->GetTransform());
     auto* skin = body->AddComponent<SkinnedMeshRenderer>();
     skin->SetSharedMesh(mesh.get());
 
@@ -36,9 +36,9 @@ TEST(SkinnedMeshRenderer, BakesThePoseOfItsBonesIntoAPlainMesh)
     skin->BakeMesh(baked); // no bones: the mesh as it is
     EXPECT_EQ(baked.vertices, mesh->vertices);
 
-    skin->bones = {Handle<Transform>(hip->transform()), Handle<Transform>(head->transform())};
-    head->transform()->SetLocalPosition({0, 3, 0});
-    body->transform()->SetPosition({10, 0, 0}); // the bake is in the renderer's own space
+    skin->bones = {Handle<Transform>(hip->GetTransform()), Handle<Transform>(head->GetTransform())};
+    head->GetTransform()->SetLocalPosition({0, 3, 0});
+    body->GetTransform()->SetPosition({10, 0, 0}); // the bake is in the renderer's own space
     skin->BakeMesh(baked);
     EXPECT_EQ(baked.vertices[0], mesh->vertices[0]);
     EXPECT_EQ(baked.vertices[1], mesh->vertices[1] + Vector3(0, 3, 0));

@@ -61,7 +61,7 @@ TEST(Texture, DecodesJpegAndRefusesOtherBytes)
 
 // A Huffman table declaring more symbols than a JPEG allows (256) would be written past the
 // decoder's arrays; the picture is refused and the texture keeps its pixels.
-TEST(Texture, RefusesJpegHuffmanTableWithTooManySymbols)
+std::vector<uint8_t> GreyJpeg()
 {
     std::vector<uint8_t> jpg;
     std::vector<uint8_t> grey(8 * 8 * 3, 128);
@@ -72,6 +72,12 @@ TEST(Texture, RefusesJpegHuffmanTableWithTooManySymbols)
             v->insert(v->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
         },
         &jpg, 8, 8, 3, grey.data(), 90);
+    return jpg;
+}
+
+TEST(Texture, RefusesJpegHuffmanTableWithTooManySymbols)
+{
+    const std::vector<uint8_t> jpg = GreyJpeg();
     Texture sound;
     ASSERT_TRUE(sound.LoadImage(jpg));
 
@@ -83,9 +89,8 @@ TEST(Texture, RefusesJpegHuffmanTableWithTooManySymbols)
     for (int length = 1; length <= 16; ++length)
         table.push_back(length >= 15 ? 255 : 0);
     table.insert(table.end(), symbols, 0);
-    std::vector<uint8_t> hostile(jpg.begin(), jpg.begin() + 2);
-    hostile.insert(hostile.end(), table.begin(), table.end());
-    hostile.insert(hostile.end(), jpg.begin() + 2, jpg.end());
+    std::vector<uint8_t> hostile = jpg;
+    hostile.insert(hostile.begin() + 2, table.begin(), table.end());
 
     testing::TestWorld w;
     Texture keep(2, 2);
@@ -94,6 +99,28 @@ TEST(Texture, RefusesJpegHuffmanTableWithTooManySymbols)
     EXPECT_EQ(keep.width(), 2);
     EXPECT_EQ(keep.GetPixel32(0, 0), (Color32{1, 2, 3, 4}));
     EXPECT_TRUE(w.log().Contains(LogLevel::Warning, "Huffman table"));
+}
+
+// A scan naming a Huffman table the file never defined would be decoded with uninitialised lookup
+// tables; such a scan is refused, for either table class.
+TEST(Texture, RefusesAJpegScanNamingAnUndefinedHuffmanTable)
+{
+    const std::vector<uint8_t> jpg = GreyJpeg();
+    size_t sos = 0;
+    for (size_t i = 2; i + 1 < jpg.size() && !sos; ++i)
+        if (jpg[i] == 0xFF && jpg[i + 1] == 0xDA)
+            sos = i;
+    ASSERT_NE(sos, 0u);
+    for (uint8_t tables : {uint8_t(0x02), uint8_t(0x20), uint8_t(0x33)}) // AC 2, DC 2, both 3: never defined
+    {
+        std::vector<uint8_t> hostile = jpg;
+        hostile[sos + 6] = tables; // the first component's DC/AC table ids
+        testing::TestWorld w;
+        Texture keep(2, 2);
+        EXPECT_FALSE(keep.LoadImage(hostile)) << int(tables);
+        EXPECT_EQ(keep.width(), 2);
+        EXPECT_TRUE(w.log().Contains(LogLevel::Warning, "Huffman table")) << int(tables);
+    }
 }
 
 // A PNG data chunk declaring 2 GB in a file of a few bytes is refused before the decoder sizes a

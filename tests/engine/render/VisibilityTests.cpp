@@ -25,20 +25,20 @@ TEST(Visibility, NoticesWhenAnObjectLeavesAndReentersTheView)
 {
     RenderScene s;
     MeshRenderer* box = s.Box({0, 0, 10}, Color::Red());
-    auto* probe = box->sceneObject()->AddComponent<VisibilityProbe>();
+    auto* probe = box->GetSceneObject()->AddComponent<VisibilityProbe>();
     s.w.Step();
     EXPECT_EQ(probe->events, "V");
     EXPECT_TRUE(box->isVisible());
     s.w.Step(2);
     EXPECT_EQ(probe->events, "V"); // no repeats while nothing changes
 
-    box->transform()->SetPosition({0, 0, -10}); // behind the camera
+    box->GetTransform()->SetPosition({0, 0, -10}); // behind the camera
     s.w.Step();
     EXPECT_EQ(probe->events, "VI");
-    box->transform()->SetPosition({30, 0, 10}); // beside the view
+    box->GetTransform()->SetPosition({30, 0, 10}); // beside the view
     s.w.Step();
     EXPECT_EQ(probe->events, "VI");
-    box->transform()->SetPosition({8, 0, 10}); // partly inside the right edge
+    box->GetTransform()->SetPosition({8, 0, 10}); // partly inside the right edge
     s.w.Step();
     EXPECT_EQ(probe->events, "VIV");
 }
@@ -47,7 +47,7 @@ TEST(Visibility, CullingMaskDisabledRendererAndAnyCamera)
 {
     RenderScene s;
     MeshRenderer* box = s.Box({0, 0, 10}, Color::Red(), 5);
-    auto* probe = box->sceneObject()->AddComponent<VisibilityProbe>();
+    auto* probe = box->GetSceneObject()->AddComponent<VisibilityProbe>();
     s.camera->cullingMask = ~(1 << 5);
     s.w.Step();
     EXPECT_EQ(probe->events, "");
@@ -79,7 +79,7 @@ TEST(Visibility, FrustumOfTenBoxesInARow)
     // Half width of the view at z = 10 is 10 * tan(30) * 16/9 ~ 10.26.
     for (MeshRenderer* b : boxes)
     {
-        const float x = b->transform()->GetPosition().x;
+        const float x = b->GetTransform()->GetPosition().x;
         EXPECT_EQ(b->isVisible(), std::abs(x) - 0.25f < 10.26f) << x;
     }
 }

@@ -90,7 +90,8 @@ TEST_F(LifecycleTest, ComponentAddedDuringUpdateStartsNextFrameBeforeItsFirstUpd
     SceneObject* b = w.Create("B");
     auto* r = a->AddComponent<Recorder>();
     w.Step();
-    r->onUpdate = [&](Recorder& self) {
+    r->onUpdate = [&](Recorder& self)
+    {
         b->AddComponent<Recorder>();
         self.onUpdate = nullptr;
     };

@@ -70,8 +70,8 @@ TEST(Tasks, NextFrameResumesAfterUpdateOfTheFollowingFrame)
     w.Step(); // frame 1
     r->StartTask(WaitFrames(*r, 2));
     w.Step(2); // frames 2 and 3
-    EXPECT_EQ(r->trace, (std::vector<std::string>{"Update@1", "task@1", "Update@2", "task@2", "Update@3",
-                                                  "done@3"}));
+    EXPECT_EQ(r->trace,
+              (std::vector<std::string>{"Update@1", "task@1", "Update@2", "task@2", "Update@3", "done@3"}));
     EXPECT_EQ(r->RunningTaskCount(), 0u);
 }
 
@@ -80,7 +80,8 @@ TEST(Tasks, SecondsCountScaledTime)
     TestWorld w;
     auto* r = w.Create("A")->AddComponent<Runner>();
     double resumedAt = -1;
-    auto wait = [](double* at) -> Task {
+    auto wait = [](double* at) -> Task
+    {
         co_await Seconds{0.5};
         *at = Time::time;
     };
@@ -98,7 +99,8 @@ TEST(Tasks, EndOfFrameRunsAfterLateUpdateInTheSameFrame)
     TestWorld w;
     auto* r = w.Create("A")->AddComponent<Runner>();
     int64_t frame = -1;
-    auto wait = [](int64_t* f) -> Task {
+    auto wait = [](int64_t* f) -> Task
+    {
         co_await EndOfFrame{};
         *f = Time::frame;
     };
@@ -114,7 +116,8 @@ TEST(Tasks, AwaitingAnOperationResumesInTheFrameItFinishes)
     auto* r = w.Create("A")->AddComponent<Runner>();
     auto op = std::make_shared<ManualOperation>();
     bool resumed = false;
-    auto wait = [](std::shared_ptr<ManualOperation> o, bool* flag) -> Task {
+    auto wait = [](std::shared_ptr<ManualOperation> o, bool* flag) -> Task
+    {
         co_await o;
         *flag = true;
     };
@@ -178,7 +181,8 @@ TEST(Tasks, ExceptionInATaskIsLoggedAndTheTaskEnds)
 {
     TestWorld w;
     auto* r = w.Create("A")->AddComponent<Runner>();
-    auto bad = []() -> Task {
+    auto bad = []() -> Task
+    {
         co_await NextFrame{};
         throw std::runtime_error("task failed");
     };
@@ -194,7 +198,8 @@ TEST(Tasks, WaitUntilKeepsItsPredicateAliveAndResumesWhenItHolds)
     auto* r = w.Create("A")->AddComponent<Runner>();
     int counter = 0;
     bool resumed = false;
-    auto wait = [](int* c, bool* flag) -> Task {
+    auto wait = [](int* c, bool* flag) -> Task
+    {
         std::string label = "a label long enough to live on the heap, not in the string itself";
         // A named predicate may own what it captures; a temporary one captures by reference.
         auto reached = [c, label] { return *c >= 3 && !label.empty(); };

@@ -16,37 +16,37 @@ struct Recorder : EventTrigger
 {
     std::vector<std::string>* out = nullptr;
     void Put(const char* what) { out->push_back(GetSceneObject()->GetName() + ":" + what); }
-    void OnPointerEnter(PointerEventData&) override { Put("enter"); }
-    void OnPointerExit(PointerEventData&) override { Put("exit"); }
-    void OnPointerDown(PointerEventData&) override { Put("down"); }
-    void OnPointerUp(PointerEventData&) override { Put("up"); }
-    void OnPointerClick(PointerEventData& e) override
+    void OnPointerEnter(PointerEvent&) override { Put("enter"); }
+    void OnPointerExit(PointerEvent&) override { Put("exit"); }
+    void OnPointerDown(PointerEvent&) override { Put("down"); }
+    void OnPointerUp(PointerEvent&) override { Put("up"); }
+    void OnPointerClick(PointerEvent& e) override
     {
         Put("click");
         lastClickCount = e.clickCount;
     }
-    void OnInitializePotentialDrag(PointerEventData&) override { Put("potentialDrag"); }
-    void OnBeginDrag(PointerEventData& e) override
+    void OnInitializePotentialDrag(PointerEvent&) override { Put("potentialDrag"); }
+    void OnBeginDrag(PointerEvent& e) override
     {
         Put("beginDrag");
         beginPosition = e.position;
         beginPressPosition = e.pressPosition;
     }
-    void OnDrag(PointerEventData& e) override
+    void OnDrag(PointerEvent& e) override
     {
         Put("drag");
         lastDelta = e.delta;
     }
-    void OnEndDrag(PointerEventData&) override { Put("endDrag"); }
-    void OnScroll(PointerEventData& e) override
+    void OnEndDrag(PointerEvent&) override { Put("endDrag"); }
+    void OnScroll(PointerEvent& e) override
     {
         Put("scroll");
         lastScroll = e.scrollDelta;
     }
-    void OnSelect(BaseEventData&) override { Put("select"); }
-    void OnDeselect(BaseEventData&) override { Put("deselect"); }
-    void OnSubmit(BaseEventData&) override { Put("submit"); }
-    void OnCancel(BaseEventData&) override { Put("cancel"); }
+    void OnSelect(BaseEvent&) override { Put("select"); }
+    void OnDeselect(BaseEvent&) override { Put("deselect"); }
+    void OnSubmit(BaseEvent&) override { Put("submit"); }
+    void OnCancel(BaseEvent&) override { Put("cancel"); }
 
     Vector2 beginPosition{0.0f}, beginPressPosition{0.0f}, lastDelta{0.0f}, lastScroll{0.0f};
     int lastClickCount = 0;
@@ -133,7 +133,7 @@ TEST_F(EventSystemTest, EventsGoToTheNearestAncestorThatHandlesThem)
     std::vector<std::string> expected = {"Row:enter", "Row:down",  "Row:potentialDrag",
                                          "Row:up",    "Row:click", "Row:scroll"};
     EXPECT_EQ(events, expected);
-    EXPECT_EQ(EventSystem::current()->inputModule().GetPointerData(InputButton::Left).pointerEnter.Get(),
+    EXPECT_EQ(EventSystem::Current()->pointerEvents().GetPointerData(InputButton::Left).pointerEnter.Get(),
               icon);
     // The row itself draws nothing, so a press beside the icon finds nothing.
     events.clear();
@@ -172,7 +172,7 @@ TEST_F(EventSystemTest, SelectionMovesWithPressesAndReceivesSubmitAndCancel)
     SceneObject* b = Element("B", canvasObject, {200, 0}, {100, 100});
     Record(a);
     Record(b);
-    EventSystem* es = EventSystem::current();
+    EventSystem* es = EventSystem::Current();
     es->SetSelected(a);
     Feed("frame 1\nkey return down\nframe 2\nkey return up\nkey escape down\n");
     w.Step(2);
@@ -209,7 +209,7 @@ TEST_F(EventSystemTest, MoveAxisSelectsTheNeighbourInThatDirection)
     SceneObject* above = Element("Above", canvasObject, {-200, 250}, {100, 100});
     for (SceneObject* o : {left, right, above})
         o->AddComponent<Button>();
-    EventSystem* es = EventSystem::current();
+    EventSystem* es = EventSystem::Current();
     es->SetSelected(left);
     Feed("frame 1\naxis Horizontal 1\n"
          "frame 2\n" // held: no second move
@@ -242,7 +242,7 @@ TEST_F(EventSystemTest, HandlerThatThrowsIsLoggedAndTheOthersStillRun)
 {
     struct Thrower : EventTrigger
     {
-        void OnPointerDown(PointerEventData&) override { throw std::runtime_error("broken handler"); }
+        void OnPointerDown(PointerEvent&) override { throw std::runtime_error("broken handler"); }
     };
     SceneObject* target = Element("Target", canvasObject, {0, 0}, {200, 200});
     target->AddComponent<Thrower>();

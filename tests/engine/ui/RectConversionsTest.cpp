@@ -40,16 +40,14 @@ TEST_F(RectConversionsTest, ScreenPointToLocalPointThroughAnOrthographicCamera)
     RectTransform* board = Board();
     // 5 units are 360 pixels: 72 pixels per unit around the centre (640, 360).
     Vector2 local;
-    ASSERT_TRUE(
-        RectConversions::ScreenPointToLocalPointInRectangle(board, {640 + 72, 360 + 144}, cam, local));
+    ASSERT_TRUE(RectConversions::ScreenPointToRectangle(board, {640 + 72, 360 + 144}, cam, local));
     EXPECT_NEAR(local.x, 1.0f, 1e-4f);
     EXPECT_NEAR(local.y, 2.0f, 1e-4f);
     EXPECT_TRUE(RectConversions::RectangleContainsScreenPoint(board, {640 + 72 * 4.9f, 360}, cam));
     EXPECT_FALSE(RectConversions::RectangleContainsScreenPoint(board, {640 + 72 * 5.1f, 360}, cam));
     // A rectangle scaled by 2 reads half the local distance.
     board->GetTransform()->SetLocalScale({2, 2, 1});
-    ASSERT_TRUE(
-        RectConversions::ScreenPointToLocalPointInRectangle(board, {640 + 72, 360 + 144}, cam, local));
+    ASSERT_TRUE(RectConversions::ScreenPointToRectangle(board, {640 + 72, 360 + 144}, cam, local));
     EXPECT_NEAR(local.x, 0.5f, 1e-4f);
     EXPECT_NEAR(local.y, 1.0f, 1e-4f);
 }
@@ -63,34 +61,34 @@ TEST_F(RectConversionsTest, ScreenPointToLocalPointThroughAPerspectiveCamera)
     EXPECT_NEAR(screen.x, 640.0f + 360.0f / 5.7735f, 0.01f);
     EXPECT_NEAR(screen.y, 360.0f + 720.0f / 5.7735f, 0.01f);
     Vector2 local;
-    ASSERT_TRUE(RectConversions::ScreenPointToLocalPointInRectangle(board, screen, cam, local));
+    ASSERT_TRUE(RectConversions::ScreenPointToRectangle(board, screen, cam, local));
     EXPECT_NEAR(local.x, 1.0f, 1e-3f);
     EXPECT_NEAR(local.y, 2.0f, 1e-3f);
     // Farther away the same pixel lands farther out; turned, the local axes turn with it.
     board->GetTransform()->SetPosition({0, 0, 10});
-    ASSERT_TRUE(RectConversions::ScreenPointToLocalPointInRectangle(board, screen, cam, local));
+    ASSERT_TRUE(RectConversions::ScreenPointToRectangle(board, screen, cam, local));
     EXPECT_NEAR(local.x, 2.0f, 1e-3f);
     EXPECT_NEAR(local.y, 4.0f, 1e-3f);
     board->GetTransform()->SetEulerAngles({0, 0, 90});
-    ASSERT_TRUE(RectConversions::ScreenPointToLocalPointInRectangle(board, screen, cam, local));
+    ASSERT_TRUE(RectConversions::ScreenPointToRectangle(board, screen, cam, local));
     EXPECT_NEAR(local.x, 4.0f, 1e-3f);
     EXPECT_NEAR(local.y, -2.0f, 1e-3f);
     // Behind the camera, or edge-on, there is no point to give.
     board->GetTransform()->SetEulerAngles({0, 0, 0});
     board->GetTransform()->SetPosition({0, 0, -20});
-    EXPECT_FALSE(RectConversions::ScreenPointToLocalPointInRectangle(board, screen, cam, local));
+    EXPECT_FALSE(RectConversions::ScreenPointToRectangle(board, screen, cam, local));
     EXPECT_EQ(local, Vector2(0, 0));
     board->GetTransform()->SetPosition({0, 0, 10});
     board->GetTransform()->SetEulerAngles({0, 90, 0});
-    EXPECT_FALSE(RectConversions::ScreenPointToLocalPointInRectangle(board, {640, 360}, cam, local));
+    EXPECT_FALSE(RectConversions::ScreenPointToRectangle(board, {640, 360}, cam, local));
 }
 
 TEST_F(RectConversionsTest, OverlayMapsScreenPixelsToCanvasUnits)
 {
     SceneObject* panel = Element("Panel", canvasObject, {100, 50}, {200, 100});
     Vector2 local;
-    ASSERT_TRUE(RectConversions::ScreenPointToLocalPointInRectangle(
-        RectTransform::Of(panel->GetTransform()), {760, 420}, static_cast<Camera*>(nullptr), local));
+    ASSERT_TRUE(RectConversions::ScreenPointToRectangle(RectTransform::Of(panel->GetTransform()), {760, 420},
+                                                        static_cast<Camera*>(nullptr), local));
     EXPECT_EQ(local, Vector2(20, 10));
 }
 
@@ -98,7 +96,7 @@ struct PressCounter : EventTrigger
 {
     int presses = 0;
     Camera* camera = nullptr;
-    void OnPointerDown(PointerEventData& e) override
+    void OnPointerDown(PointerEvent& e) override
     {
         ++presses;
         camera = e.pressEventCamera();

@@ -51,7 +51,7 @@ TEST_F(WidgetsTest, GroupKeepsOneToggleOnAndReportsTheOldOneFirst)
     EXPECT_TRUE(changes.empty());
 
     // The player cannot switch the on member off; a script can.
-    PointerEventData click(EventSystem::current());
+    PointerEvent click(EventSystem::Current());
     b->OnPointerClick(click);
     EXPECT_TRUE(b->GetIsOn());
     b->SetIsOn(false);
@@ -157,7 +157,7 @@ TEST_F(WidgetsTest, EmptyMeshGraphicIsDrawnAsNothingButStillCatchesPresses)
     auto* g = o->AddComponent<Empty4Raycast>();
     Canvas::ForceUpdateCanvases();
     EXPECT_EQ(g->Mesh().VertexCount(), 0);
-    EXPECT_EQ(EventSystem::current()->RaycastTop({640, 360}).object, o);
+    EXPECT_EQ(EventSystem::Current()->RaycastTop({640, 360}).object, o);
     // The base graphic keeps legacy generation on: a quad whatever its hook would do.
     SceneObject* plain = Element("Plain", canvasObject, {300, 0}, {100, 100});
     Canvas::ForceUpdateCanvases();

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "engine/core/Math.h"
-#include "engine/ui/EventData.h"
+#include "engine/ui/PointerEvent.h"
 
 #include <functional>
 #include <vector>
@@ -28,12 +28,12 @@ struct PointerSample
     Vector2 move{0.0f};
 };
 
-class PointerInputModule
+class PointerEventSender
 {
 public:
     using Source = std::function<PointerSample()>;
 
-    explicit PointerInputModule(EventSystem& system);
+    explicit PointerEventSender(EventSystem& system);
 
     // Where the module reads input; the default reads the engine's input.
     void SetSource(Source source) { m_Source = std::move(source); }
@@ -45,7 +45,7 @@ public:
     void Process(const PointerSample& sample);
 
     // The pointer data of a button (left = the pointer's own state).
-    const PointerEventData& GetPointerData(InputButton button) const
+    const PointerEvent& GetPointerData(InputButton button) const
     {
         return m_Buttons[static_cast<int>(button)];
     }
@@ -54,14 +54,14 @@ public:
     void Reset();
 
 private:
-    void ProcessPress(PointerEventData& data, bool pressed, bool released, SceneObject* currentOver);
-    void ProcessDrag(PointerEventData& data);
-    void HandlePointerExitAndEnter(PointerEventData& data, SceneObject* newEnter);
+    void ProcessPress(PointerEvent& data, bool pressed, bool released, SceneObject* currentOver);
+    void ProcessDrag(PointerEvent& data);
+    void HandlePointerExitAndEnter(PointerEvent& data, SceneObject* newEnter);
     void SendNavigation(const PointerSample& sample);
 
     EventSystem& m_System;
     Source m_Source;
-    PointerEventData m_Buttons[3];
+    PointerEvent m_Buttons[3];
     std::vector<Handle<SceneObject>> m_Hovered;
     Vector2 m_LastPosition{0.0f};
     bool m_HasLast = false;

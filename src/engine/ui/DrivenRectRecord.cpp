@@ -1,12 +1,11 @@
-#include "engine/ui/DrivenPropertiesTracker.h"
+#include "engine/ui/DrivenRectRecord.h"
 
 #include "engine/ui/RectTransform.h"
 
 namespace engine
 {
 
-void DrivenPropertiesTracker::Add(const Object* driver, RectTransform* rect,
-                                  DrivenTransformProperties properties)
+void DrivenRectRecord::Add(const Object* driver, RectTransform* rect, DrivenRectProperties properties)
 {
     if (!driver || !rect)
         return;
@@ -14,7 +13,7 @@ void DrivenPropertiesTracker::Add(const Object* driver, RectTransform* rect,
         Entry{Handle<Object>(driver), Handle<RectTransform>(rect), static_cast<uint32_t>(properties)});
 }
 
-uint32_t DrivenPropertiesTracker::DrivenOn(const RectTransform* rect) const
+uint32_t DrivenRectRecord::DrivenOn(const RectTransform* rect) const
 {
     uint32_t mask = 0;
     for (const Entry& e : m_Entries)

@@ -1,5 +1,6 @@
-// What the event system hands to the handlers: the base event data (the event system, whether a
-// handler used the event) and the pointer event data of a press, move, drag or scroll.
+// What the event system hands to the handlers: the base event (the event system, whether a
+// handler used the event), the move event of navigation, and the pointer event of a press, move,
+// drag or scroll.
 #pragma once
 
 #include "engine/core/Math.h"
@@ -12,11 +13,11 @@ class Camera;
 class EventSystem;
 class SceneObject;
 
-class BaseEventData
+class BaseEvent
 {
 public:
-    explicit BaseEventData(EventSystem* system = nullptr) : m_System(system) {}
-    virtual ~BaseEventData() = default;
+    explicit BaseEvent(EventSystem* system = nullptr) : m_System(system) {}
+    virtual ~BaseEvent() = default;
 
     EventSystem* eventSystem() const { return m_System; }
     // A handler that marks the event used stops nothing here, but lets later handlers know.
@@ -47,18 +48,18 @@ enum class MoveDirection
 };
 
 // The direction of a navigation move.
-class AxisEventData : public BaseEventData
+class MoveEvent : public BaseEvent
 {
 public:
-    using BaseEventData::BaseEventData;
+    using BaseEvent::BaseEvent;
     MoveDirection moveDir = MoveDirection::None;
     Vector2 moveVector{0.0f};
 };
 
-class PointerEventData : public BaseEventData
+class PointerEvent : public BaseEvent
 {
 public:
-    using BaseEventData::BaseEventData;
+    using BaseEvent::BaseEvent;
 
     int pointerId = -1;
     InputButton button = InputButton::Left;
@@ -76,7 +77,7 @@ public:
 
     // The object under the pointer, the one that took the press, the raw hit of the press, the one
     // being dragged and the one the pointer is over.
-    Handle<SceneObject> pointerCurrentRaycast;
+    Handle<SceneObject> pointerCurrentHit;
     Handle<SceneObject> pointerPress;
     Handle<SceneObject> rawPointerPress;
     Handle<SceneObject> pointerDrag;

@@ -1,4 +1,4 @@
-#include "engine/ui/PointerInputModule.h"
+#include "engine/ui/PointerEventSender.h"
 
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
@@ -34,45 +34,45 @@ SceneObject* CommonRoot(SceneObject* a, SceneObject* b)
 }
 } // namespace
 
-PointerInputModule::PointerInputModule(EventSystem& system) : m_System(system)
+PointerEventSender::PointerEventSender(EventSystem& system) : m_System(system)
 {
     for (int i = 0; i < 3; ++i)
     {
-        m_Buttons[i] = PointerEventData(&system);
+        m_Buttons[i] = PointerEvent(&system);
         m_Buttons[i].button = static_cast<InputButton>(i);
     }
 }
 
-void PointerInputModule::Process()
+void PointerEventSender::Process()
 {
     Process(m_Source ? m_Source() : ReadEngineInput());
 }
 
-bool PointerInputModule::IsPointerOverObject() const
+bool PointerEventSender::IsPointerOverObject() const
 {
     return m_Buttons[0].pointerEnter.Get() != nullptr;
 }
 
-void PointerInputModule::Reset()
+void PointerEventSender::Reset()
 {
     for (int i = 0; i < 3; ++i)
     {
         InputButton b = m_Buttons[i].button;
-        m_Buttons[i] = PointerEventData(&m_System);
+        m_Buttons[i] = PointerEvent(&m_System);
         m_Buttons[i].button = b;
     }
     m_Hovered.clear();
     m_HasLast = false;
 }
 
-void PointerInputModule::Process(const PointerSample& sample)
+void PointerEventSender::Process(const PointerSample& sample)
 {
     SceneObject* selected = m_System.currentSelected();
     if (selected)
     {
-        BaseEventData data(&m_System);
-        EventDispatch::Execute<UpdateSelectedHandler>(
-            selected, data, [](UpdateSelectedHandler& h, BaseEventData& d) { h.OnUpdateSelected(d); });
+        BaseEvent data(&m_System);
+        EventDispatch::Execute<SelectedFrameHandler>(
+            selected, data, [](SelectedFrameHandler& h, BaseEvent& d) { h.OnSelectedFrame(d); });
     }
     if (m_System.sendNavigationEvents)
         SendNavigation(sample);
@@ -83,25 +83,25 @@ void PointerInputModule::Process(const PointerSample& sample)
     m_LastPosition = sample.position;
     m_HasLast = true;
 
-    RaycastResult hit = m_System.RaycastTop(sample.position);
+    GraphicHit hit = m_System.RaycastTop(sample.position);
     SceneObject* over = hit.object;
     Camera* overCamera = hit.canvas ? hit.canvas->EventCamera() : nullptr;
 
     for (int i = 0; i < 3; ++i)
     {
-        PointerEventData& d = m_Buttons[i];
+        PointerEvent& d = m_Buttons[i];
         d.Reset();
         d.position = sample.position;
         d.delta = delta;
         d.scrollDelta = Vector2(0.0f);
-        d.pointerCurrentRaycast = Handle<SceneObject>(over);
+        d.pointerCurrentHit = Handle<SceneObject>(over);
         d.SetEnterEventCamera(overCamera);
     }
     // The left button's data is the pointer's: it carries hovering and scrolling.
     HandlePointerExitAndEnter(m_Buttons[0], over);
     for (int i = 0; i < 3; ++i)
     {
-        PointerEventData& d = m_Buttons[i];
+        PointerEvent& d = m_Buttons[i];
         if (sample.pressed[i])
             d.SetPressEventCamera(overCamera);
         ProcessPress(d, sample.pressed[i], sample.released[i], over);
@@ -109,14 +109,14 @@ void PointerInputModule::Process(const PointerSample& sample)
     }
     if (sample.scrollDelta.x != 0.0f || sample.scrollDelta.y != 0.0f)
     {
-        PointerEventData& d = m_Buttons[0];
+        PointerEvent& d = m_Buttons[0];
         d.scrollDelta = sample.scrollDelta;
         EventDispatch::ExecuteHierarchy<ScrollHandler>(
-            over, d, [](ScrollHandler& h, PointerEventData& e) { h.OnScroll(e); });
+            over, d, [](ScrollHandler& h, PointerEvent& e) { h.OnScroll(e); });
     }
 }
 
-void PointerInputModule::ProcessPress(PointerEventData& d, bool pressed, bool released, SceneObject* over)
+void PointerEventSender::ProcessPress(PointerEvent& d, bool pressed, bool released, SceneObject* over)
 {
     if (pressed)
     {
@@ -131,7 +131,7 @@ void PointerInputModule::ProcessPress(PointerEventData& d, bool pressed, bool re
             m_System.SetSelected(nullptr, &d);
 
         SceneObject* newPressed = EventDispatch::ExecuteHierarchy<PointerDownHandler>(
-            over, d, [](PointerDownHandler& h, PointerEventData& e) { h.OnPointerDown(e); });
+            over, d, [](PointerDownHandler& h, PointerEvent& e) { h.OnPointerDown(e); });
         if (!newPressed)
             newPressed = EventDispatch::GetEventHandler<PointerClickHandler>(over);
 
@@ -149,35 +149,34 @@ void PointerInputModule::ProcessPress(PointerEventData& d, bool pressed, bool re
         if (drag)
             EventDispatch::Execute<InitializePotentialDragHandler>(
                 drag, d,
-                [](InitializePotentialDragHandler& h, PointerEventData& e)
-                { h.OnInitializePotentialDrag(e); });
+                [](InitializePotentialDragHandler& h, PointerEvent& e) { h.OnInitializePotentialDrag(e); });
     }
     if (released)
     {
         SceneObject* press = d.pointerPress.Get();
         EventDispatch::Execute<PointerUpHandler>(
-            press, d, [](PointerUpHandler& h, PointerEventData& e) { h.OnPointerUp(e); });
+            press, d, [](PointerUpHandler& h, PointerEvent& e) { h.OnPointerUp(e); });
         SceneObject* clickHandler = EventDispatch::GetEventHandler<PointerClickHandler>(over);
         SceneObject* drag = d.pointerDrag.Get();
         if (press && press == clickHandler && d.eligibleForClick)
             EventDispatch::Execute<PointerClickHandler>(
-                press, d, [](PointerClickHandler& h, PointerEventData& e) { h.OnPointerClick(e); });
+                press, d, [](PointerClickHandler& h, PointerEvent& e) { h.OnPointerClick(e); });
         else if (drag && d.dragging)
             EventDispatch::ExecuteHierarchy<DropHandler>(
-                over, d, [](DropHandler& h, PointerEventData& e) { h.OnDrop(e); });
+                over, d, [](DropHandler& h, PointerEvent& e) { h.OnDrop(e); });
         d.eligibleForClick = false;
         d.lastPress = d.pointerPress;
         d.pointerPress.Reset();
         d.rawPointerPress.Reset();
         if (drag && d.dragging)
             EventDispatch::Execute<EndDragHandler>(
-                drag, d, [](EndDragHandler& h, PointerEventData& e) { h.OnEndDrag(e); });
+                drag, d, [](EndDragHandler& h, PointerEvent& e) { h.OnEndDrag(e); });
         d.dragging = false;
         d.pointerDrag.Reset();
     }
 }
 
-void PointerInputModule::ProcessDrag(PointerEventData& d)
+void PointerEventSender::ProcessDrag(PointerEvent& d)
 {
     SceneObject* drag = d.pointerDrag.Get();
     if (!drag || !d.IsPointerMoving())
@@ -186,7 +185,7 @@ void PointerInputModule::ProcessDrag(PointerEventData& d)
                                        static_cast<float>(m_System.pixelDragThreshold), d.useDragThreshold))
     {
         EventDispatch::Execute<BeginDragHandler>(
-            drag, d, [](BeginDragHandler& h, PointerEventData& e) { h.OnBeginDrag(e); });
+            drag, d, [](BeginDragHandler& h, PointerEvent& e) { h.OnBeginDrag(e); });
         d.dragging = true;
     }
     if (!d.dragging)
@@ -195,17 +194,16 @@ void PointerInputModule::ProcessDrag(PointerEventData& d)
     if (SceneObject* press = d.pointerPress.Get(); press && press != drag)
     {
         EventDispatch::Execute<PointerUpHandler>(
-            press, d, [](PointerUpHandler& h, PointerEventData& e) { h.OnPointerUp(e); });
+            press, d, [](PointerUpHandler& h, PointerEvent& e) { h.OnPointerUp(e); });
         d.eligibleForClick = false;
         d.pointerPress.Reset();
         d.rawPointerPress.Reset();
     }
     if ((drag = d.pointerDrag.Get()))
-        EventDispatch::Execute<DragHandler>(drag, d,
-                                            [](DragHandler& h, PointerEventData& e) { h.OnDrag(e); });
+        EventDispatch::Execute<DragHandler>(drag, d, [](DragHandler& h, PointerEvent& e) { h.OnDrag(e); });
 }
 
-void PointerInputModule::HandlePointerExitAndEnter(PointerEventData& d, SceneObject* newEnter)
+void PointerEventSender::HandlePointerExitAndEnter(PointerEvent& d, SceneObject* newEnter)
 {
     SceneObject* oldEnter = d.pointerEnter.Get();
     if (newEnter == oldEnter)
@@ -222,7 +220,7 @@ void PointerInputModule::HandlePointerExitAndEnter(PointerEventData& d, SceneObj
         {
             if (h)
                 EventDispatch::Execute<PointerExitHandler>(
-                    h, d, [](PointerExitHandler& x, PointerEventData& e) { x.OnPointerExit(e); });
+                    h, d, [](PointerExitHandler& x, PointerEvent& e) { x.OnPointerExit(e); });
             it = m_Hovered.erase(it);
         }
         else
@@ -236,40 +234,39 @@ void PointerInputModule::HandlePointerExitAndEnter(PointerEventData& d, SceneObj
     for (auto it = chain.rbegin(); it != chain.rend(); ++it)
     {
         EventDispatch::Execute<PointerEnterHandler>(
-            *it, d, [](PointerEnterHandler& x, PointerEventData& e) { x.OnPointerEnter(e); });
+            *it, d, [](PointerEnterHandler& x, PointerEvent& e) { x.OnPointerEnter(e); });
         m_Hovered.emplace_back(*it);
     }
 }
 
-void PointerInputModule::SendNavigation(const PointerSample& sample)
+void PointerEventSender::SendNavigation(const PointerSample& sample)
 {
     SceneObject* selected = m_System.currentSelected();
     if (!selected)
         return;
-    BaseEventData data(&m_System);
+    BaseEvent data(&m_System);
     if (sample.submit)
         EventDispatch::Execute<SubmitHandler>(selected, data,
-                                              [](SubmitHandler& h, BaseEventData& d) { h.OnSubmit(d); });
+                                              [](SubmitHandler& h, BaseEvent& d) { h.OnSubmit(d); });
     if (sample.cancel && (selected = m_System.currentSelected()))
         EventDispatch::Execute<CancelHandler>(selected, data,
-                                              [](CancelHandler& h, BaseEventData& d) { h.OnCancel(d); });
+                                              [](CancelHandler& h, BaseEvent& d) { h.OnCancel(d); });
     // A move is sent when the axes leave the rest position, not on every held frame.
     bool moving = sample.move.x != 0.0f || sample.move.y != 0.0f;
     bool wasMoving = m_LastMove.x != 0.0f || m_LastMove.y != 0.0f;
     m_LastMove = sample.move;
     if (!moving || wasMoving || !(selected = m_System.currentSelected()))
         return;
-    AxisEventData axis(&m_System);
+    MoveEvent axis(&m_System);
     axis.moveVector = sample.move;
     if (std::abs(sample.move.x) > std::abs(sample.move.y))
         axis.moveDir = sample.move.x > 0 ? MoveDirection::Right : MoveDirection::Left;
     else
         axis.moveDir = sample.move.y > 0 ? MoveDirection::Up : MoveDirection::Down;
-    EventDispatch::Execute<MoveHandler>(selected, axis,
-                                        [](MoveHandler& h, AxisEventData& d) { h.OnMove(d); });
+    EventDispatch::Execute<MoveHandler>(selected, axis, [](MoveHandler& h, MoveEvent& d) { h.OnMove(d); });
 }
 
-PointerSample PointerInputModule::ReadEngineInput()
+PointerSample PointerEventSender::ReadEngineInput()
 {
     PointerSample s;
     s.hasPointer = true;

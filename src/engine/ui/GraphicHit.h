@@ -10,7 +10,7 @@ class Canvas;
 class Graphic;
 class SceneObject;
 
-struct RaycastResult
+struct GraphicHit
 {
     SceneObject* object = nullptr;
     Graphic* graphic = nullptr;

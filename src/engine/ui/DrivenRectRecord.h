@@ -13,7 +13,7 @@ namespace engine
 class Object;
 class RectTransform;
 
-enum class DrivenTransformProperties : uint32_t
+enum class DrivenRectProperties : uint32_t
 {
     None = 0,
     AnchoredPositionX = 1u << 1,
@@ -29,7 +29,7 @@ enum class DrivenTransformProperties : uint32_t
     All = 0x7FEu
 };
 
-class DrivenPropertiesTracker
+class DrivenRectRecord
 {
 public:
     struct Entry
@@ -39,10 +39,10 @@ public:
         uint32_t properties = 0;
     };
 
-    void Add(const Object* driver, RectTransform* rect, DrivenTransformProperties properties);
+    void Add(const Object* driver, RectTransform* rect, DrivenRectProperties properties);
     void Clear() { m_Entries.clear(); }
     const std::vector<Entry>& Entries() const { return m_Entries; }
-    // The properties of `rect` some live driver in this tracker drives.
+    // The properties of `rect` some live driver in this record drives.
     uint32_t DrivenOn(const RectTransform* rect) const;
 
 private:

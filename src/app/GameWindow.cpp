@@ -1,0 +1,197 @@
+#include "app/GameWindow.h"
+
+#include "engine/core/Log.h"
+#include "engine/input/Input.h"
+#include "engine/input/InputSystem.h"
+#include "engine/render/GraphicsDevice.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Screen.h"
+#include "engine/scene/World.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cctype>
+#include <string_view>
+
+namespace Tessary
+{
+
+namespace
+{
+
+// Drivers that show nothing on a screen: SDL falls back to them without a display.
+bool ShowsNothing(std::string_view driver)
+{
+    return driver == "offscreen" || driver == "dummy" || driver == "evdev";
+}
+
+std::string KeyName(SDL_Keycode key)
+{
+    std::string name = SDL_GetKeyName(key);
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return name;
+}
+
+} // namespace
+
+GameWindow::~GameWindow()
+{
+    // The renderer keeps the context for the rest of the process; only the window's input goes.
+    if (m_Window)
+        SDL_HideWindow(m_Window);
+}
+
+bool GameWindow::Open(engine::World& world, int width, int height, const std::string& title,
+                      std::string& error)
+{
+    if (SDL_Init(SDL_INIT_VIDEO) != 0)
+    {
+        error = std::string("--window needs a display: ") + SDL_GetError();
+        return false;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || ShowsNothing(driver))
+    {
+        error = std::string("--window needs a display; SDL found none and chose the '") +
+                (driver ? driver : "none") + "' video driver";
+        return false;
+    }
+    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    m_Window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
+    if (!m_Window)
+    {
+        error = std::string("cannot open the window: ") + SDL_GetError();
+        return false;
+    }
+    m_Context = SDL_GL_CreateContext(m_Window);
+    if (!m_Context || SDL_GL_MakeCurrent(m_Window, m_Context) != 0)
+    {
+        error = std::string("the window has no OpenGL ES 3.0 context: ") + SDL_GetError();
+        return false;
+    }
+    SDL_GL_SetSwapInterval(0); // the engine's clock paces the frames
+    if (!engine::GraphicsDevice::AdoptCurrentContext())
+    {
+        error = "the window's context cannot draw the game (see the log)";
+        return false;
+    }
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(m_Window, &w, &h);
+    engine::Screen::SetResolution(w, h);
+    SDL_Window* window = m_Window;
+    world.GetSystem<engine::RenderSystem>().SetWindow([window](int& dw, int& dh)
+                                                      { SDL_GL_GetDrawableSize(window, &dw, &dh); },
+                                                      [window] { SDL_GL_SwapWindow(window); });
+    engine::Log::Info("window: {} x {} on SDL's {} driver", w, h, driver);
+    return true;
+}
+
+void GameWindow::PumpEvents(engine::World& world)
+{
+    auto& input = world.GetSystem<engine::InputSystem>();
+    int windowW = 1, windowH = 1, drawW = 1, drawH = 1;
+    SDL_GetWindowSize(m_Window, &windowW, &windowH);
+    SDL_GL_GetDrawableSize(m_Window, &drawW, &drawH);
+    // Window points to drawable pixels, origin at the bottom left as the engine counts.
+    auto toScreen = [&](int x, int y)
+    {
+        const float sx = static_cast<float>(drawW) / static_cast<float>(std::max(1, windowW));
+        const float sy = static_cast<float>(drawH) / static_cast<float>(std::max(1, windowH));
+        return engine::Vector2(static_cast<float>(x) * sx,
+                               static_cast<float>(drawH) - 1.0f - static_cast<float>(y) * sy);
+    };
+    SDL_Event e;
+    while (SDL_PollEvent(&e))
+    {
+        switch (e.type)
+        {
+        case SDL_QUIT:
+            world.RequestQuit(0);
+            break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+            {
+                int w = 0, h = 0;
+                SDL_GL_GetDrawableSize(m_Window, &w, &h);
+                input.Queue([w, h] { engine::Screen::SetResolution(w, h); });
+            }
+            break;
+        case SDL_MOUSEMOTION:
+        {
+            const engine::Vector2 p = toScreen(e.motion.x, e.motion.y);
+            const bool held = m_LeftDown;
+            input.Queue(
+                [p, held]
+                {
+                    engine::Input::MovePointer(p);
+                    if (held)
+                        engine::Input::SetTouch(0, engine::TouchPhase::Moved, p);
+                });
+            break;
+        }
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+        {
+            // SDL numbers left 1, middle 2, right 3; the engine left 0, right 1, middle 2.
+            const int button = e.button.button == SDL_BUTTON_LEFT     ? 0
+                               : e.button.button == SDL_BUTTON_RIGHT  ? 1
+                               : e.button.button == SDL_BUTTON_MIDDLE ? 2
+                                                                      : -1;
+            if (button < 0)
+                break;
+            const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+            const engine::Vector2 p = toScreen(e.button.x, e.button.y);
+            if (button == 0)
+                m_LeftDown = down;
+            input.Queue(
+                [button, down, p]
+                {
+                    engine::Input::MovePointer(p);
+                    if (down)
+                        engine::Input::PressButton(button);
+                    else
+                        engine::Input::ReleaseButton(button);
+                    // The left button is also the first touch, as on a phone.
+                    if (button == 0)
+                        engine::Input::SetTouch(
+                            0, down ? engine::TouchPhase::Began : engine::TouchPhase::Ended, p);
+                });
+            break;
+        }
+        case SDL_MOUSEWHEEL:
+        {
+            const engine::Vector2 d(static_cast<float>(e.wheel.x), static_cast<float>(e.wheel.y));
+            input.Queue([d] { engine::Input::Scroll(d); });
+            break;
+        }
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+        {
+            if (e.key.repeat)
+                break;
+            const std::string key = KeyName(e.key.keysym.sym);
+            const bool down = e.type == SDL_KEYDOWN;
+            input.Queue(
+                [key, down]
+                {
+                    if (down)
+                        engine::Input::PressKey(key);
+                    else
+                        engine::Input::ReleaseKey(key);
+                });
+            break;
+        }
+        default:
+            break;
+        }
+    }
+}
+
+} // namespace Tessary

@@ -1,0 +1,72 @@
+// Writes below one folder whose names come from outside (an archive, a files list, a server):
+// every folder on the way is opened relative to the one before it without following symbolic links,
+// so a link planted in the data folder can never carry a write outside it. Files are written whole
+// or not at all: the bytes go to a temporary name beside the target, which is renamed over it.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace engine
+{
+
+class ConfinedFolder
+{
+public:
+    // The suffix of the temporary file beside its target; a later attempt reuses the same name.
+    static constexpr const char* TEMP_SUFFIX = ".tessary-part";
+
+    // One file being written: bytes go to the temporary name, Commit renames it over the target.
+    // Dropped without Commit, the temporary file is removed and the target is unchanged.
+    class File
+    {
+    public:
+        File() = default;
+        File(File&& other) noexcept;
+        File& operator=(File&& other) noexcept;
+        File(const File&) = delete;
+        File& operator=(const File&) = delete;
+        ~File();
+
+        bool IsOpen() const { return m_Fd >= 0; }
+        // engine::Error with the path and the reason (a full disk, an I/O error).
+        void Write(const void* data, size_t size);
+        uint64_t Written() const { return m_Written; }
+        // Closes and renames over the target; engine::Error on failure (the temporary is removed).
+        void Commit();
+        // Closes and removes the temporary file; the target is unchanged.
+        void Abandon();
+
+    private:
+        friend class ConfinedFolder;
+        int m_Dir = -1;
+        int m_Fd = -1;
+        std::string m_Leaf;
+        std::string m_Path; // for messages
+        uint64_t m_Written = 0;
+    };
+
+    // `root` is a folder the host chose (a setting), so a link in its own path is honoured; it is
+    // created when missing.
+    explicit ConfinedFolder(std::string root);
+
+    const std::string& Root() const { return m_Root; }
+
+    // Opens `relative` (a "/" separated path below the root) for writing, creating the folders on
+    // the way. engine::Error naming the path when a part of it is a link, a part is not a folder, the
+    // name is not a plain relative path, or the target itself is a link or a folder.
+    File Create(std::string_view relative) const;
+    void WriteWhole(std::string_view relative, const void* data, size_t size) const;
+
+    // The part of `path` below the root when `path` starts with it, else empty.
+    std::string_view RelativeOf(std::string_view path) const;
+
+    // Not empty, relative, no "." or ".." part, no empty part, no backslash, no NUL, no drive letter.
+    static bool IsPlainRelative(std::string_view name);
+
+private:
+    std::string m_Root; // ends with "/"
+};
+
+} // namespace engine

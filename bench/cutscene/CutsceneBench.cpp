@@ -94,9 +94,9 @@ void CurveQueries()
     engine::SceneObject* path = world.Create("Path");
     for (int i = 0; i < 12; ++i)
     {
-        engine::SceneObject* point = world.Create("P", path->transform());
+        engine::SceneObject* point = world.Create("P", path->GetTransform());
         point->AddComponent<game::CurvePoint>();
-        point->transform()->SetPosition(Vector3(float(i), std::sin(float(i)), float(i % 3)));
+        point->GetTransform()->SetPosition(Vector3(float(i), std::sin(float(i)), float(i % 3)));
     }
     auto* curve = path->AddComponent<game::Curve>();
     world.Step();

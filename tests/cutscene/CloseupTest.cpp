@@ -68,7 +68,7 @@ TEST_F(CloseupTest, ACurveWithoutKeysPlacesTwiceThenFinishes)
     c->onFinish = [&] { ++finished; };
     c->Begin("still", 0.0f, 1.0f);
     world.Step();
-    EXPECT_EQ(c->transform()->GetPosition(), Vector3(1, 2, 3));
+    EXPECT_EQ(c->GetTransform()->GetPosition(), Vector3(1, 2, 3));
     EXPECT_TRUE(c->IsPlaying());
     world.Step();
     EXPECT_EQ(finished, 1);
@@ -99,10 +99,10 @@ TEST_F(CloseupTest, BeginTurnsTheSharedCurveAndSetsTheSpeed)
     // 45 degrees from the keys plus 30 turned: behind and above the point in the turned frame.
     const engine::Quaternion want = engine::Quat::Euler(10.0f, 75.0f, 0.0f);
     ExpectNear(offset, want * Vector3(0, 1, -4));
-    ExpectNear(a->transform()->GetPosition(), offset);
-    EXPECT_TRUE(engine::Quat::Approximately(a->transform()->GetRotation(), want));
+    ExpectNear(a->GetTransform()->GetPosition(), offset);
+    EXPECT_TRUE(engine::Quat::Approximately(a->GetTransform()->GetRotation(), want));
     curve->Evaluate(0.5f, offset, rot);
-    ExpectNear(b->transform()->GetPosition(), offset + Vector3(10, 0, 0));
+    ExpectNear(b->GetTransform()->GetPosition(), offset + Vector3(10, 0, 0));
 }
 
 TEST_F(CloseupTest, NamesAreLookedUpOnlyWhenTheyChange)
@@ -123,10 +123,10 @@ TEST_F(CloseupTest, NamesAreLookedUpOnlyWhenTheyChange)
     c->Begin();
     EXPECT_TRUE(c->IsPlaying());
 
-    c->transform()->SetPosition(Vector3(5, 5, 5));
+    c->GetTransform()->SetPosition(Vector3(5, 5, 5));
     c->RefreshAndReset();
     EXPECT_FALSE(c->IsPlaying());
-    EXPECT_EQ(c->transform()->GetPosition(), Vector3(0.0f));
+    EXPECT_EQ(c->GetTransform()->GetPosition(), Vector3(0.0f));
 }
 
 } // namespace

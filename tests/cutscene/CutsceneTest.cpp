@@ -57,8 +57,8 @@ protected:
     game::Curve* Line(const std::string& name, Vector3 a, Vector3 b)
     {
         engine::SceneObject* object = world.Create(name);
-        world.Create("A", object->transform())->transform()->SetPosition(a);
-        world.Create("B", object->transform())->transform()->SetPosition(b);
+        world.Create("A", object->GetTransform())->GetTransform()->SetPosition(a);
+        world.Create("B", object->GetTransform())->GetTransform()->SetPosition(b);
         auto* curve = object->AddComponent<game::Curve>();
         curve->UpdatePoints();
         return curve;
@@ -172,7 +172,7 @@ TEST_F(CutsceneTest, PlayCurveMovesTheActorAlongTheChosenMovement)
     game::Curve* unused = Line("Unused", Vector3(0, 0, 0), Vector3(0, 0, 1));
     game::Curve* path = Line("Path", Vector3(0, 0, 0), Vector3(3, 0, 0));
     engine::SceneObject* actor = world.Create("Actor");
-    actor->transform()->SetLocalEulerAngles(Vector3(0, 0, 30)); // a roll the follower takes out
+    actor->GetTransform()->SetLocalEulerAngles(Vector3(0, 0, 30)); // a roll the follower takes out
     auto* follower = actor->AddComponent<game::FollowCurve>();
     follower->curveConfigs.resize(2);
     follower->curveConfigs[0].curve = unused;
@@ -184,30 +184,30 @@ TEST_F(CutsceneTest, PlayCurveMovesTheActorAlongTheChosenMovement)
     world.Step();
     EXPECT_EQ(follower->curve.Get(), path);
     // Fired this frame; the movement is first advanced in the next.
-    EXPECT_EQ(actor->transform()->GetPosition(), Vector3(0.0f));
+    EXPECT_EQ(actor->GetTransform()->GetPosition(), Vector3(0.0f));
     world.Step(50);
     // A second on a 30 frames per second clock ends at the place of the last frame before its end.
     EXPECT_GE(follower->GetPlace(), 0.96f);
     EXPECT_LT(follower->GetPlace(), 1.0f);
-    EXPECT_EQ(actor->transform()->GetPosition(), path->GetPosition(follower->GetPlace()));
-    EXPECT_LT(actor->transform()->GetPosition().x, 3.0f);
-    const Vector3 forward = actor->transform()->Forward();
+    EXPECT_EQ(actor->GetTransform()->GetPosition(), path->GetPosition(follower->GetPlace()));
+    EXPECT_LT(actor->GetTransform()->GetPosition().x, 3.0f);
+    const Vector3 forward = actor->GetTransform()->Forward();
     EXPECT_NEAR(forward.x, 1.0f, 1e-4f);
-    EXPECT_NEAR(actor->transform()->GetLocalEulerAngles().z, 0.0f, 1e-3f);
+    EXPECT_NEAR(actor->GetTransform()->GetLocalEulerAngles().z, 0.0f, 1e-3f);
 }
 
 TEST_F(CutsceneTest, FollowersLookAtTheirTargetSoftlyOrAtOnce)
 {
     game::Curve* path = Line("Path", Vector3(0, 0, 0), Vector3(0, 0, 10));
     engine::SceneObject* target = world.Create("Target");
-    target->transform()->SetPosition(Vector3(10, 0, 5));
+    target->GetTransform()->SetPosition(Vector3(10, 0, 5));
     auto make = [&](const char* name, bool soft)
     {
         engine::SceneObject* actor = world.Create(name);
         auto* f = actor->AddComponent<game::FollowCurve>();
         f->curveConfigs[0].curve = path;
         f->curveConfigs[0].time = 2.0f;
-        f->curveConfigs[0].lookAtTarget = target->transform();
+        f->curveConfigs[0].lookAtTarget = target->GetTransform();
         f->curveConfigs[0].softLook = soft;
         f->curveConfigs[0].lookStrength = 3.0f;
         f->Play(0);
@@ -219,8 +219,8 @@ TEST_F(CutsceneTest, FollowersLookAtTheirTargetSoftlyOrAtOnce)
     hard->UpdateCurve(1.0f);
     soft->UpdateCurve(1.0f);
     // Half way, at (0, 0, 5): the target is straight to the right.
-    EXPECT_NEAR(hard->transform()->Forward().x, 1.0f, 1e-4f);
-    const float angle = engine::Vec3::Angle(soft->transform()->Forward(), Vector3(0, 0, 1));
+    EXPECT_NEAR(hard->GetTransform()->Forward().x, 1.0f, 1e-4f);
+    const float angle = engine::Vec3::Angle(soft->GetTransform()->Forward(), Vector3(0, 0, 1));
     EXPECT_NEAR(angle, 90.0f * 3.0f / 30.0f, 0.5f); // a tenth of the way in one frame
 
     hard->Play(3);
@@ -282,12 +282,12 @@ TEST_F(CutsceneTest, BadInputIsLoggedAndThePlayerGoesOn)
     EXPECT_EQ(Received(), (Strings{"CUTSCENE_START", "after the bad one"}));
     EXPECT_TRUE(world.log().Contains(engine::LogLevel::Error, "has no target"));
     world.Step(10);
-    EXPECT_EQ(actor->transform()->GetPosition(), Vector3(0.0f));
-    EXPECT_GT(doomed->transform()->GetPosition().x, 0.0f);
+    EXPECT_EQ(actor->GetTransform()->GetPosition(), Vector3(0.0f));
+    EXPECT_GT(doomed->GetTransform()->GetPosition().x, 0.0f);
     world->DestroyNow(doomed);
     world.Step(60);
     EXPECT_EQ(Received().back(), "CUTSCENE_END");
-    EXPECT_EQ(actor->transform()->GetPosition(), Vector3(0.0f));
+    EXPECT_EQ(actor->GetTransform()->GetPosition(), Vector3(0.0f));
     EXPECT_EQ(follower->curve.Get(), nullptr);
 }
 

@@ -1,6 +1,6 @@
 #include "app/Player.h"
 
-#include "app/Packer.h"
+#include "packer/Packer.h"
 #include "app/RunOptions.h"
 #include "lua/ApiWriter.h"
 

@@ -1,14 +1,20 @@
 #include "camera/KvCameraController.h"
 #include "camera/KvGameCamera.h"
 #include "camera/MotionBlurEffects.h"
+#include "engine/content/AssetBundle.h"
+#include "engine/content/AssetBundleBuilder.h"
 #include "engine/core/Time.h"
 #include "engine/input/InputSystem.h"
 #include "engine/render/Camera.h"
+#include "engine/serial/Instantiate.h"
+#include "engine/serial/Template.h"
 #include "support/TestWorld.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace game
 {
@@ -191,6 +197,33 @@ TEST(KvGameCamera, DoesNothingWithoutATargetOrWhenNotFollowing)
     w->DestroyNow(r.target);
     w.Step(5);
     EXPECT_EQ(r.Position(), Vector3(0.0f));
+}
+
+TEST(KvGameCamera, PresetsAndTheBlurShaderComeFromSceneData)
+{
+    TestWorld w;
+    const std::string rig = R"({"objects": [{"name": "Rig", "components": [
+        {"type": "KvGameCamera", "fields": {"editIndex": 1, "cameraConfigs": [
+            {"name": "near", "offset": [0, 1, -2], "euler": [10, 0, 0]},
+            {"name": "far", "offset": [0, 4, -8], "euler": [30, 0, 0], "t": 0.5, "blurTime": 0.3}]}}],
+      "children": [{"name": "View", "components": [{"type": "Camera"},
+        {"type": "MotionBlurEffects", "fields": {"CurShader": {"bundle": "any", "asset": "Screen/MotionBlur"}}}]}]}]})";
+    engine::AssetBundleBuilder builder("rigs.quenta3d");
+    builder.AddFile("PresetRig.prefab.json", std::vector<uint8_t>(rig.begin(), rig.end()));
+    engine::AssetBundle* bundle = engine::AssetBundle::LoadFromMemory(builder.Build(), "rigs.quenta3d");
+    ASSERT_NE(bundle, nullptr);
+    auto* plan = dynamic_cast<engine::Template*>(bundle->LoadAsset("PresetRig"));
+    ASSERT_NE(plan, nullptr);
+    engine::SceneObject* root = engine::Instantiate(*plan);
+    auto* camera = root->GetComponent<KvGameCamera>();
+    ASSERT_NE(camera, nullptr);
+    ASSERT_EQ(camera->cameraConfigs.size(), 2u);
+    EXPECT_EQ(camera->cameraConfigs[1].offset, Vector3(0, 4, -8));
+    EXPECT_FLOAT_EQ(camera->cameraConfigs[0].t, 0.3f) << "a preset keeps the defaults it does not name";
+    auto* blur = root->GetComponentInChildren<MotionBlurEffects>();
+    ASSERT_NE(blur, nullptr);
+    EXPECT_EQ(blur->CurShader, engine::Shader::Find(engine::Shader::SCREEN_MOTION_BLUR));
+    bundle->Unload(true);
 }
 
 TEST(KvCameraController, MovesOnKeysAndTurnsOnAPointerDragFromTheInputFeed)

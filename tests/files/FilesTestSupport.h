@@ -1,7 +1,8 @@
-// Temporary folders and small file helpers shared by the file helper tests.
+// Small file helpers shared by the file helper tests.
 #pragma once
 
 #include "files/Bytes.h"
+#include "support/TempFolder.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -12,29 +13,7 @@
 namespace Tessary::test
 {
 
-// A fresh folder under the system's temporary folder, removed with its contents at the end.
-class TempDir
-{
-public:
-    TempDir()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tessary-files-XXXXXX").string();
-        m_Path = ::mkdtemp(pattern.data());
-    }
-    ~TempDir()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(m_Path, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const std::string& Path() const { return m_Path; }
-    std::string operator/(const std::string& name) const { return m_Path + "/" + name; }
-
-private:
-    std::string m_Path;
-};
+using engine::testing::TempFolder;
 
 inline void WriteFile(const std::string& path, const std::string& content)
 {

@@ -29,7 +29,7 @@ const Vector RFC1321[] = {
 
 TEST(MD5Encrypt, EveryFormGivesTheRfc1321Digests)
 {
-    test::TempDir dir;
+    test::TempFolder dir;
     for (const Vector& v : RFC1321)
     {
         SCOPED_TRACE(v.message);
@@ -60,7 +60,7 @@ TEST(MD5Encrypt, NoValueGivesTheEmptyText)
 
 TEST(MD5Encrypt, FileLargerThanOneReadBlockIsHashedWhole)
 {
-    test::TempDir dir;
+    test::TempFolder dir;
     std::string content(3 * 256 * 1024 + 17, '\0');
     for (size_t i = 0; i < content.size(); ++i)
         content[i] = static_cast<char>(i * 31 + (i >> 9));
@@ -70,8 +70,8 @@ TEST(MD5Encrypt, FileLargerThanOneReadBlockIsHashedWhole)
 
 TEST(MD5Encrypt, UnreadableFileRaisesTheMd5fileText)
 {
-    test::TempDir dir;
-    for (const std::string& path : {dir / "missing", dir.Path()})
+    test::TempFolder dir;
+    for (const std::string& path : {dir / "missing", dir.path()})
     {
         SCOPED_TRACE(path);
         try

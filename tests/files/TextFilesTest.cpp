@@ -13,19 +13,19 @@ namespace
 
 TEST(TextFiles, GetFileTextReadsWholeFilesAndRaisesForMissingOnes)
 {
-    test::TempDir dir;
+    test::TempFolder dir;
     const std::string text = "line one\nline two \xE4\xB8\xAD\n" + std::string(100000, 'z');
     test::WriteFile(dir / "t.txt", text);
     EXPECT_EQ(TextFiles::GetFileText(dir / "t.txt"), text);
     test::WriteFile(dir / "empty.txt", "");
     EXPECT_EQ(TextFiles::GetFileText(dir / "empty.txt"), "");
     EXPECT_THROW(TextFiles::GetFileText(dir / "missing.txt"), engine::Error);
-    EXPECT_THROW(TextFiles::GetFileText(dir.Path()), engine::Error);
+    EXPECT_THROW(TextFiles::GetFileText(dir.path()), engine::Error);
 }
 
 TEST(FilePlatformReadUrl, MissingIsNothingOtherFailuresRaise)
 {
-    test::TempDir dir;
+    test::TempFolder dir;
     test::WriteFile(dir / "content/a.txt", "plain");
     Tools::Compress(dir / "content", dir / "pkg.zip");
     test::WriteFile(dir / "fake.zip", "not an archive");

@@ -36,7 +36,7 @@ std::vector<std::string> Listing(const std::string& folder)
 
 TEST(ToolsFindAllFile, DeepListsSubfoldersFirstInListingOrder)
 {
-    test::TempDir dir;
+    test::TempFolder dir;
     for (const char* name : {"a.txt", "b.lua", "sub1/c.txt", "sub1/deeper/d.txt", "sub2/e.lua"})
         test::WriteFile(dir / name, name);
 
@@ -50,26 +50,26 @@ TEST(ToolsFindAllFile, DeepListsSubfoldersFirstInListingOrder)
             if (!fs::is_directory(folder + "/" + name))
                 expected.push_back(folder + "/" + name);
     };
-    walk(dir.Path());
-    EXPECT_EQ(Tools::FindAllFile(dir.Path(), {}, true), expected);
+    walk(dir.path());
+    EXPECT_EQ(Tools::FindAllFile(dir.path(), {}, true), expected);
 
-    const auto shallow = Tools::FindAllFile(dir.Path() + "/", {}, false);
+    const auto shallow = Tools::FindAllFile(dir.path() + "/", {}, false);
     EXPECT_EQ(shallow.size(), 2u);
     for (const std::string& path : shallow)
-        EXPECT_EQ(Tools::GetDirectoryName(path), dir.Path());
+        EXPECT_EQ(Tools::GetDirectoryName(path), dir.path());
 
     const auto lua = Tools::FindAllFile(
-        dir.Path(), [](const std::string& p) { return p.ends_with(".lua"); }, true);
+        dir.path(), [](const std::string& p) { return p.ends_with(".lua"); }, true);
     ASSERT_EQ(lua.size(), 2u);
     EXPECT_TRUE(Tools::FindAllFile(dir / "missing", {}, true).empty());
 }
 
 TEST(ToolsFindAllFile, BackslashesBecomeSlashes)
 {
-    test::TempDir dir;
+    test::TempFolder dir;
     test::WriteFile(dir / "win\\style.txt", "x");
-    EXPECT_EQ(Tools::FindAllFile(dir.Path(), {}, false),
-              std::vector<std::string>{dir.Path() + "/win/style.txt"});
+    EXPECT_EQ(Tools::FindAllFile(dir.path(), {}, false),
+              std::vector<std::string>{dir.path() + "/win/style.txt"});
 }
 
 TEST(ToolsPaths, FileAndFolderParts)
@@ -87,7 +87,7 @@ TEST(ToolsPaths, FileAndFolderParts)
 
 TEST(ToolsFiles, ReadWriteDeleteAndCopy)
 {
-    test::TempDir dir;
+    test::TempFolder dir;
     EXPECT_EQ(Tools::ReadAllText(dir / "missing.txt"), "");
     EXPECT_THROW(Tools::WriteAllText(dir / "no/folder.txt", "x"), engine::Error);
 
@@ -106,8 +106,8 @@ TEST(ToolsFiles, ReadWriteDeleteAndCopy)
         << "a new file gets the usual permissions";
 
     EXPECT_TRUE(Tools::ExistsFile(dir / "t.txt"));
-    EXPECT_FALSE(Tools::ExistsFile(dir.Path()));
-    EXPECT_TRUE(Tools::ExistsDirectory(dir.Path()));
+    EXPECT_FALSE(Tools::ExistsFile(dir.path()));
+    EXPECT_TRUE(Tools::ExistsDirectory(dir.path()));
 
     Tools::CopyFile(dir / "t.txt", dir / "copy.txt", false);
     EXPECT_THROW(Tools::CopyFile(dir / "bom.txt", dir / "copy.txt", false), engine::Error);
@@ -127,7 +127,7 @@ TEST(ToolsFiles, ReadWriteDeleteAndCopy)
 
 TEST(ToolsCopyDirectory, CopiesTheTreeWithoutTrailingSeparator)
 {
-    test::TempDir dir;
+    test::TempFolder dir;
     test::WriteFile(dir / "src/a.txt", "A");
     test::WriteFile(dir / "src/sub/b.txt", "B");
     test::WriteFile(dir / "dst/a.txt", "old");
@@ -145,7 +145,7 @@ TEST(ToolsCopyDirectory, CopiesTheTreeWithoutTrailingSeparator)
 
 TEST(ToolsCopyDirectory, ErrorIsLoggedAndStopsTheCopy)
 {
-    test::TempDir dir;
+    test::TempFolder dir;
     engine::ScopedLogCapture cap;
     Tools::CopyDirectory(dir / "missing", dir / "dst", false);
     EXPECT_EQ(cap->Count(engine::LogLevel::Error), 1u);
@@ -228,10 +228,10 @@ protected:
 
 TEST_F(ToolsPlatformTest, ReadContentFileTextFromTheStreamingFolder)
 {
-    test::TempDir dir;
-    Configure("desktop", dir.Path());
+    test::TempFolder dir;
+    Configure("desktop", dir.path());
     test::WriteFile(dir / "StreamingAssets/patch_info.json", "{\"a\":1}");
-    EXPECT_EQ(AppConst::AppContentPath(), "file://" + dir.Path() + "/StreamingAssets/");
+    EXPECT_EQ(AppConst::AppContentPath(), "file://" + dir.path() + "/StreamingAssets/");
     EXPECT_EQ(Tools::ReadContentFileText("patch_info.json"), "{\"a\":1}");
 
     engine::ScopedLogCapture cap;
@@ -241,7 +241,7 @@ TEST_F(ToolsPlatformTest, ReadContentFileTextFromTheStreamingFolder)
 
 TEST_F(ToolsPlatformTest, AndroidReadsContentAndDataOutOfThePackage)
 {
-    test::TempDir dir;
+    test::TempFolder dir;
     if (!test::HasTool("zip"))
         GTEST_SKIP() << "Info-ZIP zip is not installed";
     test::WriteFile(dir / "pkg/assets/patch_info.json", "packaged");

@@ -54,7 +54,7 @@ Tree ReadTree(const std::string& root)
 // Runs a Python program with the archive path as its argument.
 void Python(const std::string& program, const std::string& archive)
 {
-    test::TempDir dir;
+    test::TempFolder dir;
     test::WriteFile(dir / "make.py", program);
     ASSERT_EQ(test::Run("python3 " + dir / "make.py" + " '" + archive + "'"), 0) << program;
 }
@@ -62,7 +62,7 @@ void Python(const std::string& program, const std::string& archive)
 class ZipTest : public ::testing::Test
 {
 protected:
-    test::TempDir m_Dir;
+    test::TempFolder m_Dir;
     std::string Path(const std::string& name) const { return m_Dir / name; }
 };
 
@@ -220,7 +220,7 @@ with zipfile.ZipFile(sys.argv[1], 'w') as z:
         EXPECT_FALSE(fs::is_symlink(Path("target/link")));
         EXPECT_EQ(test::ReadFile(Path("target/link/through.txt")), "inside");
         EXPECT_EQ(test::ReadFile(Path("target/ok/good.txt")), "good");
-        for (const auto& entry : fs::directory_iterator(m_Dir.Path()))
+        for (const auto& entry : fs::directory_iterator(m_Dir.path()))
             EXPECT_TRUE(entry.path().filename() == "hostile.zip" || entry.path().filename() == "outside" ||
                         entry.path().filename() == "target")
                 << entry.path();

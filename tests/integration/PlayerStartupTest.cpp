@@ -25,6 +25,7 @@ namespace
 {
 
 namespace fs = std::filesystem;
+using engine::testing::AnyTempLeft;
 using engine::testing::TempFolder;
 
 std::string Env(const char* name, const char* fallback)
@@ -104,15 +105,6 @@ struct App
 bool Has(const std::string& log, const std::string& text)
 {
     return log.find(text) != std::string::npos;
-}
-
-bool AnyTempLeft(const std::string& folder)
-{
-    std::error_code ec;
-    for (auto& e : fs::recursive_directory_iterator(folder, ec))
-        if (e.path().string().find(".tessary-part") != std::string::npos)
-            return true;
-    return false;
 }
 
 class PlayerStartup : public ::testing::Test

@@ -27,15 +27,6 @@ GameManager* Start(StartupApp& app, int frames = 10)
     return gm;
 }
 
-bool AnyTempLeft(const std::string& folder)
-{
-    std::error_code ec;
-    for (auto& e : std::filesystem::recursive_directory_iterator(folder, ec))
-        if (e.path().string().find(".tessary-part") != std::string::npos)
-            return true;
-    return false;
-}
-
 } // namespace
 
 TEST(Extraction, ProgressIsReportedAfterEveryTwelfthEntry)

@@ -177,15 +177,6 @@ struct UpdateRun
     }
 };
 
-bool AnyTempLeft(const std::string& folder)
-{
-    std::error_code ec;
-    for (auto& e : std::filesystem::recursive_directory_iterator(folder, ec))
-        if (e.path().string().find(".tessary-part") != std::string::npos)
-            return true;
-    return false;
-}
-
 #define REQUIRE_NGINX(server)                                                                                \
     if (!std::filesystem::exists(NGINX))                                                                     \
         GTEST_SKIP()                                                                                         \

@@ -10,6 +10,7 @@
 #include "engine/core/Error.h"
 #include "engine/core/StringUtil.h"
 #include "engine/reflect/Registry.h"
+#include "engine/render/Font.h"
 #include "engine/render/Material.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture.h"
@@ -64,6 +65,21 @@ std::unique_ptr<Object> LoadSpriteAsset(const AssetLoadContext& c)
         throw Error("{}: the sprite's picture cannot be read", c.source);
     Rect whole{0, 0, float(texture->width()), float(texture->height())};
     return std::unique_ptr<Sprite>(Sprite::Create(texture, whole, {0.5f, 0.5f}, c.name));
+}
+
+std::unique_ptr<Object> LoadFontAsset(const AssetLoadContext& c)
+{
+    std::string error;
+    auto font = Font::FromBytes(c.bytes, c.name, error);
+    if (!font)
+        throw Error("{}: {}", c.source, error);
+    return font;
+}
+
+// Texts name content fonts by asset name; the lookup goes through the loaded bundles.
+Font* FindFontAsset(std::string_view name)
+{
+    return dynamic_cast<Font*>(AssetBundle::FindLoadedAsset(name, reflect::ClassOf<Font>()));
 }
 
 std::unique_ptr<Object> LoadMaterialAsset(const AssetLoadContext& c)
@@ -140,6 +156,8 @@ std::map<std::string, AssetTypes::Type, std::less<>>& Types()
         add("AssetBundleManifest", reflect::ClassOf<AssetBundleManifest>(), LoadManifestAsset);
         add("AnimatorController", reflect::ClassOf<AnimationController>(), LoadControllerAsset);
         add("AnimationClip", reflect::ClassOf<AnimationClip>(), LoadClipAsset);
+        add("Font", reflect::ClassOf<Font>(), LoadFontAsset);
+        Font::SetNameResolver(FindFontAsset);
         return t;
     }();
     return types;
@@ -186,6 +204,8 @@ std::vector<AssetTypes::FileAsset> AssetTypes::AssetsOfFile(std::string_view fil
     std::string stem(dot == std::string_view::npos || dot == 0 ? base : base.substr(0, dot));
     if (EndsWith(base, ".png"))
         return {{"Texture", stem}, {"Sprite", stem}};
+    if (EndsWith(base, ".ttf") || EndsWith(base, ".ttc") || EndsWith(base, ".otf"))
+        return {{"Font", stem}};
     return {{"TextAsset", stem}};
 }
 

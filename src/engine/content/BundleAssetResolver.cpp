@@ -3,6 +3,8 @@
 #include "engine/content/AssetBundle.h"
 #include "engine/core/StringUtil.h"
 #include "engine/reflect/ClassInfo.h"
+#include "engine/reflect/Registry.h"
+#include "engine/render/Shader.h"
 
 namespace engine
 {
@@ -10,6 +12,14 @@ namespace engine
 engine::Object* BundleAssetResolver::ResolveAsset(std::string_view bundle, std::string_view name,
                                                   const reflect::ClassInfo* expected, std::string& error)
 {
+    // Shaders are named, not stored: a shader field finds the shader of that name whatever the bundle.
+    if (expected && expected->IsA(reflect::ClassOf<Shader>()))
+    {
+        if (Shader* shader = Shader::Find(name))
+            return shader;
+        error = "a shader needs a name";
+        return nullptr;
+    }
     AssetBundle* source = nullptr;
     if (m_Home)
     {

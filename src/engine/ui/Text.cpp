@@ -1,17 +1,16 @@
 #include "engine/ui/Text.h"
 
+#include "engine/core/Log.h"
+#include "engine/render/Font.h"
+#include "engine/render/TextLayout.h"
 #include "engine/ui/RectTransform.h"
+
+#include <set>
 
 #include <algorithm>
 
 namespace engine
 {
-
-namespace
-{
-// The bitmap font's cell: glyphs advance by 0.6 of the font size, lines by the font size.
-constexpr float ADVANCE = 0.6f;
-} // namespace
 
 Text::Text()
 {
@@ -37,57 +36,86 @@ void Text::SetFontSize(int size)
     SetLayoutDirty();
 }
 
+Font* Text::GetFont() const
+{
+    return dynamic_cast<Font*>(m_Font.Get());
+}
+
+void Text::SetFont(Font* font)
+{
+    if (font == GetFont())
+        return;
+    m_Font = Handle<Object>(font);
+    SetAllDirty();
+}
+
+void Text::SetFontName(std::string name)
+{
+    if (name == m_FontName)
+        return;
+    m_FontName = std::move(name);
+    SetAllDirty();
+}
+
+Font* Text::ResolvedFont() const
+{
+    if (Font* f = GetFont())
+        return f;
+    if (!m_FontName.empty())
+    {
+        if (Font* f = Font::FindByName(m_FontName))
+            return f;
+        // Once per name for the process: a label rebuilt every frame must not flood the log.
+        static std::set<std::string, std::less<>> warned;
+        if (warned.insert(m_FontName).second)
+            Log::Warning("Text: no font \"{}\" in the loaded content; the default font is used", m_FontName);
+    }
+    return Font::Default();
+}
+
+namespace
+{
+TextSettings SettingsOf(const Text& t, Font* font)
+{
+    TextSettings s;
+    s.font = font;
+    s.fontSize = t.GetFontSize();
+    const int a = static_cast<int>(t.alignment);
+    s.horizontal = std::clamp(a % 3, 0, 2);
+    s.vertical = std::clamp(a / 3, 0, 2);
+    s.wrap = t.wrap;
+    s.lineSpacing = t.lineSpacing;
+    return s;
+}
+} // namespace
+
 Vector2 Text::PreferredSize() const
 {
-    if (m_Text.empty())
+    if (m_Text.empty() || m_FontSize <= 0)
         return Vector2(0.0f);
-    size_t longest = 0, current = 0, lines = 1;
-    for (char c : m_Text)
-    {
-        if (c == '\n')
-        {
-            ++lines;
-            current = 0;
-            continue;
-        }
-        longest = std::max(longest, ++current);
-    }
-    float fs = static_cast<float>(m_FontSize);
-    return Vector2(static_cast<float>(longest) * fs * ADVANCE, static_cast<float>(lines) * fs);
+    Font* font = ResolvedFont();
+    float width = wrap && rectTransform() ? rectTransform()->GetRect().width : 0.0f;
+    return TextLayout::PreferredSize(m_Text, SettingsOf(*this, font), width);
+}
+
+bool Text::AtlasStale() const
+{
+    return m_MeshFont && m_MeshFont->AtlasGeneration() != m_AtlasGeneration;
 }
 
 void Text::OnPopulateMesh(UiMesh& mesh)
 {
+    m_MeshFont = nullptr;
     if (m_Text.empty() || m_FontSize <= 0)
         return;
-    Rect r = rectTransform()->GetRect();
-    float fs = static_cast<float>(m_FontSize);
-    float advance = fs * ADVANCE;
-    Vector2 size = PreferredSize();
-    int a = static_cast<int>(alignment);
-    int column = a % 3, row = a / 3;
-    float top = row == 0 ? r.yMax() : row == 1 ? r.center().y + size.y * 0.5f : r.yMin() + size.y;
-    Color color = VertexColor();
-    size_t start = 0;
-    for (int line = 0; start <= m_Text.size(); ++line)
-    {
-        size_t end = m_Text.find('\n', start);
-        if (end == std::string::npos)
-            end = m_Text.size();
-        float width = static_cast<float>(end - start) * advance;
-        float left = column == 0 ? r.xMin() : column == 1 ? r.center().x - width * 0.5f : r.xMax() - width;
-        float y = top - static_cast<float>(line + 1) * fs;
-        for (size_t i = start; i < end; ++i)
-        {
-            unsigned char ch = static_cast<unsigned char>(m_Text[i]);
-            if (ch == ' ')
-                continue;
-            // One cell per glyph; the uv's x carries the character code for the drawer's font.
-            float x = left + static_cast<float>(i - start) * advance;
-            mesh.AddQuad(Rect(x, y, advance, fs), color, Rect(static_cast<float>(ch), 0, 1, 1));
-        }
-        start = end + 1;
-    }
+    Font* font = ResolvedFont();
+    thread_local TextLayoutResult layout;
+    TextLayout::Layout(m_Text, SettingsOf(*this, font), rectTransform()->GetRect(), layout);
+    m_MeshFont = font;
+    m_AtlasGeneration = layout.atlasGeneration;
+    const Color color = VertexColor();
+    for (const GlyphQuad& q : layout.quads)
+        mesh.AddQuad(q.position, color, q.uv);
 }
 
 } // namespace engine
@@ -109,5 +137,9 @@ TESSARY_REFLECT(Text)
                                                  {"LowerLeft", engine::TextAnchor::LowerLeft},
                                                  {"LowerCenter", engine::TextAnchor::LowerCenter},
                                                  {"LowerRight", engine::TextAnchor::LowerRight}})
-        .Field("alignment", &Text::alignment);
+        .Field("alignment", &Text::alignment)
+        .Field("wrap", &Text::wrap)
+        .Field("lineSpacing", &Text::lineSpacing)
+        .Property("font", &Text::GetFont, &Text::SetFont, Access::All)
+        .Property("fontName", &Text::GetFontName, &Text::SetFontName, Access::All);
 }

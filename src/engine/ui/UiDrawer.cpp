@@ -1,12 +1,13 @@
 #include "engine/ui/UiDrawer.h"
 
+#include "engine/render/Font.h"
 #include "engine/render/Screen.h"
 #include "engine/render/ScreenDrawList.h"
 #include "engine/render/Sprite.h"
+#include "engine/render/TextLayout.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/Transform.h"
 #include "engine/scene/World.h"
-#include "engine/ui/BitmapFont.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasUpdateRegistry.h"
 #include "engine/ui/Graphic.h"
@@ -23,12 +24,12 @@ namespace engine
 namespace
 {
 
-// The atlas spans 256 cells; a text quad's u runs over its character code's unit.
-constexpr float ATLAS_CELLS = 256.0f;
-
 void AddGraphic(ScreenDrawList& list, Graphic& g, const ScreenView& view, std::vector<ScreenVertex>& screen,
                 std::vector<uint32_t>& indices)
 {
+    auto* text = dynamic_cast<Text*>(&g);
+    if (text && text->AtlasStale())
+        text->UpdateGeometry(); // its glyphs moved in the atlas since the mesh was made
     const UiMesh& mesh = g.Mesh();
     const float alpha = g.GetAlpha();
     if (mesh.VertexCount() == 0 || alpha <= 0.0f)
@@ -37,9 +38,8 @@ void AddGraphic(ScreenDrawList& list, Graphic& g, const ScreenView& view, std::v
     if (auto* image = dynamic_cast<Image*>(&g))
         if (Sprite* s = image->GetSprite())
             texture = s->texture();
-    const bool glyphs = dynamic_cast<Text*>(&g) != nullptr;
-    if (glyphs)
-        texture = &BitmapFont::Atlas();
+    if (text)
+        texture = &text->ResolvedFont()->Atlas();
     const Matrix4x4& m = g.GetTransform()->LocalToWorldMatrix();
     screen.clear();
     screen.reserve(mesh.Vertices().size());
@@ -51,8 +51,7 @@ void AddGraphic(ScreenDrawList& list, Graphic& g, const ScreenView& view, std::v
             return; // behind the camera: not drawn
         Color c = v.color;
         c.a *= alpha;
-        const Vector2 uv = glyphs ? Vector2(v.uv.x / ATLAS_CELLS, v.uv.y) : v.uv;
-        screen.push_back({Vector2(s), c, uv});
+        screen.push_back({Vector2(s), c, v.uv});
     }
     indices.assign(mesh.Indices().begin(), mesh.Indices().end());
     list.AddTriangles(screen, indices, texture);
@@ -60,29 +59,19 @@ void AddGraphic(ScreenDrawList& list, Graphic& g, const ScreenView& view, std::v
 
 void AddLabel(ScreenDrawList& list, const GuiLabel& label, float screenHeight)
 {
-    const float fs = static_cast<float>(label.fontSize);
-    if (fs <= 0.0f)
+    if (label.fontSize <= 0 || label.text.empty())
         return;
-    const float cellW = fs * 0.6f, cellH = fs;
-    const float left = label.position.x;
-    const float top = screenHeight - label.position.y; // the label's y runs down
-    int line = 0, column = 0;
-    for (char ch : label.text)
-    {
-        if (ch == '\n')
-        {
-            ++line;
-            column = 0;
-            continue;
-        }
-        const float x = left + static_cast<float>(column++) * cellW;
-        const float y = top - static_cast<float>(line + 1) * cellH;
-        if (x + cellW > label.position.x + label.position.width + 0.01f)
-            continue; // clipped at the rectangle's right edge
-        const float code = static_cast<float>(static_cast<unsigned char>(ch));
-        list.AddQuad(Rect(x, y, cellW, cellH), label.color, &BitmapFont::Atlas(),
-                     Rect(code / ATLAS_CELLS, 0, 1 / ATLAS_CELLS, 1));
-    }
+    // The label's rectangle counts y down from the top; the screen's pixels count up.
+    const Rect r(label.position.x, screenHeight - label.position.y - label.position.height, label.position.width,
+                 label.position.height);
+    TextSettings settings;
+    settings.fontSize = label.fontSize;
+    settings.wrap = true;
+    thread_local TextLayoutResult layout;
+    TextLayout::Layout(label.text, settings, r, layout);
+    const Texture* atlas = &Font::Default()->Atlas();
+    for (const GlyphQuad& q : layout.quads)
+        list.AddQuad(q.position, label.color, atlas, q.uv);
 }
 
 } // namespace

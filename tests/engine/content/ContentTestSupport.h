@@ -1,9 +1,10 @@
-// Small helpers of the content tests: a temporary folder, file writes, a bundle built in memory, and
+// Small helpers of the content tests: file writes, a bundle built in memory, and
 // an HTTP server on 127.0.0.1 serving a folder.
 #pragma once
 
 #include "engine/content/AssetBundleBuilder.h"
 #include "engine/core/Log.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -20,28 +21,6 @@
 
 namespace engine::testing
 {
-
-class TempFolder
-{
-public:
-    TempFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tessary-content-XXXXXX").string();
-        m_Path = mkdtemp(pattern.data());
-    }
-    ~TempFolder()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(m_Path, ec);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::string& path() const { return m_Path; }
-    std::string operator/(const std::string& name) const { return m_Path + "/" + name; }
-
-private:
-    std::string m_Path;
-};
 
 inline std::vector<uint8_t> Bytes(std::string_view text)
 {

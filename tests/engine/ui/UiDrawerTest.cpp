@@ -1,5 +1,6 @@
 #include "UiFixture.h"
 
+#include "engine/render/Font.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Sprite.h"
@@ -80,6 +81,61 @@ TEST_F(UiDrawerTest, FrameShowsImagesTextsAndLabelsOverTheCameraImage)
     EXPECT_LT(lit, 2 * 24 * 40);
     EXPECT_GT(CountColour(image, Color32::From(Color::Green()), 0, 700, 120, 720), 20);
     EXPECT_EQ(CountColour(image, Color32::From(Color::Green()), 0, 600, 120, 690), 0);
+}
+
+TEST_F(UiDrawerTest, GlyphsLandWhereTheLayoutPutsThemWithTheirInk)
+{
+    // "H" in white at 40 pixels, from the top-left of a 200 x 100 rectangle centred on the screen.
+    SceneObject* label = Element("H", canvasObject, {0, 0}, {200, 100}, false);
+    auto* text = label->AddComponent<Text>();
+    text->SetFontSize(40);
+    text->SetText("H");
+    RenderTexture image;
+    Frame(image);
+    ASSERT_EQ(text->Mesh().VertexCount(), 4);
+    const Vector3 lo = text->Mesh().Vertices()[0].position, hi = text->Mesh().Vertices()[2].position;
+    // The ink box on the screen (the overlay maps the canvas centre to 640, 360).
+    int x0 = 9999, y0 = 9999, x1 = -1, y1 = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.GetPixel32(x, y).r > 0)
+                x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+    ASSERT_GE(x1, 0) << "nothing drawn";
+    EXPECT_NEAR(x0, 640 + lo.x, 1.0f);
+    EXPECT_NEAR(y0, 360 + lo.y, 1.0f);
+    EXPECT_NEAR(x1 + 1, 640 + hi.x, 1.0f);
+    EXPECT_NEAR(y1 + 1, 360 + hi.y, 1.0f);
+    EXPECT_NEAR(x0, 540, 5); // at the rectangle's left edge
+    EXPECT_NEAR(y1 + 1, 410 - (text->ResolvedFont()->Metrics(40).lineHeight - 29) / 2, 8); // below its top
+    // Solid stems, an open gap between them above the bar.
+    const int row = y1 - (y1 - y0) / 5, middle = (x0 + x1) / 2;
+    EXPECT_EQ(image.GetPixel32(x0 + 2, row), Color32::From(Color::White()));
+    EXPECT_EQ(image.GetPixel32(x1 - 2, row), Color32::From(Color::White()));
+    EXPECT_EQ(image.GetPixel32(middle, row), Color32::From(Color::Black()));
+}
+
+TEST_F(UiDrawerTest, ChineseAndBadBytesDrawAndAMissingFontWarnsOnce)
+{
+    SceneObject* label = Element("Failure", canvasObject, {0, 0}, {400, 100}, false);
+    auto* text = label->AddComponent<Text>();
+    text->SetFontSize(32);
+    text->SetFontName("NoSuchFont");
+    text->SetText("\xE5\x8A\xA0\xE8\xBD\xBD\xE5\xA4\xB1\xE8\xB4\xA5"); // four CJK characters
+    RenderTexture image;
+    Frame(image);
+    text->SetAllDirty();
+    Frame(image);
+    EXPECT_EQ(text->Mesh().VertexCount(), 4 * 4);
+    EXPECT_GT(CountColour(image, Color32::From(Color::White()), 440, 310, 840, 410), 200);
+    size_t warnings = 0;
+    for (const LogEntry& e : w.log().Entries())
+        warnings += e.message.find("NoSuchFont") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(warnings, 1u);
+    EXPECT_EQ(text->ResolvedFont(), Font::Default());
+
+    text->SetText("a\xFF"); // a glyph, then one replacement glyph: never a read past the end
+    Frame(image);
+    EXPECT_EQ(text->Mesh().VertexCount(), 2 * 4);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "UiFixture.h"
 
+#include "engine/render/Font.h"
+
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/EventSystem.h"
@@ -164,19 +166,41 @@ TEST_F(WidgetsTest, EmptyMeshGraphicIsDrawnAsNothingButStillCatchesPresses)
     EXPECT_EQ(plain->GetComponent<Graphic>()->Mesh().VertexCount(), 4);
 }
 
-TEST_F(WidgetsTest, TextSizesAndAlignsItsGlyphCells)
+TEST_F(WidgetsTest, TextSizesAndAlignsItsGlyphs)
 {
     SceneObject* o = Element("Label", canvasObject, {0, 0}, {200, 100}, false);
     auto* text = o->AddComponent<Text>();
     text->SetFontSize(20);
     text->SetText("ab c\nde");
-    EXPECT_EQ(text->PreferredSize(), Vector2(48, 40));
+    Font* font = Font::Default();
+    const float lineStep = std::round(font->Metrics(20).lineHeight);
+    const Vector2 preferred = text->PreferredSize();
+    EXPECT_EQ(preferred.y, 2 * lineStep);
+    EXPECT_GT(preferred.x, 3 * font->GetGlyph('a', 20).advance);
+    EXPECT_LT(preferred.x, 5 * font->GetGlyph('a', 20).advance);
     text->alignment = TextAnchor::UpperLeft;
     text->SetAllDirty();
     Canvas::ForceUpdateCanvases();
-    ASSERT_EQ(text->Mesh().VertexCount(), 5 * 4); // spaces draw nothing
-    EXPECT_EQ(text->Mesh().Vertices()[0].position, Vector3(-100, 30, 0));
-    EXPECT_FLOAT_EQ(text->Mesh().Vertices()[0].uv.x, static_cast<float>('a'));
+    const auto& v = text->Mesh().Vertices();
+    ASSERT_EQ(v.size(), 5u * 4); // spaces draw nothing
+    // Glyph boxes: inside the rectangle from its top-left, the second line below the first.
+    for (const UiVertex& p : v)
+    {
+        EXPECT_GE(p.position.x, -100.0f);
+        EXPECT_LE(p.position.y, 50.0f);
+    }
+    EXPECT_NEAR(v[0].position.x, -100.0f + float(font->GetGlyph('a', 20).x0), 0.01f);
+    EXPECT_LT(v[4 * 3 + 1].position.y, v[0].position.y); // 'd' tops out below 'a'
+    // Lower-right: the last glyph ends at the right edge, the last line at the bottom.
+    text->alignment = TextAnchor::LowerRight;
+    text->SetAllDirty();
+    Canvas::ForceUpdateCanvases();
+    float right = -1e9f, bottom = 1e9f;
+    for (const UiVertex& p : text->Mesh().Vertices())
+        right = std::max(right, p.position.x), bottom = std::min(bottom, p.position.y);
+    EXPECT_NEAR(right, 100.0f, 2.0f);
+    EXPECT_GE(bottom, -50.0f);
+    EXPECT_LT(bottom, -50.0f + lineStep);
 }
 
 struct FpsLabel : Component

@@ -1,4 +1,4 @@
-#include "app/Packer.h"
+#include "packer/Packer.h"
 #include "assets/AssetsTestSupport.h"
 #include "assets/ResourceManager.h"
 #include "engine/content/TextAsset.h"

@@ -1,4 +1,4 @@
-#include "app/Packer.h"
+#include "packer/Packer.h"
 
 #include "engine/content/AssetBundleBuilder.h"
 #include "engine/content/AssetBundleManifest.h"

@@ -1,4 +1,4 @@
-#include "engine/ui/BitmapFont.h"
+#include "engine/render/BitmapFont.h"
 
 #include "engine/render/Texture.h"
 

@@ -1,5 +1,5 @@
-// The built-in 5 x 7 pixel font the UI drawer writes texts and labels with. Lower-case letters use
-// the capitals' shapes; characters without a glyph show as an empty box.
+// The built-in 5 x 7 pixel font: the last resort of texts when no font file can be read. Lower-case
+// letters use the capitals' shapes; characters without a glyph show as an empty box.
 #pragma once
 
 #include <cstdint>

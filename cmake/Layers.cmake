@@ -1,0 +1,50 @@
+# The layer order of the source folders: what each folder may use directly. What a used folder
+# may use comes along, so list only the folders the code names itself. Arrows point down only:
+# engine folders use engine folders, `lua` uses the engine, `framework` uses `lua` and the engine,
+# the host and game folders use `framework`, `lua` and the engine, and a game folder uses another
+# game folder only where the dependency is real (a camera reads the battle camera of `scene`).
+#
+# Both the build (a library linking a folder it may not use is a configure error; each library
+# sees only its own and its dependencies' headers) and scripts/check-layers.py (includes and
+# links of src/ and tests/) read this table. To let a folder use another, add the other here,
+# below the folder's own line comment if the reason is not obvious.
+#
+# `engine` stands for every engine folder.
+
+# The engine layer.
+tessary_layer(engine/core)
+tessary_layer(engine/reflect USES engine/core)
+tessary_layer(engine/scene USES engine/reflect)
+tessary_layer(engine/serial USES engine/scene)
+tessary_layer(engine/input USES engine/scene)
+tessary_layer(engine/platform USES engine/scene)
+tessary_layer(engine/render USES engine/scene)
+tessary_layer(engine/anim USES engine/render)
+# Bundles hold templates and scenes, textures, materials and animation assets.
+tessary_layer(engine/content USES engine/serial engine/platform engine/render engine/anim)
+tessary_layer(engine/physics USES engine/scene)
+tessary_layer(engine/nav USES engine/physics engine/render)
+tessary_layer(engine/ui USES engine/render engine/input)
+
+# The binding layer and the host framework.
+tessary_layer(lua USES engine)
+tessary_layer(framework USES lua engine)
+
+# Host folders (subsystems 1-4).
+tessary_layer(files USES framework engine)
+tessary_layer(assets USES framework engine)
+tessary_layer(scripting USES files framework engine)
+tessary_layer(startup USES scripting files assets framework engine)
+
+# Game folders (subsystems 5-9).
+tessary_layer(scene USES framework lua engine)
+# The camera follows and shakes the battle camera, a scene object component.
+tessary_layer(camera USES scene framework lua engine)
+# Cutscenes move the battle camera along curves.
+tessary_layer(cutscene USES camera scene framework lua engine)
+tessary_layer(ui USES scene framework lua engine)
+tessary_layer(bridges USES framework lua engine)
+
+# Tools: the packer writes what startup reads (signed files lists), the command uses everything.
+tessary_layer(packer USES startup assets files framework engine)
+tessary_layer(app USES ALL)

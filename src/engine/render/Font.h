@@ -1,0 +1,100 @@
+// A typeface for texts: TrueType outlines (a .ttf, .otf or the first face of a .ttc) rasterized on
+// demand into the font's glyph atlas, a texture any renderer can sample. A codepoint the font's own
+// faces lack is taken from the packaged default faces, so a Latin font still shows Chinese.
+#pragma once
+
+#include "engine/core/Math.h"
+#include "engine/render/Texture.h"
+#include "engine/scene/Object.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace engine
+{
+
+struct FontFace;
+
+class Font : public Object
+{
+public:
+    // One rasterized glyph at one pixel size. The box is relative to the pen on the baseline, y up,
+    // in whole pixels; `atlasRect` is where its coverage sits in the atlas (pixels, row 0 at the
+    // bottom, as the texture stores it). An empty box (a space) has no atlas place.
+    struct Glyph
+    {
+        float advance = 0.0f;
+        int x0 = 0, y0 = 0, width = 0, height = 0;
+        int atlasX = 0, atlasY = 0;
+        uint16_t face = 0;
+        uint32_t index = 0;
+    };
+    struct LineMetrics
+    {
+        float ascent = 0.0f;  // above the baseline
+        float descent = 0.0f; // below it, positive
+        float lineHeight = 0.0f;
+    };
+
+    Font();
+    ~Font() override;
+
+    // A font from the bytes of a font file; nullptr and the reason in `error` when the bytes are not
+    // a font whose tables lie inside the file (we read content fonts, which are outside input).
+    static std::unique_ptr<Font> FromBytes(std::vector<uint8_t> bytes, std::string name, std::string& error);
+
+    // The packaged system font: the first readable file of DefaultFontFiles() as the main face and
+    // the rest behind it for the glyphs it lacks. When none can be read, the built-in 5 x 7 bitmap
+    // glyphs serve (one error in the log), so texts stay visible.
+    static Font* Default();
+    static const std::vector<std::string>& DefaultFontFiles();
+    // A font of the content by asset name (the content layer installs the lookup), or nullptr.
+    using NameResolver = Font* (*)(std::string_view name);
+    static void SetNameResolver(NameResolver resolver);
+    static Font* FindByName(std::string_view name);
+
+    LineMetrics Metrics(int pixelSize) const;
+    // The glyph of `codepoint` at `pixelSize`, rasterized into the atlas on first use. A codepoint
+    // no face has shows the main face's missing-glyph box.
+    const Glyph& GetGlyph(char32_t codepoint, int pixelSize);
+    // Extra advance between two glyphs of the same face (usually negative), in pixels.
+    float Kerning(const Glyph& left, const Glyph& right, int pixelSize) const;
+    bool HasGlyph(char32_t codepoint) const;
+
+    // White pixels whose alpha is the glyphs' coverage. Grows (and, once at its largest, starts
+    // over) as glyphs are added; either bumps AtlasGeneration(), after which earlier atlas places
+    // (and the uvs made from them) are stale.
+    const Texture& Atlas() const { return m_Atlas; }
+    uint32_t AtlasGeneration() const { return m_Generation; }
+    size_t CachedGlyphCount() const { return m_Glyphs.size(); }
+    // Forgets every rasterized glyph (benchmarks measure a cold cache with it).
+    void ClearGlyphCache();
+
+    static constexpr int MAX_ATLAS_SIZE = 4096;
+    static constexpr int MAX_PIXEL_SIZE = 512;
+
+private:
+    struct Mapping
+    {
+        uint16_t face;
+        uint32_t index;
+    };
+    Mapping Map(char32_t codepoint) const;
+    bool Place(int width, int height, int& x, int& y);
+    void Rasterize(Glyph& glyph, int pixelSize);
+    const FontFace& FaceAt(uint16_t face) const;
+
+    // The own faces first, then the default font's (shared, not copied).
+    std::vector<std::shared_ptr<const FontFace>> m_Faces;
+    mutable std::unordered_map<char32_t, Mapping> m_Mappings;
+    std::unordered_map<uint64_t, Glyph> m_Glyphs;
+    Texture m_Atlas;
+    uint32_t m_Generation = 1;
+    int m_ShelfX = 0, m_ShelfY = 0, m_ShelfHeight = 0;
+};
+
+} // namespace engine

@@ -119,7 +119,7 @@ void CurveQueries()
         benchmark::DoNotOptimize(sum);
     };
     tessary::bench::PrintPaired("Curve.GetPosition x1M / hand-written Catmull-Rom x1M",
-                                tessary::bench::MedianRatio(101, ours, floor), "target <= 1.2x");
+                                tessary::bench::MedianOfPairs(101, ours, floor), "target <= 1.2x");
 }
 
 void CutsceneFrames()
@@ -236,7 +236,7 @@ void CloseupFile()
         benchmark::DoNotOptimize(text.size());
     };
     tessary::bench::PrintPaired("close-up file 1,000 x 4 x 8 save + load / JSON library parse + dump",
-                                tessary::bench::MedianRatio(21, ours, library), "target <= 1.5x");
+                                tessary::bench::MedianOfPairs(21, ours, library), "target <= 1.5x");
     fs::remove_all(dir);
 }
 

@@ -1,5 +1,6 @@
-// Compares two ways of doing the same work: each pair times both sides around the same span, the
-// order alternating from pair to pair, and the ratio printed is the median of the per-pair ratios.
+// Times two operations in alternation, one run of each per pair, and reports the median of the
+// per-pair ratios with the median time of each side: both sides see the same machine state, and a
+// slow moment spoils one pair instead of one side.
 #pragma once
 
 #include <algorithm>
@@ -12,45 +13,42 @@ namespace tessary::bench
 
 struct PairedResult
 {
-    double medianRatio = 0;
-    double medianA = 0; // seconds per run of each side
+    double ratio = 0;   // median of a/b over the pairs
+    double medianA = 0; // seconds
     double medianB = 0;
 };
 
-template <typename A, typename B> PairedResult MedianRatio(int pairs, A&& a, B&& b)
+template <typename A, typename B> PairedResult MedianOfPairs(int pairs, A&& a, B&& b)
 {
     using Clock = std::chrono::steady_clock;
-    auto time = [](auto& run)
-    {
-        const auto start = Clock::now();
-        run();
-        return std::chrono::duration<double>(Clock::now() - start).count();
-    };
-    std::vector<double> ratios, as, bs;
+    std::vector<double> ta, tb, ratios;
+    a(); // warm both once: first uses compile shaders and allocate
+    b();
     for (int i = 0; i < pairs; ++i)
     {
-        double ta = 0, tb = 0;
-        if (i % 2 == 0)
-            ta = time(a), tb = time(b);
-        else
-            tb = time(b), ta = time(a);
-        ratios.push_back(ta / tb);
-        as.push_back(ta);
-        bs.push_back(tb);
+        const auto t0 = Clock::now();
+        a();
+        const auto t1 = Clock::now();
+        b();
+        const auto t2 = Clock::now();
+        const double da = std::chrono::duration<double>(t1 - t0).count();
+        const double db = std::chrono::duration<double>(t2 - t1).count();
+        ta.push_back(da);
+        tb.push_back(db);
+        ratios.push_back(db > 0 ? da / db : 0);
     }
     auto median = [](std::vector<double>& v)
     {
         std::sort(v.begin(), v.end());
-        return v.size() % 2 ? v[v.size() / 2] : 0.5 * (v[v.size() / 2 - 1] + v[v.size() / 2]);
+        return v.empty() ? 0.0 : v[v.size() / 2];
     };
-    return {median(ratios), median(as), median(bs)};
+    return {median(ratios), median(ta), median(tb)};
 }
 
-// "ratio <what> <median>x (<target>)" with both sides' median times.
 inline void PrintPaired(const char* what, const PairedResult& r, const char* target)
 {
-    std::printf("ratio %-58s %6.2fx  (%s)   [%.3f ms against %.3f ms, median of pairs]\n", what,
-                r.medianRatio, target, r.medianA * 1e3, r.medianB * 1e3);
+    std::printf("ratio %-70s %7.2fx  (%.3f ms / %.3f ms; %s)\n", what, r.ratio, r.medianA * 1e3,
+                r.medianB * 1e3, target);
 }
 
 } // namespace tessary::bench

@@ -599,6 +599,228 @@ function FollowCurve:UpdateCurve(arg1) end
 ---@field atlasGeneration integer read-only
 Font = {}
 
+---A scripted scene object with an animated view, attachment roots and carried effects.
+---@class GAnimBehaviour : GBehaviour
+GAnimBehaviour = {}
+
+function GAnimBehaviour:Init() end
+
+---@param arg1 string
+function GAnimBehaviour:AddRoot(arg1) end
+
+---@param arg1 integer
+---@param arg2 string
+function GAnimBehaviour:ChangeRoot(arg1, arg2) end
+
+---@param arg1 integer
+---@return Transform? result
+function GAnimBehaviour:GetRoot(arg1) end
+
+---@param arg1 integer
+---@return number out1
+---@return number out2
+---@return number out3
+function GAnimBehaviour:GetRootPosition(arg1) end
+
+---@param arg1 integer
+---@return number out1
+---@return number out2
+---@return number out3
+---@return number out4
+function GAnimBehaviour:GetRootRotation(arg1) end
+
+---@param arg1 integer
+---@return number out1
+---@return number out2
+---@return number out3
+function GAnimBehaviour:GetRootEuler(arg1) end
+
+---@param arg1 GBehaviour?
+---@param arg2 integer
+function GAnimBehaviour:CopyRootTo(arg1, arg2) end
+
+---@param arg1 GEffect?
+---@param arg2 integer
+function GAnimBehaviour:AddEffect(arg1, arg2) end
+
+---@param arg1 GEffect?
+---@param arg2 integer
+function GAnimBehaviour:AddAutoEffect(arg1, arg2) end
+
+---@param arg1 GEffect?
+function GAnimBehaviour:ClearEffect(arg1) end
+
+function GAnimBehaviour:ClearAutoEffect() end
+
+---@param arg1 number
+---@param arg2 number
+---@param arg3 number
+function GAnimBehaviour:SetAnimPosition(arg1, arg2, arg3) end
+
+---@param arg1 integer
+function GAnimBehaviour:ChangeMaterial(arg1) end
+
+---@param arg1 Material?
+function GAnimBehaviour:AddMaterial(arg1) end
+
+---@param arg1 integer
+---@param arg2 number
+---@param arg3 number
+---@param arg4 number
+---@param arg5 number
+function GAnimBehaviour:ChangeMaterialColor(arg1, arg2, arg3, arg4, arg5) end
+
+function GAnimBehaviour:ResetMaterial() end
+
+---@param arg1 integer
+---@param arg2 integer
+function GAnimBehaviour:SetAnimInteger(arg1, arg2) end
+
+---@param arg1 integer
+---@return integer result
+function GAnimBehaviour:GetAnimInteger(arg1) end
+
+---@param arg1 Object?
+function GAnimBehaviour:SetAnimatorController(arg1) end
+
+---@param arg1 number
+function GAnimBehaviour:SetAnimSpeed(arg1) end
+
+---@return number result
+function GAnimBehaviour:GetAnimSpeed() end
+
+function GAnimBehaviour:PlayAnimFromBegin() end
+
+---@param arg1 function
+function GAnimBehaviour:SetFrameEventCallback(arg1) end
+
+function GAnimBehaviour:ShowPointer() end
+
+---Base of the scene objects the scripts drive: callbacks, Dispose, transform operations.
+---@class GBehaviour : Component
+---@field onAwake function
+---@field onDestroy function
+---@field onUpdate function
+---@field IsDisposed boolean read-only
+GBehaviour = {}
+
+function GBehaviour:Dispose() end
+
+function GBehaviour:Show() end
+
+function GBehaviour:Hide() end
+
+---@param arg1 Transform?
+function GBehaviour:SetParent(arg1) end
+
+---@param arg1 string
+---@return Transform? result
+function GBehaviour:FindChild(arg1) end
+
+---@param arg1 string
+---@param arg2 table
+---@return Component? result
+function GBehaviour:GetChildComponent(arg1, arg2) end
+
+---@param arg1 number
+---@param arg2 number
+---@param arg3 number
+function GBehaviour:LookAt(arg1, arg2, arg3) end
+
+---@param arg1 number
+---@param arg2 number
+function GBehaviour:LookDir(arg1, arg2) end
+
+---@param arg1 number
+---@param arg2 number
+---@param arg3 number
+function GBehaviour:SetPosition(arg1, arg2, arg3) end
+
+---@return number out1
+---@return number out2
+---@return number out3
+function GBehaviour:GetPosition() end
+
+---@param arg1 number
+---@param arg2 number
+---@param arg3 number
+---@param arg4 number
+function GBehaviour:SetRotation(arg1, arg2, arg3, arg4) end
+
+---@return number out1
+---@return number out2
+---@return number out3
+---@return number out4
+function GBehaviour:GetRotation() end
+
+---@param arg1 number
+---@param arg2 number
+---@param arg3 number
+function GBehaviour:SetEuler(arg1, arg2, arg3) end
+
+---@return number out1
+---@return number out2
+---@return number out3
+function GBehaviour:GetEuler() end
+
+---@param arg1 number
+---@param arg2 number
+---@param arg3 number
+function GBehaviour:SetLocalScale(arg1, arg2, arg3) end
+
+---@param arg1 number
+---@param arg2 number
+---@param arg3 number
+function GBehaviour:RotateTowards2D(arg1, arg2, arg3) end
+
+---@param arg1 number
+---@param arg2 number
+---@param arg3 number
+---@param arg4 number
+function GBehaviour:RotateTowards(arg1, arg2, arg3, arg4) end
+
+---@param arg1 GBehaviour?
+function GBehaviour:CopyTransformTo(arg1) end
+
+---@param arg1 number
+---@param arg2 number
+---@param arg3 number
+function GBehaviour:Translate(arg1, arg2, arg3) end
+
+---@param arg1 number
+---@param arg2 number
+---@param arg3 number
+---@return number out1
+---@return number out2
+---@return number out3
+function GBehaviour:TransformPoint(arg1, arg2, arg3) end
+
+---@param arg1 number
+---@param arg2 number
+---@param arg3 number
+---@return number out1
+---@return number out2
+---@return number out3
+function GBehaviour:InverseTransformPoint(arg1, arg2, arg3) end
+
+---@param arg1 number
+---@param arg2 number
+---@param arg3 number
+function GBehaviour:SetForward(arg1, arg2, arg3) end
+
+---@return number out1
+---@return number out2
+---@return number out3
+function GBehaviour:GetForward() end
+
+---@return number out1
+---@return number out2
+---@return number out3
+function GBehaviour:GetRight() end
+
+---@param arg1 integer
+function GBehaviour:SetLayer(arg1) end
+
 ---@class GCameraFloat : Component
 GCameraFloat = {}
 
@@ -611,6 +833,46 @@ GCameraFloat = {}
 GColorFlash = {}
 
 function GColorFlash:AddFlash() end
+
+---A particle effect played, paused and finished as one thing, with a life time.
+---@class GEffect : GBehaviour
+---@field ctrlMaxPsCount boolean
+---@field includeAnim boolean
+---@field onFinish function
+---@field updateRotate boolean
+---@field autoClear boolean
+GEffect = {}
+
+---@param arg1 number
+function GEffect:SetLifeTime(arg1) end
+
+function GEffect:Play() end
+
+function GEffect:Stop() end
+
+function GEffect:Pause() end
+
+function GEffect:Resume() end
+
+function GEffect:Finish() end
+
+---@return boolean result
+function GEffect:IsFinish() end
+
+---@param arg1 number
+function GEffect:SetSimulateSpeed(arg1) end
+
+---@param arg1 number
+function GEffect:SetPercent(arg1) end
+
+---@param arg1 integer
+function GEffect:SetSortingOrder(arg1) end
+
+---@class GFrameEvent : Component
+GFrameEvent = {}
+
+---@param arg1 integer
+function GFrameEvent:OnFrameEvent(arg1) end
 
 ---@class GMaterialShow : Component
 ---@field _Material Material?
@@ -853,10 +1115,25 @@ function KvNativeBridge.SendToSdk(arg1) end
 ---@param arg1 string
 function KvNativeBridge:OnResult(arg1) end
 
+---The project's layer names.
+---@class Layers
+Layers = {}
+
+---@param arg1 string
+---@return integer result
+function Layers.NameToLayer(arg1) end
+
+---@param arg1 integer
+---@return string result
+function Layers.LayerToName(arg1) end
+
 ---@class Light : Component
 ---@field color {r: number, g: number, b: number, a: number}
 ---@field intensity number
 Light = {}
+
+---@class LookAtInEditor : Component
+LookAtInEditor = {}
 
 ---@class LuaBehaviour : View
 ---@field initialize boolean (static)
@@ -950,6 +1227,22 @@ ManagerName.Resource = "ResourceManager"
 ManagerName.Thread = "ThreadManager"
 
 ManagerName.AssetBundle = "AssetBundleManager"
+
+---@class MapHelper : Component
+MapHelper = {}
+
+---@class MapObject : Component
+---@field MapObjectTypes MapObject.MapObjectTypes
+MapObject = {}
+
+---@enum MapObject.MapObjectTypes
+MapObject.MapObjectTypes = {
+    区域 = 0,
+    障碍 = 1,
+    NPC = 2,
+    起点 = 3,
+    路径点 = 4,
+}
 
 ---@class MaskableGraphic : Graphic
 ---@field maskable boolean
@@ -1301,6 +1594,15 @@ PositionTween = {}
 ---@return PositionTween? result
 function PositionTween.Begin(arg1, arg2, arg3_x, arg3_y, arg3_z, arg4) end
 
+---Restores a template's baked light maps.
+---@class PrefabLightmapData : Component
+---@field autoSet boolean
+PrefabLightmapData = {}
+
+function PrefabLightmapData:SetLightmapping() end
+
+function PrefabLightmapData:ClearLightmapping() end
+
 ---@class Protocal
 Protocal = {}
 
@@ -1351,6 +1653,9 @@ RenderSettings.FogMode = {
 ---@field lightmapIndex integer
 ---@field lightmapScaleOffset {x: number, y: number, z: number, w: number}
 Renderer = {}
+
+---@class RendererInfo
+RendererInfo = {}
 
 ---@class ResourceManager : Manager
 ResourceManager = {}
@@ -1527,6 +1832,12 @@ function Shader.Find(arg1) end
 ---@param arg1 string
 ---@return integer result
 function Shader.PropertyId(arg1) end
+
+---Frame-rate and device read-out.
+---@class ShowFps : Component
+---@field f_UpdateInterval number
+---@field str string (static)
+ShowFps = {}
 
 ---@class SkinnedMeshRenderer : Renderer
 ---@field sharedMesh Mesh?
@@ -2217,3 +2528,8 @@ function ZIP2.compress(arg1, arg2, arg3) end
 ---@param arg2 string
 ---@return boolean result
 function ZIP2.decompress(arg1, arg2) end
+
+---@class chanying : Component
+chanying = {}
+
+function chanying:jihuo() end

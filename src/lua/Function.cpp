@@ -1,5 +1,7 @@
 #include "lua/Function.h"
 
+#include "lua/CallDepth.h"
+
 #include <lua.hpp>
 
 namespace lua
@@ -39,6 +41,7 @@ bool Function::Push(lua_State* L) const
 
 bool Function::CallRef(const StateCore& core, int ref)
 {
+    const CallDepth depth;
     lua_State* L = core.L;
     // Slot 1 holds the handler at the host's top level (the State keeps it there); anywhere else it
     // is pushed for this one call.
@@ -54,26 +57,6 @@ bool Function::CallRef(const StateCore& core, int ref)
     if (pushed)
         lua_pop(L, 1);
     return status == 0;
-}
-
-bool Function::CallInFrame() const
-{
-    const RefData* data = m_Data.get();
-    if (!data || data->ref < 0)
-        return false;
-    const StateCore& core = *data->core;
-    lua_State* L = core.L;
-    if (!L)
-        return false;
-    if (const int handler = core.frameHandler)
-    {
-        lua_rawgeti(L, LUA_REGISTRYINDEX, data->ref);
-        const int status = lua_pcall(L, 0, 0, handler);
-        if (status != 0) [[unlikely]]
-            ReportError(L, status);
-        return status == 0;
-    }
-    return CallRef(core, data->ref);
 }
 
 bool Function::Call(const Args& args, Args* results) const
@@ -104,6 +87,7 @@ struct RestoreTop
 
 bool Function::CallAt(lua_State* L, int handler, int ref, const Args& args, Args* results)
 {
+    const CallDepth depth;
     if (!results)
     {
         lua_rawgeti(L, LUA_REGISTRYINDEX, ref);

@@ -28,3 +28,14 @@ target_compile_definitions(tessary_glm INTERFACE GLM_FORCE_XYZW_ONLY GLM_ENABLE_
 # stb is header-only; exactly one translation unit defines the implementations (engine/render).
 add_library(tessary_stb INTERFACE)
 target_include_directories(tessary_stb SYSTEM INTERFACE /usr/include/stb)
+
+# The Java interface: the JDK's javac builds the engine's Java class and the native SDK stand-in;
+# its JNI headers describe the VM, whose libjvm is opened at run time (never linked).
+find_package(Java 17 REQUIRED COMPONENTS Development)
+include(UseJava)
+get_filename_component(TESSARY_JAVAC_REAL ${Java_JAVAC_EXECUTABLE} REALPATH)
+get_filename_component(TESSARY_JDK_HOME ${TESSARY_JAVAC_REAL} DIRECTORY)
+get_filename_component(TESSARY_JDK_HOME ${TESSARY_JDK_HOME} DIRECTORY)
+find_path(TESSARY_JNI_INCLUDE jni.h PATHS ${TESSARY_JDK_HOME}/include NO_DEFAULT_PATH REQUIRED)
+add_library(jdk_jni INTERFACE)
+target_include_directories(jdk_jni SYSTEM INTERFACE ${TESSARY_JNI_INCLUDE} ${TESSARY_JNI_INCLUDE}/linux)

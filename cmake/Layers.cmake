@@ -43,7 +43,8 @@ tessary_layer(camera USES scene framework lua engine)
 # Cutscenes move the battle camera along curves.
 tessary_layer(cutscene USES camera scene framework lua engine)
 tessary_layer(ui USES scene framework lua engine)
-tessary_layer(bridges USES framework lua engine)
+# The ad picture cache names its files by the MD5 of their address.
+tessary_layer(bridges USES files framework lua engine)
 
 # Tools: the packer writes what startup reads (signed files lists), the command uses everything.
 tessary_layer(packer USES startup assets files framework engine)

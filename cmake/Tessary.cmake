@@ -158,3 +158,17 @@ function(tessary_bench name)
   target_link_libraries(${name} PRIVATE benchmark::benchmark)
   tessary_link_whole(${name} ${ARG_LIBS})
 endfunction()
+
+# tessary_embed_jar(LIBRARY JAR_TARGET NAMESPACE SYMBOL): builds the jar of JAR_TARGET (add_jar) into
+# LIBRARY as the byte array NAMESPACE::SYMBOL (and SYMBOL_SIZE).
+function(tessary_embed_jar library jar_target namespace symbol)
+  get_target_property(jar ${jar_target} JAR_FILE)
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/${symbol}.cpp)
+  add_custom_command(
+    OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -DIN=${jar} -DOUT=${out} -DNAMESPACE=${namespace} -DSYMBOL=${symbol}
+            -P ${CMAKE_SOURCE_DIR}/cmake/EmbedFile.cmake
+    DEPENDS ${jar_target} ${jar} ${CMAKE_SOURCE_DIR}/cmake/EmbedFile.cmake
+    COMMENT "Embedding ${jar_target}")
+  target_sources(${library} PRIVATE ${out})
+endfunction()

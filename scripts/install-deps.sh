@@ -24,8 +24,10 @@ PACKAGES=(
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libsdl2-dev
   # the window test: a virtual X screen and its screenshot
   xvfb xauth imagemagick
+  # the Java interface (javac builds the engine's class and the SDK stand-in; libjvm at run time)
+  openjdk-17-jdk-headless
   # reference tools the benchmarks compare with
-  coreutils unzip zip python3 nginx
+  coreutils unzip zip python3 nginx curl
 )
 
 missing=()

@@ -724,6 +724,20 @@ function KvColorFlash:addFlash() end
 ---@class KvGameCamera : Component
 KvGameCamera = {}
 
+---@class KvNativeBridge : Component
+KvNativeBridge = {}
+
+KvNativeBridge.NAME = "NativeBridge"
+
+---@param arg1 function
+function KvNativeBridge.Init(arg1) end
+
+---@param arg1 string
+function KvNativeBridge.SendToSdk(arg1) end
+
+---@param arg1 string
+function KvNativeBridge:OnResult(arg1) end
+
 ---@class Light : Component
 ---@field color {r: number, g: number, b: number, a: number}
 ---@field intensity number
@@ -826,6 +840,7 @@ ManagerName.AssetBundle = "AssetBundleManager"
 ---@field maskable boolean
 MaskableGraphic = {}
 
+---A shader and its property values. Material.New() draws with the default shader; set color and mainTexture, or name a shader: Material.New("Unlit/Texture").
 ---@class Material
 ---@field shader Shader?
 ---@field name string read-only
@@ -833,6 +848,10 @@ MaskableGraphic = {}
 ---@field mainTexture Texture?
 ---@field renderQueue integer
 Material = {}
+
+---@return Material? result
+---@overload fun(arg1: string): Material?
+function Material.New() end
 
 ---@param arg1 integer
 ---@return boolean result
@@ -912,6 +931,7 @@ function Material:SetTextureOffset(arg1, arg2_x, arg2_y) end
 ---@return number result_y
 function Material:GetTextureOffset(arg1) end
 
+---Triangle geometry. Triangles index the vertices from 0, three to a triangle, clockwise seen from the side that shows.
 ---@class Mesh
 ---@field vertices {x: number, y: number, z: number}[]
 ---@field colors {r: number, g: number, b: number, a: number}[]
@@ -919,6 +939,30 @@ function Material:GetTextureOffset(arg1) end
 ---@field triangles integer[]
 ---@field vertexCount integer read-only
 Mesh = {}
+
+---@return Mesh? result
+function Mesh.New() end
+
+---@param arg1_x number
+---@param arg1_y number
+---@param arg1_z number
+---@return Mesh? result
+function Mesh.CreateBox(arg1_x, arg1_y, arg1_z) end
+
+---@param arg1_x number
+---@param arg1_y number
+---@return Mesh? result
+function Mesh.CreateQuad(arg1_x, arg1_y) end
+
+---@param arg1_x number
+---@param arg1_y number
+---@return Mesh? result
+function Mesh.CreatePlane(arg1_x, arg1_y) end
+
+---@param arg1 number
+---@return Mesh? result
+---@overload fun(arg1: number, arg2: integer): Mesh?
+function Mesh.CreateSphere(arg1) end
 
 function Mesh:RecalculateBounds() end
 
@@ -946,6 +990,19 @@ MotionBlurEffects = {}
 ---@field notice string
 ---@field progress number
 MsgProgress = {}
+
+---@class NativeAdvHelper
+NativeAdvHelper = {}
+
+NativeAdvHelper.CACHE_DIR = "AdvTemp"
+
+---@param arg1 string
+---@return Texture? result
+function NativeAdvHelper.GetTextureFromLocal(arg1) end
+
+---@param arg1 string
+---@param arg2 Texture?
+function NativeAdvHelper.SaveTextureToLocal(arg1, arg2) end
 
 ---@class NetworkManager : Manager
 ---@field isConnected boolean read-only
@@ -1007,14 +1064,30 @@ PanelManager = {}
 ---@field startLifetime number
 ---@field emissionRate number
 ---@field burstCount integer
+---@field startSpeed number
+---@field startSize number
+---@field startColor {r: number, g: number, b: number, a: number}
+---@field endColor {r: number, g: number, b: number, a: number}
+---@field endSize number
+---@field gravityModifier number
+---@field shapeAngle number
+---@field shapeRadius number
+---@field simulationSpace ParticleSystem.SimulationSpace
 ---@field maxParticles integer
 ---@field simulationSpeed number
 ---@field isPlaying boolean read-only
 ---@field isPaused boolean read-only
 ---@field isStopped boolean read-only
 ---@field particleCount integer read-only
+---@field SimulationSpace ParticleSystem.SimulationSpace
 ---@field StopBehavior ParticleSystem.StopBehavior
 ParticleSystem = {}
+
+---@enum ParticleSystem.SimulationSpace
+ParticleSystem.SimulationSpace = {
+    Local = 0,
+    World = 1,
+}
 
 ---@enum ParticleSystem.StopBehavior
 ParticleSystem.StopBehavior = {
@@ -1181,6 +1254,13 @@ function ResourceManager:LoadPrefab(arg1, arg2, arg3) end
 ---@param arg2 string[]
 ---@param arg3 function
 function ResourceManager:LoadLuaPrefab(arg1, arg2, arg3) end
+
+---@param arg1 string
+---@param arg2 string
+---@param arg3 table
+---@param arg4 function
+---@overload fun(self: ResourceManager, arg1: string, arg2: string[], arg3: table, arg4: function)
+function ResourceManager:LoadAsset(arg1, arg2, arg3, arg4) end
 
 ---@param arg1 string
 function ResourceManager:UnloadAssetBundle(arg1) end
@@ -1435,6 +1515,38 @@ function Texture:Reinitialize(arg1, arg2) end
 ---@class ThreadManager : Manager
 ThreadManager = {}
 
+---The frame clock. In a headless run every frame is exactly 1/fps unscaled seconds.
+---@class Time
+---@field delta number read-only (static)
+---@field unscaledDelta number read-only (static)
+---@field fixedDelta number read-only (static)
+---@field time number read-only (static)
+---@field unscaledTime number read-only (static)
+---@field realtimeSinceStartup number read-only (static)
+---@field frame integer read-only (static)
+---@field scale number (static)
+Time = {}
+
+---Calls script functions after a delay or at an interval of game time.
+---@class Timer
+---@field count integer read-only (static)
+Timer = {}
+
+---@param arg1 number
+---@param arg2 function
+---@return integer result
+function Timer.Delay(arg1, arg2) end
+
+---@param arg1 number
+---@param arg2 function
+---@return integer result
+---@overload fun(arg1: number, arg2: function, arg3: integer): integer
+function Timer.Repeat(arg1, arg2) end
+
+---@param arg1 integer
+---@return boolean result
+function Timer.Cancel(arg1) end
+
 ---@class TimerInfo
 ---@field tick integer
 ---@field stop boolean
@@ -1478,6 +1590,8 @@ Tools = {}
 
 ---@param arg1 string
 ---@return string[] result
+---@overload fun(arg1: string, arg2: function): string[]
+---@overload fun(arg1: string, arg2: function, arg3: boolean): string[]
 function Tools.FindAllFile(arg1) end
 
 ---@param arg1 string
@@ -1800,6 +1914,7 @@ function UiComponent:IsActive() end
 ---@class Util
 ---@field NetAvailable boolean read-only (static)
 ---@field IsWifi boolean read-only (static)
+---@field DataPath string read-only (static)
 Util = {}
 
 ---@param arg1 string
@@ -1900,12 +2015,46 @@ function Util.ClearMemory() end
 ---@return integer result
 function Util.CheckRuntimeFile() end
 
+---@param arg1 boolean
+---@return string result
+function Util.AppContentPath(arg1) end
+
+---@return string result
+function Util.GetRelativePath() end
+
 ---@class View : Base
 View = {}
 
 ---@class WalkableMesh : Component
 ---@field walkable boolean
 WalkableMesh = {}
+
+---@class WebPanel : Component
+WebPanel = {}
+
+---@param arg1 string
+function WebPanel:OpenWeb(arg1) end
+
+function WebPanel:CloseWeb() end
+
+---@class WebView : Component
+---@field url string
+WebView = {}
+
+function WebView:Load() end
+
+function WebView:Show() end
+
+function WebView:Hide() end
+
+---@return boolean result
+function WebView:IsShown() end
+
+---@param arg1 boolean
+function WebView:HideToolbar(arg1) end
+
+---@return string result
+function WebView:Title() end
 
 ---the older archive helper with in-memory forms
 ---@class ZIP

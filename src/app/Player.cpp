@@ -60,9 +60,11 @@ int RunPlayerCommandLine(int argc, char** argv)
     auto* fps = runCommand->add_option("--fps", run.fps, "Frame rate, kept whatever the game asks for")
                     ->check(CLI::Range(1, 1000));
     runCommand->add_option("--screen", screen, "Screen size in pixels, WxH");
-    runCommand->add_option("--platform", run.platform, "Emulated platform")
+    runCommand->add_option("--platform", run.platform, "Emulated platform (default: the one packed for)")
         ->check(CLI::IsMember({"android", "ios", "desktop", "editor"}));
     runCommand->add_flag("--realtime", run.realTime, "Pace frames by the wall clock");
+    runCommand->add_flag("--strict", run.strict,
+                         "End the run with a failure status after a frame with a script error");
     runCommand->add_option("--seed", run.seed, "Seed of the engine's random source");
     runCommand->add_option("--log-level", run.logLevel, "Lowest level written: info, warning, error, off")
         ->check(CLI::IsMember({"info", "warning", "error", "off"}));
@@ -84,7 +86,7 @@ int RunPlayerCommandLine(int argc, char** argv)
         ->required();
     packCommand->add_option("OUT", pack.output, "Application folder, or the package file on android")
         ->required();
-    packCommand->add_option("--platform", pack.platform, "Target platform")
+    packCommand->add_option("--platform", pack.platform, "Target platform (default: desktop)")
         ->check(CLI::IsMember({"android", "ios", "desktop", "editor"}));
     packCommand->add_option("--server", pack.serverFolder, "Content-server folder (default: beside OUT)");
     packCommand->add_option("--sign-key-file", pack.signKeyFile,

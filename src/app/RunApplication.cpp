@@ -5,7 +5,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
+#include "engine/platform/App.h"
 #include "engine/scene/World.h"
+#include "lua/ScriptErrors.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +30,9 @@ std::string DefaultDataFolder()
 namespace
 {
 
+// The status of a run that --strict ended: apart from 1 (could not start) and the game's own codes.
+constexpr int STRICT_FAILURE = 3;
+
 int Fail(const std::string& text)
 {
     std::fprintf(stderr, "tessary: %s\n", text.c_str());
@@ -36,8 +41,9 @@ int Fail(const std::string& text)
 
 } // namespace
 
-int RunApplication(const RunOptions& options)
+int RunApplication(const RunOptions& asked)
 {
+    RunOptions options = asked;
     engine::LogLevel level = engine::LogLevel::Info;
     engine::ParseLogLevel(options.logLevel, level);
     engine::Log::SetLevel(level);
@@ -54,6 +60,8 @@ int RunApplication(const RunOptions& options)
     if (!std::filesystem::is_directory(options.appFolder, ec) &&
         !std::filesystem::is_regular_file(options.appFolder, ec))
         return Fail("no application at " + options.appFolder);
+    if (std::string error; !ChoosePlatform(asked, options.platform, error))
+        return Fail(error);
 
     if (options.window && options.platform != "desktop" && options.platform != "editor")
         return Fail("--window runs on the desktop and editor platforms, not on " + options.platform);
@@ -70,6 +78,7 @@ int RunApplication(const RunOptions& options)
     engine::Time::pinnedFrameRate = options.fpsGiven ? options.fps : 0;
 
     std::string error;
+    engine::App::SetInteractive(options.window);
     GameWindow window;
     if (options.window && !window.Open(world, options.screenWidth, options.screenHeight, "Tessary", error))
     {
@@ -85,6 +94,8 @@ int RunApplication(const RunOptions& options)
     }
 
     int64_t frame = 0;
+    const uint64_t errorsBefore = lua::ScriptErrors::Count();
+    bool strictStop = false;
     while (!world.QuitRequested())
     {
         if (options.frames && frame >= *options.frames)
@@ -95,9 +106,16 @@ int RunApplication(const RunOptions& options)
             window.PumpEvents(world);
         world.Step();
         ++frame;
+        if (options.strict && lua::ScriptErrors::Count() != errorsBefore)
+        {
+            engine::Log::Error("Player: --strict: {} script error(s) by frame {}; the run ends",
+                               lua::ScriptErrors::Count() - errorsBefore, frame);
+            strictStop = true;
+            break;
+        }
     }
     engine::Log::Info("Player stopped after {} frames, {:.3f} s of game time", frame, engine::Time::time);
-    int exitCode = world.ExitCode();
+    int exitCode = strictStop && world.ExitCode() == 0 ? STRICT_FAILURE : world.ExitCode();
     if (fileSink)
         engine::Log::RemoveSink(fileSink);
     return exitCode;

@@ -24,8 +24,9 @@ struct RunOptions
     bool fpsGiven = false; // --fps on the command line pins the rate against the game's requests
     int screenWidth = 1280;
     int screenHeight = 720;
-    std::string platform = "android";
+    std::string platform; // empty: the platform the application was packed for
     bool realTime = false;
+    bool strict = false; // any script error ends the run, after its frame, with a failure status
     std::optional<uint32_t> seed;
     std::string logLevel = "info";
     std::string logFile;
@@ -39,6 +40,11 @@ struct RunOptions
 
 // The data folder a newcomer gets: $XDG_DATA_HOME/tessary, else ~/.local/share/tessary.
 std::string DefaultDataFolder();
+
+// The platform to emulate: the one asked for, else the one the application was packed for (a
+// package file is android; a folder names it in its platform record), else desktop. False with a
+// one-line reason when the two disagree.
+bool ChoosePlatform(const RunOptions& options, std::string& platform, std::string& error);
 
 // Prepares the world for the application: platform folders, settings, input feed, the first
 // scene. False with a one-line reason when the application cannot start.

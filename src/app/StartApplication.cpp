@@ -1,16 +1,23 @@
+#include "packer/Packer.h"
 #include "app/RunOptions.h"
 
 #include "engine/content/BundleAssetResolver.h"
+#include "engine/content/ConfinedFolder.h"
+#include "engine/content/ContentStream.h"
 #include "engine/content/UrlRead.h"
 #include "engine/core/Log.h"
 #include "engine/input/InputSystem.h"
+#include "engine/platform/JavaInterface.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/scene/World.h"
 #include "engine/serial/SceneLoader.h"
 #include "framework/AppConst.h"
 
+#include <cctype>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 
 namespace Tessary
 {
@@ -28,7 +35,80 @@ std::string FirstSceneUrl(const std::string& appFolder)
     return "file://" + absolute + "/" + FIRST_SCENE;
 }
 
+// The package's jars ("java/*.jar"), copied out where the Java VM can read them: a folder of the
+// persistent data folder, written without following links. Asked for only when the VM starts.
+std::vector<std::string> PackageJars()
+{
+    const std::string package = engine::Platform::applicationDataPath();
+    const std::string folder = engine::Platform::persistentDataPath() + "/.java";
+    std::vector<std::string> jars;
+    for (const std::string& entry : engine::ContentStream::PackageEntries(package, "java/"))
+    {
+        const std::string name = entry.substr(5);
+        if (name.size() < 5 || name.find('/') != std::string::npos || name.substr(name.size() - 4) != ".jar")
+            continue;
+        try
+        {
+            auto stream = engine::ContentStream::Open("jar:file://" + package + "!/" + entry);
+            engine::ConfinedFolder::File file = engine::ConfinedFolder(folder).Create(name);
+            char buffer[1 << 16];
+            for (size_t n; (n = stream->Read(buffer, sizeof buffer)) > 0;)
+                file.Write(buffer, n);
+            file.Commit();
+            jars.push_back(folder + "/" + name);
+        }
+        catch (const std::exception& e)
+        {
+            engine::Log::Error("the package's {} is not usable: {}", entry, e.what());
+        }
+    }
+    return jars;
+}
+
+// What the application says it was packed for; nothing for a folder without a record.
+std::optional<std::string> PackedPlatform(const std::string& appFolder)
+{
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(appFolder, ec))
+        return "android";
+    std::ifstream in(std::filesystem::path(appFolder) / PLATFORM_RECORD);
+    std::string name;
+    if (!in || !std::getline(in, name))
+        return std::nullopt;
+    while (!name.empty() && std::isspace(static_cast<unsigned char>(name.back())))
+        name.pop_back();
+    if (!engine::Platform::ParsePlatform(name))
+        return std::nullopt;
+    return name;
+}
+
 } // namespace
+
+bool ChoosePlatform(const RunOptions& options, std::string& platform, std::string& error)
+{
+    const std::optional<std::string> packed = PackedPlatform(options.appFolder);
+    if (options.platform.empty())
+    {
+        platform = packed.value_or("desktop");
+        return true;
+    }
+    if (packed && *packed != options.platform)
+    {
+        error = options.appFolder + " was packed for " + *packed + ", not " + options.platform +
+                " (leave --platform out, or pack again with --platform " + options.platform + ")";
+        return false;
+    }
+    std::error_code ec;
+    if (options.platform == "android" && std::filesystem::is_directory(options.appFolder, ec))
+    {
+        error = options.appFolder +
+                " is a folder, but an android application is a package file (tessary pack " +
+                "SRC OUT.apk --platform android)";
+        return false;
+    }
+    platform = options.platform;
+    return true;
+}
 
 bool StartApplication(engine::World& world, const RunOptions& options, std::string& error)
 {
@@ -40,9 +120,10 @@ bool StartApplication(engine::World& world, const RunOptions& options, std::stri
         std::filesystem::absolute(options.dataFolder.empty() ? DefaultDataFolder() : options.dataFolder)
             .lexically_normal()
             .generic_string();
-    platform.platform = options.platform;
-    if (!engine::Platform::Configure(platform, error))
+    if (!ChoosePlatform(options, platform.platform, error) || !engine::Platform::Configure(platform, error))
         return false;
+    if (engine::Platform::platform() == engine::PlatformKind::Android)
+        engine::JavaInterface::SetClassPathProvider([] { return PackageJars(); });
 
     for (const std::string& setting : options.settings)
         if (!AppConst::ApplySetting(setting, error))

@@ -162,6 +162,19 @@ void ResourceManager::LoadLuaPrefab(const std::string& abName, const std::vector
     LoadAsset(abName, assetNames, engine::reflect::ClassOf<engine::Template>(), std::move(func), {});
 }
 
+void ResourceManager::LoadAssetForScript(const std::string& abName, const std::string& assetName,
+                                         const engine::reflect::ClassInfo* assetType, lua::Function func)
+{
+    LoadAssetsForScript(abName, {assetName}, assetType, std::move(func));
+}
+
+void ResourceManager::LoadAssetsForScript(const std::string& abName,
+                                          const std::vector<std::string>& assetNames,
+                                          const engine::reflect::ClassInfo* assetType, lua::Function func)
+{
+    LoadAsset(abName, assetNames, assetType, std::move(func), {});
+}
+
 void ResourceManager::LoadAsset(const std::string& abName, const std::vector<std::string>& assetNames,
                                 const engine::reflect::ClassInfo* assetType, lua::Function luaFunc,
                                 HostCallback sharpFunc)
@@ -339,6 +352,8 @@ TESSARY_REFLECT(ResourceManager)
         .Method("LoadPrefab", &RM::LoadPrefabForScript)
         .Method("LoadPrefab", &RM::LoadPrefabsForScript)
         .Method("LoadLuaPrefab", &RM::LoadLuaPrefab)
+        .Method("LoadAsset", &RM::LoadAssetForScript)
+        .Method("LoadAsset", &RM::LoadAssetsForScript)
         .Method("UnloadAssetBundle", &RM::UnloadAssetBundle)
         .Method("ResourceLoad", &RM::ResourceLoad);
 }

@@ -46,6 +46,13 @@ public:
                               lua::Function func);
     void LoadLuaPrefab(const std::string& abName, const std::vector<std::string>& assetNames,
                        lua::Function func);
+    // Any asset class, for scripts: `rm:LoadAsset("icons", {"coin", "gem"}, Texture, function(list) end)`
+    // (Sprite, Material, Mesh, TextAsset, ... as the class table); the function gets the array, with
+    // nil where a name is missing, as LoadLuaPrefab does.
+    void LoadAssetForScript(const std::string& abName, const std::string& assetName,
+                            const engine::reflect::ClassInfo* assetType, lua::Function func);
+    void LoadAssetsForScript(const std::string& abName, const std::vector<std::string>& assetNames,
+                             const engine::reflect::ClassInfo* assetType, lua::Function func);
     // The generic worker behind the loads above; `assetType` null takes an asset of any class.
     void LoadAsset(const std::string& abName, const std::vector<std::string>& assetNames,
                    const engine::reflect::ClassInfo* assetType, lua::Function luaFunc,

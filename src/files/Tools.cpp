@@ -1,4 +1,5 @@
 #include "files/Tools.h"
+#include "lua/Function.h"
 
 #include "engine/content/TextAsset.h"
 #include "engine/core/Error.h"
@@ -427,6 +428,29 @@ std::vector<std::string> FindAllFileForScripts(const std::string& path)
     return Tessary::Tools::FindAllFile(path);
 }
 
+// The filter is a Lua function of the full path answering true to keep it; nil keeps every file.
+// An error in it is logged (with its traceback) and leaves that file out.
+std::vector<std::string> FindAllFileFilteredForScripts(const std::string& path, const lua::Function& includer,
+                                                       bool deep)
+{
+    Tessary::Tools::Filter filter;
+    if (includer)
+        filter = [&includer](const std::string& file)
+        {
+            lua::Args args;
+            args.Add(file);
+            lua::Args results;
+            return includer.Call(args, &results) && !results.Empty() && results[0].AsBool();
+        };
+    return Tessary::Tools::FindAllFile(path, filter, deep);
+}
+
+std::vector<std::string> FindAllFileWithFilterForScripts(const std::string& path,
+                                                         const lua::Function& includer)
+{
+    return FindAllFileFilteredForScripts(path, includer, true);
+}
+
 std::string GetStringFromAssetForScripts(engine::Object* obj)
 {
     return Tessary::Tools::getStringFromAsset(obj).value_or(std::string());
@@ -440,6 +464,8 @@ TESSARY_REFLECT(Tools)
     auto tools = engine::reflect::Register<Tools>("Tools");
     tools.Doc("file, folder, text, time and platform helpers")
         .StaticMethod("FindAllFile", &FindAllFileForScripts)
+        .StaticMethod("FindAllFile", &FindAllFileWithFilterForScripts)
+        .StaticMethod("FindAllFile", &FindAllFileFilteredForScripts)
         .StaticMethod("ExistsFile", &Tools::ExistsFile)
         .StaticMethod("DeleteFile", &Tools::DeleteFile)
         .StaticMethod("CopyFile", &Tools::CopyFile)

@@ -117,6 +117,18 @@ lua::Args LuaManager::CallFunction(const std::string& path, const lua::Args& arg
     return results;
 }
 
+LuaManager::CallStatus LuaManager::TryCallFunction(const std::string& path, const lua::Args& args)
+{
+    if (!m_State)
+        return CallStatus::Missing;
+    lua::Function f = m_State->GetFunction(path);
+    if (!f)
+        return CallStatus::Missing;
+    const bool ok = f.Call(args);
+    f.Release();
+    return ok ? CallStatus::Done : CallStatus::Failed;
+}
+
 void LuaManager::LuaGC()
 {
     if (m_State)

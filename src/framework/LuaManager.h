@@ -32,6 +32,14 @@ public:
     void Restart();
     // Calls the global function at a dotted path; its results, or nothing when there is none.
     lua::Args CallFunction(const std::string& path, const lua::Args& args = {});
+    // The same, telling a missing function from one that raised (the error is logged either way).
+    enum class CallStatus
+    {
+        Done,
+        Missing,
+        Failed,
+    };
+    CallStatus TryCallFunction(const std::string& path, const lua::Args& args = {});
     void LuaGC();
     void Close();
 

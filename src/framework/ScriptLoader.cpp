@@ -86,13 +86,18 @@ bool ScriptLoader::OpenBundle(const std::string& path)
     return m_Bundle != nullptr;
 }
 
+std::string ScriptLoader::SourceName(const std::string& name)
+{
+    return "lua/" + (EndsWith(name, ".lua") ? name : name + ".lua");
+}
+
 std::optional<ScriptLoader::Script> ScriptLoader::Read(const std::string& name) const
 {
+    // Errors name the file as the author wrote it in the source tree, wherever it was read from.
     if (m_BundleMode && m_Bundle)
     {
-        const std::string asset = BundleAssetName(name);
-        if (auto text = m_Bundle->ReadText(asset))
-            return Script{std::move(*text), "@" + asset};
+        if (auto text = m_Bundle->ReadText(BundleAssetName(name)))
+            return Script{std::move(*text), "@" + SourceName(name)};
         return std::nullopt;
     }
     const std::string file = EndsWith(name, ".lua") ? name : name + ".lua";
@@ -100,7 +105,7 @@ std::optional<ScriptLoader::Script> ScriptLoader::Read(const std::string& name) 
     {
         const std::filesystem::path path = std::filesystem::path(folder) / file;
         if (auto text = ReadFile(path))
-            return Script{std::move(*text), "@" + path.lexically_normal().string()};
+            return Script{std::move(*text), "@" + SourceName(name)};
     }
     return std::nullopt;
 }

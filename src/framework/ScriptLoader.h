@@ -22,10 +22,12 @@ public:
     struct Script
     {
         std::string text;
-        std::string chunkName; // "@<path>" for files, "@<asset name>" for bundle assets
+        std::string chunkName; // "@" + SourceName(name), from a folder or from the bundle alike
     };
 
     static std::string BundleAssetName(const std::string& name);
+    // The script's path in the game's source tree: "game/Broken" -> "lua/game/Broken.lua".
+    static std::string SourceName(const std::string& name);
     // Replaces the reader of bundle files (default: AssetScriptBundle, the asset bundle format).
     static void SetBundleOpener(BundleOpener opener);
     static const BundleOpener& GetBundleOpener();

@@ -577,7 +577,9 @@ std::string LeafSource(const MethodInfo& m)
     std::string call;
     for (size_t i = 0; i < m.leaf.args.size(); ++i)
     {
-        const std::string a = "a" + std::to_string(i + 1);
+        // Appended rather than "a" + to_string(...): GCC 12 at -O3 sees a false overlap in the latter.
+        std::string a = "a";
+        a += std::to_string(i + 1);
         params += ", " + a;
         // Texts take numbers too, as Lua's own functions do.
         if (m.leaf.args[i] == LeafScalar::String)

@@ -1,6 +1,7 @@
 #include "lua/State.h"
 
 #include "engine/core/Log.h"
+#include "lua/ScriptErrors.h"
 
 #include <lua.hpp>
 
@@ -50,6 +51,7 @@ State::~State()
     // References kept past this point see no interpreter and do nothing.
     m_Core->L = nullptr;
     lua_close(L);
+    ScriptErrors::Forget(m_Core.get());
 }
 
 State* State::From(lua_State* L)

@@ -1,6 +1,6 @@
 #include "lua/StateCore.h"
 
-#include "engine/core/Log.h"
+#include "lua/ScriptErrors.h"
 
 #include <lua.hpp>
 
@@ -29,7 +29,7 @@ void ReportError(lua_State* L, int status)
     const char* kind = status == LUA_ERRSYNTAX ? "syntax error"
                        : status == LUA_ERRMEM  ? "out of memory"
                                                : "error";
-    engine::Log::Error("lua {}: {}", kind, text ? text : "(error object is not a string)");
+    ScriptErrors::Report(CoreOf(L).get(), kind, text ? text : "(error object is not a string)");
     lua_pop(L, 1);
 }
 

@@ -24,6 +24,10 @@
 namespace Tessary
 {
 
+extern const unsigned char SDK_STANDIN_JAR[];
+extern const size_t SDK_STANDIN_JAR_SIZE;
+const char* const PLATFORM_RECORD = "platform.txt";
+
 namespace
 {
 namespace fs = std::filesystem;
@@ -107,7 +111,9 @@ Files ReadTree(const fs::path& root)
 
 void WriteFileWhole(const fs::path& path, const Bytes& bytes)
 {
-    fs::create_directories(path.parent_path());
+    // A bare file name ("game.apk") has no folder part to make.
+    if (!path.parent_path().empty())
+        fs::create_directories(path.parent_path());
     fs::path temp = path;
     temp += ".tmp";
     {
@@ -282,6 +288,8 @@ fs::path Run(const PackOptions& options)
                                   ? ReadFile(src / "first.scene.json")
                                   : ToBytes(DEFAULT_FIRST_SCENE);
     app["Resources/builtin.quenta3d"] = builtin.Build();
+    // The player reads this back, so a plain `tessary run OUT` plays what was packed.
+    app[PLATFORM_RECORD] = ToBytes(options.platform + "\n");
 
     const fs::path out = options.output;
     fs::path server = options.serverFolder;
@@ -290,6 +298,19 @@ fs::path Run(const PackOptions& options)
         std::map<std::string, Bytes> package = app;
         for (auto& [name, bytes] : streaming)
             package["assets/" + name] = bytes;
+        // The native SDK layer's classes: the game's own jars from its java/ folder, else the
+        // host's stand-in, which answers the bridge's requests for tests and demos.
+        bool ownJars = false;
+        if (fs::is_directory(src / "java", ec))
+            for (const auto& entry : fs::directory_iterator(src / "java", ec))
+                if (entry.is_regular_file() && entry.path().extension() == ".jar")
+                {
+                    package["java/" + entry.path().filename().string()] = ReadFile(entry.path());
+                    ownJars = true;
+                }
+        if (!ownJars)
+            package["java/KvQuentaBridge.jar"] =
+                Bytes(SDK_STANDIN_JAR, SDK_STANDIN_JAR + SDK_STANDIN_JAR_SIZE);
         WriteFileWhole(out, engine::WriteZipArchive(package));
         if (server.empty())
             server = out.parent_path() / (out.stem().string() + ".server");

@@ -12,7 +12,8 @@
 // Asset types come from file extensions (see docs/content-format.md).
 //
 // The output (OUT is a folder, or on android the package file):
-//   first.scene.json, Resources/builtin.quenta3d, and in the streaming content folder
+//   first.scene.json, platform.txt (the platform packed for), Resources/builtin.quenta3d, and in
+//   the streaming content folder
 //   (StreamingAssets/ on desktop and editor, Raw/ on ios, the entries assets/ of the package on
 //   android) "data.korvane" holding every bundle ("PublishAssets", "lua.quenta3d", "name.quenta3d")
 //   and data file, "fileInfoMD5.korvaneinfo" (the archive's MD5) and "patch_info.json" when given.
@@ -24,6 +25,9 @@
 
 namespace Tessary
 {
+
+// The entry at the top of the application that names the platform it was packed for.
+extern const char* const PLATFORM_RECORD;
 
 struct PackOptions
 {

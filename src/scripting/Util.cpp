@@ -1,5 +1,7 @@
 #include "scripting/Util.h"
 
+#include "framework/UtilPaths.h"
+
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/scene/SceneObject.h"
@@ -336,7 +338,10 @@ TESSARY_REFLECT(Util)
         .StaticProperty("NetAvailable", &Util::NetAvailable)
         .StaticProperty("IsWifi", &Util::IsWifi)
         .StaticMethod("ClearMemory", &Util::ClearMemory)
-        .StaticMethod("CheckRuntimeFile", &Util::CheckRuntimeFile);
+        .StaticMethod("CheckRuntimeFile", &Util::CheckRuntimeFile)
+        .StaticProperty("DataPath", &UtilPaths::DataPath)
+        .StaticMethod("AppContentPath", &UtilPaths::AppContentPath)
+        .StaticMethod("GetRelativePath", &UtilPaths::GetRelativePath);
 }
 
 } // namespace Tessary

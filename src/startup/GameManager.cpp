@@ -5,9 +5,11 @@
 #include "engine/core/Log.h"
 #include "engine/core/MainThreadDispatcher.h"
 #include "engine/core/Time.h"
+#include "engine/platform/App.h"
 #include "engine/reflect/Registry.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/ScriptComponent.h"
+#include "engine/scene/World.h"
 #include "files/MD5Encrypt.h"
 #include "files/Tools.h"
 #include "framework/AppConst.h"
@@ -162,6 +164,18 @@ void GameManager::Fail(const std::string& labelText, const std::string& logText)
     // The panel may not be up yet (a damaged description stops the startup before "LoadingStart").
     Send(NotiConst::LOADING_START, "正在准备游戏");
     Send(NotiConst::UPDATE_MESSAGE, labelText);
+    EndFailedStart();
+}
+
+void GameManager::EndFailedStart()
+{
+    // The startup stops here and the label says why. Someone watching a window reads it; a headless
+    // run would wait for ever, so it ends with a failure status for the pipeline that started it.
+    if (engine::App::IsInteractive())
+        return;
+    engine::Log::Error("GameManager: the start failed ({}); the run ends", m_Failure);
+    if (engine::World* world = engine::World::Current())
+        world->RequestQuit(1);
 }
 
 void GameManager::Init()
@@ -528,6 +542,7 @@ void GameManager::OnUpdateFailed(const std::string& file)
 {
     m_Failure = UPDATE_FAILED + file;
     Send(NotiConst::UPDATE_MESSAGE, m_Failure);
+    EndFailedStart();
 }
 
 engine::Task GameManager::OnResourceInited()
@@ -548,9 +563,33 @@ void GameManager::OnInitialize()
     }
     lua->InitStart();
     LuaBehaviour::initialize = true;
-    lua->DoFile("Main");
+    RunMain(*lua);
+}
+
+void GameManager::RunMain(LuaManager& lua)
+{
+    // A game whose entry script is broken cannot be played: end the run with a failure status (the
+    // error itself is already in the log), so a build pipeline notices instead of a player waiting.
+    auto fail = [](const char* what)
+    {
+        engine::Log::Error("GameManager: {}; the run ends", what);
+        if (engine::World* world = engine::World::Current())
+            world->RequestQuit(1);
+    };
+    if (!lua.DoFile("Main"))
+        return fail("the script \"Main\" failed");
     m_ScriptsStarted = true;
-    Util::CallMethod("Main", "main");
+    switch (lua.TryCallFunction("Main.main"))
+    {
+    case LuaManager::CallStatus::Done:
+        break;
+    case LuaManager::CallStatus::Missing:
+        engine::Log::Warning("GameManager: the script \"Main\" defines no function Main.main (a global table "
+                             "Main with a function main); nothing was started");
+        break;
+    case LuaManager::CallStatus::Failed:
+        return fail("Main.main failed");
+    }
 }
 
 engine::Task GameManager::OnResourceReload()
@@ -563,8 +602,7 @@ engine::Task GameManager::OnResourceReload()
     if (!lua)
         co_return;
     lua->Restart();
-    lua->DoFile("Main");
-    Util::CallMethod("Main", "main");
+    RunMain(*lua);
 }
 
 void GameManager::OnMessage(const Message& message)

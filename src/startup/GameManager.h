@@ -21,6 +21,8 @@ class ScriptComponent;
 namespace Tessary
 {
 
+class LuaManager;
+
 class GameManager : public Manager
 {
 public:
@@ -62,8 +64,12 @@ public:
     bool ScriptsStarted() const { return m_ScriptsStarted; }
 
 private:
+    // Runs the script "Main" and calls Main.main; a failure of either ends the run.
+    void RunMain(LuaManager& lua);
     void StartPipelineTask(engine::Task task);
     void Fail(const std::string& labelText, const std::string& logText);
+    // A headless run ends with status 1 once the startup has failed; a window stays up.
+    void EndFailedStart();
     void Send(const char* name, std::string text);
 
     engine::Handle<engine::ScriptComponent> m_Tasks;

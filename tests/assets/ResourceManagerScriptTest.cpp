@@ -1,5 +1,7 @@
 #include "assets/AssetsTestSupport.h"
 #include "assets/ResourceManager.h"
+#include "engine/content/AssetBundleBuilder.h"
+#include "engine/render/Texture.h"
 #include "engine/scene/SceneObject.h"
 #include "support/LuaFixture.h"
 
@@ -41,6 +43,34 @@ TEST(ResourceManagerScripts, LuaFunctionsGetTheArrayOnceAndAreReleased)
     ASSERT_TRUE(lua.Run(R"(rm:UnloadAssetBundle("ui.quenta3d"); rm:UnloadAssetBundle("ui.quenta3d"))"));
     EXPECT_FALSE(rm->IsLoaded("ui.quenta3d"));
     EXPECT_EQ(lua.String("tostring(rm:ResourceLoad('Nothing'))"), "nil");
+}
+
+// Textures, sprites (and any other asset class) reach scripts through the same queue as templates.
+TEST(ResourceManagerScripts, ScriptsLoadAssetsOfAnyClassByTheClassTable)
+{
+    PackagedApp app;
+    engine::Texture coin(3, 2);
+    coin.SetPixel32(0, 0, {255, 0, 0, 255});
+    engine::AssetBundleBuilder art("art.quenta3d");
+    art.AddFile("icons/coin.png", coin.EncodeToPNG());
+    art.AddFile("Hero.prefab.json", Bytes(TemplateJson("Hero")));
+    WriteBytes(app.Streaming("art.quenta3d"), art.Build());
+    app.AddManifest({{"art.quenta3d", {}}});
+    auto* rm = app.world.Create("GameManager")->AddComponent<ResourceManager>();
+    tessary::test::LuaFixture lua;
+    lua.State().SetGlobal("rm", static_cast<engine::Object*>(rm));
+    ASSERT_TRUE(lua.Run(R"(
+        rm:Initialize("PublishAssets", function()
+            rm:LoadAsset("art.quenta3d", "coin", Texture, function(list) texture = list[1] end)
+            rm:LoadAsset("art.quenta3d", {"Coin", "Hero"}, Sprite, function(list) sprite, notSprite = list[1], list[2] end)
+        end)
+    )"));
+    app.Step(10);
+    EXPECT_EQ(lua.String("string.format('%dx%d', texture.width, texture.height)"), "3x2");
+    EXPECT_EQ(lua.String("string.format('%dx%d', sprite.texture.width, sprite.texture.height)"), "3x2");
+    EXPECT_EQ(lua.Bool("sprite.texture == texture"), true) << "one texture behind both";
+    EXPECT_EQ(lua.String("tostring(notSprite)"), "nil") << "a template is no sprite";
+    EXPECT_EQ(rm->ReferenceCount("art.quenta3d"), 2);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "framework/AppConst.h"
 #include "framework/AppFacade.h"
 #include "framework/ControllerCommand.h"
+#include "support/LuaFixture.h"
 
 #include <chrono>
 #include <ctime>
@@ -62,6 +63,29 @@ TEST(ToolsFindAllFile, DeepListsSubfoldersFirstInListingOrder)
         dir.path(), [](const std::string& p) { return p.ends_with(".lua"); }, true);
     ASSERT_EQ(lua.size(), 2u);
     EXPECT_TRUE(Tools::FindAllFile(dir / "missing", {}, true).empty());
+}
+
+// Scripts leave the filter out with nil and still choose the depth after it.
+TEST(ToolsFindAllFile, ScriptsPassTheFilterAndTheDepth)
+{
+    test::TempFolder dir;
+    for (const char* name : {"a.txt", "b.lua", "sub/c.lua"})
+        test::WriteFile(dir / name, name);
+    tessary::test::LuaFixture lua;
+    lua.State().SetGlobal("dir", dir.path());
+    const std::pair<const char*, double> cases[] = {
+        {"#Tools.FindAllFile(dir)", 3},
+        {"#Tools.FindAllFile(dir, nil)", 3},
+        {"#Tools.FindAllFile(dir, nil, false)", 2},
+        {"#Tools.FindAllFile(dir, nil, true)", 3},
+        {"#Tools.FindAllFile(dir, function(p) return p:sub(-4) == '.lua' end)", 2},
+        {"#Tools.FindAllFile(dir, function(p) return p:sub(-4) == '.lua' end, false)", 1},
+        // A filter that raises is logged and keeps nothing; the listing itself goes on.
+        {"#Tools.FindAllFile(dir, function(p) error('bad filter') end, true)", 0},
+    };
+    for (const auto& [expr, count] : cases)
+        EXPECT_EQ(lua.Number(expr), count) << expr;
+    EXPECT_TRUE(lua.Log().Contains(engine::LogLevel::Error, "bad filter"));
 }
 
 TEST(ToolsFindAllFile, BackslashesBecomeSlashes)

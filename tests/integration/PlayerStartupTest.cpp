@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <spawn.h>
@@ -72,13 +73,15 @@ pid_t Spawn(const std::vector<std::string>& args, const std::string& logFile)
     return pid;
 }
 
-// Runs the player to its end; its output.
-std::string RunPlayer(const std::vector<std::string>& args)
+// Runs the player to its end; its output, and its exit status in `exitStatus` when given.
+std::string RunPlayer(const std::vector<std::string>& args, int* exitStatus = nullptr)
 {
     std::string log = fs::temp_directory_path() / ("tessary-run-" + std::to_string(getpid()) + ".log");
     pid_t pid = Spawn(args, log);
     int status = 0;
     waitpid(pid, &status, 0);
+    if (exitStatus)
+        *exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     std::string out = Slurp(log);
     fs::remove(log);
     return out;
@@ -92,12 +95,12 @@ struct App
     std::string data = dir / "data";
     App() { fs::copy(Hello(), src, fs::copy_options::recursive); }
     std::string Pack() { return RunPlayer({PlayerBinary(), "pack", src, app, "--platform", "desktop"}); }
-    std::string Start(std::vector<std::string> extra = {}, int frames = 40)
+    std::string Start(std::vector<std::string> extra = {}, int frames = 40, int* exitStatus = nullptr)
     {
         std::vector<std::string> args{PlayerBinary(), "run", app,        "--platform",          "desktop",
                                       "--data",       data,  "--frames", std::to_string(frames)};
         args.insert(args.end(), extra.begin(), extra.end());
-        return RunPlayer(args);
+        return RunPlayer(args, exitStatus);
     }
     std::string Game(const std::string& name = {}) const { return data + "/game/" + name; }
 };
@@ -329,4 +332,38 @@ end
     for (size_t at = log.find("patchRoot:"); at != std::string::npos; at = log.find("patchRoot:", at + 1))
         ++patchReads;
     EXPECT_EQ(patchReads, 2) << "the patch files are read at the start and again on the restart:\n" << log;
+}
+
+// A start that cannot go on shows why on the loading label; headless, nobody reads it, so the run
+// ends with status 1 instead of waiting until its frame limit.
+TEST(PlayerStartupFailure, AFailedStartEndsAHeadlessRunWithStatusOne)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(App&)> damage;
+        std::vector<std::string> settings;
+    };
+    const std::string down = "http://127.0.0.1:" + std::to_string(Tessary::testing::FreePort()) + "/";
+    const Case cases[] = {
+        {"damaged archive",
+         [](App& a) { Put(a.app + "/StreamingAssets/data.korvane", "\x05\x00\x00\x00cut"); },
+         {}},
+        {"damaged patch description",
+         [](App& a) { Put(a.app + "/StreamingAssets/patch_info.json", "{not json"); },
+         {}},
+        {"failed update", [](App&) {}, {"--set", "UpdateMode=true", "--set", "WebUrl=" + down}},
+    };
+    for (const Case& c : cases)
+    {
+        App a;
+        a.Pack();
+        c.damage(a);
+        int status = -1;
+        // 20,000 frames is the limit that would end a run which does not notice the failure.
+        const std::string log = a.Start(c.settings, 20000, &status);
+        EXPECT_EQ(status, 1) << c.what << "\n" << log;
+        EXPECT_TRUE(Has(log, "the start failed")) << c.what << "\n" << log;
+        EXPECT_FALSE(Has(log, "after 20000 frames")) << c.what;
+    }
 }

@@ -182,12 +182,14 @@ TEST_F(LuaBehaviourTest, AFrameSteppedFromInsideLuaKeepsTheTraceback)
                       });
     lua_setglobal(L(), "stepWorld");
     SetObject("other", world.Create("Other"));
-    ASSERT_TRUE(Do("Util.AddLuaScript(hero, { Update = function() error('nested broke') end })\n"
-                   "Util.AddLuaScript(other, { Update = function() note('other') end })"));
+    // The error only in the nested frame: a repeat of the same error within seconds would be folded.
+    ASSERT_TRUE(
+        Do("Util.AddLuaScript(hero, { Update = function() if nested then error('nested broke') end end })\n"
+           "Util.AddLuaScript(other, { Update = function() note('other') end })"));
     world.Step();
     ClearCalls();
     world.log().Clear();
-    ASSERT_TRUE(Do("assert(stepWorld('an argument'))"));
+    ASSERT_TRUE(Do("nested = true; assert(stepWorld('an argument'))"));
     EXPECT_EQ(Calls(), "other");
     EXPECT_TRUE(world.log().Contains(engine::LogLevel::Error, "nested broke"));
     EXPECT_TRUE(world.log().Contains(engine::LogLevel::Error, "stack traceback"));

@@ -1,8 +1,10 @@
 #include "engine/anim/ParticleSystem.h"
 
 #include "engine/anim/ParticleSystemRenderer.h"
+#include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/scene/Transform.h"
 
 #include <algorithm>
 #include <cmath>
@@ -66,27 +68,73 @@ void ParticleSystem::Stop(bool withChildren, StopBehavior behavior)
                            ps.m_Paused = false;
                            ps.m_Time = 0.0f;
                            if (behavior == StopBehavior::StopEmittingAndClear)
-                               ps.m_Lives.clear();
+                               ps.m_Particles.clear();
                        });
 }
 
 void ParticleSystem::Clear(bool withChildren)
 {
-    ForSelfAndChildren(withChildren, [](ParticleSystem& ps) { ps.m_Lives.clear(); });
+    ForSelfAndChildren(withChildren, [](ParticleSystem& ps) { ps.m_Particles.clear(); });
 }
 
 void ParticleSystem::Emit(int count)
 {
-    const int room = std::max(0, maxParticles) - static_cast<int>(m_Lives.size());
+    const int room = std::max(0, maxParticles) - static_cast<int>(m_Particles.size());
     const int n = std::clamp(count, 0, room);
-    m_Lives.insert(m_Lives.end(), static_cast<size_t>(n), startLifetime);
+    if (n <= 0)
+        return;
+    // Born in the emitter's frame; a world-space system keeps them where the emitter was.
+    const Transform* t = GetTransform();
+    const bool world = simulationSpace == SimulationSpace::World && t;
+    const float cone = std::clamp(shapeAngle, 0.0f, 180.0f) * Math::DEG2RAD;
+    for (int i = 0; i < n; ++i)
+    {
+        // A direction inside the cone around +z, uniform over the cap's area.
+        const float cosA = 1.0f - Random::Value() * (1.0f - std::cos(cone));
+        const float sinA = std::sqrt(std::max(0.0f, 1.0f - cosA * cosA));
+        const float turn = Random::Range(0.0f, 2.0f * Math::PI);
+        const Vector3 dir(sinA * std::cos(turn), sinA * std::sin(turn), cosA);
+        const Vector2 disc = Random::InsideUnitCircle() * std::max(0.0f, shapeRadius);
+        Particle p;
+        p.position = Vector3(disc.x, disc.y, 0.0f);
+        p.velocity = dir * startSpeed;
+        if (world)
+        {
+            p.position = t->TransformPoint(p.position);
+            p.velocity = t->TransformDirection(p.velocity);
+        }
+        p.lifetime = p.remaining = startLifetime;
+        m_Particles.push_back(p);
+    }
 }
 
 void ParticleSystem::SetMaxParticles(int count)
 {
     maxParticles = std::max(0, count);
-    if (static_cast<int>(m_Lives.size()) > maxParticles)
-        m_Lives.resize(static_cast<size_t>(maxParticles));
+    if (static_cast<int>(m_Particles.size()) > maxParticles)
+        m_Particles.resize(static_cast<size_t>(maxParticles));
+}
+
+Color ParticleSystem::ColorOf(const Particle& p) const
+{
+    const float age = std::clamp(p.Age(), 0.0f, 1.0f);
+    const Color factor(Math::Lerp(1.0f, endColor.r, age), Math::Lerp(1.0f, endColor.g, age),
+                       Math::Lerp(1.0f, endColor.b, age), Math::Lerp(1.0f, endColor.a, age));
+    return Color(startColor.r * factor.r, startColor.g * factor.g, startColor.b * factor.b,
+                 startColor.a * factor.a);
+}
+
+float ParticleSystem::SizeOf(const Particle& p) const
+{
+    return startSize * Math::Lerp(1.0f, endSize, std::clamp(p.Age(), 0.0f, 1.0f));
+}
+
+Vector3 ParticleSystem::WorldPositionOf(const Particle& p) const
+{
+    const Transform* t = GetTransform();
+    if (simulationSpace == SimulationSpace::World || !t)
+        return p.position;
+    return t->TransformPoint(p.position);
 }
 
 ParticleSystemRenderer* ParticleSystem::renderer() const
@@ -101,10 +149,19 @@ void ParticleSystem::Simulate(float deltaTime)
     const float dt = std::max(0.0f, deltaTime * simulationSpeed);
     if (dt <= 0.0f)
         return;
-    for (float& life : m_Lives)
-        life -= dt;
-    m_Lives.erase(std::remove_if(m_Lives.begin(), m_Lives.end(), [](float l) { return l <= 0.0f; }),
-                  m_Lives.end());
+    // World space has y up; a local-space particle falls along the emitter's own down direction
+    // as seen from the world.
+    Vector3 gravity(0.0f, -9.81f * gravityModifier, 0.0f);
+    if (simulationSpace == SimulationSpace::Local)
+        if (const Transform* t = GetTransform())
+            gravity = t->InverseTransformDirection(gravity);
+    for (Particle& p : m_Particles)
+    {
+        p.remaining -= dt;
+        p.velocity += gravity * dt;
+        p.position += p.velocity * dt;
+    }
+    std::erase_if(m_Particles, [](const Particle& p) { return p.remaining <= 0.0f; });
     if (!m_Playing)
         return;
     float step = dt;
@@ -160,6 +217,15 @@ TESSARY_REFLECT(ParticleSystem)
         .Field("startLifetime", &P::startLifetime)
         .Field("emissionRate", &P::emissionRate)
         .Field("burstCount", &P::burstCount)
+        .Field("startSpeed", &P::startSpeed)
+        .Field("startSize", &P::startSize)
+        .Field("startColor", &P::startColor)
+        .Field("endColor", &P::endColor)
+        .Field("endSize", &P::endSize)
+        .Field("gravityModifier", &P::gravityModifier)
+        .Field("shapeAngle", &P::shapeAngle)
+        .Field("shapeRadius", &P::shapeRadius)
+        .Field("simulationSpace", &P::simulationSpace)
         .Property("maxParticles", &P::GetMaxParticles, &P::SetMaxParticles, Access::All)
         .Property("simulationSpeed", &P::GetSimulationSpeed, &P::SetSimulationSpeed, Access::All)
         .Property("isPlaying", &P::isPlaying)
@@ -171,6 +237,8 @@ TESSARY_REFLECT(ParticleSystem)
         .Method("Stop", &P::Stop)
         .Method("Clear", &P::Clear)
         .Method("Emit", &P::Emit)
+        .Enum<P::SimulationSpace>(
+            "SimulationSpace", {{"Local", P::SimulationSpace::Local}, {"World", P::SimulationSpace::World}})
         .Enum<P::StopBehavior>("StopBehavior",
                                {{"StopEmitting", P::StopBehavior::StopEmitting},
                                 {"StopEmittingAndClear", P::StopBehavior::StopEmittingAndClear}});

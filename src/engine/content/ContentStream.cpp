@@ -62,6 +62,22 @@ std::unique_ptr<ContentStream> ContentStream::Open(std::string_view url)
     return stream;
 }
 
+std::vector<std::string> ContentStream::PackageEntries(const std::string& package, std::string_view prefix)
+{
+    std::vector<std::string> names;
+    int err = 0;
+    zip_t* archive = zip_open(package.c_str(), ZIP_RDONLY, &err);
+    if (!archive)
+        return names;
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    for (zip_int64_t i = 0; i < count; ++i)
+        if (const char* name = zip_get_name(archive, zip_uint64_t(i), 0);
+            name && std::string_view(name).substr(0, prefix.size()) == prefix)
+            names.emplace_back(name);
+    zip_discard(archive);
+    return names;
+}
+
 ContentStream::~ContentStream()
 {
     if (m_Fd >= 0)

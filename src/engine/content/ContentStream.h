@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine
 {
@@ -20,6 +21,10 @@ public:
     ~ContentStream();
     ContentStream(const ContentStream&) = delete;
     ContentStream& operator=(const ContentStream&) = delete;
+
+    // The names of the package's entries that start with `prefix`, in the package's order; empty
+    // when the package cannot be read.
+    static std::vector<std::string> PackageEntries(const std::string& package, std::string_view prefix);
 
     // The size the file system or the package declares.
     uint64_t Size() const { return m_Size; }

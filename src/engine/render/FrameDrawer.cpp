@@ -180,6 +180,7 @@ void FrameDrawer::DrawCamera(GraphicsDevice& device, const Camera& camera,
         const SceneObject* o = r->GetSceneObject();
         if (!o || !r->IsActiveAndEnabled() || !(mask & (1u << (static_cast<uint32_t>(o->GetLayer()) & 31u))))
             continue;
+        r->PrepareForCamera(camera);
         const Mesh* mesh = r->DrawMesh();
         if (!mesh || mesh->vertices.empty() || !Camera::BoxInPlanes(planes, r->bounds()))
             continue;

@@ -3,6 +3,7 @@
 #include "engine/core/Error.h"
 #include "engine/reflect/Registry.h"
 #include "engine/render/Texture.h"
+#include "engine/scene/RuntimeAssets.h"
 
 #include <nlohmann/json.hpp>
 
@@ -311,11 +312,30 @@ nlohmann::json Material::ToJson() const
             {"properties", props}};
 }
 
+namespace
+{
+// The script forms: each material is kept by the world (RuntimeAssets) until destroyed.
+Material* NewMaterial()
+{
+    return RuntimeAssets::Keep(std::make_unique<Material>());
+}
+// Any name makes a shader, as a bundle's material may name one; the renderer draws the names it
+// knows and falls back to the default for the others.
+Material* NewMaterialWithShader(const std::string& shaderName)
+{
+    return RuntimeAssets::Keep(std::make_unique<Material>(Shader::Find(shaderName)));
+}
+} // namespace
+
 TESSARY_REFLECT(Material)
 {
     using namespace engine::reflect;
     using M = Material;
     Register<Material>("Material")
+        .Doc("A shader and its property values. Material.New() draws with the default shader; "
+             "set color and mainTexture, or name a shader: Material.New(\"Unlit/Texture\").")
+        .StaticMethod("New", &NewMaterial)
+        .StaticMethod("New", &NewMaterialWithShader)
         .Property("shader", &M::shader, &M::SetShader)
         .Property("name", &M::name)
         .Property("color", &M::color, &M::SetColorMain)

@@ -37,7 +37,13 @@ public:
     // Triangles whose three indices all name vertices; the rasterizer draws only these.
     bool IsValidTriangle(size_t first) const;
 
-    void SetVertices(const std::vector<Vector3>& v) { vertices = v; }
+    // The vertices, with the bounds following them (what a script sets through `mesh.vertices`).
+    const std::vector<Vector3>& GetVertices() const { return vertices; }
+    void SetVertices(const std::vector<Vector3>& v)
+    {
+        vertices = v;
+        RecalculateBounds();
+    }
     void SetColors(const std::vector<Color>& c) { colors = c; }
     void SetTriangles(const std::vector<int>& t) { triangles = t; }
 
@@ -45,6 +51,11 @@ public:
     static Mesh* CreateBox(const Vector3& size = {1, 1, 1});
     // A square in the x-y plane facing -z (towards a camera at the origin looking along +z).
     static Mesh* CreateQuad(const Vector2& size = {1, 1});
+    // A rectangle in the x-z plane facing up (+y), `size` along x and z: a floor.
+    static Mesh* CreatePlane(const Vector2& size = {1, 1});
+    // A sphere of `radius` around the origin: `segments` around (3 to 256), half as many from pole
+    // to pole, uv wrapped once around and once from bottom to top.
+    static Mesh* CreateSphere(float radius = 0.5f, int segments = 24);
 
 private:
     Bounds m_Bounds;

@@ -61,7 +61,19 @@ Material* Renderer::OwnCopy(size_t index)
 
 Material* Renderer::material()
 {
-    return m_Slots.empty() ? nullptr : OwnCopy(0);
+    if (m_Slots.empty())
+        m_Slots.resize(1);
+    if (!m_Slots.front().material.Get())
+    {
+        // A renderer added with nothing to draw with gets its own default material here, so that
+        // `renderer.material.color = ...` right after adding it colours what it draws.
+        auto* made = new Material();
+        made->SetName("Default (Instance)");
+        m_Copies.emplace_back(made);
+        m_Slots.front() = Slot{Handle<Material>(made), true};
+        return made;
+    }
+    return OwnCopy(0);
 }
 
 void Renderer::SetMaterial(Material* material)

@@ -11,6 +11,7 @@
 namespace engine
 {
 
+class Camera;
 class Material;
 class Mesh;
 class RenderSystem;
@@ -25,7 +26,8 @@ public:
     Material* sharedMaterial() const;
     void SetSharedMaterial(Material* material);
     // The renderer's own material: on first access a copy of the shared one replaces it in the
-    // list, so changes never reach other users. Null without a material.
+    // list, so changes never reach other users. Without a material, a new default one (white, the
+    // default shader) becomes the renderer's own.
     Material* material();
     // Makes `material` the renderer's own material as it is (no copy); the caller keeps it.
     void SetMaterial(Material* material);
@@ -49,6 +51,9 @@ public:
 
     // The mesh the rasterizer draws in the renderer's local space (null: nothing to draw).
     virtual const Mesh* DrawMesh() const { return nullptr; }
+    // Called by the drawers for each camera, before DrawMesh: geometry that depends on the viewer
+    // (camera-facing particle quads) is rebuilt for it here.
+    virtual void PrepareForCamera(const Camera& /*camera*/) const {}
     // Bounds in the renderer's local space.
     virtual Bounds LocalBounds() const;
 

@@ -196,6 +196,7 @@ void SoftwareRasterizer::Draw(const Camera& camera, const std::vector<Renderer*>
     std::vector<ClipVertex> verts;
     for (const Item& item : items)
     {
+        item.renderer->PrepareForCamera(camera);
         const Mesh* mesh = item.renderer->DrawMesh();
         if (!mesh || mesh->vertices.empty())
             continue;

@@ -72,15 +72,30 @@ void SceneObject::SetActive(bool active)
 
 void SceneObject::UpdateActiveInHierarchy(bool parentActive)
 {
-    bool now = parentActive && m_ActiveSelf;
+    // The whole subtree takes its new state first, then its components hear of it top-down
+    // (components before children). So a component woken by the change already sees the objects
+    // below it as active, e.g. an effect collecting the particle systems of its children.
+    std::vector<Handle<SceneObject>> changed;
+    MarkActiveInHierarchy(parentActive, changed);
+    for (const Handle<SceneObject>& h : changed)
+    {
+        SceneObject* o = h.Get();
+        if (!o)
+            continue;
+        for (size_t i = 0; i < o->m_Components.size(); ++i)
+            o->m_Components[i]->UpdateActiveAndEnabled();
+    }
+}
+
+void SceneObject::MarkActiveInHierarchy(bool parentActive, std::vector<Handle<SceneObject>>& changed)
+{
+    const bool now = parentActive && m_ActiveSelf;
     if (now == m_ActiveInHierarchy)
         return;
     m_ActiveInHierarchy = now;
-    // Components first, then children: OnDisable runs top-down, and so does OnEnable.
-    for (size_t i = 0; i < m_Components.size(); ++i)
-        m_Components[i]->UpdateActiveAndEnabled();
-    for (Transform* child : std::vector<Transform*>(m_Transform->Children()))
-        child->GetSceneObject()->UpdateActiveInHierarchy(now);
+    changed.emplace_back(this);
+    for (Transform* child : m_Transform->Children())
+        child->GetSceneObject()->MarkActiveInHierarchy(now, changed);
 }
 
 void SceneObject::SetSurvivesSceneChange(bool survives)

@@ -138,6 +138,7 @@ private:
     // Calls `visit` on this object and every descendant depth first until it returns false.
     template <typename F> bool VisitHierarchy(bool includeInactive, F&& visit) const;
     void UpdateActiveInHierarchy(bool parentActive);
+    void MarkActiveInHierarchy(bool parentActive, std::vector<Handle<SceneObject>>& changed);
 
     World* m_World;
     Transform* m_Transform = nullptr;

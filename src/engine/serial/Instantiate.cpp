@@ -63,13 +63,11 @@ struct CopyJob
     const reflect::ClassInfo* cls;
 };
 
-SceneObject* CopyTree(World& world, const SceneObject& original, Transform* parent, Remap& remap,
+SceneObject* CopyTree(World& world, const SceneObject& original, Transform* parent, bool isRoot, Remap& remap,
                       std::vector<CopyJob>& jobs)
 {
     SceneObject* copy = world.CreateObject(original.GetName(), parent);
-    if (!parent)
-        copy->SetActive(false);
-    else if (!original.activeSelf())
+    if (isRoot || !original.activeSelf())
         copy->SetActive(false);
     copy->SetTag(original.GetTag());
     copy->SetLayer(original.GetLayer());
@@ -101,7 +99,7 @@ SceneObject* CopyTree(World& world, const SceneObject& original, Transform* pare
     }
     for (Transform* child : from->Children())
         if (!child->GetSceneObject()->IsDestroying())
-            CopyTree(world, *child->GetSceneObject(), to, remap, jobs);
+            CopyTree(world, *child->GetSceneObject(), to, false, remap, jobs);
     return copy;
 }
 
@@ -130,7 +128,9 @@ SceneObject* Instantiate(const SceneObject& original, Transform* parent)
     SceneObject* copy = nullptr;
     try
     {
-        copy = CopyTree(*world, original, nullptr, remap, jobs);
+        // The copy starts under its parent (inactive), so fields placing it relative to the parent
+        // (a rectangle's anchored position) are read against the real one.
+        copy = CopyTree(*world, original, parent, true, remap, jobs);
         for (const CopyJob& job : jobs)
             for (const reflect::FieldInfo* f : serial::SceneFieldsOf(job.cls))
             {
@@ -148,9 +148,7 @@ SceneObject* Instantiate(const SceneObject& original, Transform* parent)
         throw Error("Instantiate: copying \"{}\" failed: {}", original.GetName(), e.what());
     }
     Transform* t = copy->GetTransform();
-    if (parent)
-        t->SetParent(parent, false);
-    else
+    if (!parent)
     {
         const Transform* from = original.GetTransform();
         t->SetPosition(from->GetPosition());

@@ -862,7 +862,9 @@ std::vector<SceneObject*> SceneLoader::Build(const ScenePlan& plan, World& world
             SceneObject* o;
             if (p.parent < 0)
             {
-                o = world.CreateObject(p.name);
+                // Made under the parent from the start, so fields that place an object relative
+                // to its parent (a rectangle's anchored position) are read against the real one.
+                o = world.CreateObject(p.name, parent);
                 o->SetActive(false);
                 roots.push_back(o);
             }
@@ -937,8 +939,6 @@ std::vector<SceneObject*> SceneLoader::Build(const ScenePlan& plan, World& world
     }
     for (size_t k = 0; k < roots.size(); ++k)
     {
-        if (parent)
-            roots[k]->GetTransform()->SetParent(parent, false);
         if (plan.objects[plan.roots[k]].active)
             roots[k]->SetActive(true);
     }

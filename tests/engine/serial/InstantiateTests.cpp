@@ -5,6 +5,8 @@
 #include "engine/serial/Instantiate.h"
 #include "engine/serial/SceneLoader.h"
 #include "engine/serial/Template.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
 
 #include <gtest/gtest.h>
 
@@ -98,4 +100,36 @@ TEST(Instantiate, TemplateNeedsExactlyOneRoot)
 {
     EXPECT_THROW(LoadTemplate(R"({"objects": [{"name": "A"}, {"name": "B"}]})", "two"), Error);
     EXPECT_THROW(LoadTemplate(R"({"objects": []})", "none"), Error);
+}
+
+// A UI element placed under a canvas keeps every rectangle field it was saved (or made) with; the
+// local position follows them against the real parent, not the other way round.
+TEST(Instantiate, RectangleFieldsSurviveBeingPlacedUnderACanvas)
+{
+    TestWorld w;
+    SceneObject* canvasObject = w.Create("Canvas");
+    canvasObject->AddComponent<Canvas>()->UpdateScreenRect();
+    Transform* canvas = canvasObject->GetTransform();
+    auto tpl =
+        LoadTemplate(R"({"objects": [{"name": "Badge", "components": [{"type": "RectTransform", "fields": {
+        "anchorMin": [1, 1], "anchorMax": [1, 1], "pivot": [1, 1],
+        "anchoredPosition": [-20, -30], "sizeDelta": [200, 80]}}]}]})",
+                     "Badge");
+
+    SceneObject* fromTemplate = Instantiate(*tpl, canvas);
+    SceneObject* fromCopy = Instantiate(*fromTemplate, canvas);
+    for (SceneObject* badge : {fromTemplate, fromCopy})
+    {
+        auto* r = badge->GetComponent<RectTransform>();
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->GetAnchoredPosition(), Vector2(-20, -30));
+        EXPECT_EQ(r->GetSizeDelta(), Vector2(200, 80));
+        EXPECT_EQ(r->GetAnchorMin(), Vector2(1, 1));
+        EXPECT_EQ(r->GetPivot(), Vector2(1, 1));
+        // The top-right corner of a 1280 x 720 canvas, 20 left and 30 down.
+        Vector3 corners[4];
+        r->GetWorldCorners(corners);
+        EXPECT_NEAR(corners[2].x - canvas->GetPosition().x, 640 - 20, 1e-3);
+        EXPECT_NEAR(corners[2].y - canvas->GetPosition().y, 360 - 30, 1e-3);
+    }
 }

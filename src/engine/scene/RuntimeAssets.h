@@ -1,0 +1,43 @@
+// Assets made while the game runs (a mesh or a material a script builds) that no bundle owns. The
+// world keeps them until they are destroyed (Scene.Destroy) or the world ends, so a script that
+// drops its last reference neither frees something a renderer still draws nor leaks past the run.
+#pragma once
+
+#include "engine/scene/Handle.h"
+#include "engine/scene/Object.h"
+#include "engine/scene/WorldSystem.h"
+
+#include <memory>
+#include <vector>
+
+namespace engine
+{
+
+class World;
+
+class RuntimeAssets : public WorldSystem
+{
+public:
+    explicit RuntimeAssets(World&) {}
+    ~RuntimeAssets() override;
+
+    // Hands `asset` to the current world and answers it; without a world the asset cannot be kept
+    // and this throws engine::Error.
+    template <typename T> static T* Keep(std::unique_ptr<T> asset)
+    {
+        T* raw = asset.get();
+        KeepObject(std::unique_ptr<Object>(asset.release()));
+        return raw;
+    }
+    // Assets kept and not destroyed yet.
+    size_t Count() const;
+
+private:
+    static void KeepObject(std::unique_ptr<Object> asset);
+
+    // Weak: Scene.Destroy deletes an asset at once, and its handle then answers null.
+    std::vector<Handle<Object>> m_Assets;
+    size_t m_CompactAt = 64;
+};
+
+} // namespace engine

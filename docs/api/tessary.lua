@@ -430,6 +430,7 @@ function CharacterController:SimpleMove(arg1_x, arg1_y, arg1_z) end
 ---@class ClipAnimation : Component
 ---@field playAutomatically boolean
 ---@field clip AnimationClip?
+---@field clips AnimationClip?[]
 ---@field isPlaying boolean read-only
 ClipAnimation = {}
 
@@ -484,6 +485,328 @@ EventTrigger = {}
 ---@field atlasGeneration integer read-only
 Font = {}
 
+---A scripted scene object with an animated view, attachment roots and carried effects.
+---@class GAnimBehaviour : GBehaviour
+GAnimBehaviour = {}
+
+function GAnimBehaviour:Init() end
+
+---@param arg1 string
+function GAnimBehaviour:AddRoot(arg1) end
+
+---@param arg1 integer
+---@param arg2 string
+function GAnimBehaviour:ChangeRoot(arg1, arg2) end
+
+---@param arg1 integer
+---@return Transform? result
+function GAnimBehaviour:GetRoot(arg1) end
+
+---@param arg1 integer
+---@return number out1
+---@return number out2
+---@return number out3
+function GAnimBehaviour:GetRootPosition(arg1) end
+
+---@param arg1 integer
+---@return number out1
+---@return number out2
+---@return number out3
+---@return number out4
+function GAnimBehaviour:GetRootRotation(arg1) end
+
+---@param arg1 integer
+---@return number out1
+---@return number out2
+---@return number out3
+function GAnimBehaviour:GetRootEuler(arg1) end
+
+---@param arg1 GBehaviour?
+---@param arg2 integer
+function GAnimBehaviour:CopyRootTo(arg1, arg2) end
+
+---@param arg1 GEffect?
+---@param arg2 integer
+function GAnimBehaviour:AddEffect(arg1, arg2) end
+
+---@param arg1 GEffect?
+---@param arg2 integer
+function GAnimBehaviour:AddAutoEffect(arg1, arg2) end
+
+---@param arg1 GEffect?
+function GAnimBehaviour:ClearEffect(arg1) end
+
+function GAnimBehaviour:ClearAutoEffect() end
+
+---@param arg1 number
+---@param arg2 number
+---@param arg3 number
+function GAnimBehaviour:SetAnimPosition(arg1, arg2, arg3) end
+
+---@param arg1 integer
+function GAnimBehaviour:ChangeMaterial(arg1) end
+
+---@param arg1 Material?
+function GAnimBehaviour:AddMaterial(arg1) end
+
+---@param arg1 integer
+---@param arg2 number
+---@param arg3 number
+---@param arg4 number
+---@param arg5 number
+function GAnimBehaviour:ChangeMaterialColor(arg1, arg2, arg3, arg4, arg5) end
+
+function GAnimBehaviour:ResetMaterial() end
+
+---@param arg1 integer
+---@param arg2 integer
+function GAnimBehaviour:SetAnimInteger(arg1, arg2) end
+
+---@param arg1 integer
+---@return integer result
+function GAnimBehaviour:GetAnimInteger(arg1) end
+
+---@param arg1 Object?
+function GAnimBehaviour:SetAnimatorController(arg1) end
+
+---@param arg1 number
+function GAnimBehaviour:SetAnimSpeed(arg1) end
+
+---@return number result
+function GAnimBehaviour:GetAnimSpeed() end
+
+function GAnimBehaviour:PlayAnimFromBegin() end
+
+---@param arg1 function
+function GAnimBehaviour:SetFrameEventCallback(arg1) end
+
+function GAnimBehaviour:ShowPointer() end
+
+---Base of the scene objects the scripts drive: callbacks, Dispose, transform operations.
+---@class GBehaviour : Component
+---@field onAwake function
+---@field onDestroy function
+---@field onUpdate function
+---@field IsDisposed boolean read-only
+GBehaviour = {}
+
+function GBehaviour:Dispose() end
+
+function GBehaviour:Show() end
+
+function GBehaviour:Hide() end
+
+---@param arg1 Transform?
+function GBehaviour:SetParent(arg1) end
+
+---@param arg1 string
+---@return Transform? result
+function GBehaviour:FindChild(arg1) end
+
+---@param arg1 string
+---@param arg2 table
+---@return Component? result
+function GBehaviour:GetChildComponent(arg1, arg2) end
+
+---@param arg1 number
+---@param arg2 number
+---@param arg3 number
+function GBehaviour:LookAt(arg1, arg2, arg3) end
+
+---@param arg1 number
+---@param arg2 number
+function GBehaviour:LookDir(arg1, arg2) end
+
+---@param arg1 number
+---@param arg2 number
+---@param arg3 number
+function GBehaviour:SetPosition(arg1, arg2, arg3) end
+
+---@return number out1
+---@return number out2
+---@return number out3
+function GBehaviour:GetPosition() end
+
+---@param arg1 number
+---@param arg2 number
+---@param arg3 number
+---@param arg4 number
+function GBehaviour:SetRotation(arg1, arg2, arg3, arg4) end
+
+---@return number out1
+---@return number out2
+---@return number out3
+---@return number out4
+function GBehaviour:GetRotation() end
+
+---@param arg1 number
+---@param arg2 number
+---@param arg3 number
+function GBehaviour:SetEuler(arg1, arg2, arg3) end
+
+---@return number out1
+---@return number out2
+---@return number out3
+function GBehaviour:GetEuler() end
+
+---@param arg1 number
+---@param arg2 number
+---@param arg3 number
+function GBehaviour:SetLocalScale(arg1, arg2, arg3) end
+
+---@param arg1 number
+---@param arg2 number
+---@param arg3 number
+function GBehaviour:RotateTowards2D(arg1, arg2, arg3) end
+
+---@param arg1 number
+---@param arg2 number
+---@param arg3 number
+---@param arg4 number
+function GBehaviour:RotateTowards(arg1, arg2, arg3, arg4) end
+
+---@param arg1 GBehaviour?
+function GBehaviour:CopyTransformTo(arg1) end
+
+---@param arg1 number
+---@param arg2 number
+---@param arg3 number
+function GBehaviour:Translate(arg1, arg2, arg3) end
+
+---@param arg1 number
+---@param arg2 number
+---@param arg3 number
+---@return number out1
+---@return number out2
+---@return number out3
+function GBehaviour:TransformPoint(arg1, arg2, arg3) end
+
+---@param arg1 number
+---@param arg2 number
+---@param arg3 number
+---@return number out1
+---@return number out2
+---@return number out3
+function GBehaviour:InverseTransformPoint(arg1, arg2, arg3) end
+
+---@param arg1 number
+---@param arg2 number
+---@param arg3 number
+function GBehaviour:SetForward(arg1, arg2, arg3) end
+
+---@return number out1
+---@return number out2
+---@return number out3
+function GBehaviour:GetForward() end
+
+---@return number out1
+---@return number out2
+---@return number out3
+function GBehaviour:GetRight() end
+
+---@param arg1 integer
+function GBehaviour:SetLayer(arg1) end
+
+---@class GCamera : GBehaviour
+---@field pause boolean
+---@field lockTouch boolean
+---@field minVertical number
+---@field maxVertical number
+---@field t number
+---@field height number
+---@field distance number
+---@field offset {x: number, y: number, z: number}
+---@field angleFar integer
+---@field debugMode boolean
+---@field onLateUpdate function
+---@field lockPos boolean
+---@field battleCamera Camera? read-only (static)
+GCamera = {}
+
+---@param arg1 number
+---@param arg2 number
+---@param arg3 number
+function GCamera:SetFocus(arg1, arg2, arg3) end
+
+---@param arg1 number
+---@param arg2 number
+---@param arg3 number
+function GCamera:SetNear(arg1, arg2, arg3) end
+
+---@param arg1 number
+---@param arg2 number
+---@param arg3 number
+function GCamera:SetFar(arg1, arg2, arg3) end
+
+function GCamera:GotoDestination() end
+
+function GCamera:Step() end
+
+---@param arg1 number
+function GCamera:SetT(arg1) end
+
+---@param arg1 number
+---@param arg2 number
+---@param arg3 number
+---@param arg4 number
+---@param arg5 number
+---@param arg6 number
+function GCamera:Reset(arg1, arg2, arg3, arg4, arg5, arg6) end
+
+---@param arg1 integer
+function GCamera:ResetFar(arg1) end
+
+---@param arg1 string
+---@param arg2 Component?
+function GCamera:StartAnimation(arg1, arg2) end
+
+function GCamera:StopAnimation() end
+
+function GCamera:StopAnimationAndAlign() end
+
+---@param arg1 number
+---@param arg2 number
+---@param arg3 number
+function GCamera:StartBlur(arg1, arg2, arg3) end
+
+---@param arg1 number
+---@param arg2 number
+---@param arg3 number
+function GCamera:StartWave(arg1, arg2, arg3) end
+
+---@param arg1 number
+---@param arg2 number
+---@param arg3 number
+function GCamera:StartVortext(arg1, arg2, arg3) end
+
+---@param arg1 number
+---@param arg2 number
+---@param arg3 number
+function GCamera:StartBlurByCenter(arg1, arg2, arg3) end
+
+---@param arg1 number
+---@param arg2 number
+function GCamera:StartWaveByCenter(arg1, arg2) end
+
+---@param arg1 number
+---@param arg2 number
+function GCamera:StartVortexByCenter(arg1, arg2) end
+
+function GCamera:StopCameraEffect() end
+
+---@param arg1 number
+---@param arg2 number
+function GCamera:Shake(arg1, arg2) end
+
+function GCamera:Float() end
+
+---@param arg1 integer
+function GCamera:SetCullingMask(arg1) end
+
+function GCamera:RevertCullingMask() end
+
+function GCamera:Dispose() end
+
 ---@class GCameraFloat : Component
 GCameraFloat = {}
 
@@ -496,6 +819,46 @@ GCameraFloat = {}
 GColorFlash = {}
 
 function GColorFlash:AddFlash() end
+
+---A particle effect played, paused and finished as one thing, with a life time.
+---@class GEffect : GBehaviour
+---@field ctrlMaxPsCount boolean
+---@field includeAnim boolean
+---@field onFinish function
+---@field updateRotate boolean
+---@field autoClear boolean
+GEffect = {}
+
+---@param arg1 number
+function GEffect:SetLifeTime(arg1) end
+
+function GEffect:Play() end
+
+function GEffect:Stop() end
+
+function GEffect:Pause() end
+
+function GEffect:Resume() end
+
+function GEffect:Finish() end
+
+---@return boolean result
+function GEffect:IsFinish() end
+
+---@param arg1 number
+function GEffect:SetSimulateSpeed(arg1) end
+
+---@param arg1 number
+function GEffect:SetPercent(arg1) end
+
+---@param arg1 integer
+function GEffect:SetSortingOrder(arg1) end
+
+---@class GFrameEvent : Component
+GFrameEvent = {}
+
+---@param arg1 integer
+function GFrameEvent:OnFrameEvent(arg1) end
 
 ---@class GMaterialShow : Component
 ---@field _Material Material?

@@ -430,7 +430,6 @@ function CharacterController:SimpleMove(arg1_x, arg1_y, arg1_z) end
 ---@class ClipAnimation : Component
 ---@field playAutomatically boolean
 ---@field clip AnimationClip?
----@field clips AnimationClip?[]
 ---@field isPlaying boolean read-only
 ClipAnimation = {}
 
@@ -706,106 +705,6 @@ function GBehaviour:GetRight() end
 
 ---@param arg1 integer
 function GBehaviour:SetLayer(arg1) end
-
----@class GCamera : GBehaviour
----@field pause boolean
----@field lockTouch boolean
----@field minVertical number
----@field maxVertical number
----@field t number
----@field height number
----@field distance number
----@field offset {x: number, y: number, z: number}
----@field angleFar integer
----@field debugMode boolean
----@field onLateUpdate function
----@field lockPos boolean
----@field battleCamera Camera? read-only (static)
-GCamera = {}
-
----@param arg1 number
----@param arg2 number
----@param arg3 number
-function GCamera:SetFocus(arg1, arg2, arg3) end
-
----@param arg1 number
----@param arg2 number
----@param arg3 number
-function GCamera:SetNear(arg1, arg2, arg3) end
-
----@param arg1 number
----@param arg2 number
----@param arg3 number
-function GCamera:SetFar(arg1, arg2, arg3) end
-
-function GCamera:GotoDestination() end
-
-function GCamera:Step() end
-
----@param arg1 number
-function GCamera:SetT(arg1) end
-
----@param arg1 number
----@param arg2 number
----@param arg3 number
----@param arg4 number
----@param arg5 number
----@param arg6 number
-function GCamera:Reset(arg1, arg2, arg3, arg4, arg5, arg6) end
-
----@param arg1 integer
-function GCamera:ResetFar(arg1) end
-
----@param arg1 string
----@param arg2 Component?
-function GCamera:StartAnimation(arg1, arg2) end
-
-function GCamera:StopAnimation() end
-
-function GCamera:StopAnimationAndAlign() end
-
----@param arg1 number
----@param arg2 number
----@param arg3 number
-function GCamera:StartBlur(arg1, arg2, arg3) end
-
----@param arg1 number
----@param arg2 number
----@param arg3 number
-function GCamera:StartWave(arg1, arg2, arg3) end
-
----@param arg1 number
----@param arg2 number
----@param arg3 number
-function GCamera:StartVortext(arg1, arg2, arg3) end
-
----@param arg1 number
----@param arg2 number
----@param arg3 number
-function GCamera:StartBlurByCenter(arg1, arg2, arg3) end
-
----@param arg1 number
----@param arg2 number
-function GCamera:StartWaveByCenter(arg1, arg2) end
-
----@param arg1 number
----@param arg2 number
-function GCamera:StartVortexByCenter(arg1, arg2) end
-
-function GCamera:StopCameraEffect() end
-
----@param arg1 number
----@param arg2 number
-function GCamera:Shake(arg1, arg2) end
-
-function GCamera:Float() end
-
----@param arg1 integer
-function GCamera:SetCullingMask(arg1) end
-
-function GCamera:RevertCullingMask() end
-
-function GCamera:Dispose() end
 
 ---@class GCameraFloat : Component
 GCameraFloat = {}
@@ -1101,10 +1000,25 @@ function KvNativeBridge.SendToSdk(arg1) end
 ---@param arg1 string
 function KvNativeBridge:OnResult(arg1) end
 
+---The project's layer names.
+---@class Layers
+Layers = {}
+
+---@param arg1 string
+---@return integer result
+function Layers.NameToLayer(arg1) end
+
+---@param arg1 integer
+---@return string result
+function Layers.LayerToName(arg1) end
+
 ---@class Light : Component
 ---@field color {r: number, g: number, b: number, a: number}
 ---@field intensity number
 Light = {}
+
+---@class LookAtInEditor : Component
+LookAtInEditor = {}
 
 ---@class LuaBehaviour : View
 ---@field initialize boolean (static)
@@ -1198,6 +1112,22 @@ ManagerName.Resource = "ResourceManager"
 ManagerName.Thread = "ThreadManager"
 
 ManagerName.AssetBundle = "AssetBundleManager"
+
+---@class MapHelper : Component
+MapHelper = {}
+
+---@class MapObject : Component
+---@field MapObjectTypes MapObject.MapObjectTypes
+MapObject = {}
+
+---@enum MapObject.MapObjectTypes
+MapObject.MapObjectTypes = {
+    区域 = 0,
+    障碍 = 1,
+    NPC = 2,
+    起点 = 3,
+    路径点 = 4,
+}
 
 ---@class MaskableGraphic : Graphic
 ---@field maskable boolean
@@ -1549,6 +1479,15 @@ PositionTween = {}
 ---@return PositionTween? result
 function PositionTween.Begin(arg1, arg2, arg3_x, arg3_y, arg3_z, arg4) end
 
+---Restores a template's baked light maps.
+---@class PrefabLightmapData : Component
+---@field autoSet boolean
+PrefabLightmapData = {}
+
+function PrefabLightmapData:SetLightmapping() end
+
+function PrefabLightmapData:ClearLightmapping() end
+
 ---@class Protocal
 Protocal = {}
 
@@ -1599,6 +1538,9 @@ RenderSettings.FogMode = {
 ---@field lightmapIndex integer
 ---@field lightmapScaleOffset {x: number, y: number, z: number, w: number}
 Renderer = {}
+
+---@class RendererInfo
+RendererInfo = {}
 
 ---@class ResourceManager : Manager
 ResourceManager = {}
@@ -1775,6 +1717,12 @@ function Shader.Find(arg1) end
 ---@param arg1 string
 ---@return integer result
 function Shader.PropertyId(arg1) end
+
+---Frame-rate and device read-out.
+---@class ShowFps : Component
+---@field f_UpdateInterval number
+---@field str string (static)
+ShowFps = {}
 
 ---@class SkinnedMeshRenderer : Renderer
 ---@field sharedMesh Mesh?
@@ -2465,3 +2413,8 @@ function ZIP2.compress(arg1, arg2, arg3) end
 ---@param arg2 string
 ---@return boolean result
 function ZIP2.decompress(arg1, arg2) end
+
+---@class chanying : Component
+chanying = {}
+
+function chanying:jihuo() end

@@ -5,8 +5,6 @@
 
 #include <lua.hpp>
 
-#include <optional>
-
 namespace Tessary
 {
 
@@ -52,24 +50,46 @@ void LuaLooper::EndOfFrame()
         m_Frames.pop_back();
 }
 
-// One global call with number arguments, against the frame's handler when the frame began on this
-// interpreter (a restart in the middle of the frame makes a new one, which gets its own).
+namespace
+{
+struct GlobalCall
+{
+    const char* name;
+    int nargs;
+    const double* args;
+    int tracebackRef;
+};
+
+// The whole call under lua_cpcall, which allocates nothing itself: pushing the C function below
+// allocates, and an interpreter out of memory must fail that inside a protected call, as a script
+// error, never as an unprotected one that ends the process.
+int RunGlobalCall(lua_State* L)
+{
+    const auto* call = static_cast<const GlobalCall*>(lua_touserdata(L, 1));
+    lua_settop(L, 0);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, call->tracebackRef);
+    lua_pushcfunction(L, CallNamedGlobal);
+    lua_pushlightuserdata(L, const_cast<char*>(call->name));
+    for (int i = 0; i < call->nargs; ++i)
+        lua_pushnumber(L, call->args[i]);
+    const int status = lua_pcall(L, call->nargs + 1, 0, 1);
+    if (status != 0)
+        lua::ReportError(L, status);
+    return 0;
+}
+} // namespace
+
+// One global call with number arguments, set up and made inside a protected call with the
+// interpreter's traceback handler.
 void LuaLooper::CallGlobal(const char* name, int nargs, const double* args) const
 {
     LuaManager* manager = m_Manager.Get();
     lua::State* state = manager && manager->IsStarted() ? manager->GetState() : nullptr;
     if (!state)
         return;
-    const lua::CallBatch* frame = m_Frames.empty() ? nullptr : m_Frames.back().get();
-    std::optional<lua::CallBatch> own;
-    if (!frame || frame->Core() != state->Core() || !frame->IsOpen())
-        frame = &own.emplace(*state);
     lua_State* L = state->L();
-    lua_pushcfunction(L, CallNamedGlobal);
-    lua_pushlightuserdata(L, const_cast<char*>(name));
-    for (int i = 0; i < nargs; ++i)
-        lua_pushnumber(L, args[i]);
-    const int status = lua_pcall(L, nargs + 1, 0, frame->Handler());
+    GlobalCall call{name, nargs, args, state->Core()->tracebackRef};
+    const int status = lua_cpcall(L, RunGlobalCall, &call);
     if (status != 0)
         lua::ReportError(L, status);
 }

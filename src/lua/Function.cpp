@@ -1,5 +1,7 @@
 #include "lua/Function.h"
 
+#include "lua/CallDepth.h"
+
 #include <lua.hpp>
 
 namespace lua
@@ -39,6 +41,7 @@ bool Function::Push(lua_State* L) const
 
 bool Function::CallRef(const StateCore& core, int ref)
 {
+    const CallDepth depth;
     lua_State* L = core.L;
     // Slot 1 holds the handler at the host's top level (the State keeps it there); anywhere else it
     // is pushed for this one call.
@@ -104,6 +107,7 @@ struct RestoreTop
 
 bool Function::CallAt(lua_State* L, int handler, int ref, const Args& args, Args* results)
 {
+    const CallDepth depth;
     if (!results)
     {
         lua_rawgeti(L, LUA_REGISTRYINDEX, ref);

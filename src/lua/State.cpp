@@ -1,8 +1,11 @@
 #include "lua/State.h"
 
+#include "lua/CallDepth.h"
+
 #include "engine/core/Log.h"
 #include "lua/ScriptErrors.h"
 
+#include <cstring>
 #include <lua.hpp>
 
 namespace lua
@@ -27,6 +30,55 @@ static int Traceback(lua_State* L)
     return 1;
 }
 
+namespace
+{
+
+// coroutine.resume counting its nesting: a resume runs the coroutine on the caller's C stack, so
+// coroutines that resume coroutines without end would crash the interpreter itself. Upvalue 1 is
+// the interpreter's own resume.
+int GuardedResume(lua_State* L)
+{
+    if (!CallDepth::TryEnter())
+        return luaL_error(L, "stack overflow: coroutines and host calls nested more than %d deep",
+                          CallDepth::MAX);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    // Only a bad argument raises here (an error inside the coroutine is a result): leave the level
+    // before passing it on.
+    const int status = lua_pcall(L, lua_gettop(L) - 1, LUA_MULTRET, 0);
+    CallDepth::Leave();
+    if (status != 0)
+        return lua_error(L);
+    return lua_gettop(L);
+}
+
+// coroutine.wrap on the guarded resume, raising the coroutine's error as the interpreter's does.
+constexpr const char* GUARDED_WRAP = R"(
+local create, resume, error = coroutine.create, coroutine.resume, error
+local function pass(ok, ...)
+    if not ok then error((...), 0) end
+    return ...
+end
+coroutine.wrap = function(f)
+    local co = create(f)
+    return function(...) return pass(resume(co, ...)) end
+end
+)";
+
+void GuardCoroutines(lua_State* L)
+{
+    lua_getglobal(L, "coroutine");
+    lua_getfield(L, -1, "resume");
+    lua_pushcclosure(L, GuardedResume, 1);
+    lua_setfield(L, -2, "resume");
+    lua_pop(L, 1);
+    if (luaL_loadbuffer(L, GUARDED_WRAP, std::strlen(GUARDED_WRAP), "=[coroutine.wrap]") != 0 ||
+        lua_pcall(L, 0, 0, 0) != 0)
+        lua_pop(L, 1);
+}
+
+} // namespace
+
 State::State(const BindOptions& options) : m_Core(std::make_shared<StateCore>())
 {
     lua_State* L = luaL_newstate();
@@ -34,6 +86,7 @@ State::State(const BindOptions& options) : m_Core(std::make_shared<StateCore>())
         throw std::bad_alloc();
     m_Core->L = L;
     luaL_openlibs(L);
+    GuardCoroutines(L);
     InstallCore(L, m_Core.get());
     lua_pushlightuserdata(L, this);
     lua_setfield(L, LUA_REGISTRYINDEX, STATE_KEY);
@@ -80,6 +133,7 @@ bool State::Load(std::string_view code, const std::string& chunkName)
 
 bool State::PCall(int nargs, int nresults)
 {
+    const CallDepth depth;
     lua_State* L = this->L();
     const int fn = lua_gettop(L) - nargs;
     PushTraceback();

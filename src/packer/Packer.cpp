@@ -3,6 +3,7 @@
 #include "engine/content/AssetBundleBuilder.h"
 #include "engine/content/AssetBundleManifest.h"
 #include "engine/content/AssetTypes.h"
+#include "engine/content/ConfinedFolder.h"
 #include "engine/core/Error.h"
 #include "engine/core/Log.h"
 #include "engine/core/StringUtil.h"
@@ -12,8 +13,10 @@
 #include <nlohmann/json.hpp>
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -82,31 +85,93 @@ Bytes ReadFile(const fs::path& path)
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Every regular file below `root`, by "/" separated relative path; links are not followed, so a
-// source tree cannot pull in files from elsewhere.
-Files ReadTree(const fs::path& root)
+// Walks `folder` (whose canonical path is `real`) into `files` under the name prefix `prefix`.
+// Links are followed when they lead to a file or folder inside the source tree `tree`: anything
+// else would pull in files from elsewhere, and a link back up the walk would never end.
+void Walk(const fs::path& folder, const fs::path& real, const fs::path& tree, const std::string& prefix,
+          std::vector<fs::path>& walking, Files& files)
+{
+    walking.push_back(real);
+    std::error_code ec;
+    std::vector<fs::directory_entry> entries;
+    for (const auto& entry : fs::directory_iterator(folder, ec))
+        entries.push_back(entry);
+    if (ec)
+        throw engine::Error("cannot list {}: {}", folder.string(), ec.message());
+    for (const fs::directory_entry& entry : entries)
+    {
+        const std::string name = prefix + entry.path().filename().string();
+        fs::path target = entry.path();
+        if (entry.is_symlink(ec))
+        {
+            target = fs::weakly_canonical(entry.path(), ec);
+            const auto [end, _] = std::mismatch(tree.begin(), tree.end(), target.begin(), target.end());
+            if (ec || end != tree.end())
+                throw engine::Error("pack: the link {} leads outside the source tree", entry.path().string());
+        }
+        if (fs::is_directory(target, ec))
+        {
+            const fs::path realFolder = fs::canonical(target, ec);
+            if (std::find(walking.begin(), walking.end(), realFolder) != walking.end())
+                throw engine::Error("pack: the link {} makes a cycle", entry.path().string());
+            Walk(target, realFolder, tree, name + "/", walking, files);
+        }
+        else if (fs::is_regular_file(target, ec))
+            files[name] = ReadFile(target);
+    }
+    walking.pop_back();
+}
+
+// Every file below `root` by "/" separated relative path, links inside the source tree `tree`
+// followed (see Walk).
+Files ReadTree(const fs::path& root, const fs::path& tree)
 {
     Files files;
     std::error_code ec;
     if (!fs::is_directory(root, ec))
         return files;
-    for (auto it = fs::recursive_directory_iterator(root, fs::directory_options::none, ec);
-         !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
-    {
-        if (it->is_symlink(ec))
-        {
-            engine::Log::Warning("pack: skipping the link {}", it->path().string());
-            if (it->is_directory(ec))
-                it.disable_recursion_pending();
-            continue;
-        }
-        if (!it->is_regular_file(ec))
-            continue;
-        files[fs::relative(it->path(), root).generic_string()] = ReadFile(it->path());
-    }
-    if (ec)
-        throw engine::Error("cannot list {}: {}", root.string(), ec.message());
+    std::vector<fs::path> walking;
+    Walk(root, fs::canonical(root), fs::canonical(tree), "", walking, files);
     return files;
+}
+
+// Names the data folder itself uses: the update's list and signature, the digest cache, the stamp
+// of the unpacked content, and the temporary names of files being written.
+bool IsReservedName(std::string_view name)
+{
+    static constexpr std::string_view RESERVED[] = {"files.txt", "files.txt.sig", "files.digests",
+                                                    "fileInfoMD5.korvaneinfo"};
+    for (std::string_view r : RESERVED)
+        if (engine::StringUtil::ToLower(name) == engine::StringUtil::ToLower(r))
+            return true;
+    return name.size() >= std::strlen(engine::ConfinedFolder::TEMP_SUFFIX) &&
+           name.substr(name.size() - std::strlen(engine::ConfinedFolder::TEMP_SUFFIX)) ==
+               engine::ConfinedFolder::TEMP_SUFFIX;
+}
+
+// A packed file's name must be one the player unpacks and the update can list and fetch: a plain
+// relative path, no "|" or control character (the list's separators), no blank at either end of a
+// part (the list trims them), and none of the data folder's own names.
+void CheckContentName(const std::string& name)
+{
+    if (!engine::ConfinedFolder::IsPlainRelative(name))
+        throw engine::Error(
+            "pack: {} is not a plain relative path the player can unpack (no \\, ., .. or empty parts)",
+            name);
+    for (unsigned char c : name)
+        if (c == '|' || c < 0x20 || c == 0x7F)
+            throw engine::Error(
+                "pack: {} has a character the update's files list cannot carry (| or a control "
+                "character)",
+                name);
+    for (const std::string& part : engine::StringUtil::Split(name, '/'))
+        if (std::isspace(static_cast<unsigned char>(part.front())) ||
+            std::isspace(static_cast<unsigned char>(part.back())))
+            throw engine::Error(
+                "pack: {} has a blank at the start or end of a name, which the files list loses", name);
+    const std::string leaf = name.substr(name.find_last_of('/') + 1);
+    if (IsReservedName(leaf))
+        throw engine::Error("pack: {} is a name the data folder or the content server uses itself", name);
 }
 
 void WriteFileWhole(const fs::path& path, const Bytes& bytes)
@@ -202,8 +267,8 @@ fs::path Run(const PackOptions& options)
         throw engine::Error("unknown platform: {} (android, ios, desktop or editor)", options.platform);
     const fs::path src = options.source;
     std::error_code ec;
-    if (!fs::is_regular_file(src / "lua" / "Main.lua", ec))
-        throw engine::Error("the source {} has no lua/Main.lua", src.string());
+    if (!fs::is_directory(src, ec))
+        throw engine::Error("the source {} is not a folder", src.string());
     if (options.output.empty())
         throw engine::Error("no output given");
 
@@ -211,7 +276,12 @@ fs::path Run(const PackOptions& options)
 
     // Scripts.
     engine::AssetBundleBuilder lua("lua.quenta3d");
-    for (auto& [path, bytes] : ReadTree(src / "lua"))
+    // The entry script is checked on what is packed, so a link the reader would not follow cannot
+    // pass the check and leave a package that cannot start.
+    Files scripts = ReadTree(src / "lua", src);
+    if (!scripts.count("Main.lua"))
+        throw engine::Error("the source {} has no lua/Main.lua", src.string());
+    for (auto& [path, bytes] : scripts)
     {
         std::string file = LuaAssetFile(path);
         lua.AddAsset(file.substr(0, file.size() - 6), "TextAsset", file, std::move(bytes));
@@ -229,11 +299,12 @@ fs::path Run(const PackOptions& options)
     for (const std::string& folder : folders)
     {
         const std::string name = engine::StringUtil::ToLower(folder) + ".quenta3d";
+        CheckContentName(name);
         if (bundles.count(name))
             throw engine::Error("two bundle folders make the bundle {}", name);
         auto& builder = bundles.emplace(name, engine::AssetBundleBuilder(name)).first->second;
         direct[name] = {};
-        for (auto& [path, bytes] : ReadTree(src / "bundles" / folder))
+        for (auto& [path, bytes] : ReadTree(src / "bundles" / folder, src))
         {
             if (path == "dependencies.txt")
                 direct[name] = ReadDependencies(bytes);
@@ -250,8 +321,9 @@ fs::path Run(const PackOptions& options)
         content[name] = builder.Build();
 
     // Data files.
-    for (auto& [path, bytes] : ReadTree(src / "data"))
+    for (auto& [path, bytes] : ReadTree(src / "data", src))
     {
+        CheckContentName(path);
         if (content.count(path))
             throw engine::Error("the data file {} has the name of a bundle", path);
         content[path] = std::move(bytes);
@@ -260,7 +332,7 @@ fs::path Run(const PackOptions& options)
     // Built-in resources.
     engine::AssetBundleBuilder builtin("builtin");
     bool hasPanel = false;
-    for (auto& [path, bytes] : ReadTree(src / "resources"))
+    for (auto& [path, bytes] : ReadTree(src / "resources", src))
     {
         for (const auto& asset : engine::AssetTypes::AssetsOfFile(path))
             hasPanel = hasPanel || engine::StringUtil::ToLower(asset.name) == "panelloading";

@@ -6,6 +6,7 @@
 #include "engine/serial/Template.h"
 #include "startup/FilesListSignature.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
@@ -227,6 +228,17 @@ TEST(Packer, BadSourcesAreRefusedWithAReason)
           {"bundles/a/y/hero.prefab.json", "{}"}},
          "desktop",
          "two assets"},
+        // Names the player refuses or the update's list cannot carry, and the data folder's own.
+        {"backslash", {{"lua/Main.lua", ""}, {"data/back\\slash.txt", ""}}, "desktop", "plain relative path"},
+        {"bar", {{"lua/Main.lua", ""}, {"data/a|b.txt", ""}}, "desktop", "files list cannot carry"},
+        {"line feed", {{"lua/Main.lua", ""}, {"data/a\nb.txt", ""}}, "desktop", "files list cannot carry"},
+        {"carriage return", {{"lua/Main.lua", ""}, {"data/a\rb.txt", ""}}, "desktop", "files list cannot carry"},
+        {"leading blank", {{"lua/Main.lua", ""}, {"data/ a.txt", ""}}, "desktop", "blank at the start or end"},
+        {"trailing blank", {{"lua/Main.lua", ""}, {"data/sub /a.txt", ""}}, "desktop", "blank at the start or end"},
+        {"the server's list", {{"lua/Main.lua", ""}, {"data/files.txt", ""}}, "desktop", "uses itself"},
+        {"its signature", {{"lua/Main.lua", ""}, {"data/sub/files.txt.sig", ""}}, "desktop", "uses itself"},
+        {"the stamp", {{"lua/Main.lua", ""}, {"data/fileInfoMD5.korvaneinfo", ""}}, "desktop", "uses itself"},
+        {"a temporary name", {{"lua/Main.lua", ""}, {"data/a.txt.tessary-part", ""}}, "desktop", "uses itself"},
     };
     for (const Case& c : cases)
     {
@@ -238,6 +250,58 @@ TEST(Packer, BadSourcesAreRefusedWithAReason)
         EXPECT_FALSE(Pack({dir / "src", dir / "out", c.platform, ""}, error));
         EXPECT_NE(error.find(c.errorPart), std::string::npos) << error;
         EXPECT_FALSE(fs::exists(dir / "out/StreamingAssets/data.korvane"));
+    }
+}
+
+TEST(Packer, LinksInsideTheTreeAreFollowedAndOthersRefused)
+{
+    engine::testing::TempFolder dir;
+    WriteBytes(dir / "src/scripts/Main.lua", Bytes("Main = {}"));
+    WriteBytes(dir / "src/shared/config.txt", Bytes("shared"));
+    fs::create_directories(dir / "src/lua");
+    fs::create_directories(dir / "src/data");
+    fs::create_symlink(dir / "src/scripts/Main.lua", dir / "src/lua/Main.lua");
+    fs::create_symlink(dir / "src/shared", dir / "src/data/config");
+    std::string error;
+    ASSERT_TRUE(Pack({dir / "src", dir / "out", "desktop", ""}, error)) << error;
+    const std::vector<uint8_t> listBytes = engine::testing::ReadBytes(dir / "out/server/files.txt");
+    const std::string list(listBytes.begin(), listBytes.end());
+    EXPECT_NE(list.find("config/config.txt|"), std::string::npos) << list;
+
+    struct Case
+    {
+        const char* what;
+        std::function<void(const engine::testing::TempFolder&)> make;
+        const char* errorPart;
+    };
+    const Case cases[] = {
+        {"a link out of the tree",
+         [](const engine::testing::TempFolder& d)
+         {
+             WriteBytes(d / "outside/secret.txt", Bytes("secret"));
+             fs::create_symlink(d / "outside", d / "src/data/out");
+         },
+         "leads outside the source tree"},
+        {"a link cycle", [](const engine::testing::TempFolder& d) { fs::create_symlink(d / "src/data", d / "src/data/loop"); },
+         "makes a cycle"},
+        {"Main.lua linked out of the tree",
+         [](const engine::testing::TempFolder& d)
+         {
+             WriteBytes(d / "outside/Main.lua", Bytes(""));
+             fs::create_symlink(d / "outside/Main.lua", d / "src/lua/Main.lua");
+         },
+         "leads outside the source tree"},
+    };
+    for (const Case& c : cases)
+    {
+        engine::testing::TempFolder d;
+        WriteBytes(d / "src/lua/Game.lua", Bytes(""));
+        if (std::string(c.what) != "Main.lua linked out of the tree")
+            WriteBytes(d / "src/lua/Main.lua", Bytes(""));
+        fs::create_directories(d / "src/data");
+        c.make(d);
+        EXPECT_FALSE(Pack({d / "src", d / "out", "desktop", ""}, error)) << c.what;
+        EXPECT_NE(error.find(c.errorPart), std::string::npos) << c.what << ": " << error;
     }
 }
 

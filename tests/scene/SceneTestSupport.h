@@ -18,7 +18,10 @@ namespace game::test
 class SceneFixture
 {
 public:
-    explicit SceneFixture(bool fastPath = true) : lua(lua::BindOptions{fastPath}) {}
+    explicit SceneFixture(bool fastPath = true, engine::WorldSettings settings = {})
+        : world(settings), lua(lua::BindOptions{fastPath})
+    {
+    }
 
     template <typename T> T* Make(const std::string& name, engine::Transform* parent = nullptr)
     {

@@ -1,5 +1,7 @@
 #include "engine/scene/World.h"
 
+#include <new>
+
 #include "engine/core/Log.h"
 #include "engine/core/MainThreadDispatcher.h"
 #include "engine/scene/ScriptComponent.h"
@@ -41,6 +43,11 @@ bool WantsStep(const Component& c, FrameStep step)
 }
 } // namespace
 
+namespace
+{
+constexpr size_t TEARDOWN_RESERVE_BYTES = size_t(16) << 20;
+}
+
 World::World(const WorldSettings& settings) : m_Settings(settings)
 {
     // A new world starts its clock at zero.
@@ -48,14 +55,24 @@ World::World(const WorldSettings& settings) : m_Settings(settings)
     Time::targetFrameRate =
         settings.targetFrameRate > 0 ? settings.targetFrameRate : Time::DEFAULT_TARGET_FRAME_RATE;
     m_Clock.SetMode(settings.realTime ? ClockMode::RealTime : ClockMode::Deterministic);
+    m_TeardownReserve.reset(new (std::nothrow) char[TEARDOWN_RESERVE_BYTES]);
     s_Current = this;
 }
 
 World::~World()
 {
-    // Everything goes, survivors included; callbacks still run exactly once.
-    for (SceneObject* root : std::vector<SceneObject*>(m_Roots))
-        DestroyHierarchyNow(root);
+    m_TeardownReserve.reset();
+    // Everything goes, survivors included; callbacks still run exactly once. The roots are swapped
+    // out, not copied: a teardown must not allocate (it may come after memory ran out), and a root
+    // then leaves an empty list instead of the front of a long one. Roots made by callbacks meanwhile
+    // go in the next round.
+    while (!m_Roots.empty())
+    {
+        std::vector<SceneObject*> roots;
+        roots.swap(m_Roots);
+        for (SceneObject* root : roots)
+            DestroyHierarchyNow(root);
+    }
     m_Systems.clear();
     m_SystemOrder.clear();
     if (s_Current == this)

@@ -182,6 +182,9 @@ private:
 
     std::vector<std::unique_ptr<SceneObject>> m_Objects;
     std::vector<SceneObject*> m_Roots;
+    // Address space held back for the teardown: destroying objects needs a little memory (lists
+    // of a subtree, log lines), and a run may end because memory ran out.
+    std::unique_ptr<char[]> m_TeardownReserve;
 
     // Per-step visit lists in insertion order. Entries of removed components become null and are
     // compacted between visits; additions during a visit wait in m_PendingSteps.

@@ -20,14 +20,13 @@ LUA_HEADERS_ALLOWED = {
     "src/framework/LuaLooper.cpp",
     "src/framework/LuaPb.cpp",
     "src/framework/NativeModules.cpp",
-    # Until lua::Table builds what they build by hand.
-    "src/assets/ResourceManager.cpp",
-    "src/scripting/LuaBehaviour.cpp",
 }
 # What the tests of a folder use beyond the folder's own layers.
 TEST_USES = {
     # The registry is tested on real object classes, which the scene layer defines.
     "engine/reflect": {"engine/scene"},
+    # Templates are tested with the UI's rectangle transforms, whose fields they must keep.
+    "engine/serial": {"engine/ui"},
 }
 LUA_HEADER = re.compile(r'#\s*include\s*[<"](lua\.hpp|lua\.h|lauxlib\.h|lualib\.h|luajit\.h)[>"]')
 INCLUDE = re.compile(r'#\s*include\s*"([^"]+)"')

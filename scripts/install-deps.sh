@@ -23,7 +23,7 @@ PACKAGES=(
   # the renderer: OpenGL ES 3.0 through EGL on Mesa (llvmpipe headless), the desktop window
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libsdl2-dev
   # the window test: a virtual X screen and its screenshot
-  xvfb xauth imagemagick
+  xvfb xauth imagemagick xdotool
   # the Java interface (javac builds the engine's class and the SDK stand-in; libjvm at run time)
   openjdk-17-jdk-headless
   # reference tools the benchmarks compare with

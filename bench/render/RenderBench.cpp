@@ -1,4 +1,5 @@
-// Visibility, curve evaluation and the software rasterizer against their floors, ratios printed.
+// Visibility and curve evaluation against their floors, ratios printed (the GPU renderer's
+// measurements are in GpuRenderBench).
 #include "engine/anim/KeyframeCurve.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -10,7 +11,6 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Screen.h"
-#include "engine/render/SoftwareRasterizer.h"
 #include "engine/scene/Transform.h"
 #include "engine/scene/World.h"
 #include "support/RatioReporter.h"
@@ -133,37 +133,10 @@ void BM_HandCubic(benchmark::State& state)
     benchmark::DoNotOptimize(sum);
 }
 
-void BM_RasterizeBoxes(benchmark::State& state)
-{
-    Screen::SetResolution(1280, 720);
-    BoxField field(static_cast<int>(state.range(0)), 25.0f, 10.0f, 60.0f);
-    RenderTexture image(1280, 720);
-    const std::vector<Renderer*>& renderers = field.world->GetSystem<RenderSystem>().Renderers();
-    for (auto _ : state)
-    {
-        SoftwareRasterizer::Draw(*field.camera, renderers, image);
-        benchmark::DoNotOptimize(image.Pixels().data());
-    }
-    Screen::ResetResolution();
-}
-
-// The floor: clearing the same image.
-void BM_ClearImage(benchmark::State& state)
-{
-    RenderTexture image(1280, 720);
-    for (auto _ : state)
-    {
-        image.Fill(Color32{48, 77, 120, 255});
-        benchmark::DoNotOptimize(image.Pixels().data());
-    }
-}
-
 BENCHMARK(BM_Visibility)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrustumFloor)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CurveEvaluate);
 BENCHMARK(BM_HandCubic);
-BENCHMARK(BM_RasterizeBoxes)->Arg(1000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ClearImage)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -177,8 +150,6 @@ int main(int argc, char** argv)
                "BM_FrustumFloor/10000", "bounds and notices on top of the test");
     PrintRatio(reporter, "8-key curve evaluation / hand-written cubic", "BM_CurveEvaluate", "BM_HandCubic",
                "target <= 1.5");
-    PrintRatio(reporter, "rasterizing 1000 boxes at 1280x720 / clearing the image", "BM_RasterizeBoxes/1000",
-               "BM_ClearImage", "the cost of drawing, reported");
     benchmark::Shutdown();
     return 0;
 }

@@ -1235,7 +1235,7 @@ MapObject.MapObjectTypes = {
 MaskableGraphic = {}
 
 ---A shader and its property values. Material.New() draws with the default shader; set color and mainTexture, or name a shader: Material.New("Unlit/Texture").
----@class Material
+---@class Material : Object
 ---@field shader Shader?
 ---@field name string read-only
 ---@field color {r: number, g: number, b: number, a: number}
@@ -1326,7 +1326,7 @@ function Material:SetTextureOffset(arg1, arg2_x, arg2_y) end
 function Material:GetTextureOffset(arg1) end
 
 ---Triangle geometry. Triangles index the vertices from 0, three to a triangle, clockwise seen from the side that shows.
----@class Mesh
+---@class Mesh : Object
 ---@field vertices {x: number, y: number, z: number}[]
 ---@field colors {r: number, g: number, b: number, a: number}[]
 ---@field uv {x: number, y: number}[]
@@ -1646,20 +1646,20 @@ RendererInfo = {}
 ---@class ResourceManager : Manager
 ResourceManager = {}
 
----@param arg1 string
----@param arg2 function
-function ResourceManager:Initialize(arg1, arg2) end
+---@param manifestName string
+---@param initOK function
+function ResourceManager:Initialize(manifestName, initOK) end
 
----@param arg1 string
----@param arg2 string
----@param arg3 function
----@overload fun(self: ResourceManager, arg1: string, arg2: string[], arg3: function)
-function ResourceManager:LoadPrefab(arg1, arg2, arg3) end
+---@param abName string
+---@param assetName string
+---@param func function
+---@overload fun(self: ResourceManager, abName: string, assetNames: string[], func: function)
+function ResourceManager:LoadPrefab(abName, assetName, func) end
 
----@param arg1 string
----@param arg2 string[]
----@param arg3 function
-function ResourceManager:LoadLuaPrefab(arg1, arg2, arg3) end
+---@param abName string
+---@param assetNames string[]
+---@param func function
+function ResourceManager:LoadLuaPrefab(abName, assetNames, func) end
 
 ---@param arg1 string
 ---@param arg2 string
@@ -1668,12 +1668,12 @@ function ResourceManager:LoadLuaPrefab(arg1, arg2, arg3) end
 ---@overload fun(self: ResourceManager, arg1: string, arg2: string[], arg3: table, arg4: function)
 function ResourceManager:LoadAsset(arg1, arg2, arg3, arg4) end
 
----@param arg1 string
-function ResourceManager:UnloadAssetBundle(arg1) end
+---@param abName string
+function ResourceManager:UnloadAssetBundle(abName) end
 
----@param arg1 string
+---@param name string
 ---@return Object? result
-function ResourceManager:ResourceLoad(arg1) end
+function ResourceManager:ResourceLoad(name) end
 
 ---@class RotationTween : Tween
 ---@field from {x: number, y: number, z: number}
@@ -1731,13 +1731,13 @@ function ScaleTween.Begin(arg1, arg2, arg3_x, arg3_y, arg3_z) end
 ---@class Scene
 Scene = {}
 
----@param arg1 Object?
+---@param original Object?
 ---@return SceneObject? result
----@overload fun(arg1: Object?, arg2: Transform?): SceneObject?
-function Scene.Instantiate(arg1) end
+---@overload fun(original: Object?, parent: Transform?): SceneObject?
+function Scene.Instantiate(original) end
 
----@param arg1 Object?
-function Scene.Destroy(arg1) end
+---@param object Object?
+function Scene.Destroy(object) end
 
 ---@class SceneAsset : Object
 SceneAsset = {}
@@ -1751,37 +1751,37 @@ SceneAsset = {}
 ---@field activeInHierarchy boolean read-only
 SceneObject = {}
 
----@param arg1 string
+---@param name string
 ---@return SceneObject? result
-function SceneObject.New(arg1) end
+function SceneObject.New(name) end
 
----@param arg1 string
+---@param name string
 ---@return SceneObject? result
-function SceneObject.Find(arg1) end
+function SceneObject.Find(name) end
 
----@param arg1 string
+---@param tag string
 ---@return SceneObject? result
-function SceneObject.FindWithTag(arg1) end
+function SceneObject.FindWithTag(tag) end
 
----@param arg1 boolean
-function SceneObject:SetActive(arg1) end
+---@param active boolean
+function SceneObject:SetActive(active) end
 
----@param arg1 string
+---@param tag string
 ---@return boolean result
-function SceneObject:CompareTag(arg1) end
+function SceneObject:CompareTag(tag) end
 
----@param arg1 table
+---@param type table
 ---@return Component? result
-function SceneObject:AddComponent(arg1) end
+function SceneObject:AddComponent(type) end
 
----@param arg1 table
+---@param type table
 ---@return Component? result
-function SceneObject:GetComponent(arg1) end
+function SceneObject:GetComponent(type) end
 
----@param arg1 table
+---@param type table
 ---@return Component? result
----@overload fun(self: SceneObject, arg1: table, arg2: boolean): Component?
-function SceneObject:GetComponentInChildren(arg1) end
+---@overload fun(self: SceneObject, type: table, includeInactive: boolean): Component?
+function SceneObject:GetComponentInChildren(type) end
 
 ---@class Screen
 ---@field width integer read-only (static)
@@ -1849,7 +1849,7 @@ SpeedLine = {}
 ---@field radius number
 SphereCollider = {}
 
----@class Sprite
+---@class Sprite : Object
 ---@field texture Texture? read-only
 ---@field rect {x: number, y: number, width: number, height: number} read-only
 ---@field pivot {x: number, y: number} read-only
@@ -1890,7 +1890,7 @@ Text.TextAnchor = {
 ---@field name string read-only
 TextAsset = {}
 
----@class Texture
+---@class Texture : Object
 ---@field width integer read-only
 ---@field height integer read-only
 Texture = {}
@@ -2000,91 +2000,91 @@ function ToggleGroup:SetAllTogglesOff() end
 ---@field isEditorPlatform boolean read-only (static)
 Tools = {}
 
----@param arg1 string
+---@param path string
 ---@return string[] result
----@overload fun(arg1: string, arg2: function): string[]
----@overload fun(arg1: string, arg2: function, arg3: boolean): string[]
-function Tools.FindAllFile(arg1) end
+---@overload fun(path: string, includer: function): string[]
+---@overload fun(path: string, includer: function, deep: boolean): string[]
+function Tools.FindAllFile(path) end
 
----@param arg1 string
+---@param path string
 ---@return boolean result
-function Tools.ExistsFile(arg1) end
+function Tools.ExistsFile(path) end
 
----@param arg1 string
-function Tools.DeleteFile(arg1) end
+---@param path string
+function Tools.DeleteFile(path) end
 
----@param arg1 string
----@param arg2 string
----@param arg3 boolean
-function Tools.CopyFile(arg1, arg2, arg3) end
+---@param source string
+---@param destination string
+---@param overwrite boolean
+function Tools.CopyFile(source, destination, overwrite) end
 
----@param arg1 string
+---@param path string
 ---@return string result
-function Tools.GetFileName(arg1) end
+function Tools.GetFileName(path) end
 
----@param arg1 string
+---@param path string
 ---@return string result
-function Tools.GetDirectoryName(arg1) end
+function Tools.GetDirectoryName(path) end
 
----@param arg1 string
+---@param path string
 ---@return boolean result
-function Tools.ExistsDirectory(arg1) end
+function Tools.ExistsDirectory(path) end
 
----@param arg1 string
-function Tools.DeleteDirectory(arg1) end
+---@param path string
+function Tools.DeleteDirectory(path) end
 
----@param arg1 string
-function Tools.CreateDirectory(arg1) end
+---@param path string
+function Tools.CreateDirectory(path) end
 
----@param arg1 string
----@param arg2 string
----@param arg3 boolean
-function Tools.CopyDirectory(arg1, arg2, arg3) end
+---@param srcPath string
+---@param destPath string
+---@param clearOld boolean
+function Tools.CopyDirectory(srcPath, destPath, clearOld) end
 
----@param arg1 string
+---@param path string
 ---@return string result
-function Tools.ReadAllText(arg1) end
+function Tools.ReadAllText(path) end
 
----@param arg1 string
----@param arg2 string
-function Tools.WriteAllText(arg1, arg2) end
+---@param path string
+---@param text string
+function Tools.WriteAllText(path, text) end
 
----@param arg1 string
----@param arg2 string
-function Tools.WriteAllBytes(arg1, arg2) end
+---@param path string
+---@param bytes string
+function Tools.WriteAllBytes(path, bytes) end
 
----@param arg1 string
+---@param fileName string
 ---@return string result
-function Tools.ReadContentFileText(arg1) end
+function Tools.ReadContentFileText(fileName) end
 
----@param arg1 string
----@param arg2 string
----@param arg3 string
+---@param releaseFileName string
+---@param publishFileName string
+---@param relativeFileName string
 ---@return string result
-function Tools.ReadByteFromFileImm(arg1, arg2, arg3) end
+function Tools.ReadByteFromFileImm(releaseFileName, publishFileName, relativeFileName) end
 
----@param arg1 string
----@param arg2 string
----@param arg3 string
+---@param releaseFileName string
+---@param publishFileName string
+---@param relativeFileName string
 ---@return string result
-function Tools.ReadAllTextBySearch(arg1, arg2, arg3) end
+function Tools.ReadAllTextBySearch(releaseFileName, publishFileName, relativeFileName) end
 
----@param arg1 string
----@param arg2 string
-function Tools.Compress(arg1, arg2) end
+---@param source string
+---@param destination string
+function Tools.Compress(source, destination) end
 
----@param arg1 string
----@param arg2 string
+---@param archive string
+---@param destination string
 ---@return boolean result
-function Tools.Decompress(arg1, arg2) end
+function Tools.Decompress(archive, destination) end
 
----@param arg1 string
+---@param message string
 ---@return string result
-function Tools.Encode(arg1) end
+function Tools.Encode(message) end
 
----@param arg1 string
+---@param message string
 ---@return string result
-function Tools.Decode(arg1) end
+function Tools.Decode(message) end
 
 ---@return integer result
 function Tools.getNowTicks() end
@@ -2092,13 +2092,13 @@ function Tools.getNowTicks() end
 ---@return string result
 function Tools.getUID() end
 
----@param arg1 Object?
+---@param obj Object?
 ---@return string result
-function Tools.getStringFromAsset(arg1) end
+function Tools.getStringFromAsset(obj) end
 
----@param arg1 string
----@param arg2 string
-function Tools.SendMessageCommand(arg1, arg2) end
+---@param cmd string
+---@param msg string
+function Tools.SendMessageCommand(cmd, msg) end
 
 ---@param arg1 Transform?
 ---@param arg2 Shader?
@@ -2190,67 +2190,67 @@ function Tools.DrawRay(arg1_x, arg1_y, arg1_z, arg2_x, arg2_y, arg2_z) end
 ---@field sceneObject SceneObject? read-only
 Transform = {}
 
----@param arg1 Transform?
----@overload fun(self: Transform, arg1: Transform?, arg2: boolean)
-function Transform:SetParent(arg1) end
+---@param parent Transform?
+---@overload fun(self: Transform, parent: Transform?, worldPositionStays: boolean)
+function Transform:SetParent(parent) end
 
----@param arg1 string
+---@param path string
 ---@return Transform? result
-function Transform:Find(arg1) end
+function Transform:Find(path) end
 
----@param arg1 integer
+---@param index integer
 ---@return Transform? result
-function Transform:GetChild(arg1) end
+function Transform:GetChild(index) end
 
 ---@return number result_x
 ---@return number result_y
 ---@return number result_z
 function Transform:GetPosition() end
 
----@param arg1_x number
----@param arg1_y number
----@param arg1_z number
-function Transform:SetPosition(arg1_x, arg1_y, arg1_z) end
+---@param position_x number
+---@param position_y number
+---@param position_z number
+function Transform:SetPosition(position_x, position_y, position_z) end
 
 ---@return number result_x
 ---@return number result_y
 ---@return number result_z
 function Transform:GetLocalPosition() end
 
----@param arg1_x number
----@param arg1_y number
----@param arg1_z number
-function Transform:SetLocalPosition(arg1_x, arg1_y, arg1_z) end
+---@param position_x number
+---@param position_y number
+---@param position_z number
+function Transform:SetLocalPosition(position_x, position_y, position_z) end
 
 ---@return number result_x
 ---@return number result_y
 ---@return number result_z
 function Transform:GetEulerAngles() end
 
----@param arg1_x number
----@param arg1_y number
----@param arg1_z number
-function Transform:SetEulerAngles(arg1_x, arg1_y, arg1_z) end
+---@param degrees_x number
+---@param degrees_y number
+---@param degrees_z number
+function Transform:SetEulerAngles(degrees_x, degrees_y, degrees_z) end
 
 ---@return number result_x
 ---@return number result_y
 ---@return number result_z
 function Transform:GetLocalEulerAngles() end
 
----@param arg1_x number
----@param arg1_y number
----@param arg1_z number
-function Transform:SetLocalEulerAngles(arg1_x, arg1_y, arg1_z) end
+---@param degrees_x number
+---@param degrees_y number
+---@param degrees_z number
+function Transform:SetLocalEulerAngles(degrees_x, degrees_y, degrees_z) end
 
 ---@return number result_x
 ---@return number result_y
 ---@return number result_z
 function Transform:GetLocalScale() end
 
----@param arg1_x number
----@param arg1_y number
----@param arg1_z number
-function Transform:SetLocalScale(arg1_x, arg1_y, arg1_z) end
+---@param scale_x number
+---@param scale_y number
+---@param scale_z number
+function Transform:SetLocalScale(scale_x, scale_y, scale_z) end
 
 ---@return number result_x
 ---@return number result_y
@@ -2260,8 +2260,8 @@ function Transform:GetForward() end
 ---@return integer result
 function Transform:GetSiblingIndex() end
 
----@param arg1 integer
-function Transform:SetSiblingIndex(arg1) end
+---@param index integer
+function Transform:SetSiblingIndex(index) end
 
 ---@class Tween : Component
 ---@field method Tween.Method
@@ -2329,19 +2329,19 @@ function UiComponent:IsActive() end
 ---@field DataPath string read-only (static)
 Util = {}
 
----@param arg1 string
----@param arg2 string
+---@param module string
+---@param func string
 ---@param ... any
 ---@return any result
-function Util.CallMethod(arg1, arg2, ...) end
+function Util.CallMethod(module, func, ...) end
 
 ---@return boolean result
 function Util.CheckEnvironment() end
 
----@param arg1 SceneObject?
----@param arg2 table
+---@param go SceneObject?
+---@param luaTable table
 ---@return LuaBehaviour? result
-function Util.AddLuaScript(arg1, arg2) end
+function Util.AddLuaScript(go, luaTable) end
 
 ---@param ... any
 ---@return integer result
@@ -2355,72 +2355,72 @@ function Util.Long(...) end
 ---@return number result
 function Util.Float(...) end
 
----@param arg1 integer
----@param arg2 integer
+---@param min integer
+---@param max integer
 ---@return integer result
----@overload fun(arg1: number, arg2: number): number
-function Util.Random(arg1, arg2) end
+---@overload fun(min: number, max: number): number
+function Util.Random(min, max) end
 
 ---@return integer result
 function Util.GetTime() end
 
----@param arg1 string
+---@param uid string
 ---@return string result
-function Util.Uid(arg1) end
+function Util.Uid(uid) end
 
----@param arg1 Object?
----@param arg2 string
+---@param go Object?
+---@param subnode string
 ---@return SceneObject? result
-function Util.Child(arg1, arg2) end
+function Util.Child(go, subnode) end
 
----@param arg1 Object?
----@param arg2 string
+---@param go Object?
+---@param subnode string
 ---@return SceneObject? result
-function Util.Peer(arg1, arg2) end
+function Util.Peer(go, subnode) end
 
----@param arg1 Object?
----@param arg2 string
----@param arg3 table
+---@param go Object?
+---@param subnode string
+---@param type table
 ---@return Component? result
-function Util.Get(arg1, arg2, arg3) end
+function Util.Get(go, subnode, type) end
 
----@param arg1 Object?
----@param arg2 table
+---@param go Object?
+---@param type table
 ---@return Component? result
-function Util.Add(arg1, arg2) end
+function Util.Add(go, type) end
 
----@param arg1 Object?
-function Util.ClearChild(arg1) end
+---@param go Object?
+function Util.ClearChild(go) end
 
----@param arg1 string
+---@param source string
 ---@return string result
-function Util.md5(arg1) end
+function Util.md5(source) end
 
----@param arg1 string
+---@param file string
 ---@return string result
-function Util.md5file(arg1) end
+function Util.md5file(file) end
 
----@param arg1 string
+---@param bytes string
 ---@return string result
-function Util.md5Byte(arg1) end
+function Util.md5Byte(bytes) end
 
----@param arg1 string
----@param arg2 string
+---@param pathRoot string
+---@param relativeFileName string
 ---@return any result
-function Util.ReadZipBytes(arg1, arg2) end
+function Util.ReadZipBytes(pathRoot, relativeFileName) end
 
----@param arg1 string
+---@param path string
 ---@return string result
-function Util.GetFileText(arg1) end
+function Util.GetFileText(path) end
 
----@param arg1 string
-function Util.Log(arg1) end
+---@param str string
+function Util.Log(str) end
 
----@param arg1 string
-function Util.LogWarning(arg1) end
+---@param str string
+function Util.LogWarning(str) end
 
----@param arg1 string
-function Util.LogError(arg1) end
+---@param str string
+function Util.LogError(str) end
 
 function Util.ClearMemory() end
 
@@ -2519,3 +2519,111 @@ function ZIP2.decompress(arg1, arg2) end
 chanying = {}
 
 function chanying:jihuo() end
+
+-- ---- What the host calls ----
+
+---The entry script "Main": the host runs it and calls `Main.main()` once the content is ready.
+---@class Main
+Main = {}
+function Main.main() end
+
+---Called once per frame after the components' Update, when the global exists.
+---@param delta number the frame's scaled time
+---@param unscaledDelta number the frame's real time
+function Update(delta, unscaledDelta) end
+
+---Called once per frame after the animations, when the global exists.
+function LateUpdate() end
+
+---Called once per fixed step (0.02 s), when the global exists.
+---@param fixedDelta number
+function FixedUpdate(fixedDelta) end
+
+---The table a `LuaBehaviour` is bound to (`OnInit`, `Util.AddLuaScript`): the host sets `transform`
+---and `gameObject`, and calls the functions the table has. The named events receive their
+---arguments as one sequence table.
+---@class LuaBehaviourTable
+---@field transform Transform
+---@field gameObject SceneObject
+---@field Awake fun(self: LuaBehaviourTable, args: any[])?
+---@field Start fun(self: LuaBehaviourTable, args: any[])?
+---@field OnEnable fun(self: LuaBehaviourTable, args: any[])?
+---@field OnDisable fun(self: LuaBehaviourTable, args: any[])?
+---@field OnDestroy fun(self: LuaBehaviourTable, args: any[])?
+---@field OnClick fun(self: LuaBehaviourTable, args: any[])?
+---@field Update fun(self: LuaBehaviourTable)?
+---@field FixedUpdate fun(self: LuaBehaviourTable)?
+---@field LateUpdate fun(self: LuaBehaviourTable)?
+---@field OnTriggerEnter fun(self: LuaBehaviourTable, other: Collider)?
+---@field OnTriggerExit fun(self: LuaBehaviourTable, other: Collider)?
+---@field OnApplicationFocus fun(self: LuaBehaviourTable, focused: boolean)?
+---@field OnOccurCollider fun(self: LuaBehaviourTable, occur: Object, source: Object)?
+
+-- ---- Modules opened into every interpreter ----
+
+---JSON (lua-cjson); also as "cjson.safe", whose functions answer nil and a message instead of raising.
+---@class cjson
+---@field null lightuserdata
+cjson = {}
+---@param value any
+---@return string
+function cjson.encode(value) end
+---@param text string
+---@return any
+function cjson.decode(text) end
+
+---Parsing expression grammars (LPeg).
+---@class lpeg
+lpeg = {}
+---@param value any
+---@return userdata
+function lpeg.P(value) end
+---@param subject string
+---@return any
+function lpeg.match(pattern, subject, init) end
+
+---Protocol buffers.
+---@class pb
+pb = {}
+---@param schema string binary FileDescriptorSet
+---@return boolean
+function pb.load(schema) end
+---@param type string
+---@param value table
+---@return string
+function pb.encode(type, value) end
+---@param type string
+---@param bytes string
+---@return table
+function pb.decode(type, bytes) end
+
+---Bit operations on 32-bit numbers (LuaJIT's).
+---@class bit
+bit = {}
+---@return integer
+function bit.band(...) end
+---@return integer
+function bit.bor(...) end
+---@return integer
+function bit.bxor(...) end
+---@return integer
+function bit.bnot(x) end
+---@return integer
+function bit.lshift(x, n) end
+---@return integer
+function bit.rshift(x, n) end
+---@return integer
+function bit.arshift(x, n) end
+---@return integer
+function bit.tobit(x) end
+
+---The socket core of LuaSocket, as `require("socket.core")`.
+---@class socket.core
+---@field _VERSION string
+local socket_core = {}
+---@return number
+function socket_core.gettime() end
+---@return userdata?, string?
+function socket_core.tcp() end
+---@param seconds number
+function socket_core.sleep(seconds) end

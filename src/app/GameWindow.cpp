@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <string_view>
 
 namespace Tessary
@@ -46,6 +47,16 @@ GameWindow::~GameWindow()
 bool GameWindow::Open(engine::World& world, int width, int height, const std::string& title,
                       std::string& error)
 {
+#ifdef __linux__
+    // Without either, SDL probes its drivers noisily and settles on an off-screen one.
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((!x11 || !*x11) && (!wayland || !*wayland))
+    {
+        error = "--window needs a display: neither DISPLAY nor WAYLAND_DISPLAY is set";
+        return false;
+    }
+#endif
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
     {
         error = std::string("--window needs a display: ") + SDL_GetError();

@@ -62,7 +62,6 @@ int RunApplication(const RunOptions& asked)
         return Fail("no application at " + options.appFolder);
     if (std::string error; !ChoosePlatform(asked, options.platform, error))
         return Fail(error);
-
     if (options.window && options.platform != "desktop" && options.platform != "editor")
         return Fail("--window runs on the desktop and editor platforms, not on " + options.platform);
 

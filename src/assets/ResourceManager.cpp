@@ -12,8 +12,6 @@
 #include "lua/Args.h"
 #include "lua/Table.h"
 
-#include <lua.hpp>
-
 #include <algorithm>
 #include <filesystem>
 
@@ -30,22 +28,15 @@ const engine::reflect::ClassInfo* ManifestClass()
 // The result array as one Lua table argument.
 void CallWithArray(const lua::Function& func, const std::vector<engine::Object*>& objects)
 {
-    lua_State* L = func.GetState();
-    if (!L)
-        return;
-    lua_createtable(L, int(objects.size()), 0);
-    for (size_t i = 0; i < objects.size(); ++i)
-    {
-        lua::Args one;
-        if (objects[i])
-            one.AddObject(objects[i]);
+    lua::Args items;
+    for (engine::Object* object : objects)
+        if (object)
+            items.AddObject(object);
         else
-            one.AddNil();
-        one.Push(L);
-        lua_rawseti(L, -2, int(i + 1));
-    }
-    lua::Table table = lua::Table::FromStack(L, -1);
-    lua_pop(L, 1);
+            items.AddNil();
+    lua::Table table = lua::Table::Sequence(func.GetState(), items);
+    if (!table)
+        return;
     lua::Args args;
     args.Add(lua::Any(table));
     func.Call(args);
@@ -348,14 +339,14 @@ TESSARY_REFLECT(ResourceManager)
     using RM = ResourceManager;
     Register<RM>("ResourceManager")
         .Base<Manager>()
-        .Method("Initialize", &RM::InitializeForScript)
-        .Method("LoadPrefab", &RM::LoadPrefabForScript)
-        .Method("LoadPrefab", &RM::LoadPrefabsForScript)
-        .Method("LoadLuaPrefab", &RM::LoadLuaPrefab)
+        .Method("Initialize", &RM::InitializeForScript, {"manifestName", "initOK"})
+        .Method("LoadPrefab", &RM::LoadPrefabForScript, {"abName", "assetName", "func"})
+        .Method("LoadPrefab", &RM::LoadPrefabsForScript, {"abName", "assetNames", "func"})
+        .Method("LoadLuaPrefab", &RM::LoadLuaPrefab, {"abName", "assetNames", "func"})
         .Method("LoadAsset", &RM::LoadAssetForScript)
         .Method("LoadAsset", &RM::LoadAssetsForScript)
-        .Method("UnloadAssetBundle", &RM::UnloadAssetBundle)
-        .Method("ResourceLoad", &RM::ResourceLoad);
+        .Method("UnloadAssetBundle", &RM::UnloadAssetBundle, {"abName"})
+        .Method("ResourceLoad", &RM::ResourceLoad, {"name"});
 }
 
 } // namespace Tessary

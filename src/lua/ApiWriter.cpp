@@ -25,61 +25,30 @@ namespace
 
 int FloatCount(TypeKind kind)
 {
-    switch (kind)
-    {
-    case TypeKind::Vector2:
-        return 2;
-    case TypeKind::Vector3:
-        return 3;
-    case TypeKind::Vector4:
-    case TypeKind::Quaternion:
-    case TypeKind::Color:
-    case TypeKind::Rect:
-        return 4;
-    default:
-        return 0;
-    }
+    return engine::reflect::KindOf(kind).floats;
 }
 
+// Component names of the float records as scripts see them, in their order in memory.
 const char* const* FloatNames(TypeKind kind)
 {
-    static const char* const XYZW[] = {"x", "y", "z", "w"};
-    static const char* const RGBA[] = {"r", "g", "b", "a"};
-    static const char* const RECT[] = {"x", "y", "width", "height"};
-    return kind == TypeKind::Color ? RGBA : kind == TypeKind::Rect ? RECT : XYZW;
+    return engine::reflect::KindOf(kind).components;
 }
 
 // The annotation type of one Lua value of `type` (vectors as one table, as fields see them).
 std::string LuaType(const TypeDesc& type)
 {
-    switch (type.kind)
-    {
-    case TypeKind::Void:
-        return "nil";
-    case TypeKind::Bool:
-        return "boolean";
-    case TypeKind::Int:
-        return "integer";
-    case TypeKind::Float:
-        return "number";
-    case TypeKind::String:
-    case TypeKind::StringView:
-    case TypeKind::CString:
-    case TypeKind::Bytes:
-        return "string";
-    case TypeKind::Vector2:
-    case TypeKind::Vector3:
-    case TypeKind::Vector4:
-    case TypeKind::Quaternion:
-    case TypeKind::Color:
-    case TypeKind::Rect:
+    const engine::reflect::KindInfo& kind = engine::reflect::KindOf(type.kind);
+    if (*kind.scriptType)
+        return kind.scriptType;
+    if (kind.floats > 0)
     {
         std::string s = "{";
-        const char* const* names = FloatNames(type.kind);
-        for (int i = 0; i < FloatCount(type.kind); ++i)
-            s += std::string(i ? ", " : "") + names[i] + ": number";
+        for (int i = 0; i < kind.floats; ++i)
+            s += std::string(i ? ", " : "") + kind.components[i] + ": number";
         return s + "}";
     }
+    switch (type.kind)
+    {
     case TypeKind::Enum:
         if (type.enumInfo && type.enumInfo->owner && !type.enumInfo->name.empty())
             return type.enumInfo->owner->name + "." + type.enumInfo->name;
@@ -90,21 +59,9 @@ std::string LuaType(const TypeDesc& type)
         return (type.cls && type.cls->registered ? type.cls->name : "userdata") + "?";
     case TypeKind::Record:
         return type.cls && type.cls->registered ? type.cls->name : "table";
-    case TypeKind::Curve:
-        return "{keys: {time: number, value: number, inTangent: number, outTangent: number}[], preWrapMode: "
-               "integer, postWrapMode: integer}";
-    case TypeKind::Table:
-        return "table";
-    case TypeKind::Function:
-        return "function";
-    case TypeKind::Args:
+    default:
         return "any";
-    case TypeKind::ClassRef:
-        return "table";
-    case TypeKind::State:
-        return "nil";
     }
-    return "any";
 }
 
 // A method's Lua parameters and results: vectors spread over numbers, out-parameters as results.
@@ -137,13 +94,19 @@ Signature SignatureOf(const MethodInfo& m)
     for (const auto& p : m.params)
     {
         if (p.out)
-            Spread(*p.type, "out" + std::to_string(++out), s.results);
+        {
+            ++out;
+            Spread(*p.type, p.name.empty() ? "out" + std::to_string(out) : p.name, s.results);
+        }
         else if (p.type->kind == TypeKind::Args)
             s.params.emplace_back("...", "any");
-        else if (p.type->kind == TypeKind::State)
+        else if (p.type->kind == TypeKind::Caller)
             continue;
         else
-            Spread(*p.type, "arg" + std::to_string(++in), s.params);
+        {
+            ++in;
+            Spread(*p.type, p.name.empty() ? "arg" + std::to_string(in) : p.name, s.params);
+        }
     }
     return s;
 }
@@ -275,6 +238,118 @@ void WriteClass(std::ostream& out, const ClassInfo& cls)
     }
 }
 
+// What the host calls in the scripts and the modules it opens into every interpreter: not in the
+// registry, so written out here.
+const char* const SCRIPT_SIDE = R"(
+-- ---- What the host calls ----
+
+---The entry script "Main": the host runs it and calls `Main.main()` once the content is ready.
+---@class Main
+Main = {}
+function Main.main() end
+
+---Called once per frame after the components' Update, when the global exists.
+---@param delta number the frame's scaled time
+---@param unscaledDelta number the frame's real time
+function Update(delta, unscaledDelta) end
+
+---Called once per frame after the animations, when the global exists.
+function LateUpdate() end
+
+---Called once per fixed step (0.02 s), when the global exists.
+---@param fixedDelta number
+function FixedUpdate(fixedDelta) end
+
+---The table a `LuaBehaviour` is bound to (`OnInit`, `Util.AddLuaScript`): the host sets `transform`
+---and `gameObject`, and calls the functions the table has. The named events receive their
+---arguments as one sequence table.
+---@class LuaBehaviourTable
+---@field transform Transform
+---@field gameObject SceneObject
+---@field Awake fun(self: LuaBehaviourTable, args: any[])?
+---@field Start fun(self: LuaBehaviourTable, args: any[])?
+---@field OnEnable fun(self: LuaBehaviourTable, args: any[])?
+---@field OnDisable fun(self: LuaBehaviourTable, args: any[])?
+---@field OnDestroy fun(self: LuaBehaviourTable, args: any[])?
+---@field OnClick fun(self: LuaBehaviourTable, args: any[])?
+---@field Update fun(self: LuaBehaviourTable)?
+---@field FixedUpdate fun(self: LuaBehaviourTable)?
+---@field LateUpdate fun(self: LuaBehaviourTable)?
+---@field OnTriggerEnter fun(self: LuaBehaviourTable, other: Collider)?
+---@field OnTriggerExit fun(self: LuaBehaviourTable, other: Collider)?
+---@field OnApplicationFocus fun(self: LuaBehaviourTable, focused: boolean)?
+---@field OnOccurCollider fun(self: LuaBehaviourTable, occur: Object, source: Object)?
+
+-- ---- Modules opened into every interpreter ----
+
+---JSON (lua-cjson); also as "cjson.safe", whose functions answer nil and a message instead of raising.
+---@class cjson
+---@field null lightuserdata
+cjson = {}
+---@param value any
+---@return string
+function cjson.encode(value) end
+---@param text string
+---@return any
+function cjson.decode(text) end
+
+---Parsing expression grammars (LPeg).
+---@class lpeg
+lpeg = {}
+---@param value any
+---@return userdata
+function lpeg.P(value) end
+---@param subject string
+---@return any
+function lpeg.match(pattern, subject, init) end
+
+---Protocol buffers.
+---@class pb
+pb = {}
+---@param schema string binary FileDescriptorSet
+---@return boolean
+function pb.load(schema) end
+---@param type string
+---@param value table
+---@return string
+function pb.encode(type, value) end
+---@param type string
+---@param bytes string
+---@return table
+function pb.decode(type, bytes) end
+
+---Bit operations on 32-bit numbers (LuaJIT's).
+---@class bit
+bit = {}
+---@return integer
+function bit.band(...) end
+---@return integer
+function bit.bor(...) end
+---@return integer
+function bit.bxor(...) end
+---@return integer
+function bit.bnot(x) end
+---@return integer
+function bit.lshift(x, n) end
+---@return integer
+function bit.rshift(x, n) end
+---@return integer
+function bit.arshift(x, n) end
+---@return integer
+function bit.tobit(x) end
+
+---The socket core of LuaSocket, as `require("socket.core")`.
+---@class socket.core
+---@field _VERSION string
+local socket_core = {}
+---@return number
+function socket_core.gettime() end
+---@return userdata?, string?
+function socket_core.tcp() end
+---@param seconds number
+function socket_core.sleep(seconds) end
+)";
+
 } // namespace
 
 std::string ApiText()
@@ -289,6 +364,7 @@ std::string ApiText()
            "-- Out-parameters are extra results after the return value.\n";
     for (const ClassInfo* cls : classes)
         WriteClass(out, *cls);
+    out << SCRIPT_SIDE;
     return out.str();
 }
 

@@ -71,6 +71,26 @@ public:
         return CallWithSelfAt(L, m_Handler, functionRef, selfRef);
     }
 
+    // f() for a callback the world visits in a frame step: against the frame batch's handler when
+    // one is open on f's interpreter, else as Function::Call(). Inline: an empty f (the default of
+    // per-frame callbacks) costs one test.
+    static bool CallInFrame(const Function& f)
+    {
+        const RefData* data = f.m_Data.get();
+        if (!data || data->ref < 0) [[likely]]
+            return false;
+        const StateCore& core = *data->core;
+        lua_State* L = core.L;
+        if (!L)
+            return false;
+        if (const int handler = core.frameHandler) [[likely]]
+        {
+            lua_rawgeti(L, LUA_REGISTRYINDEX, data->ref);
+            return Finish(L, lua_pcall(L, 0, 0, handler));
+        }
+        return f.Call();
+    }
+
     // The same against a handler already on the stack at `handler` (the frame's, see FrameHandler).
     static bool CallWithSelfAt(lua_State* L, int handler, int functionRef, int selfRef)
     {

@@ -18,12 +18,14 @@
 namespace lua
 {
 
+using engine::reflect::CallSlot;
 using engine::reflect::ClassInfo;
 using engine::reflect::ClassKind;
 using engine::reflect::FieldInfo;
 using engine::reflect::LeafScalar;
 using engine::reflect::LeafStatus;
 using engine::reflect::MethodInfo;
+using engine::reflect::SlotForm;
 using engine::reflect::TypeDesc;
 using engine::reflect::TypeKind;
 
@@ -266,74 +268,233 @@ int Dispatch(lua_State* L)
     return n;
 }
 
-// ---- what the generated per-method functions need of Lua ----
-
-const ClassInfo* ReceiverClass(lua_State* L, const MethodInfo& m)
-{
-    if (!m.isStatic)
-        if (ObjectPayload* p = ToPayload(L, 1); p && p->cls)
-            return p->cls;
-    return m.owner;
-}
+// ---- one method called through its typed call ----
 
 std::string OpOf(lua_State* L, const MethodInfo& m)
 {
-    return ReceiverClass(L, m)->name + "." + m.name;
+    const ClassInfo* receiver = m.owner;
+    if (!m.isStatic)
+        if (ObjectPayload* p = ToPayload(L, 1); p && p->cls)
+            receiver = p->cls;
+    return receiver->name + "." + m.name;
 }
 
-void ApiSelfError(lua_State* L, const MethodInfo& m, LeafStatus status)
+[[gnu::cold, gnu::noinline]] int SelfError(lua_State* L, const MethodInfo& m, bool destroyed)
 {
-    if (status == LeafStatus::Destroyed)
-        PushError(L, OpOf(L, m) + ": the object was destroyed");
-    else if (ToPayload(L, 1))
-        PushError(L, OpOf(L, m) + ": expected a " + m.owner->name + " as self");
-    else
-        PushError(L, m.owner->name + "." + m.name + ": expected a " + m.owner->name +
-                         " as self (call it with ':')");
+    if (destroyed)
+        return PushError(L, OpOf(L, m) + ": the object was destroyed");
+    if (ToPayload(L, 1))
+        return PushError(L, OpOf(L, m) + ": expected a " + m.owner->name + " as self");
+    return PushError(L, m.owner->name + "." + m.name + ": expected a " + m.owner->name +
+                            " as self (call it with ':')");
 }
 
-void ApiArgError(lua_State* L, const MethodInfo& m, int index, int first, const TypeDesc& type)
+[[gnu::cold, gnu::noinline]] int ArgError(lua_State* L, const MethodInfo& m, int index, int first,
+                                          const TypeDesc& type)
 {
     const bool none = index > lua_gettop(L);
-    PushError(L, OpOf(L, m) + ": argument #" + std::to_string(index - first + 1) + ": expected " +
-                     Expected(type) + ", got " + (none ? "no value" : luaL_typename(L, index)));
+    return PushError(L, OpOf(L, m) + ": argument #" + std::to_string(index - first + 1) + ": expected " +
+                            Expected(type) + ", got " + (none ? "no value" : luaL_typename(L, index)));
 }
 
-void ApiCallError(lua_State* L, const MethodInfo& m, const char* what)
+// A Lua number where the slot takes one: numbers and numeric texts, as Lua's own functions take
+// them; only a 0 needs a second look.
+[[gnu::always_inline]] inline bool ReadNumber(lua_State* L, int index, double& out)
 {
-    PushError(L, OpOf(L, m) + ": " + what);
+    out = lua_tonumber(L, index);
+    return out != 0 || lua_isnumber(L, index);
 }
 
-bool ApiRead(lua_State* L, int index, const TypeDesc& type, void* out)
+// What the C function of one method reads per call, laid out at bind time next to the function
+// (a userdata upvalue) so that a call touches one small block instead of the registry's records.
+struct CallPlan
 {
-    std::string expected;
-    return ReadValue(L, index, type, out, Shape::Flat, expected);
-}
-
-const engine::reflect::LuaApi BINDING_API = {
-    &lua_type,
-    &lua_isnumber,
-    &lua_tonumber,
-    &lua_toboolean,
-    &lua_touserdata,
-    &lua_objlen,
-    &lua_pushnumber,
-    &lua_pushboolean,
-    &lua_error,
-    &lua_checkstack,
-    LUA_TNONE,
-    LUA_TNIL,
-    LUA_TBOOLEAN,
-    LUA_TNUMBER,
-    LUA_TUSERDATA,
-    lua_upvalueindex(1),
-    &ApiRead,
-    [](lua_State* L, const TypeDesc& type, const void* value)
-    { return PushValue(L, type, value, Shape::Flat); },
-    &ApiSelfError,
-    &ApiArgError,
-    &ApiCallError,
+    const MethodInfo* method;
+    void (*call)(const MethodInfo&, engine::Object*, CallSlot*);
+    const ClassInfo* owner; // null for statics
+    bool frame;             // some value lives in a Frame
+    uint8_t count;
+    struct Param
+    {
+        SlotForm form;
+        uint8_t width; // floats of a Floats form
+        bool out;
+    } params[MAX_PARAMS];
+    SlotForm resultForm;
+    uint8_t resultWidth;
 };
+
+// A method of numbers, booleans, vectors and argument texts alone needs no Frame.
+struct NoFrame
+{
+    void* Make(const TypeDesc*) { return nullptr; }
+};
+
+[[gnu::always_inline]] inline int PushPlain(lua_State* L, SlotForm form, int width, const CallSlot& slot)
+{
+    if (form == SlotForm::Number)
+    {
+        lua_pushnumber(L, slot.number);
+        return 1;
+    }
+    if (form == SlotForm::Floats)
+    {
+        for (int k = 0; k < width; ++k)
+            lua_pushnumber(L, slot.floats[k]);
+        return width;
+    }
+    if (form == SlotForm::Bool)
+    {
+        lua_pushboolean(L, slot.boolean);
+        return 1;
+    }
+    return 0;
+}
+
+template <typename Temporaries> int CallOneImpl(lua_State* L, const CallPlan& plan)
+{
+    const MethodInfo& m = *plan.method;
+    engine::Object* self = nullptr;
+    int first = 1;
+    if (plan.owner)
+    {
+        // Our userdata have exactly this size and start with the mark (see ToPayload).
+        const ObjectPayload* p = nullptr;
+        if (lua_type(L, 1) == LUA_TUSERDATA && lua_objlen(L, 1) == sizeof(ObjectPayload))
+            p = static_cast<const ObjectPayload*>(lua_touserdata(L, 1));
+        if (!p || p->magic != engine::reflect::OBJECT_MAGIC)
+            return SelfError(L, m, false);
+        self = engine::ObjectTable::Resolve(p->index, p->generation);
+        if (!self)
+            return SelfError(L, m, true);
+        if (p->cls != plan.owner && (!p->cls || !p->cls->IsA(plan.owner)))
+            return SelfError(L, m, false);
+        first = 2;
+    }
+    Temporaries frame;
+    CallSlot slots[MAX_PARAMS + 1];
+    int li = first;
+    for (size_t i = 0; i < plan.count; ++i)
+    {
+        const CallPlan::Param& p = plan.params[i];
+        CallSlot& s = slots[i + 1];
+        if (p.out)
+        {
+            if (p.form == SlotForm::Value)
+                s.value = frame.Make(m.params[i].type);
+            continue;
+        }
+        switch (p.form)
+        {
+        case SlotForm::Number:
+            if (!ReadNumber(L, li, s.number))
+                return ArgError(L, m, li, first, *m.params[i].type);
+            ++li;
+            break;
+        case SlotForm::Bool:
+        {
+            // A missing boolean reads as false: registered functions lose their C++ default
+            // arguments, and a trailing flag is what scripts leave out.
+            const int t = lua_type(L, li);
+            if (t != LUA_TBOOLEAN && t != LUA_TNIL && t != LUA_TNONE)
+                return ArgError(L, m, li, first, *m.params[i].type);
+            s.boolean = lua_toboolean(L, li) != 0;
+            ++li;
+            break;
+        }
+        case SlotForm::Floats:
+            for (int k = 0; k < p.width; ++k, ++li)
+            {
+                double d;
+                if (!ReadNumber(L, li, d))
+                    return ArgError(L, m, li, first, *engine::reflect::TypeOf<float>());
+                s.floats[k] = float(d);
+            }
+            break;
+        case SlotForm::Text:
+        {
+            const int t = lua_type(L, li);
+            if (t != LUA_TSTRING && t != LUA_TNUMBER)
+                return ArgError(L, m, li, first, *m.params[i].type);
+            s.text.data = lua_tolstring(L, li, &s.text.size);
+            ++li;
+            break;
+        }
+        case SlotForm::Caller:
+            s.value = L;
+            break;
+        case SlotForm::Value:
+        {
+            s.value = frame.Make(m.params[i].type);
+            std::string expected;
+            if (!ReadValue(L, li, *m.params[i].type, s.value, Shape::Flat, expected))
+                return ArgError(L, m, li, first, *m.params[i].type);
+            ++li;
+            break;
+        }
+        case SlotForm::None:
+            break;
+        }
+    }
+    if (plan.resultForm == SlotForm::Value)
+        slots[0].value = frame.Make(m.result);
+    // A C function may push 20 values without asking; many out-vectors need more room.
+    if (m.flatResults > 20)
+        lua_checkstack(L, m.flatResults);
+    try
+    {
+        plan.call(m, self, slots);
+    }
+    catch (const std::exception& e)
+    {
+        return PushError(L, OpOf(L, m) + ": " + e.what());
+    }
+    catch (...)
+    {
+        return PushError(L, OpOf(L, m) + ": unknown C++ exception");
+    }
+    int pushed = plan.resultForm == SlotForm::Value
+                     ? PushValue(L, *m.result, slots[0].value, Shape::Flat)
+                     : PushPlain(L, plan.resultForm, plan.resultWidth, slots[0]);
+    for (size_t i = 0; i < plan.count; ++i)
+    {
+        const CallPlan::Param& p = plan.params[i];
+        if (p.out)
+            pushed += p.form == SlotForm::Value
+                          ? PushValue(L, *m.params[i].type, slots[i + 1].value, Shape::Flat)
+                          : PushPlain(L, p.form, p.width, slots[i + 1]);
+    }
+    return pushed;
+}
+
+// upvalue 1: the CallPlan (userdata).
+template <typename Temporaries> int CallOne(lua_State* L)
+{
+    const auto* plan = static_cast<const CallPlan*>(lua_touserdata(L, lua_upvalueindex(1)));
+    const int n = CallOneImpl<Temporaries>(L, *plan);
+    return n < 0 ? lua_error(L) : n;
+}
+
+// Pushes the C function of one method with its plan.
+void PushCallOne(lua_State* L, const MethodInfo& m)
+{
+    auto* plan = static_cast<CallPlan*>(lua_newuserdata(L, sizeof(CallPlan)));
+    *plan = CallPlan{};
+    plan->method = &m;
+    plan->call = m.typedCall;
+    plan->owner = m.isStatic ? nullptr : m.owner;
+    plan->count = uint8_t(m.params.size());
+    plan->frame = m.resultForm == SlotForm::Value;
+    for (size_t i = 0; i < m.params.size(); ++i)
+    {
+        const auto& p = m.params[i];
+        plan->params[i] = {p.form, engine::reflect::KindOf(p.type->kind).floats, p.out};
+        plan->frame = plan->frame || p.form == SlotForm::Value;
+    }
+    plan->resultForm = m.resultForm;
+    plan->resultWidth = engine::reflect::KindOf(m.result->kind).floats;
+    lua_pushcclosure(L, plan->frame ? &CallOne<Frame> : &CallOne<NoFrame>, 1);
+}
 
 // ---- fields and properties ----
 
@@ -663,10 +824,9 @@ void PushMethod(lua_State* L, const ClassInfo* cls, const std::string& name,
         }
         lua_pop(L, 1);
     }
-    if (methods.size() == 1 && methods[0]->luaFunction)
+    if (methods.size() == 1 && methods[0]->typedCall)
     {
-        lua_pushlightuserdata(L, const_cast<MethodInfo*>(methods[0]));
-        lua_pushcclosure(L, methods[0]->luaFunction, 1);
+        PushCallOne(L, *methods[0]);
         return;
     }
     const size_t bytes = sizeof(OverloadSet) + sizeof(const MethodInfo*) * (methods.size() - 1);
@@ -868,7 +1028,6 @@ void WarnUnregistered(const ClassInfo* cls)
 
 void ClassBinder::BindAll(lua_State* L, const BindOptions& options)
 {
-    engine::reflect::SetLuaApi(&BINDING_API);
 
     lua_getglobal(L, "require");
     lua_pushliteral(L, "ffi");

@@ -117,37 +117,13 @@ static void PushClassTable(lua_State* L, const ClassInfo* cls)
 
 static int FloatCount(TypeKind kind)
 {
-    switch (kind)
-    {
-    case TypeKind::Vector2:
-        return 2;
-    case TypeKind::Vector3:
-        return 3;
-    case TypeKind::Vector4:
-    case TypeKind::Quaternion:
-    case TypeKind::Color:
-    case TypeKind::Rect:
-        return 4;
-    default:
-        return 0;
-    }
+    return engine::reflect::KindOf(kind).floats;
 }
 
-// Component names of the float records as scripts see them, and their order in memory.
+// Component names of the float records as scripts see them, in their order in memory.
 static const char* const* FloatNames(TypeKind kind)
 {
-    static const char* const XYZW[] = {"x", "y", "z", "w"};
-    static const char* const RGBA[] = {"r", "g", "b", "a"};
-    static const char* const RECT[] = {"x", "y", "width", "height"};
-    switch (kind)
-    {
-    case TypeKind::Color:
-        return RGBA;
-    case TypeKind::Rect:
-        return RECT;
-    default:
-        return XYZW;
-    }
+    return engine::reflect::KindOf(kind).components;
 }
 
 static void ToFloats(TypeKind kind, const void* value, float* out)
@@ -173,7 +149,7 @@ static void FromFloats(TypeKind kind, const float* in, void* value)
 
 int Width(const TypeDesc& type, Shape shape)
 {
-    if (type.kind == TypeKind::Args || type.kind == TypeKind::State)
+    if (type.kind == TypeKind::Args || type.kind == TypeKind::Caller)
         return 0;
     if (shape == Shape::Flat && FloatCount(type.kind) > 0)
         return FloatCount(type.kind);
@@ -319,7 +295,7 @@ int PushValue(lua_State* L, const TypeDesc& type, const void* value, Shape shape
     case TypeKind::ClassRef:
         PushClassTable(L, *static_cast<const ClassInfo* const*>(value));
         return 1;
-    case TypeKind::State:
+    case TypeKind::Caller:
         return 0;
     }
     lua_pushnil(L);
@@ -571,7 +547,7 @@ bool ReadValue(lua_State* L, int index, const TypeDesc& type, void* out, Shape s
     case TypeKind::Args:
         *static_cast<Args*>(out) = Args::FromStack(L, index);
         return true;
-    case TypeKind::State:
+    case TypeKind::Caller:
         *static_cast<lua_State**>(out) = L;
         return true;
     case TypeKind::ClassRef:
@@ -645,7 +621,7 @@ int Fit(lua_State* L, int index, const TypeDesc& type, Shape shape)
     case TypeKind::ClassRef:
         return ToClass(L, index) ? 3 : lt == LUA_TNIL ? 1 : 0;
     case TypeKind::Args:
-    case TypeKind::State:
+    case TypeKind::Caller:
         return 1;
     case TypeKind::Void:
         return 0;
@@ -690,7 +666,7 @@ std::string Expected(const TypeDesc& type)
     case TypeKind::ClassRef:
         return "class table";
     case TypeKind::Args:
-    case TypeKind::State:
+    case TypeKind::Caller:
     case TypeKind::Void:
         return "any";
     }

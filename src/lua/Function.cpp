@@ -59,26 +59,6 @@ bool Function::CallRef(const StateCore& core, int ref)
     return status == 0;
 }
 
-bool Function::CallInFrame() const
-{
-    const RefData* data = m_Data.get();
-    if (!data || data->ref < 0)
-        return false;
-    const StateCore& core = *data->core;
-    lua_State* L = core.L;
-    if (!L)
-        return false;
-    if (const int handler = core.frameHandler)
-    {
-        lua_rawgeti(L, LUA_REGISTRYINDEX, data->ref);
-        const int status = lua_pcall(L, 0, 0, handler);
-        if (status != 0) [[unlikely]]
-            ReportError(L, status);
-        return status == 0;
-    }
-    return CallRef(core, data->ref);
-}
-
 bool Function::Call(const Args& args, Args* results) const
 {
     if (!IsValid())

@@ -38,9 +38,6 @@ public:
         return core.L && CallRef(core, data->ref);
     }
     bool Call(const Args& args, Args* results = nullptr) const;
-    // Call() for a callback the world visits in a frame step: against the handler of the frame's
-    // batch when one is open on this interpreter (see FrameHandler), else as Call().
-    bool CallInFrame() const;
     template <typename... Ts>
     requires(sizeof...(Ts) > 0 && !(std::is_same_v<Ts, Args> || ...)) bool Call(const Ts&... args) const
     {

@@ -2,6 +2,8 @@
 // so a Table or Function kept past its interpreter quietly does nothing.
 #pragma once
 
+#include "engine/reflect/TypeDesc.h"
+
 #include <memory>
 
 struct lua_State;
@@ -52,3 +54,9 @@ struct RefData
 std::shared_ptr<RefData> MakeRef(lua_State* L);
 
 } // namespace lua
+
+// A registered function that takes the calling interpreter gets it without a script argument.
+template <> struct engine::reflect::TypeTraits<lua_State*>
+{
+    static constexpr TypeKind kind = TypeKind::Caller;
+};

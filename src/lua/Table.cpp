@@ -1,5 +1,6 @@
 #include "lua/Table.h"
 
+#include "lua/Args.h"
 #include "lua/Convert.h"
 #include "lua/Function.h"
 
@@ -54,6 +55,7 @@ struct Access
     std::string_view text;
     bool found = false;
     Function function;
+    const char* typeName = "nil";
 };
 
 void PushKey(lua_State* L, const Access& a)
@@ -70,6 +72,7 @@ void GetBody(lua_State* L, void* data)
     lua_rawgeti(L, LUA_REGISTRYINDEX, a.table);
     PushKey(L, a);
     lua_gettable(L, -2);
+    a.typeName = luaL_typename(L, -1);
     if (lua_isnil(L, -1))
         a.found = false;
     else if (a.type)
@@ -138,6 +141,30 @@ bool Table::Has(std::string_view key) const
         return false;
     Access a{m_Data->ref, key.data() ? key : std::string_view("", 0)};
     return Protected(GetState(), &GetBody, &a) && a.found;
+}
+
+std::string Table::TypeNameOf(std::string_view key) const
+{
+    if (!IsValid())
+        return "nil";
+    Access a{m_Data->ref, key.data() ? key : std::string_view("", 0)};
+    Protected(GetState(), &GetBody, &a);
+    return a.typeName;
+}
+
+Table Table::Sequence(lua_State* L, const Args& values)
+{
+    if (!L)
+        return {};
+    lua_createtable(L, int(values.Count()), 0);
+    for (size_t i = 0; i < values.Count(); ++i)
+    {
+        values[i].Push(L);
+        lua_rawseti(L, -2, int(i + 1));
+    }
+    Table t;
+    t.m_Data = MakeRef(L);
+    return t;
 }
 
 Function Table::GetFunction(std::string_view key) const

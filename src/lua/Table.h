@@ -11,6 +11,7 @@
 namespace lua
 {
 
+class Args;
 class Function;
 
 class Table
@@ -19,6 +20,8 @@ public:
     Table() = default;
     // Takes the table at `index` (anything else gives an empty Table).
     static Table FromStack(lua_State* L, int index);
+    // A new sequence of `values` (nil where a value is nil) in the interpreter `L`.
+    static Table Sequence(lua_State* L, const Args& values);
 
     bool IsValid() const;
     explicit operator bool() const { return IsValid(); }
@@ -50,6 +53,8 @@ public:
     }
     // True when the key holds something other than nil.
     bool Has(std::string_view key) const;
+    // The script type name of what `key` holds ("nil" when nothing).
+    std::string TypeNameOf(std::string_view key) const;
     // The function under `key`, or an empty Function.
     Function GetFunction(std::string_view key) const;
     // Number of sequence elements (the length operator).

@@ -5,6 +5,7 @@
 
 #include "engine/reflect/ClassInfo.h"
 #include "engine/scene/ScriptComponent.h"
+#include "lua/CallBatch.h"
 #include "lua/GEmptyLuaFunction.h"
 
 #include <string>
@@ -81,7 +82,7 @@ public:
 protected:
     // onUpdate(), against the frame's traceback handler when one is open. For subclasses whose own
     // per-frame step still calls the script.
-    void CallOnUpdate() const { onUpdate.CallInFrame(); }
+    void CallOnUpdate() const { lua::CallBatch::CallInFrame(onUpdate); }
 
 private:
     void TurnTowards(const engine::Vector3& target, float turningSpeed);

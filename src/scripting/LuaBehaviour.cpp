@@ -12,8 +12,6 @@
 #include "lua/Convert.h"
 #include "scripting/Util.h"
 
-#include <lua.hpp>
-
 #include <stdexcept>
 
 namespace Tessary
@@ -87,37 +85,19 @@ lua::Args LuaBehaviour::CallMethod(const std::string& func, const lua::Args& arg
         return {};
     if (!luaTableObject)
         return Util::CallMethod(GetObjectName(), func, args);
-    lua_State* L = luaTableObject.GetState();
-    if (!L)
-        return {};
-    const int top = lua_gettop(L);
-    luaTableObject.Push(L);
-    lua_getfield(L, -1, func.c_str());
-    if (lua_isnil(L, -1))
+    lua::Function f = luaTableObject.GetFunction(func);
+    if (!f)
     {
-        lua_settop(L, top);
-        return {};
-    }
-    if (!lua_isfunction(L, -1))
-    {
-        const std::string type = luaL_typename(L, -1);
-        lua_settop(L, top);
+        const std::string type = luaTableObject.TypeNameOf(func);
+        if (type == "nil")
+            return {};
         throw std::invalid_argument("LuaBehaviour: '" + func + "' of the table on " + GetObjectName() +
                                     " is a " + type + ", not a function");
     }
-    lua::Function f = lua::Function::FromStack(L, -1);
-    lua_settop(L, top);
     // The table, then the arguments as one sequence.
-    lua_createtable(L, int(args.Count()), 0);
-    for (size_t i = 0; i < args.Count(); ++i)
-    {
-        args[i].Push(L);
-        lua_rawseti(L, -2, int(i + 1));
-    }
     lua::Args list;
     list.Add(luaTableObject);
-    list.Add(lua::Any(lua::Table::FromStack(L, -1)));
-    lua_settop(L, top);
+    list.Add(lua::Any(lua::Table::Sequence(luaTableObject.GetState(), args)));
     lua::Args results = f.CallResults(list);
     f.Release();
     return results;

@@ -8,7 +8,7 @@
 #include "engine/render/Texture.h"
 #include "engine/scene/SceneObject.h"
 #include "files/MD5Encrypt.h"
-#include "startup/NginxServer.h"
+#include "support/NginxServer.h"
 #include "support/TestWorld.h"
 
 #include <chrono>

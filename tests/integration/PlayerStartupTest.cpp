@@ -2,7 +2,7 @@
 // from nginx, and a player killed in the middle of an extraction.
 #include "engine/content/ContentTestSupport.h"
 #include "files/MD5Encrypt.h"
-#include "startup/NginxServer.h"
+#include "support/NginxServer.h"
 
 #include <arpa/inet.h>
 #include <chrono>

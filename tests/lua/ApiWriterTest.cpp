@@ -37,9 +37,9 @@ TEST(ApiWriter, StubsDescribeEveryScriptVisibleMember)
         "---@enum Probe.MODE\nProbe.MODE = {\n    FOLLOW = 1,\n    FREE = 2,\n}",
         "Probe.ROOT_COUNT = 5\n",
         "Probe.TAG = \"probe\"\n",
-        "---@param arg1_x number\n---@param arg1_y number\n---@param arg1_z number\n---@param arg2 number\n"
+        "---@param v_x number\n---@param v_y number\n---@param v_z number\n---@param k number\n"
         "---@return number result_x\n---@return number result_y\n---@return number result_z\nfunction "
-        "Probe:Scaled(arg1_x, arg1_y, arg1_z, arg2) end",
+        "Probe:Scaled(v_x, v_y, v_z, k) end",
         "---@return number out1\n---@return number out2\n---@return number out3\nfunction "
         "Probe:GetPosition() end",
         "---@overload fun(self: Probe, arg1: number): string\n",
@@ -55,7 +55,13 @@ TEST(ApiWriter, StubsDescribeEveryScriptVisibleMember)
     EXPECT_NE(text.find("---A test object with every member shape.\n---@class Probe\n"), std::string::npos);
     EXPECT_NE(text.find("---@class SubProbe : Probe\n"), std::string::npos);
     EXPECT_NE(Section(text, "---@class Stats\n").find("---@field at {x: number, y: number, z: number}"),
-              std::string::npos);
+              std::string::npos); // What the host calls in the scripts and the modules every interpreter
+                                  // opens are declared too.
+    for (const char* e :
+         {"function Main.main() end", "function Update(delta, unscaledDelta) end",
+          "function LateUpdate() end", "function FixedUpdate(fixedDelta) end", "---@class LuaBehaviourTable",
+          "---@class cjson", "---@class lpeg", "---@class pb", "---@class bit", "---@class socket.core"})
+        EXPECT_NE(text.find(e), std::string::npos) << e;
 }
 
 // The stubs are Lua: an interpreter loads them, and every global they declare is a bound class.

@@ -3,7 +3,7 @@
 #include "startup/DigestCache.h"
 #include "startup/FilesListSignature.h"
 #include "startup/GameManager.h"
-#include "startup/NginxServer.h"
+#include "support/NginxServer.h"
 
 #include <arpa/inet.h>
 #include <chrono>

@@ -1,5 +1,5 @@
 // What the registry knows of one class: base, factory, fields and properties, methods with their
-// overloads, enums and constants. Read by scene files, the Lua binding and the API writer.
+// overloads, enums and constants. Read by scene files, the script binding and the API writer.
 #pragma once
 
 #include "engine/reflect/TypeDesc.h"
@@ -12,8 +12,6 @@
 #include <typeinfo>
 #include <variant>
 #include <vector>
-
-struct lua_State;
 
 namespace engine::reflect
 {
@@ -41,7 +39,7 @@ constexpr bool Has(Access set, Access bit)
     return (uint8_t(set) & uint8_t(bit)) == uint8_t(bit);
 }
 
-// Leaf: the method takes and returns only numbers, booleans and strings and never calls into Lua,
+// Leaf: the method takes and returns only numbers, booleans and strings and never calls back into scripts,
 // so the binding may call it through the FFI fast path.
 enum class Call : uint8_t
 {
@@ -103,10 +101,29 @@ struct FieldInfo
 struct ParamInfo
 {
     const TypeDesc* type = nullptr;
-    bool out = false; // non-const reference: an extra result after the return value
+    bool out = false;               // non-const reference: an extra result after the return value
+    SlotForm form = SlotForm::None; // how it crosses the typed call
+    std::string name;               // as the registration names it (empty: unnamed)
 };
 
-// What an object reference holds on the script side: a weak handle (the object table's slot and
+// One argument or result of a typed call (MethodInfo::typedCall). Numbers travel as doubles, vectors,
+// rotations, colours and rectangles as their floats, argument texts as a view of the caller's
+// bytes, and every other kind as a pointer to a constructed value of its type that the caller owns;
+// an out-parameter's slot is written back when the call returns.
+union CallSlot
+{
+    double number;
+    bool boolean;
+    float floats[4];
+    struct
+    {
+        const char* data;
+        size_t size;
+    } text;
+    void* value;
+};
+
+// What a reference to an object held outside C++ carries: a weak handle (the object table's slot and
 // generation) and the object's class. The binding allocates it; leaf thunks read it directly.
 struct ObjectPayload
 {
@@ -126,7 +143,7 @@ enum class LeafStatus : int32_t
     WrongSelf = 2, // the receiver is not an object of the method's class
     Exception = 3, // the method threw; the text is in LeafErrorText()
 };
-// Numbers of a leaf signature slot: what one Lua value maps to.
+// Numbers of a leaf signature slot: what one script value maps to.
 enum class LeafScalar : uint8_t
 {
     Int32,
@@ -147,8 +164,6 @@ struct LeafInfo
 
 struct MethodInfo
 {
-    using LuaFunction = int (*)(lua_State*);
-
     std::string name;
     const ClassInfo* owner = nullptr;
     bool isStatic = false;
@@ -163,15 +178,20 @@ struct MethodInfo
     void (*invoke)(const MethodInfo& method, void* self, void* const* args, void* result) = nullptr;
     PointerStorage storage;
 
-    // The generated Lua C function of this method alone (its upvalue 1 is this MethodInfo as light
-    // userdata); null where the binding must use its general caller.
-    LuaFunction luaFunction = nullptr;
+    // The typed call: `self` is the receiver (null for statics), slots[0] the result (unused for
+    // void), slots[1 + i] parameter i. No allocation beyond what the argument types themselves
+    // make; may throw. Null for instance methods of records and static classes, which callers reach
+    // through `invoke`.
+    void (*typedCall)(const MethodInfo& method, engine::Object* self, CallSlot* slots) = nullptr;
+    SlotForm resultForm = SlotForm::None;
+    // Values the result and the out-parameters spread to when each float is one value.
+    int flatResults = 0;
 
     // Set when the method is a leaf and every parameter and result fits the fast path.
     LeafInfo leaf;
     bool HasLeaf() const { return leaf.thunk != nullptr; }
 
-    size_t InCount() const;  // parameters that take a Lua argument
+    size_t InCount() const;  // parameters that take a script argument
     size_t OutCount() const; // out-parameters
 };
 

@@ -1,5 +1,6 @@
-// Generated callers of registered functions: the type-erased invoker every binding path uses, and
-// the C-compatible leaf thunk of the FFI fast path. Instantiated where a class registers itself.
+// Generated callers of registered functions, in no particular language: the invoker over
+// constructed values, the typed call through argument and result slots, and the C-compatible leaf
+// thunk (scalars in, numbers and texts out) of the fast path. Instantiated where a class registers.
 #pragma once
 
 #include "engine/reflect/ClassInfo.h"
@@ -72,41 +73,6 @@ template <typename T> struct ObjectTableOf
 };
 } // namespace detail
 
-// What generated Lua C functions need of the interpreter, installed by the binding, so that
-// reflect compiles and links without Lua. Error functions push a message; the caller raises it
-// once every C++ temporary is gone.
-struct LuaApi
-{
-    // The interpreter's own functions and constants, called directly.
-    int (*type)(lua_State* L, int index);
-    int (*isnumber)(lua_State* L, int index);
-    double (*tonumber)(lua_State* L, int index);
-    int (*toboolean)(lua_State* L, int index);
-    void* (*touserdata)(lua_State* L, int index);
-    size_t (*objlen)(lua_State* L, int index);
-    void (*pushnumber)(lua_State* L, double value);
-    void (*pushboolean)(lua_State* L, int value);
-    int (*error)(lua_State* L);
-    int (*checkstack)(lua_State* L, int extra);
-    int noneType, nilType, booleanType, numberType, userdataType;
-    int upvalue1; // the pseudo-index of upvalue 1
-    // Every other kind, through the binding's general conversions.
-    bool (*read)(lua_State* L, int index, const TypeDesc& type, void* out);
-    int (*push)(lua_State* L, const TypeDesc& type, const void* value);
-    // Error messages (pushed, not raised).
-    void (*selfError)(lua_State* L, const MethodInfo& method, LeafStatus status);
-    void (*argError)(lua_State* L, const MethodInfo& method, int index, int first, const TypeDesc& type);
-    void (*callError)(lua_State* L, const MethodInfo& method, const char* what);
-};
-namespace detail
-{
-inline const LuaApi* luaApi = nullptr;
-}
-inline void SetLuaApi(const LuaApi* api)
-{
-    detail::luaApi = api;
-}
-
 namespace detail
 {
 
@@ -167,7 +133,7 @@ template <typename T, typename F, size_t... I> void DescribeParams(MethodInfo& m
     m.params = {MakeParam<std::tuple_element_t<I, Tuple>>()...};
 }
 
-template <typename T, typename F> void DescribeLuaFunction(MethodInfo& m);
+template <typename T, typename F> void DescribeCall(MethodInfo& m);
 
 template <typename T, typename F> void DescribeMethod(MethodInfo& m)
 {
@@ -176,7 +142,7 @@ template <typename T, typename F> void DescribeMethod(MethodInfo& m)
     m.result = TypeOf<std::conditional_t<std::is_void_v<typename FT::Result>, void, typename FT::Value>>();
     DescribeParams<T, F>(m, std::make_index_sequence<FT::ARITY>());
     m.invoke = &Invoke<T, F>;
-    DescribeLuaFunction<T, F>(m);
+    DescribeCall<T, F>(m);
 }
 
 // One argument's storage. Each sits on its own 16 bytes so that the compiler never reads two
@@ -186,7 +152,7 @@ template <typename V> struct alignas(16) Slot
     V v{};
 };
 
-// ---- generated Lua C functions ----
+// ---- values as numbers and floats ----
 
 template <typename V>
 constexpr bool IS_NUMBER = (std::is_arithmetic_v<V> && !std::is_same_v<V, bool>) || std::is_enum_v<V>;
@@ -200,7 +166,7 @@ template <typename V> struct IntegerOf<V, true>
     using type = std::underlying_type_t<V>;
 };
 
-// A Lua number as V; out-of-range and NaN values saturate instead of being undefined.
+// A number as V; out-of-range and NaN values saturate instead of being undefined.
 template <typename V> V NumberTo(double d)
 {
     if constexpr (std::is_floating_point_v<V>)
@@ -222,15 +188,10 @@ template <typename V> V NumberTo(double d)
 
 template <typename V> constexpr int FloatWidth()
 {
-    if constexpr (std::is_same_v<V, engine::Vector2>)
-        return 2;
-    else if constexpr (std::is_same_v<V, engine::Vector3>)
-        return 3;
-    else if constexpr (std::is_same_v<V, engine::Vector4> || std::is_same_v<V, engine::Quaternion> ||
-                       std::is_same_v<V, engine::Color> || std::is_same_v<V, engine::Rect>)
-        return 4;
-    else
+    if constexpr (std::is_void_v<V>)
         return 0;
+    else
+        return KindOf(TypeTraits<V>::kind).floats;
 }
 
 template <typename V> V FromFloats(const float* f)
@@ -259,208 +220,153 @@ template <typename V> void ToFloats(const V& v, float* f)
         f[0] = v.x, f[1] = v.y, f[2] = v.width, f[3] = v.height;
 }
 
-template <typename V>
-[[gnu::always_inline]] inline bool ReadArg(lua_State* L, const LuaApi& api, const MethodInfo& m, V& out,
-                                           int& li, int first)
-{
-    if constexpr (std::is_same_v<V, lua_State*>)
-        out = L;
-    else if constexpr (IS_NUMBER<V>)
-    {
-        // Numbers and numeric texts, as Lua's own functions take them; only a 0 needs a second look.
-        const double d = api.tonumber(L, li);
-        if (d == 0 && !api.isnumber(L, li))
-        {
-            api.argError(L, m, li, first, *TypeOf<V>());
-            return false;
-        }
-        out = NumberTo<V>(d);
-        ++li;
-    }
-    else if constexpr (std::is_same_v<V, bool>)
-    {
-        // A missing boolean reads as false: registered functions lose their C++ default arguments,
-        // and a trailing flag is what scripts leave out.
-        const int t = api.type(L, li);
-        if (t != api.booleanType && t != api.nilType && t != api.noneType)
-        {
-            api.argError(L, m, li, first, *TypeOf<V>());
-            return false;
-        }
-        out = api.toboolean(L, li) != 0;
-        ++li;
-    }
-    else if constexpr (FloatWidth<V>() > 0)
-    {
-        float f[4] = {};
-        for (int k = 0; k < FloatWidth<V>(); ++k)
-        {
-            const double d = api.tonumber(L, li);
-            if (d == 0 && !api.isnumber(L, li))
-            {
-                api.argError(L, m, li, first, *TypeOf<float>());
-                return false;
-            }
-            f[k] = float(d);
-            ++li;
-        }
-        out = FromFloats<V>(f);
-    }
-    else
-    {
-        if (!api.read(L, li, *TypeOf<V>(), &out))
-        {
-            api.argError(L, m, li, first, *TypeOf<V>());
-            return false;
-        }
-        ++li;
-    }
-    return true;
-}
+// ---- typed calls through slots ----
 
-template <typename V> [[gnu::always_inline]] inline int PushOne(lua_State* L, const LuaApi& api, const V& v)
+// How one parameter or result crosses a typed call (see CallSlot).
+template <typename A, bool IN> constexpr SlotForm FormOf()
 {
-    if constexpr (IS_NUMBER<V>)
-    {
-        api.pushnumber(L, double(v));
-        return 1;
-    }
-    else if constexpr (std::is_same_v<V, bool>)
-    {
-        api.pushboolean(L, v ? 1 : 0);
-        return 1;
-    }
-    else if constexpr (FloatWidth<V>() > 0)
-    {
-        float f[4];
-        ToFloats(v, f);
-        for (int k = 0; k < FloatWidth<V>(); ++k)
-            api.pushnumber(L, f[k]);
-        return FloatWidth<V>();
-    }
-    else
-        return api.push(L, *TypeOf<V>(), &v);
-}
-
-template <typename V> constexpr int ResultWidth()
-{
+    using V = std::remove_cvref_t<A>;
     if constexpr (std::is_void_v<V>)
-        return 0;
-    else if constexpr (FloatWidth<V>() > 0)
-        return FloatWidth<V>();
+        return SlotForm::None;
     else
-        return 1;
+        return IN ? KindOf(TypeTraits<V>::kind).in : KindOf(TypeTraits<V>::kind).out;
+}
+template <typename A> constexpr SlotForm ParamForm()
+{
+    return FormOf<A, !IS_OUT<A>>();
 }
 
-template <typename T, typename F, typename Tuple> struct LuaFn;
+// One argument of a typed call, held for the length of the call.
+template <typename P, SlotForm FORM = ParamForm<P>()> struct Held
+{
+    using V = std::remove_cvref_t<P>;
+    V v;
+    explicit Held(const CallSlot& s) : v(Load(s)) {}
+    static V Load(const CallSlot& s)
+    {
+        if constexpr (IS_OUT<P>)
+            return V{};
+        else if constexpr (FORM == SlotForm::Number)
+            return NumberTo<V>(s.number);
+        else if constexpr (FORM == SlotForm::Bool)
+            return s.boolean;
+        else if constexpr (FORM == SlotForm::Floats)
+            return FromFloats<V>(s.floats);
+        else if constexpr (FORM == SlotForm::Text)
+        {
+            if constexpr (std::is_same_v<V, const char*>)
+                return s.text.data;
+            else
+                return V(s.text.data, s.text.size);
+        }
+        else
+            return static_cast<V>(s.value);
+    }
+    decltype(auto) Pass()
+    {
+        if constexpr (std::is_lvalue_reference_v<P>)
+            return static_cast<P>(v);
+        else
+            return static_cast<V&&>(v);
+    }
+    void WriteBack(CallSlot& s) const
+    {
+        if constexpr (IS_OUT<P>)
+            Store(s, v);
+    }
+    static void Store(CallSlot& s, const V& value)
+    {
+        if constexpr (FORM == SlotForm::Number)
+            s.number = double(static_cast<typename IntegerOf<V>::type>(value));
+        else if constexpr (FORM == SlotForm::Bool)
+            s.boolean = value;
+        else if constexpr (FORM == SlotForm::Floats)
+            ToFloats(value, s.floats);
+    }
+};
+// Every other kind lives in the caller's constructed value; the call uses it in place.
+template <typename P> struct Held<P, SlotForm::Value>
+{
+    using V = std::remove_cvref_t<P>;
+    V* p;
+    explicit Held(const CallSlot& s) : p(static_cast<V*>(s.value)) {}
+    decltype(auto) Pass()
+    {
+        if constexpr (std::is_lvalue_reference_v<P>)
+            return static_cast<P>(*p);
+        else
+            return static_cast<V&&>(*p);
+    }
+    void WriteBack(CallSlot&) const {}
+};
 
-template <typename T, typename F, typename... P> struct LuaFn<T, F, std::tuple<P...>>
+template <typename V> void StoreResult(CallSlot& s, V&& value)
+{
+    using R = std::remove_cvref_t<V>;
+    constexpr SlotForm FORM = FormOf<R, false>();
+    if constexpr (FORM == SlotForm::Value)
+        *static_cast<R*>(s.value) = std::forward<V>(value);
+    else
+        Held<R, FORM>::Store(s, value);
+}
+
+template <typename T, typename F, typename Tuple> struct SlotCall;
+template <typename T, typename F, typename... P> struct SlotCall<T, F, std::tuple<P...>>
 {
     using FT = FnTraits<F>;
-    using Values = std::tuple<Slot<std::remove_cvref_t<P>>...>;
 
-    template <size_t... I> static int Impl(lua_State* L, const LuaApi& api, std::index_sequence<I...>)
+    template <size_t... I>
+    static void Impl(const MethodInfo& m, engine::Object* self, CallSlot* slots, std::index_sequence<I...>)
     {
-        const MethodInfo& m = *static_cast<const MethodInfo*>(api.touserdata(L, api.upvalue1));
-        void* self = nullptr;
-        int first = 1;
-        if constexpr (FT::IS_MEMBER)
-        {
-            const ObjectPayload* p = nullptr;
-            if (api.type(L, 1) == api.userdataType && api.objlen(L, 1) == sizeof(ObjectPayload))
-                p = static_cast<const ObjectPayload*>(api.touserdata(L, 1));
-            if (!p || p->magic != OBJECT_MAGIC)
-            {
-                api.selfError(L, m, LeafStatus::WrongSelf);
-                return -1;
-            }
-            engine::Object* object = ObjectTableOf<T>::type::Resolve(p->index, p->generation);
-            if (!object)
-            {
-                api.selfError(L, m, LeafStatus::Destroyed);
-                return -1;
-            }
-            if (p->cls != m.owner && (!p->cls || !p->cls->IsA(m.owner)))
-            {
-                api.selfError(L, m, LeafStatus::WrongSelf);
-                return -1;
-            }
-            self = static_cast<T*>(object);
-            first = 2;
-        }
-        Values values{};
-        int li = first;
-        const bool ok = ([&] {
-            using PI = std::tuple_element_t<I, std::tuple<P...>>;
-            if constexpr (IS_OUT<PI>)
-                return true;
-            else
-                return ReadArg(L, api, m, std::get<I>(values).v, li, first);
-        }() && ...);
-        if (!ok)
-            return -1;
-        (void)li;
+        std::tuple<Held<P>...> held{slots[I + 1]...};
         F f = m.storage.Load<F>();
+        (void)self;
         auto invoke = [&]() -> decltype(auto)
         {
             if constexpr (FT::IS_MEMBER)
                 return (static_cast<typename FT::Class*>(static_cast<T*>(self))->*f)(
-                    static_cast<std::conditional_t<std::is_rvalue_reference_v<P> || !std::is_reference_v<P>,
-                                                   std::remove_cvref_t<P>&&, P>>(std::get<I>(values).v)...);
+                    std::get<I>(held).Pass()...);
             else
-                return f(
-                    static_cast<std::conditional_t<std::is_rvalue_reference_v<P> || !std::is_reference_v<P>,
-                                                   std::remove_cvref_t<P>&&, P>>(std::get<I>(values).v)...);
+                return f(std::get<I>(held).Pass()...);
         };
-        // A C function may push 20 values without asking; many out-vectors need more room.
-        constexpr int MOST = ResultWidth<typename FT::Value>() +
-                             (0 + ... + (IS_OUT<P> ? ResultWidth<std::remove_cvref_t<P>>() : 0));
-        if constexpr (MOST > 20)
-            api.checkstack(L, MOST);
-        int pushed = 0;
-        try
-        {
-            if constexpr (std::is_void_v<typename FT::Result>)
-                invoke();
-            else
-            {
-                const typename FT::Value result = invoke();
-                pushed += PushOne(L, api, result);
-            }
-        }
-        catch (const std::exception& e)
-        {
-            api.callError(L, m, e.what());
-            return -1;
-        }
-        catch (...)
-        {
-            api.callError(L, m, "unknown C++ exception");
-            return -1;
-        }
-        (
-            [&]
-            {
-                if constexpr (IS_OUT<std::tuple_element_t<I, std::tuple<P...>>>)
-                    pushed += PushOne(L, api, std::get<I>(values).v);
-            }(),
-            ...);
-        return pushed;
+        if constexpr (std::is_void_v<typename FT::Result>)
+            invoke();
+        else
+            StoreResult(slots[0], invoke());
+        (std::get<I>(held).WriteBack(slots[I + 1]), ...);
     }
-
-    static int Run(lua_State* L)
+    static void Run(const MethodInfo& m, engine::Object* self, CallSlot* slots)
     {
-        const LuaApi& api = *luaApi;
-        const int n = Impl(L, api, std::index_sequence_for<P...>());
-        return n < 0 ? api.error(L) : n;
+        Impl(m, self, slots, std::index_sequence_for<P...>());
     }
 };
 
-template <typename T, typename F> void DescribeLuaFunction(MethodInfo& m)
+template <typename V> constexpr int FlatWidth()
+{
+    if constexpr (std::is_void_v<V>)
+        return 0;
+    else
+        return FloatWidth<V>() > 0 ? FloatWidth<V>() : 1;
+}
+
+template <typename T, typename F> void DescribeCall(MethodInfo& m)
 {
     using FT = FnTraits<F>;
+    m.resultForm = FormOf<typename FT::Value, false>();
+    m.flatResults = FlatWidth<typename FT::Value>();
+    [&]<size_t... I>(std::index_sequence<I...>)
+    {
+        using Tuple = typename FT::ArgsTuple;
+        ((m.params[I].form = ParamForm<std::tuple_element_t<I, Tuple>>(),
+          m.flatResults += IS_OUT<std::tuple_element_t<I, Tuple>>
+                               ? FlatWidth<std::remove_cvref_t<std::tuple_element_t<I, Tuple>>>()
+                               : 0),
+         ...);
+    }
+    (std::make_index_sequence<FT::ARITY>());
+    // Instance methods of records and static classes have no object to resolve; they keep invoke.
     if constexpr (!FT::IS_MEMBER || std::is_base_of_v<engine::Object, T>)
-        m.luaFunction = &LuaFn<T, F, typename FT::ArgsTuple>::Run;
+        m.typedCall = &SlotCall<T, F, typename FT::ArgsTuple>::Run;
 }
 
 // ---- the leaf fast path ----

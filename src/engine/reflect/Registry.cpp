@@ -75,56 +75,7 @@ const std::vector<const ClassInfo*>& AllClasses()
 
 const char* TypeKindName(TypeKind kind)
 {
-    switch (kind)
-    {
-    case TypeKind::Void:
-        return "void";
-    case TypeKind::Bool:
-        return "boolean";
-    case TypeKind::Int:
-        return "integer";
-    case TypeKind::Float:
-        return "number";
-    case TypeKind::String:
-    case TypeKind::StringView:
-    case TypeKind::CString:
-        return "string";
-    case TypeKind::Bytes:
-        return "bytes";
-    case TypeKind::Vector2:
-        return "Vector2";
-    case TypeKind::Vector3:
-        return "Vector3";
-    case TypeKind::Vector4:
-        return "Vector4";
-    case TypeKind::Quaternion:
-        return "Quaternion";
-    case TypeKind::Color:
-        return "Color";
-    case TypeKind::Rect:
-        return "Rect";
-    case TypeKind::Enum:
-        return "enum";
-    case TypeKind::List:
-        return "list";
-    case TypeKind::Object:
-        return "object";
-    case TypeKind::Record:
-        return "record";
-    case TypeKind::Curve:
-        return "curve";
-    case TypeKind::Table:
-        return "table";
-    case TypeKind::Function:
-        return "function";
-    case TypeKind::Args:
-        return "arguments";
-    case TypeKind::ClassRef:
-        return "class";
-    case TypeKind::State:
-        return "interpreter";
-    }
-    return "?";
+    return KindOf(kind).name;
 }
 
 int64_t ReadInt(const TypeDesc& type, const void* value)

@@ -176,6 +176,24 @@ public:
         AddMethod(name, function, call, true);
         return *this;
     }
+    // The same with the parameters' names, as scripts and the API stubs show them:
+    //   .Method("InitRole", &GRole::InitRole, {"path", "speed"})
+    template <typename F>
+    Registrar& Method(const char* name, F function, std::initializer_list<const char*> params,
+                      Call call = Call::Normal)
+    {
+        Method(name, function, call);
+        NameParams(params);
+        return *this;
+    }
+    template <typename F>
+    Registrar& StaticMethod(const char* name, F function, std::initializer_list<const char*> params,
+                            Call call = Call::Normal)
+    {
+        StaticMethod(name, function, call);
+        NameParams(params);
+        return *this;
+    }
 
     // A static data member, read and written in place.
     template <typename F>
@@ -237,6 +255,22 @@ public:
     }
 
 private:
+    // Names the parameters of the method registered last; a list of the wrong length names none.
+    void NameParams(std::initializer_list<const char*> params)
+    {
+        MethodInfo& m = *m_Info.methods.back();
+        if (params.size() != m.params.size())
+        {
+            detail::LogRegistrationError(m_Info.name + "." + m.name + ": " + std::to_string(params.size()) +
+                                         " parameter names for " + std::to_string(m.params.size()) +
+                                         " parameters");
+            return;
+        }
+        size_t i = 0;
+        for (const char* paramName : params)
+            m.params[i++].name = paramName;
+    }
+
     FieldInfo& AddField(const char* name, const TypeDesc* type, Access access)
     {
         auto f = std::make_unique<FieldInfo>();

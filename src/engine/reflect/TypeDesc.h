@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/core/Math.h"
+#include "engine/reflect/ValueKinds.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -12,8 +13,6 @@
 #include <type_traits>
 #include <utility>
 #include <vector>
-
-struct lua_State;
 
 namespace engine
 {
@@ -26,34 +25,6 @@ namespace engine::reflect
 
 struct ClassInfo;
 struct EnumInfo;
-
-enum class TypeKind : uint8_t
-{
-    Void,
-    Bool,
-    Int,        // any integer type; see TypeDesc::size and isSigned
-    Float,      // float or double; see TypeDesc::size
-    String,     // std::string
-    StringView, // std::string_view (arguments only: views the caller's text for the call)
-    CString,    // const char* (results, and arguments for the call)
-    Bytes,      // std::vector<uint8_t>: a Lua string
-    Vector2,
-    Vector3,
-    Vector4,
-    Quaternion,
-    Color,
-    Rect,
-    Enum,     // registered (see enumInfo) or not (plain numbers)
-    List,     // std::vector<T>; see element
-    Object,   // T* or Handle<T> for T derived from engine::Object; see cls and isHandle
-    Record,   // a registered plain class passed by value; see cls
-    Curve,    // keyframed float curve, through CurveData (the animation module supplies the trait)
-    Table,    // lua::Table (the binding supplies the trait)
-    Function, // lua::Function (the binding supplies the trait)
-    Args,     // trailing argument list, lua::Args (the binding supplies the trait)
-    ClassRef, // const ClassInfo*: a class table in Lua (type arguments)
-    State,    // lua_State*: the calling interpreter; takes no Lua argument
-};
 
 const char* TypeKindName(TypeKind kind);
 
@@ -121,8 +92,7 @@ void WriteFloat(const TypeDesc& type, void* value, double number);
 
 // ---------------------------------------------------------------------------------------------
 // TypeTraits<T>: how a C++ type maps to a kind. Higher layers specialise it for their own types:
-//   template <> struct engine::reflect::TypeTraits<lua::Table> { static constexpr TypeKind kind =
-//   TypeKind::Table; }; template <> struct engine::reflect::TypeTraits<engine::KeyframeCurve> {
+//   template <> struct engine::reflect::TypeTraits<engine::KeyframeCurve> {
 //       static constexpr TypeKind kind = TypeKind::Curve;
 //       static void ToData(const engine::KeyframeCurve&, CurveData&);
 //       static void FromData(const CurveData&, engine::KeyframeCurve&);
@@ -217,10 +187,6 @@ template <> struct TypeTraits<const ClassInfo*>
 {
     static constexpr TypeKind kind = TypeKind::ClassRef;
 };
-template <> struct TypeTraits<lua_State*>
-{
-    static constexpr TypeKind kind = TypeKind::State;
-};
 
 template <typename T> const ClassInfo* ClassOf();
 template <typename E> const EnumInfo* EnumOf();
@@ -297,7 +263,7 @@ template <typename T> TypeDesc MakeDesc()
             (K == TypeKind::Bool || K == TypeKind::Int || K == TypeKind::Float || K == TypeKind::Enum ||
              K == TypeKind::Vector2 || K == TypeKind::Vector3 || K == TypeKind::Vector4 ||
              K == TypeKind::Rect || K == TypeKind::Object || K == TypeKind::CString ||
-             K == TypeKind::StringView || K == TypeKind::ClassRef || K == TypeKind::State);
+             K == TypeKind::StringView || K == TypeKind::ClassRef || K == TypeKind::Caller);
     }
     if constexpr (Traits::kind == TypeKind::Int)
     {

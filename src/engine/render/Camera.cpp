@@ -202,12 +202,12 @@ bool Camera::Sees(const Bounds& box, int layer) const
     return BoxInPlanes(FrustumPlanes(), box);
 }
 
-void Camera::Render(RenderTexture& target)
+bool Camera::Render(RenderTexture& target)
 {
     World* world = GetWorld();
     if (!world)
-        return;
-    world->GetSystem<RenderSystem>().RenderCamera(*this, target);
+        return false;
+    return world->GetSystem<RenderSystem>().RenderCamera(*this, target);
 }
 
 Camera* Camera::main()

@@ -70,7 +70,8 @@ public:
     static bool BoxInPlanes(const std::array<Plane, 6>& planes, const Bounds& box);
 
     // Draws what the camera sees into `target` (sized to the camera's target), then its screen passes.
-    void Render(RenderTexture& target);
+    // False when nothing can be drawn (no world, no graphics device).
+    bool Render(RenderTexture& target);
 
     // The first enabled camera tagged "MainCamera" in the current world, or null.
     static Camera* main();

@@ -87,7 +87,7 @@ void BindMaterial(GraphicsDevice& device, const GpuProgram& program, const Mater
         }
         case GL_FLOAT_VEC4:
         {
-            // A colour that was never set is white, as the software drawing had it; other vectors 0.
+            // A colour that was never set is white (the material draws as it is); other vectors 0.
             Vector4 v = has ? material->GetVector(u.propertyId)
                             : (u.propertyId == Material::COLOR_ID ? Vector4(1.0f) : Vector4(0.0f));
             glUniform4f(u.location, v.x, v.y, v.z, v.w);

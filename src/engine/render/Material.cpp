@@ -332,6 +332,7 @@ TESSARY_REFLECT(Material)
     using namespace engine::reflect;
     using M = Material;
     Register<Material>("Material")
+        .Base<Object>()
         .Doc("A shader and its property values. Material.New() draws with the default shader; "
              "set color and mainTexture, or name a shader: Material.New(\"Unlit/Texture\").")
         .StaticMethod("New", &NewMaterial)

@@ -176,6 +176,7 @@ TESSARY_REFLECT(Mesh)
 {
     using namespace engine::reflect;
     Register<Mesh>("Mesh")
+        .Base<Object>()
         .Doc("Triangle geometry. Triangles index the vertices from 0, three to a triangle, clockwise "
              "seen from the side that shows.")
         .StaticMethod("New", &NewMesh)

@@ -36,6 +36,7 @@ TESSARY_REFLECT(Sprite)
 {
     using namespace engine::reflect;
     Register<Sprite>("Sprite")
+        .Base<Object>()
         .Property("texture", &Sprite::texture)
         .Property("rect", &Sprite::rect)
         .Property("pivot", &Sprite::pivot)

@@ -315,6 +315,7 @@ TESSARY_REFLECT(Texture)
 {
     using namespace engine::reflect;
     Register<Texture>("Texture")
+        .Base<Object>()
         .Property("width", &Texture::width)
         .Property("height", &Texture::height)
         .Method("LoadImage", &Texture::LoadImage)

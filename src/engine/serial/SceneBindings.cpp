@@ -72,21 +72,23 @@ TESSARY_REFLECT(SceneObject)
     Register<SceneObject>("SceneObject")
         .Base<Object>()
         .Doc("A node of the scene: name, tag, layer, active flag, a transform and components.")
-        .StaticMethod("New", &NewSceneObject)
-        .StaticMethod("Find", &SceneObject::Find)
-        .StaticMethod("FindWithTag", &SceneObject::FindWithTag)
+        .StaticMethod("New", &NewSceneObject, {"name"})
+        .StaticMethod("Find", &SceneObject::Find, {"name"})
+        .StaticMethod("FindWithTag", &SceneObject::FindWithTag, {"tag"})
         .Property("tag", &SceneObject::GetTag, &SceneObject::SetTag)
         .Property("layer", &SceneObject::GetLayer, &SceneObject::SetLayer)
         .Property("transform", &SceneObject::GetTransform)
         .Property("activeSelf", &SceneObject::activeSelf)
         .Property("activeInHierarchy", &SceneObject::activeInHierarchy)
-        .Method("SetActive", &SceneObject::SetActive)
-        .Method("CompareTag", &SceneObject::CompareTag, Call::Leaf)
-        .Method("AddComponent", static_cast<AddByClass>(&SceneObject::AddComponent))
-        .Method("GetComponent", static_cast<GetByClass>(&SceneObject::GetComponent))
-        .Method("GetComponentInChildren", static_cast<InChildren>(&SceneObject::GetComponentInChildren))
+        .Method("SetActive", &SceneObject::SetActive, {"active"})
+        .Method("CompareTag", &SceneObject::CompareTag, {"tag"}, Call::Leaf)
+        .Method("AddComponent", static_cast<AddByClass>(&SceneObject::AddComponent), {"type"})
+        .Method("GetComponent", static_cast<GetByClass>(&SceneObject::GetComponent), {"type"})
+        .Method("GetComponentInChildren", static_cast<InChildren>(&SceneObject::GetComponentInChildren),
+                {"type"})
         .Method("GetComponentInChildren",
-                static_cast<InChildrenInactive>(&SceneObject::GetComponentInChildren));
+                static_cast<InChildrenInactive>(&SceneObject::GetComponentInChildren),
+                {"type", "includeInactive"});
 }
 
 TESSARY_REFLECT(Transform)
@@ -100,23 +102,24 @@ TESSARY_REFLECT(Transform)
         .Property("parent", &Transform::parent)
         .Property("childCount", &Transform::childCount)
         .Property("sceneObject", &Transform::GetSceneObject)
-        .Method("SetParent", static_cast<SetParentKeepWorld>(&Transform::SetParent))
-        .Method("SetParent", static_cast<SetParentChoose>(&Transform::SetParent))
-        .Method("Find", &Transform::Find)
-        .Method("GetChild", &Transform::GetChild)
+        .Method("SetParent", static_cast<SetParentKeepWorld>(&Transform::SetParent), {"parent"})
+        .Method("SetParent", static_cast<SetParentChoose>(&Transform::SetParent),
+                {"parent", "worldPositionStays"})
+        .Method("Find", &Transform::Find, {"path"})
+        .Method("GetChild", &Transform::GetChild, {"index"})
         .Method("GetPosition", &Transform::GetPosition, Call::Leaf)
-        .Method("SetPosition", &Transform::SetPosition, Call::Leaf)
+        .Method("SetPosition", &Transform::SetPosition, {"position"}, Call::Leaf)
         .Method("GetLocalPosition", &Transform::GetLocalPosition, Call::Leaf)
-        .Method("SetLocalPosition", &Transform::SetLocalPosition, Call::Leaf)
+        .Method("SetLocalPosition", &Transform::SetLocalPosition, {"position"}, Call::Leaf)
         .Method("GetEulerAngles", &Transform::GetEulerAngles, Call::Leaf)
-        .Method("SetEulerAngles", &Transform::SetEulerAngles, Call::Leaf)
+        .Method("SetEulerAngles", &Transform::SetEulerAngles, {"degrees"}, Call::Leaf)
         .Method("GetLocalEulerAngles", &Transform::GetLocalEulerAngles, Call::Leaf)
-        .Method("SetLocalEulerAngles", &Transform::SetLocalEulerAngles, Call::Leaf)
+        .Method("SetLocalEulerAngles", &Transform::SetLocalEulerAngles, {"degrees"}, Call::Leaf)
         .Method("GetLocalScale", &Transform::GetLocalScale, Call::Leaf)
-        .Method("SetLocalScale", &Transform::SetLocalScale, Call::Leaf)
+        .Method("SetLocalScale", &Transform::SetLocalScale, {"scale"}, Call::Leaf)
         .Method("GetForward", &Transform::Forward, Call::Leaf)
         .Method("GetSiblingIndex", &Transform::GetSiblingIndex, Call::Leaf)
-        .Method("SetSiblingIndex", &Transform::SetSiblingIndex, Call::Leaf);
+        .Method("SetSiblingIndex", &Transform::SetSiblingIndex, {"index"}, Call::Leaf);
 }
 
 TESSARY_REFLECT(Scene)
@@ -124,9 +127,9 @@ TESSARY_REFLECT(Scene)
     using namespace engine::reflect;
     Register<SceneApi>("Scene")
         .Doc("Copies and destruction of scene objects.")
-        .StaticMethod("Instantiate", &SceneApi::Instantiate)
-        .StaticMethod("Instantiate", &SceneApi::InstantiateUnder)
-        .StaticMethod("Destroy", &SceneApi::Destroy);
+        .StaticMethod("Instantiate", &SceneApi::Instantiate, {"original"})
+        .StaticMethod("Instantiate", &SceneApi::InstantiateUnder, {"original", "parent"})
+        .StaticMethod("Destroy", &SceneApi::Destroy, {"object"});
 }
 
 } // namespace engine

@@ -79,10 +79,12 @@ TESSARY_REFLECT(Walker)
         .Property("isMoving", &Walker::IsMoving)
         .Property("scale", &Walker::GetScale, &Walker::SetScale)
         .Method("GetPosition", &Walker::GetPosition, Call::Leaf)
-        .Method("Offset", &Walker::Offset, Call::Leaf)
+        .Method("Offset", &Walker::Offset, {"v", "k"}, Call::Leaf)
         .Method("Foo", static_cast<int (Walker::*)(int)>(&Walker::Foo))
         .Method("Foo", static_cast<int (Walker::*)(const std::string&)>(&Walker::Foo))
         .StaticMethod("Count", &Walker::Count)
+        // One name for two parameters: a registration fault, reported, and no names are kept.
+        .Method("Offset2", &Walker::Offset, {"v"})
         .StaticField("initialize", &Walker::initialize)
         .Enum<Mode>("MODE", {{"FOLLOW", Mode::Follow}, {"FREE", Mode::Free}})
         .Constant("ROOT_COUNT", 5)
@@ -236,6 +238,58 @@ TEST(Registry, MethodsInvokeWithOutParametersAndOverloads)
     EXPECT_EQ(std::get<int64_t>(cls->FindConstant("ROOT_COUNT")->value), 5);
     EXPECT_EQ(std::get<std::string>(cls->FindConstant("LABEL")->value), "root");
     EXPECT_EQ(std::get<bool>(cls->FindConstant("ON")->value), true);
+}
+
+// The typed call: numbers, floats and argument texts in the slots themselves, other kinds in the
+// caller's constructed values, out-parameters written back into their slots.
+TEST(Registry, TypedCallsGoThroughSlots)
+{
+    Walker w;
+    const ClassInfo* walker = ClassOf<Walker>();
+    const MethodInfo* pos = walker->FindMethod("GetPosition");
+    ASSERT_NE(pos->typedCall, nullptr);
+    EXPECT_EQ(pos->flatResults, 3);
+    CallSlot slots[4] = {};
+    pos->typedCall(*pos, &w, slots);
+    EXPECT_EQ(slots[1].number + slots[2].number + slots[3].number, 6);
+
+    const MethodInfo* offset = walker->FindMethod("Offset");
+    EXPECT_EQ(offset->params[0].form, SlotForm::Floats);
+    EXPECT_EQ(offset->resultForm, SlotForm::Floats);
+    CallSlot vk[3] = {};
+    vk[1].floats[0] = 1, vk[1].floats[1] = 2, vk[1].floats[2] = 3;
+    vk[2].number = 2;
+    offset->typedCall(*offset, &w, vk);
+    EXPECT_EQ(vk[0].floats[0] + vk[0].floats[1] + vk[0].floats[2], 12);
+
+    const MethodInfo* foo = walker->FindOverloads("Foo")[1];
+    EXPECT_EQ(foo->params[0].form, SlotForm::Text);
+    CallSlot text[2] = {};
+    text[1].text.data = "abcd";
+    text[1].text.size = 3;
+    foo->typedCall(*foo, &w, text);
+    EXPECT_EQ(text[0].number, 3) << "a text slot is its view, not up to a terminator";
+
+    const MethodInfo* join = FindClass("TestTools")->FindMethod("Join");
+    EXPECT_EQ(join->resultForm, SlotForm::Value);
+    std::string joined;
+    CallSlot jslots[3] = {};
+    jslots[0].value = &joined;
+    jslots[1].text = {"ab", 2};
+    jslots[2].text = {"cd", 2};
+    join->typedCall(*join, nullptr, jslots);
+    EXPECT_EQ(joined, "abcd");
+}
+
+TEST(Registry, ParameterNamesAreKeptWhenOneIsGivenForEach)
+{
+    const ClassInfo* walker = ClassOf<Walker>();
+    const MethodInfo* offset = walker->FindMethod("Offset");
+    EXPECT_EQ(offset->params[0].name, "v");
+    EXPECT_EQ(offset->params[1].name, "k");
+    const MethodInfo* wrong = walker->FindMethod("Offset2");
+    EXPECT_EQ(wrong->params[0].name, "");
+    EXPECT_EQ(walker->FindMethod("GetPosition")->params[0].name, "") << "unnamed registrations stay unnamed";
 }
 
 // The leaf thunk resolves its receiver from the payload itself and reports failures as a status.

@@ -19,15 +19,15 @@ namespace
 
 using testing::RenderScene;
 
-class RasterScene : public RenderScene
+class DrawScene : public RenderScene
 {
 public:
-    RasterScene()
+    DrawScene()
     {
         Screen::SetResolution(64, 48);
         camera->backgroundColor = Color(0, 0, 0, 1);
     }
-    ~RasterScene() { Screen::ResetResolution(); }
+    ~DrawScene() { Screen::ResetResolution(); }
     Color32 Centre()
     {
         camera->Render(image);
@@ -36,9 +36,9 @@ public:
     RenderTexture image;
 };
 
-TEST(Rasterizer, DrawsTheNearestBoxWithItsColourOverTheBackground)
+TEST(SceneDrawing, DrawsTheNearestBoxWithItsColourOverTheBackground)
 {
-    RasterScene s;
+    DrawScene s;
     s.Box({0, 0, 10}, Color::Red(), 0, {2, 2, 2});
     s.Box({0, 0, 6}, Color::Green(), 0, {1, 1, 1});
     EXPECT_EQ(s.Centre(), (Color32{0, 255, 0, 255}));
@@ -47,9 +47,9 @@ TEST(Rasterizer, DrawsTheNearestBoxWithItsColourOverTheBackground)
     EXPECT_EQ(s.image.GetPixel32(32 + 4, 24), (Color32{255, 0, 0, 255}));
 }
 
-TEST(Rasterizer, DepthDoesNotDependOnDrawOrderAndTheMaskHidesLayers)
+TEST(SceneDrawing, DepthDoesNotDependOnDrawOrderAndTheMaskHidesLayers)
 {
-    RasterScene s;
+    DrawScene s;
     MeshRenderer* nearBox = s.Box({0, 0, 6}, Color::Green(), 3);
     s.Box({0, 0, 10}, Color::Red(), 0, {2, 2, 2});
     nearBox->sortingOrder = 10; // drawn last, still in front
@@ -60,9 +60,9 @@ TEST(Rasterizer, DepthDoesNotDependOnDrawOrderAndTheMaskHidesLayers)
     EXPECT_EQ(s.Centre(), (Color32{0, 0, 0, 255}));
 }
 
-TEST(Rasterizer, TextureVertexColoursAndClippingAtTheCamera)
+TEST(SceneDrawing, TextureVertexColoursAndClippingAtTheCamera)
 {
-    RasterScene s;
+    DrawScene s;
     MeshRenderer* box = s.Box({0, 0, 5}, Color::White(), 0, {3, 3, 3});
     Texture tex(1, 1);
     tex.SetPixel32(0, 0, {0, 0, 255, 255});
@@ -82,9 +82,9 @@ TEST(Rasterizer, TextureVertexColoursAndClippingAtTheCamera)
     EXPECT_EQ(s.Centre(), (Color32{0, 0, 255, 255}));
 }
 
-TEST(Rasterizer, FogBlendsTowardsTheFogColourWithDistance)
+TEST(SceneDrawing, FogBlendsTowardsTheFogColourWithDistance)
 {
-    RasterScene s;
+    DrawScene s;
     s.Box({0, 0, 10}, Color::White(), 0, {2, 2, 2});
     RenderSettings::fog = true;
     RenderSettings::fogMode = FogMode::Linear;
@@ -96,9 +96,9 @@ TEST(Rasterizer, FogBlendsTowardsTheFogColourWithDistance)
     EXPECT_NEAR(c.r, 128, 2);
 }
 
-TEST(Rasterizer, SnapshotsAreWrittenAtTheChosenFrames)
+TEST(SceneDrawing, SnapshotsAreWrittenAtTheChosenFrames)
 {
-    RasterScene s;
+    DrawScene s;
     s.Box({0, 0, 10}, Color::Red());
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / "tessary_render_snapshots";
     std::filesystem::remove_all(dir);
@@ -132,9 +132,9 @@ namespace engine
 namespace
 {
 
-TEST(Rasterizer, FrameOverlaysDrawOverTheCameras)
+TEST(SceneDrawing, FrameOverlaysDrawOverTheCameras)
 {
-    RasterScene s;
+    DrawScene s;
     s.Box({0, 0, 10}, Color::Red());
     int calls = 0;
     RenderSystem& system = s.w->GetSystem<RenderSystem>();

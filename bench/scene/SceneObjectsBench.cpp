@@ -1,0 +1,290 @@
+// The scene objects against their floors, in one run: per-frame script callbacks against raw
+// protected calls, the default empty callback against bare components, the float transform calls
+// against a hand-written FFI floor, and the carried-effect step (allocations and cost per effect).
+// Each comparison alternates its two sides many times and prints the median of the pair ratios.
+#include "engine/anim/ParticleSystem.h"
+#include "engine/core/Log.h"
+#include "engine/reflect/ClassInfo.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/scene/Transform.h"
+#include "engine/scene/World.h"
+#include "lua/CallBatch.h"
+#include "lua/Convert.h"
+#include "lua/State.h"
+#include "scene/GAnimBehaviour.h"
+#include "scene/GEffect.h"
+
+#include <lua.hpp>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <new>
+#include <string>
+#include <vector>
+
+// Every allocation of the process is counted, so a step can show that it allocates nothing.
+namespace
+{
+std::atomic<uint64_t> g_Allocations{0};
+}
+void* operator new(std::size_t size)
+{
+    g_Allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+
+namespace
+{
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(const std::function<void()>& f)
+{
+    const auto start = Clock::now();
+    f();
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Runs a and b alternately `pairs` times (after a warm-up of each) and returns the median of a/b,
+// with the medians of both times for the table.
+struct Pairing
+{
+    double ratio, a, b;
+};
+Pairing Compare(int pairs, const std::function<void()>& a, const std::function<void()>& b)
+{
+    a();
+    b();
+    std::vector<double> ratios, as, bs;
+    for (int i = 0; i < pairs; ++i)
+    {
+        // Alternate which side goes first too, so neither always runs on a warmer cache.
+        double ta, tb;
+        if (i % 2 == 0)
+            ta = Seconds(a), tb = Seconds(b);
+        else
+            tb = Seconds(b), ta = Seconds(a);
+        ratios.push_back(ta / tb);
+        as.push_back(ta);
+        bs.push_back(tb);
+    }
+    auto median = [](std::vector<double>& v)
+    {
+        std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    };
+    return {median(ratios), median(as), median(bs)};
+}
+
+void Report(const char* what, const Pairing& p, double perItems, const char* target)
+{
+    std::printf("%-64s %9.1f ns  vs %9.1f ns   ratio %5.2fx  (%s)\n", what, p.a / perItems * 1e9,
+                p.b / perItems * 1e9, p.ratio, target);
+}
+
+constexpr int OBJECTS = 10000;
+
+// ---- 1. per-frame callbacks ----
+
+class EmptyUpdate : public engine::Component
+{
+public:
+    // A bare component that takes part in the frame step: the visit itself and nothing else.
+    [[gnu::noinline]] void Update() override { benchmark_sink = benchmark_sink + 0; }
+    static inline volatile int benchmark_sink = 0;
+};
+
+void PerFrameCallbacks()
+{
+    lua::State state;
+    lua_State* L = state.L();
+    state.DoString("counter = 0\nfunction MakeUpdate() return function() counter = counter + 1 end end",
+                   "=bench");
+
+    // Scripted side: 10,000 objects whose onUpdate is a Lua function, one world frame under the
+    // frame batch the looper opens.
+    engine::World scripted;
+    std::vector<int> refs;
+    for (int i = 0; i < OBJECTS; ++i)
+    {
+        auto* gb = scripted.CreateObject("G")->AddComponent<game::GBehaviour>();
+        lua_getglobal(L, "MakeUpdate");
+        lua_call(L, 0, 1);
+        gb->onUpdate = lua::Function::FromStack(L, -1);
+        refs.push_back(gb->onUpdate.GetRef());
+        lua_pop(L, 1);
+    }
+    scripted.Step();
+    auto frame = [&]
+    {
+        lua::CallBatch batch(state, lua::CallBatch::Scope::Frame);
+        scripted.Step();
+    };
+    // Floor: the same functions called straight from their registry references.
+    auto floor = [&]
+    {
+        lua::CallBatch batch(state, lua::CallBatch::Scope::Frame);
+        const int handler = batch.Handler();
+        for (int ref : refs)
+        {
+            lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+            lua_pcall(L, 0, 0, handler);
+        }
+    };
+    Report("10,000 GBehaviour onUpdate (Lua) frame / rawgeti+pcall floor", Compare(41, frame, floor), OBJECTS,
+           "target <= 1.3x");
+
+    // Default empty callback against bare components visited in the same step.
+    engine::World empty, bare;
+    for (int i = 0; i < OBJECTS; ++i)
+    {
+        empty.CreateObject("G")->AddComponent<game::GBehaviour>();
+        bare.CreateObject("C")->AddComponent<EmptyUpdate>();
+    }
+    empty.Step();
+    bare.Step();
+    Report("10,000 GBehaviour default onUpdate frame / bare components",
+           Compare(
+               101, [&] { empty.Step(); }, [&] { bare.Step(); }),
+           OBJECTS, "target <= 1.05x");
+}
+
+// ---- 2. transform calls from Lua ----
+
+// The hand-written floor: what a programmer would write for these two calls through LuaJIT's FFI,
+// resolving the same weak handle from the same userdata.
+extern "C" void FloorSetPosition(const engine::reflect::ObjectPayload* p, float x, float y, float z)
+{
+    if (engine::Object* o = engine::ObjectTable::Resolve(p->index, p->generation))
+        static_cast<game::GBehaviour*>(o)->GetTransform()->SetPosition({x, y, z});
+}
+extern "C" void FloorGetPosition(const engine::reflect::ObjectPayload* p, double* out)
+{
+    if (engine::Object* o = engine::ObjectTable::Resolve(p->index, p->generation))
+    {
+        const engine::Vector3 v = static_cast<game::GBehaviour*>(o)->GetTransform()->GetPosition();
+        out[0] = v.x, out[1] = v.y, out[2] = v.z;
+    }
+}
+
+void TransformCalls()
+{
+    constexpr int CALLS = 10'000'000;
+    lua::State state;
+    lua_State* L = state.L();
+    engine::World world;
+    auto* gb = world.CreateObject("G")->AddComponent<game::GBehaviour>();
+    lua::PushObject(L, gb, engine::reflect::ClassOf<game::GBehaviour>());
+    lua_setglobal(L, "gb");
+    lua_pushlightuserdata(L, reinterpret_cast<void*>(&FloorSetPosition));
+    lua_setglobal(L, "floorSet");
+    lua_pushlightuserdata(L, reinterpret_cast<void*>(&FloorGetPosition));
+    lua_setglobal(L, "floorGet");
+    state.DoString(
+        "local ffi = require('ffi')\n"
+        "local set = ffi.cast('void (*)(void*, float, float, float)', floorSet)\n"
+        "local get = ffi.cast('void (*)(void*, double*)', floorGet)\n"
+        "local out = ffi.new('double[3]')\n"
+        "function BindingLoop(n)\n"
+        "  local s = 0\n"
+        "  for i = 1, n do gb:SetPosition(i, 2, 3); local x, y, z = gb:GetPosition(); s = s + x + y + z end\n"
+        "  return s\n"
+        "end\n"
+        "function FloorLoop(n)\n"
+        "  local s = 0\n"
+        "  for i = 1, n do set(gb, i, 2, 3); get(gb, out); local x, y, z = out[0], out[1], out[2]\n"
+        "    s = s + x + y + z end\n"
+        "  return s\n"
+        "end",
+        "=bench");
+    auto run = [&](const char* fn)
+    {
+        return [&, fn]
+        {
+            lua_getglobal(L, fn);
+            lua_pushinteger(L, CALLS / 10);
+            lua_call(L, 1, 1);
+            lua_pop(L, 1);
+        };
+    };
+    Report("gb:SetPosition + gb:GetPosition from Lua / hand-written FFI floor",
+           Compare(21, run("BindingLoop"), run("FloorLoop")), CALLS / 10, "target <= 2x");
+}
+
+// ---- 3. carried effects ----
+
+void CarriedEffects()
+{
+    constexpr int OWNERS = 1000, EFFECTS = 4;
+    engine::World world;
+    std::vector<game::GAnimBehaviour*> owners;
+    for (int i = 0; i < OWNERS; ++i)
+    {
+        auto* gb = world.CreateObject("Hero")->AddComponent<game::GAnimBehaviour>();
+        gb->GetTransform()->SetPosition({float(i), 0, 0});
+        gb->AddRoot("");
+        owners.push_back(gb);
+        for (int e = 0; e < EFFECTS; ++e)
+        {
+            engine::SceneObject* o = world.CreateObject("Fx");
+            o->AddComponent<engine::ParticleSystem>()->playOnAwake = false;
+            auto* fx = o->AddComponent<game::GEffect>();
+            fx->SetLifeTime(0);
+            e % 2 ? gb->AddEffect(fx, e) : gb->AddAutoEffect(fx, e);
+        }
+    }
+    world.Step(); // the first frame may settle lists
+    uint64_t allocations = 0, frameAllocations = 0;
+    for (int frame = 0; frame < 100; ++frame)
+    {
+        for (auto* gb : owners)
+            gb->GetTransform()->SetPosition({float(frame), 1, 0});
+        const uint64_t before = g_Allocations.load();
+        for (auto* gb : owners)
+            gb->Update();
+        allocations += g_Allocations.load() - before;
+        const uint64_t beforeFrame = g_Allocations.load();
+        world.Step();
+        frameAllocations += g_Allocations.load() - beforeFrame;
+    }
+    // The effect step alone: each owner carries its four effects to their roots.
+    std::vector<double> times;
+    for (int i = 0; i < 51; ++i)
+        times.push_back(Seconds(
+            [&]
+            {
+                for (auto* gb : owners)
+                    gb->Update();
+            }));
+    std::nth_element(times.begin(), times.begin() + 25, times.end());
+    std::printf("%-64s %9.1f ns per effect; %llu allocations in 100 steps after the first frame (target 0)\n",
+                "1,000 animated objects x 4 effects, per-frame effect step",
+                times[25] / (OWNERS * EFFECTS) * 1e9, static_cast<unsigned long long>(allocations));
+    std::printf("%-64s %llu allocations in 100 whole frames (the world's own work included)\n", "",
+                static_cast<unsigned long long>(frameAllocations));
+}
+
+} // namespace
+
+int main()
+{
+    engine::Log::SetConsoleEnabled(false);
+    PerFrameCallbacks();
+    TransformCalls();
+    CarriedEffects();
+    return 0;
+}

@@ -1,0 +1,266 @@
+// The player's desktop window on a virtual X screen: it shows the frame, takes the mouse, keys and
+// wheel into the game's input, follows a resize, quits when the window is closed, and without a
+// display fails with one clear line.
+#include "engine/content/ContentTestSupport.h"
+#include "engine/render/Texture.h"
+
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace
+{
+
+namespace fs = std::filesystem;
+using engine::testing::TempFolder;
+
+const std::string BINARY_DIR = TESSARY_BINARY_DIR;
+const std::string SOURCE_DIR = TESSARY_SOURCE_DIR;
+
+std::string Slurp(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Starts `args` with `env` added to this process's environment, output to `logFile`.
+pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env,
+            const std::string& logFile, int passFd = -1)
+{
+    std::vector<char*> argv, envp;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    for (const std::string& e : env)
+        envp.push_back(const_cast<char*>(e.c_str()));
+    for (char** e = environ; *e; ++e)
+        envp.push_back(*e);
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 1, logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&fa, 1, 2);
+    if (passFd >= 0)
+        posix_spawn_file_actions_adddup2(&fa, passFd, 3);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), envp.data()) != 0)
+        pid = 0;
+    posix_spawn_file_actions_destroy(&fa);
+    return pid;
+}
+
+bool WaitFor(const std::string& logFile, const std::string& text, double seconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end)
+    {
+        if (Slurp(logFile).find(text) != std::string::npos)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+// A virtual X screen on a display number of its own choosing.
+class VirtualScreen
+{
+public:
+    explicit VirtualScreen(const std::string& log)
+    {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return;
+        m_Pid = Spawn({"Xvfb", "-displayfd", "3", "-screen", "0", "800x600x24", "-nolisten", "tcp"}, {}, log,
+                      fds[1]);
+        close(fds[1]);
+        char number[16] = {};
+        ssize_t n = read(fds[0], number, sizeof number - 1);
+        close(fds[0]);
+        if (m_Pid <= 0 || n <= 0)
+            return;
+        const std::string name =
+            ":" + std::string(number, static_cast<size_t>(n)).substr(0, std::string(number).find('\n'));
+        // The number may come before the server takes connections: wait until it does.
+        for (int i = 0; i < 100; ++i)
+        {
+            if (Display* d = XOpenDisplay(name.c_str()))
+            {
+                XCloseDisplay(d);
+                display = name;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+    ~VirtualScreen()
+    {
+        if (m_Pid > 0)
+        {
+            kill(m_Pid, SIGTERM);
+            waitpid(m_Pid, nullptr, 0);
+        }
+    }
+    std::string display;
+
+private:
+    pid_t m_Pid = 0;
+};
+
+// What closing a window with the title bar's button sends: WM_DELETE_WINDOW.
+void CloseWindow(const std::string& display, unsigned long window)
+{
+    Display* d = XOpenDisplay(display.c_str());
+    ASSERT_NE(d, nullptr);
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = window;
+    e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(d, window, False, NoEventMask, &e);
+    XFlush(d);
+    XCloseDisplay(d);
+}
+
+std::string Shell(const std::string& command)
+{
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r"))
+    {
+        char buffer[256];
+        while (fgets(buffer, sizeof buffer, p))
+            out += buffer;
+        pclose(p);
+    }
+    return out;
+}
+
+// The sample scene, a game manager, and a script that logs what input it gets.
+void WriteApp(const fs::path& src)
+{
+    fs::create_directories(src / "lua");
+    std::string scene = Slurp(SOURCE_DIR + "/content/sample/first.scene.json");
+    const size_t objects = scene.find("\"objects\": [");
+    ASSERT_NE(objects, std::string::npos);
+    scene.insert(objects + 12,
+                 "\n    { \"name\": \"GameManager\", \"components\": [ { \"type\": \"Main\" } ] },");
+    std::ofstream(src / "first.scene.json") << scene;
+    std::ofstream(src / "lua" / "Main.lua") << R"(Main = {}
+function Main.main() end
+local w, h = 0, 0
+function Update()
+    if Screen.width ~= w or Screen.height ~= h then
+        w, h = Screen.width, Screen.height
+        Util.Log("input: screen " .. w .. "x" .. h)
+    end
+    if Input.GetMouseButtonDown(0) then
+        local x, y = Input.GetMousePosition()
+        local touched = Input.GetTouch(0)
+        Util.Log(string.format("input: click at %d %d touch %s", x, y, tostring(touched)))
+    end
+    if Input.GetKeyDown("space") then Util.Log("input: key space") end
+    local _, sy = Input.GetScrollDelta()
+    if sy ~= 0 then Util.Log("input: scroll " .. sy) end
+end
+)";
+}
+
+TEST(PlayerWindow, ShowsTheFrameTakesInputFollowsResizeAndQuitsOnClose)
+{
+    TempFolder dir;
+    const std::string player = BINARY_DIR + "/src/app/tessary";
+    WriteApp(dir / "src");
+    ASSERT_EQ(std::system((player + " pack " + (dir / "src") + " " + (dir / "app") +
+                           " --platform desktop > /dev/null")
+                              .c_str()),
+              0);
+    VirtualScreen screen((dir / "xvfb.log"));
+    ASSERT_FALSE(screen.display.empty()) << "Xvfb did not start: " << Slurp(dir / "xvfb.log");
+    const std::string log = (dir / "run.log");
+    const pid_t pid = Spawn({player, "run", (dir / "app"), "--platform", "desktop", "--window", "--data",
+                             (dir / "data"), "--screen", "320x240", "--seconds", "60"},
+                            {"DISPLAY=" + screen.display, "SDL_VIDEODRIVER=x11"}, log);
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(WaitFor(log, "input: screen 320x240", 20)) << Slurp(log);
+
+    const std::string x = "DISPLAY=" + screen.display + " ";
+    const std::string window = Shell(x + "xdotool search --name Tessary | head -n 1");
+    ASSERT_FALSE(window.empty());
+    const unsigned long id = std::stoul(window);
+    Shell(x + "xdotool mousemove --window " + std::to_string(id) + " 100 60 click 1");
+    Shell(x + "xdotool key --window " + std::to_string(id) + " space");
+    Shell(x + "xdotool click 4");
+    EXPECT_TRUE(WaitFor(log, "input: click at 100 179 touch true", 5))
+        << Slurp(log); // y up from the bottom row
+    EXPECT_TRUE(WaitFor(log, "input: key space", 5));
+    EXPECT_TRUE(WaitFor(log, "input: scroll 1", 5));
+
+    // The screen shows the frame: the camera's background and the floor fill the window.
+    const std::string shot = (dir / "shot.png");
+    Shell(x + "import -window root " + shot);
+    engine::Texture picture;
+    const std::string bytes = Slurp(shot);
+    ASSERT_TRUE(picture.LoadImage(std::vector<uint8_t>(bytes.begin(), bytes.end())));
+    int sky = 0, floor = 0;
+    for (const engine::Color32& c : picture.Pixels())
+    {
+        sky += (std::abs(c.r - 48) <= 2 && std::abs(c.g - 77) <= 2 && std::abs(c.b - 120) <= 2) ? 1 : 0;
+        floor += (std::abs(c.r - 89) <= 3 && std::abs(c.g - 97) <= 3 && std::abs(c.b - 107) <= 3) ? 1 : 0;
+    }
+    EXPECT_GT(sky, 15000); // of the window's 76,800 pixels
+    EXPECT_GT(floor, 15000);
+    EXPECT_EQ(picture.GetPixel32(5, 5), (engine::Color32{0, 0, 0, 255})); // outside the window
+
+    Shell(x + "xdotool windowsize " + std::to_string(id) + " 400 300");
+    EXPECT_TRUE(WaitFor(log, "input: screen 400x300", 5)) << Slurp(log);
+
+    CloseWindow(screen.display, id);
+    int status = -1;
+    for (int i = 0; i < 100 && waitpid(pid, &status, WNOHANG) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (!WIFEXITED(status))
+    {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        FAIL() << "the player did not quit when its window was closed";
+    }
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_NE(Slurp(log).find("Player stopped"), std::string::npos);
+}
+
+TEST(PlayerWindow, WithoutADisplayFailsWithOneLine)
+{
+    TempFolder dir;
+    const std::string player = BINARY_DIR + "/src/app/tessary";
+    WriteApp(dir / "src");
+    ASSERT_EQ(std::system((player + " pack " + (dir / "src") + " " + (dir / "app") +
+                           " --platform desktop > /dev/null")
+                              .c_str()),
+              0);
+    const std::string out =
+        Shell("env -u DISPLAY -u WAYLAND_DISPLAY " + player + " run " + (dir / "app") +
+              " --platform desktop --window --frames 3 --data " + (dir / "data") + " 2>&1; echo status $?");
+    EXPECT_EQ(out,
+              "tessary: --window needs a display: neither DISPLAY nor WAYLAND_DISPLAY is set\nstatus 1\n");
+    ASSERT_EQ(std::system((player + " pack " + (dir / "src") + " " + (dir / "app.apk") +
+                           " --platform android > /dev/null")
+                              .c_str()),
+              0);
+    const std::string android = Shell(player + " run " + (dir / "app.apk") + " --window --frames 3 --data " +
+                                      (dir / "data") + " 2>&1; echo status $?");
+    EXPECT_EQ(android,
+              "tessary: --window runs on the desktop and editor platforms, not on android\nstatus 1\n");
+}
+
+} // namespace

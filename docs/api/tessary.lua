@@ -820,6 +820,34 @@ GColorFlash = {}
 
 function GColorFlash:AddFlash() end
 
+---@class GDamageTextPanel : GBehaviour
+---@field items SceneObject?[]
+---@field maxCount integer[]
+---@field comboNode SceneObject?
+---@field comboText Text?
+---@field comboTextAnim ClipAnimation?
+---@field comboImage Image?
+---@field comboSprites Sprite?[]
+---@field comboImageAnim ClipAnimation?
+---@field comboShowTime number
+GDamageTextPanel = {}
+
+---@param arg1 integer
+---@param arg2 integer
+function GDamageTextPanel:Init(arg1, arg2) end
+
+---@param arg1 integer
+---@param arg2 number
+---@param arg3 number
+---@param arg4 number
+---@param arg5 integer
+---@param arg6 number
+function GDamageTextPanel:Play(arg1, arg2, arg3, arg4, arg5, arg6) end
+
+---@param arg1 integer
+---@param arg2 integer
+function GDamageTextPanel:Combo(arg1, arg2) end
+
 ---A particle effect played, paused and finished as one thing, with a life time.
 ---@class GEffect : GBehaviour
 ---@field ctrlMaxPsCount boolean
@@ -860,12 +888,31 @@ GFrameEvent = {}
 ---@param arg1 integer
 function GFrameEvent:OnFrameEvent(arg1) end
 
+---@class GHpBar : GBehaviour
+---@field bar MeshRenderer?
+GHpBar = {}
+
+---@param arg1 number
+---@param arg2 number
+function GHpBar:SetHp(arg1, arg2) end
+
+---@param arg1 number
+---@param arg2 number
+---@param arg3 number
+function GHpBar:SetWorldPos(arg1, arg2, arg3) end
+
+---@class GMPointer : GBehaviour
+GMPointer = {}
+
 ---@class GMaterialShow : Component
 ---@field _Material Material?
 GMaterialShow = {}
 
 ---@class GShake : Component
 GShake = {}
+
+---@class GShowPointer : Component
+GShowPointer = {}
 
 ---@class GTween : Component
 GTween = {}

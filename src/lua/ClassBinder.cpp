@@ -4,6 +4,7 @@
 #include "engine/reflect/Registry.h"
 #include "engine/scene/Object.h"
 #include "lua/Convert.h"
+#include "lua/StateCore.h"
 
 #include <lua.hpp>
 
@@ -576,14 +577,21 @@ int InstanceSet(lua_State* L)
     return InstanceSetImpl(L) < 0 ? lua_error(L) : 0;
 }
 
-// Class tables: statics read and written as fields; other keys are the script's own.
+// Class tables: statics read and written as fields, constants and enums read from a table of
+// their own (upvalue 3) so that no assignment reaches them; other keys are the script's own.
 int StaticGetImpl(lua_State* L)
 {
     lua_pushvalue(L, 2);
     lua_rawget(L, lua_upvalueindex(2));
     const auto* field = static_cast<const FieldInfo*>(lua_touserdata(L, -1));
     lua_pop(L, 1);
-    if (!field || !field->ScriptReadable())
+    if (!field)
+    {
+        lua_pushvalue(L, 2);
+        lua_rawget(L, lua_upvalueindex(3));
+        return 1;
+    }
+    if (!field->ScriptReadable())
     {
         lua_pushnil(L);
         return 1;
@@ -613,12 +621,21 @@ int StaticSetImpl(lua_State* L)
     lua_rawget(L, lua_upvalueindex(2));
     const auto* field = static_cast<const FieldInfo*>(lua_touserdata(L, -1));
     lua_pop(L, 1);
+    const auto* cls = static_cast<const ClassInfo*>(lua_touserdata(L, lua_upvalueindex(1)));
     if (!field)
     {
+        lua_pushvalue(L, 2);
+        lua_rawget(L, lua_upvalueindex(3));
+        const bool constant = !lua_isnil(L, -1);
+        lua_pop(L, 1);
+        if (constant)
+        {
+            const char* key = lua_tostring(L, 2);
+            return PushError(L, cls->name + "." + (key ? key : "?") + " is a constant");
+        }
         lua_rawset(L, 1);
         return 0;
     }
-    const auto* cls = static_cast<const ClassInfo*>(lua_touserdata(L, lua_upvalueindex(1)));
     if (!field->ScriptWritable())
         return PushError(L, cls->name + "." + field->name + " is read-only");
     return SetImpl(L, cls, field, nullptr, 3);
@@ -808,7 +825,8 @@ void PushMethod(lua_State* L, const ClassInfo* cls, const std::string& name,
         if (lua_istable(L, -1))
         {
             const std::string src = LeafSource(*methods[0]);
-            const std::string chunk = "=" + cls->name + "." + name;
+            // The prefix marks the binding's own chunks, which tracebacks leave out.
+            const std::string chunk = std::string("=") + GENERATED_CHUNK_PREFIX + cls->name + "." + name;
             if (luaL_loadbuffer(L, src.data(), src.size(), chunk.c_str()) == 0)
             {
                 lua_insert(L, -2); // chunk, ffi
@@ -889,9 +907,11 @@ void BindClass(lua_State* L, const ClassInfo* cls, const BindOptions& options)
     const int classTables = lua_gettop(L) - 1;
     const int metatables = lua_gettop(L);
 
-    // The class table.
+    // The class table, and beside it the table of its constants and enums.
     lua_newtable(L);
     const int table = lua_gettop(L);
+    lua_newtable(L);
+    const int constants = lua_gettop(L);
     for (const auto& [n, methods] : members.staticMethods)
     {
         PushMethod(L, cls, n, methods, true, options.fastPath);
@@ -901,7 +921,7 @@ void BindClass(lua_State* L, const ClassInfo* cls, const BindOptions& options)
     {
         for (const auto* e : c->enums)
         {
-            lua_getfield(L, table, e->name.c_str());
+            lua_getfield(L, constants, e->name.c_str());
             if (!lua_isnil(L, -1))
             {
                 lua_pop(L, 1);
@@ -914,11 +934,11 @@ void BindClass(lua_State* L, const ClassInfo* cls, const BindOptions& options)
                 lua_pushnumber(L, double(v));
                 lua_setfield(L, -2, vn.c_str());
             }
-            lua_setfield(L, table, e->name.c_str());
+            lua_setfield(L, constants, e->name.c_str());
         }
         for (const auto& k : c->constants)
         {
-            lua_getfield(L, table, k.name.c_str());
+            lua_getfield(L, constants, k.name.c_str());
             const bool taken = !lua_isnil(L, -1);
             lua_pop(L, 1);
             if (taken)
@@ -935,7 +955,7 @@ void BindClass(lua_State* L, const ClassInfo* cls, const BindOptions& options)
                         lua_pushnumber(L, double(v));
                 },
                 k.value);
-            lua_setfield(L, table, k.name.c_str());
+            lua_setfield(L, constants, k.name.c_str());
         }
     }
     lua_newtable(L); // class metatable
@@ -943,15 +963,18 @@ void BindClass(lua_State* L, const ClassInfo* cls, const BindOptions& options)
     lua_setfield(L, -2, "__class");
     lua_pushlightuserdata(L, const_cast<ClassInfo*>(cls));
     PushFieldTable(L, members.staticFields);
-    lua_pushvalue(L, -2);
-    lua_pushvalue(L, -2);
-    lua_pushcclosure(L, StaticGet, 2);
-    lua_setfield(L, -4, "__index");
-    lua_pushcclosure(L, StaticSet, 2);
+    lua_pushvalue(L, constants);
+    lua_pushvalue(L, -3);
+    lua_pushvalue(L, -3);
+    lua_pushvalue(L, -3);
+    lua_pushcclosure(L, StaticGet, 3);
+    lua_setfield(L, -5, "__index");
+    lua_pushcclosure(L, StaticSet, 3);
     lua_setfield(L, -2, "__newindex");
     lua_pushcfunction(L, ClassToString);
     lua_setfield(L, -2, "__tostring");
     lua_setmetatable(L, table);
+    lua_remove(L, constants);
 
     lua_pushlightuserdata(L, const_cast<ClassInfo*>(cls));
     lua_pushvalue(L, table);
@@ -972,7 +995,7 @@ void BindClass(lua_State* L, const ClassInfo* cls, const BindOptions& options)
             PushMethod(L, cls, n, methods, false, options.fastPath);
             lua_setfield(L, methodsTable, n.c_str());
         }
-        luaL_loadbuffer(L, INDEX_SOURCE, std::strlen(INDEX_SOURCE), "=index");
+        luaL_loadbuffer(L, INDEX_SOURCE, std::strlen(INDEX_SOURCE), "=tessary:index");
         lua_pushvalue(L, methodsTable);
         lua_pushlightuserdata(L, const_cast<ClassInfo*>(cls));
         PushFieldTable(L, members.instanceFields);

@@ -15,6 +15,36 @@ void InstallCore(lua_State* L, StateCore* core);
 
 static const char* const STATE_KEY = "tessary.state";
 
+// The traceback as a script author reads it: without the binding's generated chunks, without the
+// C functions above the innermost script frame (the binding's own calls, error, assert), and
+// without the host's anonymous entry points ("[C]: at 0x..."), none of which the author wrote.
+std::string TrimTraceback(std::string_view traceback)
+{
+    std::string out;
+    bool seenScript = false;
+    size_t start = 0;
+    while (start < traceback.size())
+    {
+        size_t end = traceback.find('\n', start);
+        if (end == std::string_view::npos)
+            end = traceback.size();
+        const std::string_view line = traceback.substr(start, end - start);
+        start = end + 1;
+        if (line.starts_with("\t"))
+        {
+            const std::string_view frame = line.substr(1);
+            if (frame.starts_with(GENERATED_CHUNK_PREFIX) || frame.starts_with("[C]: at 0x") ||
+                (!seenScript && frame.starts_with("[C]:")))
+                continue;
+            seenScript = seenScript || !frame.starts_with("[C]:");
+        }
+        if (!out.empty())
+            out += '\n';
+        out += line;
+    }
+    return out;
+}
+
 // The message handler of every protected call: the message with a traceback of where it came from.
 static int Traceback(lua_State* L)
 {
@@ -27,6 +57,17 @@ static int Traceback(lua_State* L)
             msg = lua_pushfstring(L, "(error object is a %s value)", luaL_typename(L, 1));
     }
     luaL_traceback(L, L, msg, 1);
+    size_t length = 0;
+    const char* full = lua_tolstring(L, -1, &length);
+    try
+    {
+        const std::string trimmed = TrimTraceback(std::string_view(full, length));
+        lua_pushlstring(L, trimmed.data(), trimmed.size());
+    }
+    catch (const std::exception&)
+    {
+        // Out of memory: the whole traceback is better than none (it is still on the stack).
+    }
     return 1;
 }
 

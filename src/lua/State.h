@@ -18,6 +18,9 @@ struct lua_State;
 namespace lua
 {
 
+// A traceback of luaL_traceback with the frames a script author did not write left out.
+std::string TrimTraceback(std::string_view traceback);
+
 class State
 {
 public:

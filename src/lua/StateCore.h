@@ -33,6 +33,9 @@ bool IsHandlerAt(const StateCore& core, int index);
 // The core of the interpreter that owns `L` (null when `L` is not one of ours).
 std::shared_ptr<StateCore> CoreOf(lua_State* L);
 
+// Chunk names of the Lua code the binding generates itself ("tessary:Transform.SetPosition").
+inline constexpr const char* GENERATED_CHUNK_PREFIX = "tessary:";
+
 // Logs the error at the top of the stack (message and traceback) as a script error and pops it.
 void ReportError(lua_State* L, int status);
 

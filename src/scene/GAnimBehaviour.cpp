@@ -160,8 +160,7 @@ void GAnimBehaviour::DetachPending(std::vector<Handle<GEffect>>& pending)
 
 void GAnimBehaviour::ClearEffect(GEffect* e)
 {
-    if (!e)
-        return;
+    RequireArg(e, "e");
     auto it = std::find_if(m_EffectMap.begin(), m_EffectMap.end(),
                            [e](const EffectEntry& entry) { return entry.first.Get() == e; });
     if (it == m_EffectMap.end())
@@ -248,6 +247,7 @@ void GAnimBehaviour::ChangeMaterial(int idx)
 
 void GAnimBehaviour::AddMaterial(engine::Material* mat)
 {
+    RequireArg(mat, "mat");
     if (!m_Dropped)
         m_MatList.emplace_back(mat);
 }

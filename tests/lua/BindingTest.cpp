@@ -144,6 +144,10 @@ TEST_P(Binding, ErrorsNameTheClassTheOperationAndTheArgument)
         {"", "p.unknown = 1", "Probe: no field 'unknown' to set"},
         {"", "p.count = 'many'", "Probe.count: expected integer, got string"},
         {"", "Probe.TotalRO = 1", "Probe.TotalRO is read-only"},
+        // constants and enums stay what the host says
+        {"", "Probe.ROOT_COUNT = 6", "Probe.ROOT_COUNT is a constant"},
+        {"", "Probe.MODE = {}", "Probe.MODE is a constant"},
+        {"", "Probe.ON = false", "Probe.ON is a constant"},
         {"", "p:Fail()", "Probe.Fail: broken on purpose"},
         {"", "p:Explode(1)", "Probe.Explode: leaf broke"},
     };
@@ -154,6 +158,44 @@ TEST_P(Binding, ErrorsNameTheClassTheOperationAndTheArgument)
         // The message points at the script line that made the call.
         EXPECT_EQ(error.rfind("test:1:", 0), 0u) << c.expr << " gave: " << error;
     }
+    EXPECT_EQ(Eval("Probe.ROOT_COUNT, Probe.MODE.FREE, Probe.ON"), "5,2,true");
+}
+
+// A logged traceback lists the script's own frames: the binding's wrappers, the C functions it
+// raised from and the host's entry are left out.
+TEST_P(Binding, TracebacksShowOnlyWhatTheScriptWrote)
+{
+    ASSERT_FALSE(lua.Run("local function place(o)\n  o:SetPosition('a', 2, 3)\nend\n"
+                         "local function outer() place(p) end\nouter()\n",
+                         "@lua/game/Place.lua"));
+    ASSERT_FALSE(lua.Run("local function check() p:Fail() end\ncheck()\n", "@lua/game/Check.lua"));
+    std::string text;
+    for (const auto& e : lua.Log().Entries())
+        text += e.message + "\n";
+    for (const char* frame :
+         {"lua/game/Place.lua:2: in function 'place'", "lua/game/Place.lua:4: in function 'outer'",
+          "lua/game/Check.lua:1: in function 'check'"})
+        EXPECT_NE(text.find(frame), std::string::npos) << frame << " missing from\n" << text;
+    for (const char* generated : {"tessary:", "[C]:", "in function 'fail'"})
+        EXPECT_EQ(text.find(generated), std::string::npos) << generated << " left in\n" << text;
+}
+
+TEST(Traceback, TrimmingKeepsTheMessageAndLaterCFrames)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"boom\nstack traceback:\n\t[C]: in function 'error'\n\tlua/a.lua:2: in function 'f'\n\t[C]: in "
+         "function 'pcall'\n\tlua/a.lua:5: in main chunk\n\t[C]: at 0x5555",
+         "boom\nstack traceback:\n\tlua/a.lua:2: in function 'f'\n\t[C]: in function 'pcall'\n\tlua/a.lua:5: "
+         "in "
+         "main chunk"},
+        {"x: bad\nsecond line\nstack traceback:\n\t[C]: in function 'fail'\n\ttessary:Probe.SetPosition:11: "
+         "in "
+         "function 'SetPosition'\n\tlua/b.lua:1: in main chunk",
+         "x: bad\nsecond line\nstack traceback:\n\tlua/b.lua:1: in main chunk"},
+        {"no frames", "no frames"},
+    };
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(lua::TrimTraceback(in), out);
 }
 
 TEST_P(Binding, DestroyedObjectsRaiseErrorsNamingClassAndOperation)

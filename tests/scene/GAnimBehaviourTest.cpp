@@ -313,4 +313,38 @@ TEST(GAnimBehaviour, StateMachineParametersAndClipEvents)
     EXPECT_FALSE(events->onFrameEvent);
 }
 
+TEST(GAnimBehaviour, BadArgumentsFromScriptsAreClearErrors)
+{
+    SceneFixture s;
+    Hero hero(s);
+    GEffect* gone = MakeEffect(s, "Gone");
+    s.Set("gb", hero.gb);
+    s.Set("gone", gone);
+    s.world->Destroy(gone->GetSceneObject());
+    s.world.Step();
+    const struct
+    {
+        const char* code;
+        const char* error;
+    } cases[] = {
+        {"gb:AddEffect(nil, 0)", "GAnimBehaviour.AddEffect: argument 'e' is nil or destroyed"},
+        {"gb:AddAutoEffect(gone, 0)", "GAnimBehaviour.AddAutoEffect: argument 'e' is nil or destroyed"},
+        {"gb:AddEffect(gb, 0)", "GAnimBehaviour.AddEffect: argument #1: expected GEffect"},
+        {"gb:ClearEffect(nil)", "GAnimBehaviour.ClearEffect: argument 'e' is nil or destroyed"},
+        {"gb:AddMaterial(nil)", "GAnimBehaviour.AddMaterial: argument 'mat' is nil or destroyed"},
+        {"gb:CopyRootTo(nil, 0)", "GAnimBehaviour.CopyRootTo: argument 'b' is nil or destroyed"},
+        {"gb:ChangeRoot('x', 'View')", "GAnimBehaviour.ChangeRoot: argument #1: expected"},
+        {"gb:SetFrameEventCallback(3)",
+         "GAnimBehaviour.SetFrameEventCallback: argument #1: expected function"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.code);
+        const std::string error = s.Error(c.code);
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
+    EXPECT_EQ(hero.gb->EffectCount(), 0);
+    EXPECT_TRUE(s.Run("gb:SetAnimSpeed(1)"));
+}
+
 } // namespace

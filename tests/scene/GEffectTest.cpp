@@ -158,4 +158,17 @@ TEST(GEffect, DisposeDropsEverythingWithoutCallingOnFinish)
     EXPECT_FALSE(s.Log().ContainsText("without call Dispose"));
 }
 
+TEST(GEffect, ARaisingOnFinishIsLoggedAndTheFinishStands)
+{
+    SceneFixture s;
+    Effect fx(s);
+    ASSERT_TRUE(s.Run("e.onFinish = function() error('finish failed') end"));
+    fx.e->SetLifeTime(-1);
+    s.world.Step(2);
+    EXPECT_TRUE(fx.e->IsFinish());
+    EXPECT_TRUE(fx.ps->isPaused());
+    EXPECT_TRUE(s.Log().Contains(LogLevel::Error, "finish failed"));
+    EXPECT_TRUE(s.Log().Contains(LogLevel::Error, "stack traceback"));
+}
+
 } // namespace

@@ -12,6 +12,7 @@
 #include "engine/reflect/Registry.h"
 #include "engine/render/Font.h"
 #include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture.h"
 #include "engine/serial/SceneLoader.h"
@@ -19,6 +20,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 
 namespace engine
@@ -134,6 +137,38 @@ std::unique_ptr<Object> LoadControllerAsset(const AssetLoadContext& c)
     return controller;
 }
 
+// A mesh of one of the engine's shapes: {"shape": "quad" | "plane" | "box" | "sphere", "size": [...],
+// "radius": r, "segments": n}, so templates can name the quads and boxes they draw.
+std::unique_ptr<Object> LoadMeshAsset(const AssetLoadContext& c)
+{
+    nlohmann::json json = ParseJson(c);
+    if (!json.is_object() || !json.contains("shape") || !json["shape"].is_string())
+        throw Error("{}: a mesh file names its \"shape\" (quad, plane, box or sphere)", c.source);
+    const std::string shape = json["shape"].get<std::string>();
+    auto number = [&](const nlohmann::json& v, float fallback)
+    { return v.is_number() && std::isfinite(v.get<double>()) ? float(v.get<double>()) : fallback; };
+    const nlohmann::json size = json.value("size", nlohmann::json::array());
+    auto axis = [&](size_t i) { return size.is_array() && i < size.size() ? number(size[i], 1.0f) : 1.0f; };
+    Mesh* mesh = nullptr;
+    if (shape == "quad")
+        mesh = Mesh::CreateQuad({axis(0), axis(1)});
+    else if (shape == "plane")
+        mesh = Mesh::CreatePlane({axis(0), axis(1)});
+    else if (shape == "box")
+        mesh = Mesh::CreateBox({axis(0), axis(1), axis(2)});
+    else if (shape == "sphere")
+    {
+        const int segments =
+            int(std::clamp(number(json.value("segments", nlohmann::json(24)), 24.0f), 3.0f, 256.0f));
+        mesh = Mesh::CreateSphere(number(json.value("radius", nlohmann::json(0.5)), 0.5f), segments);
+    }
+    else
+        throw Error("{}: unknown mesh shape \"{}\" (quad, plane, box or sphere)", c.source, shape);
+    std::unique_ptr<Object> owned(mesh);
+    mesh->SetName(c.name);
+    return owned;
+}
+
 std::unique_ptr<Object> LoadManifestAsset(const AssetLoadContext& c)
 {
     return AssetBundleManifest::FromJson(Text(c), c.source);
@@ -153,6 +188,7 @@ std::map<std::string, AssetTypes::Type, std::less<>>& Types()
         add("Texture", reflect::ClassOf<Texture>(), LoadTextureAsset);
         add("Sprite", reflect::ClassOf<Sprite>(), LoadSpriteAsset);
         add("Material", reflect::ClassOf<Material>(), LoadMaterialAsset);
+        add("Mesh", reflect::ClassOf<Mesh>(), LoadMeshAsset);
         add("AssetBundleManifest", reflect::ClassOf<AssetBundleManifest>(), LoadManifestAsset);
         add("AnimatorController", reflect::ClassOf<AnimationController>(), LoadControllerAsset);
         add("AnimationClip", reflect::ClassOf<AnimationClip>(), LoadClipAsset);
@@ -189,13 +225,10 @@ std::vector<AssetTypes::FileAsset> AssetTypes::AssetsOfFile(std::string_view fil
     size_t slash = fileName.find_last_of('/');
     std::string_view base = slash == std::string_view::npos ? fileName : fileName.substr(slash + 1);
     static const std::pair<const char*, const char*> SUFFIXES[] = {
-        {".scene.json", "Scene"},
-        {".prefab.json", "Template"},
-        {".prefab", "Template"},
-        {".mat.json", "Material"},
-        {".controller.json", "AnimatorController"},
-        {".anim.json", "AnimationClip"},
-        {".manifest.json", "AssetBundleManifest"},
+        {".scene.json", "Scene"},        {".prefab.json", "Template"},
+        {".prefab", "Template"},         {".mat.json", "Material"},
+        {".mesh.json", "Mesh"},          {".controller.json", "AnimatorController"},
+        {".anim.json", "AnimationClip"}, {".manifest.json", "AssetBundleManifest"},
     };
     for (const auto& [suffix, type] : SUFFIXES)
         if (EndsWith(base, suffix) && base.size() > std::string_view(suffix).size())

@@ -20,14 +20,9 @@ std::unique_ptr<ContentStream> ContentStream::Open(std::string_view url)
     constexpr std::string_view JAR = "jar:file://";
     if (url.substr(0, JAR.size()) == JAR)
     {
-        std::string_view rest = url.substr(JAR.size());
-        size_t bang = rest.find('!');
-        if (bang == std::string_view::npos)
+        std::string package, entry;
+        if (!UrlRead::SplitPackageUrl(url.substr(JAR.size()), package, entry))
             throw Error("a package URL needs '!' before the entry: " + std::string(url));
-        const std::string package = UrlRead::FilePathOf("file://" + std::string(rest.substr(0, bang)));
-        std::string entry(rest.substr(bang + 1));
-        while (!entry.empty() && entry.front() == '/')
-            entry.erase(0, 1);
         int err = 0;
         zip_t* archive = zip_open(package.c_str(), ZIP_RDONLY, &err);
         if (!archive)

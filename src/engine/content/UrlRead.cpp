@@ -147,6 +147,18 @@ std::string UrlRead::FilePathOf(std::string_view url)
     return path;
 }
 
+bool UrlRead::SplitPackageUrl(std::string_view rest, std::string& package, std::string& entry)
+{
+    const size_t bang = rest.find('!');
+    if (bang == std::string_view::npos)
+        return false;
+    package = FilePathOf("file://" + std::string(rest.substr(0, bang)));
+    entry = std::string(rest.substr(bang + 1));
+    while (!entry.empty() && entry.front() == '/')
+        entry.erase(0, 1);
+    return true;
+}
+
 std::shared_ptr<UrlRead> UrlRead::Start(std::string url)
 {
     std::shared_ptr<UrlRead> read(new UrlRead(std::move(url)));
@@ -276,16 +288,12 @@ void UrlRead::ReadLocal(const std::string& path)
 
 void UrlRead::ReadPackageEntry(std::string_view rest)
 {
-    size_t bang = rest.find('!');
-    if (bang == std::string_view::npos)
+    std::string package, entry;
+    if (!SplitPackageUrl(rest, package, entry))
     {
         Fail("a package URL needs '!' before the entry: " + m_Url);
         return;
     }
-    std::string package = FilePathOf("file://" + std::string(rest.substr(0, bang)));
-    std::string entry(rest.substr(bang + 1));
-    while (!entry.empty() && entry.front() == '/')
-        entry.erase(0, 1);
     int err = 0;
     zip_t* archive = zip_open(package.c_str(), ZIP_RDONLY, &err);
     if (!archive)

@@ -28,6 +28,8 @@ public:
 
     // The local file a "file://" URL names ("file:///a" and "file://" + "/a" are the same file);
     // empty for other URLs.
+    // The package file and the entry of what follows "jar:file://" ("PKG!/ENTRY"); false without "!".
+    static bool SplitPackageUrl(std::string_view rest, std::string& package, std::string& entry);
     static std::string FilePathOf(std::string_view url);
 
     ~UrlRead() override;

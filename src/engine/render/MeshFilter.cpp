@@ -27,7 +27,7 @@ TESSARY_REFLECT(MeshFilter)
     Register<MeshFilter>("MeshFilter")
         .Base<Component>()
         .Property("mesh", &MeshFilter::mesh, &MeshFilter::SetMesh)
-        .Property("sharedMesh", &MeshFilter::sharedMesh, &MeshFilter::SetSharedMesh);
+        .Property("sharedMesh", &MeshFilter::sharedMesh, &MeshFilter::SetSharedMesh, Access::All);
 }
 
 } // namespace engine

@@ -148,9 +148,10 @@ TESSARY_REFLECT(Renderer)
     using namespace engine::reflect;
     Register<Renderer>("Renderer")
         .Base<Component>()
-        .Property("sharedMaterial", &Renderer::sharedMaterial, &Renderer::SetSharedMaterial)
+        // Scene data names the shared materials (assets); the own copies are for scripts.
+        .Property("sharedMaterial", &Renderer::sharedMaterial, &Renderer::SetSharedMaterial, Access::All)
         .Property("material", &Renderer::material, &Renderer::SetMaterial)
-        .Property("sharedMaterials", &Renderer::sharedMaterials, &Renderer::SetSharedMaterials)
+        .Property("sharedMaterials", &Renderer::sharedMaterials, &Renderer::SetSharedMaterials, Access::All)
         .Property("materials", &Renderer::materials, &Renderer::SetMaterials)
         .Property("isVisible", &Renderer::isVisible)
         .Field("sortingOrder", &Renderer::sortingOrder)

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -358,11 +359,11 @@ private:
         return float(d);
     }
 
-    template <int N> void Floats(const json& j, float* out, const char* what)
+    void Floats(const json& j, float* out, int n, const char* what)
     {
-        if (!j.is_array() || j.size() != N)
+        if (!j.is_array() || j.size() != size_t(n))
             Fail(std::string("expected ") + what + ", got " + Describe(j));
-        for (int i = 0; i < N; ++i)
+        for (int i = 0; i < n; ++i)
             out[i] = Number(j[i]);
     }
 
@@ -447,27 +448,14 @@ private:
             return;
         }
         case TypeKind::Vector2:
-        {
-            auto& v = *static_cast<Vector2*>(out);
-            float f[2];
-            Floats<2>(j, f, "an array of 2 numbers");
-            v = Vector2(f[0], f[1]);
-            return;
-        }
         case TypeKind::Vector3:
-        {
-            auto& v = *static_cast<Vector3*>(out);
-            float f[3];
-            Floats<3>(j, f, "an array of 3 numbers");
-            v = Vector3(f[0], f[1], f[2]);
-            return;
-        }
         case TypeKind::Vector4:
         {
-            auto& v = *static_cast<Vector4*>(out);
+            // A vector is its floats in memory order, as the value-kind table counts them.
+            const int n = reflect::KindOf(t.kind).floats;
             float f[4];
-            Floats<4>(j, f, "an array of 4 numbers");
-            v = Vector4(f[0], f[1], f[2], f[3]);
+            Floats(j, f, n, ("an array of " + std::to_string(n) + " numbers").c_str());
+            std::memcpy(out, f, sizeof(float) * size_t(n));
             return;
         }
         case TypeKind::Quaternion:
@@ -476,7 +464,7 @@ private:
             if (j.is_array())
             {
                 float f[3];
-                Floats<3>(j, f, "Euler degrees [x, y, z] or {\"x\", \"y\", \"z\", \"w\"}");
+                Floats(j, f, 3, "Euler degrees [x, y, z] or {\"x\", \"y\", \"z\", \"w\"}");
                 q = Quat::Euler(f[0], f[1], f[2]);
             }
             else if (j.is_object())
@@ -507,7 +495,7 @@ private:
             if (j.is_array())
             {
                 float f[4];
-                Floats<4>(j, f, "a rectangle [x, y, width, height]");
+                Floats(j, f, 4, "a rectangle [x, y, width, height]");
                 r = Rect(f[0], f[1], f[2], f[3]);
             }
             else if (j.is_object())

@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstring>
+
 #include <unordered_map>
 
 namespace engine
@@ -117,34 +119,24 @@ private:
             return a;
         }
         case TypeKind::Vector2:
-        {
-            auto& x = *static_cast<const Vector2*>(v);
-            return json::array({x.x, x.y});
-        }
         case TypeKind::Vector3:
-        {
-            auto& x = *static_cast<const Vector3*>(v);
-            return json::array({x.x, x.y, x.z});
-        }
         case TypeKind::Vector4:
+        case TypeKind::Color:
+        case TypeKind::Rect:
         {
-            auto& x = *static_cast<const Vector4*>(v);
-            return json::array({x.x, x.y, x.z, x.w});
+            // Vectors, colours and rectangles are their floats in memory order.
+            float f[4];
+            const int n = reflect::KindOf(t.kind).floats;
+            std::memcpy(f, v, sizeof(float) * size_t(n));
+            json a = json::array();
+            for (int i = 0; i < n; ++i)
+                a.push_back(f[i]);
+            return a;
         }
         case TypeKind::Quaternion:
         {
             auto& q = *static_cast<const Quaternion*>(v);
             return json{{"x", q.x}, {"y", q.y}, {"z", q.z}, {"w", q.w}};
-        }
-        case TypeKind::Color:
-        {
-            auto& c = *static_cast<const Color*>(v);
-            return json::array({c.r, c.g, c.b, c.a});
-        }
-        case TypeKind::Rect:
-        {
-            auto& r = *static_cast<const Rect*>(v);
-            return json::array({r.x, r.y, r.width, r.height});
         }
         case TypeKind::Enum:
         {

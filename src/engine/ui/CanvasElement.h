@@ -30,6 +30,13 @@ public:
     virtual Transform* ElementTransform() const = 0;
     // A destroyed element is dropped from the queues instead of rebuilt.
     virtual bool IsDestroyed() const { return false; }
+
+private:
+    friend class CanvasUpdateRegistry;
+    // Set while the element waits in the registry's queues: a second mark in the same frame finds
+    // it there, and queuing allocates nothing once the queues have grown.
+    bool m_InLayoutQueue = false;
+    bool m_InGraphicQueue = false;
 };
 
 } // namespace engine

@@ -40,10 +40,14 @@ CanvasUpdateRegistry::~CanvasUpdateRegistry()
     // The rebuilders must not call back into a half-destroyed registry.
     auto rebuilders = std::move(m_Rebuilders);
     m_RetiredRebuilders.clear();
+    for (CanvasElement* e : m_LayoutQueue)
+        if (e)
+            e->m_InLayoutQueue = false;
+    for (CanvasElement* e : m_GraphicQueue)
+        if (e)
+            e->m_InGraphicQueue = false;
     m_LayoutQueue.clear();
-    m_LayoutSet.clear();
     m_GraphicQueue.clear();
-    m_GraphicSet.clear();
 }
 
 CanvasUpdateRegistry* CanvasUpdateRegistry::Instance()
@@ -62,8 +66,9 @@ bool CanvasUpdateRegistry::AddLayout(CanvasElement* element)
 {
     if (!element || m_PerformingLayout)
         return false;
-    if (!m_LayoutSet.insert(element).second)
+    if (element->m_InLayoutQueue)
         return false;
+    element->m_InLayoutQueue = true;
     m_LayoutQueue.push_back(element);
     return true;
 }
@@ -72,8 +77,9 @@ bool CanvasUpdateRegistry::AddGraphic(CanvasElement* element)
 {
     if (!element || m_PerformingGraphics)
         return false;
-    if (!m_GraphicSet.insert(element).second)
+    if (element->m_InGraphicQueue)
         return false;
+    element->m_InGraphicQueue = true;
     m_GraphicQueue.push_back(element);
     return true;
 }
@@ -81,12 +87,18 @@ bool CanvasUpdateRegistry::AddGraphic(CanvasElement* element)
 void CanvasUpdateRegistry::Remove(CanvasElement* element)
 {
     // Entries are blanked, not erased, so a removal during a rebuild leaves the iteration intact.
-    if (m_LayoutSet.erase(element))
-        std::replace(m_LayoutQueue.begin(), m_LayoutQueue.end(), element,
-                     static_cast<CanvasElement*>(nullptr));
-    if (m_GraphicSet.erase(element))
-        std::replace(m_GraphicQueue.begin(), m_GraphicQueue.end(), element,
-                     static_cast<CanvasElement*>(nullptr));
+    if (!element)
+        return;
+    if (element->m_InLayoutQueue)
+    {
+        element->m_InLayoutQueue = false;
+        std::replace(m_LayoutQueue.begin(), m_LayoutQueue.end(), element, static_cast<CanvasElement*>(nullptr));
+    }
+    if (element->m_InGraphicQueue)
+    {
+        element->m_InGraphicQueue = false;
+        std::replace(m_GraphicQueue.begin(), m_GraphicQueue.end(), element, static_cast<CanvasElement*>(nullptr));
+    }
 }
 
 bool CanvasUpdateRegistry::TryRegisterCanvasElementForLayoutRebuild(CanvasElement* element)
@@ -147,9 +159,8 @@ bool CanvasUpdateRegistry::IsRebuildingGraphics()
     return r && r->m_PerformingGraphics;
 }
 
-void CanvasUpdateRegistry::RunQueue(std::vector<CanvasElement*>& queue,
-                                    std::unordered_set<CanvasElement*>& set, CanvasUpdate first,
-                                    CanvasUpdate last, bool layout)
+void CanvasUpdateRegistry::RunQueue(std::vector<CanvasElement*>& queue, bool CanvasElement::*queued,
+                                    CanvasUpdate first, CanvasUpdate last, bool layout)
 {
     for (int stage = static_cast<int>(first); stage <= static_cast<int>(last); ++stage)
         for (size_t i = 0; i < queue.size(); ++i)
@@ -174,8 +185,10 @@ void CanvasUpdateRegistry::RunQueue(std::vector<CanvasElement*>& queue,
             else
                 e->GraphicUpdateComplete();
         }
+    for (CanvasElement* e : queue)
+        if (e)
+            e->*queued = false;
     queue.clear();
-    set.clear();
 }
 
 void CanvasUpdateRegistry::PerformUpdate()
@@ -193,7 +206,7 @@ void CanvasUpdateRegistry::PerformUpdate()
                                        {
                                            bool drop = !e || e->IsDestroyed();
                                            if (e && drop)
-                                               m_LayoutSet.erase(e);
+                                               e->m_InLayoutQueue = false;
                                            return drop;
                                        }),
                         m_LayoutQueue.end());
@@ -202,7 +215,7 @@ void CanvasUpdateRegistry::PerformUpdate()
                      [](CanvasElement* a, CanvasElement* b)
                      { return ParentCount(a->ElementTransform()) < ParentCount(b->ElementTransform()); });
     m_PerformingLayout = true;
-    RunQueue(m_LayoutQueue, m_LayoutSet, CanvasUpdate::PreLayout, CanvasUpdate::PostLayout, true);
+    RunQueue(m_LayoutQueue, &CanvasElement::m_InLayoutQueue, CanvasUpdate::PreLayout, CanvasUpdate::PostLayout, true);
     m_PerformingLayout = false;
     // The rebuilders have done their work; the next mark makes fresh ones.
     for (auto& [root, rebuilder] : m_Rebuilders)
@@ -211,7 +224,7 @@ void CanvasUpdateRegistry::PerformUpdate()
     m_RetiredRebuilders.clear();
 
     m_PerformingGraphics = true;
-    RunQueue(m_GraphicQueue, m_GraphicSet, CanvasUpdate::PreRender, CanvasUpdate::LatePreRender, false);
+    RunQueue(m_GraphicQueue, &CanvasElement::m_InGraphicQueue, CanvasUpdate::PreRender, CanvasUpdate::LatePreRender, false);
     m_PerformingGraphics = false;
 }
 

@@ -74,14 +74,12 @@ private:
     bool AddLayout(CanvasElement* element);
     bool AddGraphic(CanvasElement* element);
     void Remove(CanvasElement* element);
-    void RunQueue(std::vector<CanvasElement*>& queue, std::unordered_set<CanvasElement*>& set,
+    void RunQueue(std::vector<CanvasElement*>& queue, bool CanvasElement::*queued,
                   CanvasUpdate first, CanvasUpdate last, bool layout);
 
     World& m_World;
     std::vector<CanvasElement*> m_LayoutQueue;
-    std::unordered_set<CanvasElement*> m_LayoutSet;
     std::vector<CanvasElement*> m_GraphicQueue;
-    std::unordered_set<CanvasElement*> m_GraphicSet;
     bool m_PerformingLayout = false;
     bool m_PerformingGraphics = false;
     std::vector<Canvas*> m_Canvases;

@@ -25,6 +25,9 @@ LUA_HEADERS_ALLOWED = {
 TEST_USES = {
     # The registry is tested on real object classes, which the scene layer defines.
     "engine/reflect": {"engine/scene"},
+    # Weapons and wingmen drive the camera layer's material tween, found by its registered name;
+    # their tests put a real one on the body.
+    "scene": {"camera"},
     # Templates are tested with the UI's rectangle transforms, whose fields they must keep.
     "engine/serial": {"engine/ui"},
 }

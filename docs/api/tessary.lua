@@ -430,7 +430,6 @@ function CharacterController:SimpleMove(arg1_x, arg1_y, arg1_z) end
 ---@class ClipAnimation : Component
 ---@field playAutomatically boolean
 ---@field clip AnimationClip?
----@field clips AnimationClip?[]
 ---@field isPlaying boolean read-only
 ClipAnimation = {}
 
@@ -707,105 +706,10 @@ function GBehaviour:GetRight() end
 ---@param arg1 integer
 function GBehaviour:SetLayer(arg1) end
 
----@class GCamera : GBehaviour
----@field pause boolean
----@field lockTouch boolean
----@field minVertical number
----@field maxVertical number
----@field t number
----@field height number
----@field distance number
----@field offset {x: number, y: number, z: number}
----@field angleFar integer
----@field debugMode boolean
----@field onLateUpdate function
----@field lockPos boolean
----@field battleCamera Camera? read-only (static)
-GCamera = {}
+---@class GBullet : GBehaviour
+GBullet = {}
 
----@param arg1 number
----@param arg2 number
----@param arg3 number
-function GCamera:SetFocus(arg1, arg2, arg3) end
-
----@param arg1 number
----@param arg2 number
----@param arg3 number
-function GCamera:SetNear(arg1, arg2, arg3) end
-
----@param arg1 number
----@param arg2 number
----@param arg3 number
-function GCamera:SetFar(arg1, arg2, arg3) end
-
-function GCamera:GotoDestination() end
-
-function GCamera:Step() end
-
----@param arg1 number
-function GCamera:SetT(arg1) end
-
----@param arg1 number
----@param arg2 number
----@param arg3 number
----@param arg4 number
----@param arg5 number
----@param arg6 number
-function GCamera:Reset(arg1, arg2, arg3, arg4, arg5, arg6) end
-
----@param arg1 integer
-function GCamera:ResetFar(arg1) end
-
----@param arg1 string
----@param arg2 Component?
-function GCamera:StartAnimation(arg1, arg2) end
-
-function GCamera:StopAnimation() end
-
-function GCamera:StopAnimationAndAlign() end
-
----@param arg1 number
----@param arg2 number
----@param arg3 number
-function GCamera:StartBlur(arg1, arg2, arg3) end
-
----@param arg1 number
----@param arg2 number
----@param arg3 number
-function GCamera:StartWave(arg1, arg2, arg3) end
-
----@param arg1 number
----@param arg2 number
----@param arg3 number
-function GCamera:StartVortext(arg1, arg2, arg3) end
-
----@param arg1 number
----@param arg2 number
----@param arg3 number
-function GCamera:StartBlurByCenter(arg1, arg2, arg3) end
-
----@param arg1 number
----@param arg2 number
-function GCamera:StartWaveByCenter(arg1, arg2) end
-
----@param arg1 number
----@param arg2 number
-function GCamera:StartVortexByCenter(arg1, arg2) end
-
-function GCamera:StopCameraEffect() end
-
----@param arg1 number
----@param arg2 number
-function GCamera:Shake(arg1, arg2) end
-
-function GCamera:Float() end
-
----@param arg1 integer
-function GCamera:SetCullingMask(arg1) end
-
-function GCamera:RevertCullingMask() end
-
-function GCamera:Dispose() end
+function GBullet:ResetRotation() end
 
 ---@class GCameraFloat : Component
 GCameraFloat = {}
@@ -901,6 +805,18 @@ function GHpBar:SetHp(arg1, arg2) end
 ---@param arg3 number
 function GHpBar:SetWorldPos(arg1, arg2, arg3) end
 
+---@class GItem : GBehaviour
+---@field maxSpeed number
+GItem = {}
+
+---@param arg1 function
+function GItem:Init(arg1) end
+
+---@param arg1 GRole?
+function GItem:StartFly(arg1) end
+
+function GItem:Dispose() end
+
 ---@class GMPointer : GBehaviour
 GMPointer = {}
 
@@ -908,11 +824,86 @@ GMPointer = {}
 ---@field _Material Material?
 GMaterialShow = {}
 
+---@class GMoveAround : GBehaviour
+---@field distance number
+---@field rotSpeed number
+---@field t number
+---@field eulerCurve {keys: {time: number, value: number, inTangent: number, outTangent: number}[], preWrapMode: integer, postWrapMode: integer}
+---@field heighCurve {keys: {time: number, value: number, inTangent: number, outTangent: number}[], preWrapMode: integer, postWrapMode: integer}
+GMoveAround = {}
+
+---@param arg1 number
+---@param arg2 number
+---@return number result
+function GMoveAround:GotoDest(arg1, arg2) end
+
+---@class GRole : GAnimBehaviour
+---@field sqrDisPickNextWayPoint number
+---@field onPathComplete function
+GRole = {}
+
+---@param arg1 SceneObject?
+---@param arg2 number
+---@param arg3 boolean
+function GRole:InitRole(arg1, arg2, arg3) end
+
+---@param arg1 number
+---@param arg2 number
+function GRole:InitCharCtrl(arg1, arg2) end
+
+---@param arg1 number
+---@param arg2 number
+---@param arg3 number
+function GRole:SearchPath(arg1, arg2, arg3) end
+
+---@param arg1 number
+---@return number out1
+---@return number out2
+---@return number out3
+function GRole:MovePath(arg1) end
+
+---@return boolean result
+function GRole:IsCloseTo() end
+
+---@param arg1 number
+---@param arg2 number
+---@param arg3 number
+function GRole:CharMove(arg1, arg2, arg3) end
+
+---@param arg1 number
+---@param arg2 number
+function GRole:CharSimpleMove(arg1, arg2) end
+
+---@param arg1 boolean
+function GRole:SetCharCtrlEnabled(arg1) end
+
+function GRole:Dispose() end
+
 ---@class GShake : Component
 GShake = {}
 
 ---@class GShowPointer : Component
 GShowPointer = {}
+
+---@class GStayBeside : GBehaviour
+---@field height number
+---@field offset number
+---@field t number
+---@field xT number
+---@field curMode GStayBeside.MODE
+---@field MODE GStayBeside.MODE
+GStayBeside = {}
+
+---@enum GStayBeside.MODE
+GStayBeside.MODE = {
+    RIGHT = 0,
+    AROUND = 1,
+}
+
+---@param arg1 number
+---@param arg2 number
+---@param arg3 number
+function GStayBeside:SetHeroPos(arg1, arg2, arg3) end
 
 ---@class GTween : Component
 GTween = {}
@@ -1011,6 +1002,87 @@ function GTweenWave:SetCenter(arg1, arg2) end
 ---@param arg1 number
 ---@param arg2 number
 function GTweenWave:SetWave(arg1, arg2) end
+
+---@class GWeapon : GBehaviour
+GWeapon = {}
+
+---@param arg1 Material?
+function GWeapon:AddMaterial(arg1) end
+
+---@param arg1 integer
+function GWeapon:ChangeMaterial(arg1) end
+
+---@param arg1 integer
+---@param arg2 number
+---@param arg3 number
+---@param arg4 number
+---@param arg5 number
+function GWeapon:ChangeMaterialColor(arg1, arg2, arg3, arg4, arg5) end
+
+---@param arg1 integer
+---@return number out1
+---@return number out2
+---@return number out3
+---@return number out4
+function GWeapon:GetMaterialColor(arg1) end
+
+function GWeapon:ResetMaterial() end
+
+---@param arg1 integer
+---@param arg2 integer
+function GWeapon:SetAnimInteger(arg1, arg2) end
+
+---@param arg1 integer
+---@return integer result
+function GWeapon:GetAnimInteger(arg1) end
+
+---@param arg1 number
+function GWeapon:SetAnimSpeed(arg1) end
+
+---@param arg1 integer
+function GWeapon:SetRenderLayer(arg1) end
+
+---@param arg1 function
+function GWeapon:SetFrameEventCallback(arg1) end
+
+---@param arg1 Transform?
+function GWeapon:AddParentRoot(arg1) end
+
+---@param arg1 integer
+function GWeapon:ChangeToRoot(arg1) end
+
+---@param arg1 boolean
+function GWeapon:PlayMaterialTween(arg1) end
+
+function GWeapon:Dispose() end
+
+---@class GWingman : GAnimBehaviour
+---@field m_Role GRole?
+---@field sqrDistance number
+---@field height number
+---@field t number
+---@field rotSpeed number
+---@field UPDATE_MODE GWingman.UPDATE_MODE
+GWingman = {}
+
+---@enum GWingman.UPDATE_MODE
+GWingman.UPDATE_MODE = {
+    NONE = 0,
+    FOLLOW = 1,
+}
+
+---@param arg1 GRole?
+function GWingman:Follow(arg1) end
+
+---@return number out1_x
+---@return number out1_y
+---@return number out1_z
+function GWingman:GetHeroPos() end
+
+---@param arg1 boolean
+function GWingman:PlayMaterialTween(arg1) end
+
+function GWingman:Dispose() end
 
 ---@class GameManager : Manager
 ---@field downloadFiles string[] read-only
@@ -1131,8 +1203,47 @@ function KvColorFlash:setFlashColor(arg1_r, arg1_g, arg1_b, arg1_a) end
 
 function KvColorFlash:addFlash() end
 
+---@class KvEmpty4Raycast : MaskableGraphic
+KvEmpty4Raycast = {}
+
+---@class KvGameAnimator : Component
+KvGameAnimator = {}
+
+---@param arg1 boolean
+function KvGameAnimator:PlayTween(arg1) end
+
 ---@class KvGameCamera : Component
 KvGameCamera = {}
+
+---@class KvGuideHelper
+---@field guideRoot Transform?
+---@field Instance KvGuideHelper? (static)
+---@field uiCamera Camera? (static)
+KvGuideHelper = {}
+
+---@param arg1 string
+---@return boolean result
+function KvGuideHelper:uiExists(arg1) end
+
+---@param arg1 string
+---@return Transform? result
+function KvGuideHelper:findUi(arg1) end
+
+---@param arg1 string
+---@param arg2 Component?
+---@param arg3 Camera?
+---@return number result_x
+---@return number result_y
+---@overload fun(self: KvGuideHelper, arg1: string, arg2: Component?): number, number
+function KvGuideHelper:getUiPosition(arg1, arg2, arg3) end
+
+---@param arg1 string
+function KvGuideHelper:tryClick(arg1) end
+
+---@class KvItemCloner : Component
+KvItemCloner = {}
+
+function KvItemCloner:refresh() end
 
 ---@class KvNativeBridge : Component
 KvNativeBridge = {}
@@ -1147,6 +1258,81 @@ function KvNativeBridge.SendToSdk(arg1) end
 
 ---@param arg1 string
 function KvNativeBridge:OnResult(arg1) end
+
+---@class KvShadow : Component
+KvShadow = {}
+
+KvShadow.MAX_Y = 3
+
+---@param arg1 SceneObject?
+---@param arg2 number
+function KvShadow:SetShadow(arg1, arg2) end
+
+---@class KvSpriteSheet : Component
+KvSpriteSheet = {}
+
+---@class KvToggle : Selectable
+---@field toggleTransition KvToggle.ToggleTransition
+---@field graphic RectTransform?
+---@field isOn boolean
+---@field group KvToggleGroup?
+---@field ToggleTransition KvToggle.ToggleTransition
+KvToggle = {}
+
+---@enum KvToggle.ToggleTransition
+KvToggle.ToggleTransition = {
+    None = 0,
+    Fade = 1,
+}
+
+---@param arg1 function
+---@return integer result
+function KvToggle:AddValueChangedListener(arg1) end
+
+---@param arg1 integer
+---@return boolean result
+function KvToggle:RemoveValueChangedListener(arg1) end
+
+---@class KvToggleGroup : UiComponent
+KvToggleGroup = {}
+
+---@class KvTriggerCallback : Component
+---@field onEnter function
+---@field onExit function
+KvTriggerCallback = {}
+
+---@class KvTweenDirector : Component
+---@field m_actor SceneObject?
+KvTweenDirector = {}
+
+KvTweenDirector.TYPE_POSITION = 0
+
+KvTweenDirector.TYPE_ROTATION = 1
+
+---@overload fun(self: KvTweenDirector, arg1_x: number, arg1_y: number, arg1_z: number, arg2_x: number, arg2_y: number, arg2_z: number)
+function KvTweenDirector:Init() end
+
+---@param arg1_x number
+---@param arg1_y number
+---@param arg1_z number
+---@param arg2 number
+---@param arg3 number
+---@param arg4 function
+---@overload fun(self: KvTweenDirector, arg1_x: number, arg1_y: number, arg1_z: number, arg2: number, arg3: number, arg4: function, arg5: Tween.Method)
+function KvTweenDirector:AddNextPosition(arg1_x, arg1_y, arg1_z, arg2, arg3, arg4) end
+
+---@param arg1_x number
+---@param arg1_y number
+---@param arg1_z number
+---@param arg2 number
+---@param arg3 number
+---@param arg4 function
+---@overload fun(self: KvTweenDirector, arg1_x: number, arg1_y: number, arg1_z: number, arg2: number, arg3: number, arg4: function, arg5: Tween.Method)
+function KvTweenDirector:AddNextRotation(arg1_x, arg1_y, arg1_z, arg2, arg3, arg4) end
+
+function KvTweenDirector:Play() end
+
+function KvTweenDirector:Clear() end
 
 ---The project's layer names.
 ---@class Layers
@@ -2353,6 +2539,93 @@ function Tween:Stop() end
 
 function Tween:Toggle() end
 
+---@class UIBaseEvent
+---@field used boolean read-only
+---@field selectedObject SceneObject? read-only
+UIBaseEvent = {}
+
+function UIBaseEvent:Use() end
+
+---@class UIEventListener : EventTrigger
+---@field onClick function
+---@field onDown function
+---@field onUp function
+---@field onEnter function
+---@field onExit function
+---@field onSelect function
+---@field onCancel function
+---@field onScroll function
+---@field onBeginDrag function
+---@field onDrag function
+---@field onEndDrag function
+UIEventListener = {}
+
+---@param arg1 SceneObject?
+---@return UIEventListener? result
+function UIEventListener.Get(arg1) end
+
+---@param arg1 UIPointerEvent?
+function UIEventListener:OnPointerClick(arg1) end
+
+---@param arg1 UIPointerEvent?
+function UIEventListener:OnPointerDown(arg1) end
+
+---@param arg1 UIPointerEvent?
+function UIEventListener:OnPointerUp(arg1) end
+
+---@param arg1 UIPointerEvent?
+function UIEventListener:OnPointerEnter(arg1) end
+
+---@param arg1 UIPointerEvent?
+function UIEventListener:OnPointerExit(arg1) end
+
+---@param arg1 UIBaseEvent?
+function UIEventListener:OnSelect(arg1) end
+
+---@param arg1 UIBaseEvent?
+function UIEventListener:OnCancel(arg1) end
+
+---@param arg1 UIPointerEvent?
+function UIEventListener:OnScroll(arg1) end
+
+---@param arg1 UIPointerEvent?
+function UIEventListener:OnBeginDrag(arg1) end
+
+---@param arg1 UIPointerEvent?
+function UIEventListener:OnDrag(arg1) end
+
+---@param arg1 UIPointerEvent?
+function UIEventListener:OnEndDrag(arg1) end
+
+---@class UIPointerEvent : UIBaseEvent
+---@field button integer read-only
+---@field position {x: number, y: number} read-only
+---@field delta {x: number, y: number} read-only
+---@field pressPosition {x: number, y: number} read-only
+---@field scrollDelta {x: number, y: number} read-only
+---@field clickCount integer read-only
+---@field clickTime number read-only
+---@field dragging boolean read-only
+---@field pointerPress SceneObject? read-only
+---@field pointerEnter SceneObject? read-only
+---@field pointerDrag SceneObject? read-only
+---@field pointerCurrentHit SceneObject? read-only
+UIPointerEvent = {}
+
+---@class UISpriteConfig : Component
+---@field m_spriteList Sprite?[]
+UISpriteConfig = {}
+
+---@param arg1 string
+---@return Sprite? result
+function UISpriteConfig:GetSprite(arg1) end
+
+---@param arg1 Sprite?
+function UISpriteConfig:AddSprite(arg1) end
+
+---@return integer result
+function UISpriteConfig:Count() end
+
 ---device identity and its MD5 forms
 ---@class UUID
 ---@field uuid string read-only (static)
@@ -2363,6 +2636,9 @@ UUID = {}
 
 ---@return string result
 function UUID.getMacAddress() end
+
+---@class UVAnim : Component
+UVAnim = {}
 
 ---@class UiComponent : Component
 UiComponent = {}

@@ -14,6 +14,15 @@ void PathResult::GetPoint(int i, float& x, float& y, float& z) const
     x = p.x, y = p.y, z = p.z;
 }
 
+void PathResult::Assign(bool error, const std::vector<Vector3>& points)
+{
+    m_Error = error;
+    if (error)
+        m_Points.clear();
+    else
+        m_Points.assign(points.begin(), points.end());
+}
+
 void PathResult::Claim()
 {
     m_Claims.fetch_add(1);

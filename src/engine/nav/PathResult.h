@@ -30,6 +30,10 @@ public:
     void Claim();
     void Release();
 
+    // Fills the result as a finished search would, for a path source other than the service's
+    // workers (a scripted route, a test feeding a seeker chosen points).
+    void Assign(bool error, const std::vector<Vector3>& points);
+
 private:
     friend class PathResultPool;
     // Drops one claim; true when it was the last (the caller then returns the result to its pool).

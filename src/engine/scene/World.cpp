@@ -393,8 +393,12 @@ void World::FlushDestroyed()
     }
 }
 
+double World::TimeSinceSceneLoad() const { return Time::time - m_SceneStartTime; }
+
 void World::UnloadScene()
 {
+    // The next scene's clock starts here: a scene is built right after the old one goes.
+    m_SceneStartTime = Time::time;
     for (auto& [type, system] : m_Systems)
         system->SceneUnloading();
     for (SceneObject* root : std::vector<SceneObject*>(m_Roots))

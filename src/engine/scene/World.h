@@ -59,6 +59,8 @@ public:
     void UnloadScene();
     const std::string& ActiveSceneName() const { return m_SceneName; }
     void SetActiveSceneName(std::string name) { m_SceneName = std::move(name); }
+    // Scaled seconds since the current scene was loaded (since the world began before the first).
+    double TimeSinceSceneLoad() const;
 
     // ---- the frame ----
     void Step();
@@ -179,6 +181,7 @@ private:
     WorldSettings m_Settings;
     Clock m_Clock;
     std::string m_SceneName = "Scene";
+    double m_SceneStartTime = 0.0;
 
     std::vector<std::unique_ptr<SceneObject>> m_Objects;
     std::vector<SceneObject*> m_Roots;

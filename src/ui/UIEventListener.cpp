@@ -1,0 +1,150 @@
+#include "ui/UIEventListener.h"
+
+#include "engine/reflect/Registry.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/PointerEvent.h"
+#include "ui/UIPointerEvent.h"
+
+namespace game
+{
+
+UIEventListener::UIEventListener()
+{
+    SetName("UIEventListener");
+}
+
+UIEventListener* UIEventListener::Get(engine::SceneObject* go)
+{
+    if (!go)
+        return nullptr;
+    if (auto* listener = go->GetComponent<UIEventListener>())
+        return listener;
+    return go->AddComponent<UIEventListener>();
+}
+
+void UIEventListener::Raise(const lua::Function& callback, engine::PointerEvent& e)
+{
+    if (!callback)
+        return;
+    // The script sees the event only for the call; the view dies with it.
+    UIPointerEvent view(e);
+    callback.Call(GetSceneObject(), static_cast<engine::Object*>(&view));
+}
+
+void UIEventListener::Raise(const lua::Function& callback, engine::BaseEvent& e)
+{
+    if (!callback)
+        return;
+    if (auto* pointer = dynamic_cast<engine::PointerEvent*>(&e))
+    {
+        Raise(callback, *pointer);
+        return;
+    }
+    UIBaseEvent view(e);
+    callback.Call(GetSceneObject(), static_cast<engine::Object*>(&view));
+}
+
+void UIEventListener::OnPointerClick(engine::PointerEvent& e)
+{
+    Raise(onClick, e);
+}
+void UIEventListener::OnPointerDown(engine::PointerEvent& e)
+{
+    Raise(onDown, e);
+}
+void UIEventListener::OnPointerUp(engine::PointerEvent& e)
+{
+    Raise(onUp, e);
+}
+void UIEventListener::OnPointerEnter(engine::PointerEvent& e)
+{
+    Raise(onEnter, e);
+}
+void UIEventListener::OnPointerExit(engine::PointerEvent& e)
+{
+    Raise(onExit, e);
+}
+void UIEventListener::OnSelect(engine::BaseEvent& e)
+{
+    Raise(onSelect, e);
+}
+void UIEventListener::OnCancel(engine::BaseEvent& e)
+{
+    Raise(onCancel, e);
+}
+void UIEventListener::OnScroll(engine::PointerEvent& e)
+{
+    Raise(onScroll, e);
+}
+void UIEventListener::OnBeginDrag(engine::PointerEvent& e)
+{
+    Raise(onBeginDrag, e);
+}
+void UIEventListener::OnDrag(engine::PointerEvent& e)
+{
+    Raise(onDrag, e);
+}
+void UIEventListener::OnEndDrag(engine::PointerEvent& e)
+{
+    Raise(onEndDrag, e);
+}
+
+void UIEventListener::ScriptPointer(void (UIEventListener::*handler)(engine::PointerEvent&),
+                                    UIPointerEvent* e)
+{
+    if (e)
+    {
+        (this->*handler)(e->event());
+        return;
+    }
+    engine::PointerEvent fresh(engine::EventSystem::Current());
+    (this->*handler)(fresh);
+}
+
+void UIEventListener::ScriptBase(void (UIEventListener::*handler)(engine::BaseEvent&), UIBaseEvent* e)
+{
+    if (e)
+    {
+        if (auto* pointer = dynamic_cast<UIPointerEvent*>(e))
+        {
+            (this->*handler)(pointer->event());
+            return;
+        }
+    }
+    engine::BaseEvent fresh(engine::EventSystem::Current());
+    (this->*handler)(fresh);
+}
+
+} // namespace game
+
+TESSARY_REFLECT(UIEventListener)
+{
+    using namespace engine::reflect;
+    using game::UIEventListener;
+    Register<UIEventListener>("UIEventListener")
+        .Base<engine::EventTrigger>()
+        .Field("onClick", &UIEventListener::onClick, Access::Script)
+        .Field("onDown", &UIEventListener::onDown, Access::Script)
+        .Field("onUp", &UIEventListener::onUp, Access::Script)
+        .Field("onEnter", &UIEventListener::onEnter, Access::Script)
+        .Field("onExit", &UIEventListener::onExit, Access::Script)
+        .Field("onSelect", &UIEventListener::onSelect, Access::Script)
+        .Field("onCancel", &UIEventListener::onCancel, Access::Script)
+        .Field("onScroll", &UIEventListener::onScroll, Access::Script)
+        .Field("onBeginDrag", &UIEventListener::onBeginDrag, Access::Script)
+        .Field("onDrag", &UIEventListener::onDrag, Access::Script)
+        .Field("onEndDrag", &UIEventListener::onEndDrag, Access::Script)
+        .StaticMethod("Get", &UIEventListener::Get)
+        .Method("OnPointerClick", &UIEventListener::CallPointerHandler<&UIEventListener::OnPointerClick>)
+        .Method("OnPointerDown", &UIEventListener::CallPointerHandler<&UIEventListener::OnPointerDown>)
+        .Method("OnPointerUp", &UIEventListener::CallPointerHandler<&UIEventListener::OnPointerUp>)
+        .Method("OnPointerEnter", &UIEventListener::CallPointerHandler<&UIEventListener::OnPointerEnter>)
+        .Method("OnPointerExit", &UIEventListener::CallPointerHandler<&UIEventListener::OnPointerExit>)
+        .Method("OnSelect", &UIEventListener::CallBaseHandler<&UIEventListener::OnSelect>)
+        .Method("OnCancel", &UIEventListener::CallBaseHandler<&UIEventListener::OnCancel>)
+        .Method("OnScroll", &UIEventListener::CallPointerHandler<&UIEventListener::OnScroll>)
+        .Method("OnBeginDrag", &UIEventListener::CallPointerHandler<&UIEventListener::OnBeginDrag>)
+        .Method("OnDrag", &UIEventListener::CallPointerHandler<&UIEventListener::OnDrag>)
+        .Method("OnEndDrag", &UIEventListener::CallPointerHandler<&UIEventListener::OnEndDrag>);
+}

@@ -39,9 +39,26 @@ std::string KeyName(SDL_Keycode key)
 
 GameWindow::~GameWindow()
 {
-    // The renderer keeps the context for the rest of the process; only the window's input goes.
+    Close();
+}
+
+void GameWindow::Close()
+{
+    if (m_World)
+        m_World->GetSystem<engine::RenderSystem>().SetWindow({}, {});
+    m_World = nullptr;
+    if (m_Context)
+    {
+        engine::GraphicsDevice::ReleaseContext();
+        SDL_GL_DeleteContext(m_Context);
+        m_Context = nullptr;
+    }
     if (m_Window)
-        SDL_HideWindow(m_Window);
+        SDL_DestroyWindow(m_Window);
+    m_Window = nullptr;
+    // SDL itself stays up until the process ends: quitting it unloads the X and EGL libraries it
+    // opened, with memory they still hold, which leak checkers then report.
+    m_SdlStarted = false;
 }
 
 bool GameWindow::Open(engine::World& world, int width, int height, const std::string& title,
@@ -62,11 +79,13 @@ bool GameWindow::Open(engine::World& world, int width, int height, const std::st
         error = std::string("--window needs a display: ") + SDL_GetError();
         return false;
     }
+    m_SdlStarted = true;
     const char* driver = SDL_GetCurrentVideoDriver();
     if (!driver || ShowsNothing(driver))
     {
         error = std::string("--window needs a display; SDL found none and chose the '") +
                 (driver ? driver : "none") + "' video driver";
+        Close();
         return false;
     }
     SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
@@ -79,23 +98,29 @@ bool GameWindow::Open(engine::World& world, int width, int height, const std::st
     if (!m_Window)
     {
         error = std::string("cannot open the window: ") + SDL_GetError();
+        Close();
         return false;
     }
     m_Context = SDL_GL_CreateContext(m_Window);
     if (!m_Context || SDL_GL_MakeCurrent(m_Window, m_Context) != 0)
     {
         error = std::string("the window has no OpenGL ES 3.0 context: ") + SDL_GetError();
+        Close();
         return false;
     }
     SDL_GL_SetSwapInterval(0); // the engine's clock paces the frames
     if (!engine::GraphicsDevice::AdoptCurrentContext())
     {
         error = "the window's context cannot draw the game (see the log)";
+        SDL_GL_DeleteContext(m_Context);
+        m_Context = nullptr;
+        Close();
         return false;
     }
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(m_Window, &w, &h);
     engine::Screen::SetResolution(w, h);
+    m_World = &world;
     SDL_Window* window = m_Window;
     world.GetSystem<engine::RenderSystem>().SetWindow([window](int& dw, int& dh)
                                                       { SDL_GL_GetDrawableSize(window, &dw, &dh); },

@@ -31,6 +31,11 @@ public:
     void PumpEvents(engine::World& world);
 
 private:
+    // Gives the context back: the renderer stops drawing into it, then the window and SDL go.
+    void Close();
+
+    engine::World* m_World = nullptr;
+    bool m_SdlStarted = false;
     SDL_Window* m_Window = nullptr;
     void* m_Context = nullptr;
     bool m_LeftDown = false;

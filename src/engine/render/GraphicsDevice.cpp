@@ -75,6 +75,15 @@ bool GraphicsDevice::AdoptCurrentContext()
     return true;
 }
 
+void GraphicsDevice::ReleaseContext()
+{
+    if (!s_Device)
+        return;
+    s_Retired = s_Device;
+    s_Device = nullptr;
+    s_Failed = true;
+}
+
 bool GraphicsDevice::Start(bool headless)
 {
     if (headless)
@@ -122,6 +131,7 @@ bool GraphicsDevice::Start(bool headless)
             Log::Error("renderer: the window's context is not OpenGL ES 3 ({})", version ? version : "none");
             return false;
         }
+        KeepDriverLoaded(); // the window's library may unload it when it closes
     }
 
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));

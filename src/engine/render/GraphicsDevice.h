@@ -27,6 +27,9 @@ public:
     // Makes the device on the OpenGL ES context current on this thread (the window's). False (logged)
     // when the context is not ES 3.0 or a device already runs on another context.
     static bool AdoptCurrentContext();
+    // The adopted context is going away (the window closes): nothing draws from here on, quietly,
+    // and textures and render textures freed later leave the GL alone.
+    static void ReleaseContext();
 
     const std::string& rendererName() const { return m_RendererName; }
     int maxTextureSize() const { return m_MaxTextureSize; }
@@ -70,6 +73,7 @@ private:
 
     static inline GraphicsDevice* s_Device = nullptr;
     static inline bool s_Failed = false;
+    static inline GraphicsDevice* s_Retired = nullptr; // kept reachable after ReleaseContext
 
     struct Upload
     {

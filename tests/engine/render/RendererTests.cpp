@@ -143,6 +143,24 @@ TEST(Renderer, TheNearFaceOfABoxWinsFromEverySide)
     Screen::ResetResolution();
 }
 
+TEST(Renderer, AFillShaderShowsTheBarUpToItsAmount)
+{
+    FlatScene s;
+    s.Quad({20, 10}, "Unlit/Fill"); // x from 10 to 29
+    s.materials[0]->SetColor("_Color", Color::Green());
+    const Color32 green{0, 255, 0, 255}, black{0, 0, 0, 255};
+    for (auto [amount, lastFilled] : {std::pair{0.25f, 14}, {0.5f, 19}, {1.0f, 29}})
+    {
+        s.materials[0]->SetFloat("_FillAmount", amount);
+        s.camera->Render(s.image);
+        EXPECT_EQ(s.image.GetPixel32(lastFilled, 20), green) << amount;
+        EXPECT_EQ(s.image.GetPixel32(lastFilled + 1, 20), black) << amount;
+    }
+    s.materials[0]->SetFloat("_FillAmount", 0.0f);
+    s.camera->Render(s.image);
+    EXPECT_EQ(s.image.GetPixel32(10, 20), black);
+}
+
 TEST(Renderer, ADirectionalLightShadesStandardSurfacesByTheirTurn)
 {
     FlatScene s;
@@ -285,6 +303,25 @@ TEST(Renderer, ImagesAreByteIdenticalAcrossRunsAndThreadCounts)
     EXPECT_EQ(one, four);
     EXPECT_EQ(one, all);
     std::filesystem::remove_all(dir);
+}
+
+// In a fresh child: frames that nobody draws (no snapshots, no window) never start the device.
+TEST(RendererChild, RunsFramesWithoutTheDevice)
+{
+    if (!std::getenv("TESSARY_RENDER_NO_DRAWING"))
+        GTEST_SKIP() << "only run by the no-drawing test";
+    RenderScene s;
+    s.Box({0, 0, 5}, Color::Red());
+    s.w.Step(10);
+    EXPECT_TRUE(s.meshes[0] && s.w->GetSystem<RenderSystem>().Renderers().size() == 1);
+    EXPECT_FALSE(GraphicsDevice::Exists());
+}
+
+TEST(Renderer, FramesNobodyDrawsDoNoGpuWork)
+{
+    const std::string command = "TESSARY_RENDER_NO_DRAWING=1 " + Self() +
+                                " --gtest_filter=RendererChild.RunsFramesWithoutTheDevice > /dev/null 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
 }
 
 // In a child run without any EGL vendor: the frame is not drawn, one error says why, and the run

@@ -430,6 +430,7 @@ function CharacterController:SimpleMove(arg1_x, arg1_y, arg1_z) end
 ---@class ClipAnimation : Component
 ---@field playAutomatically boolean
 ---@field clip AnimationClip?
+---@field clips AnimationClip?[]
 ---@field isPlaying boolean read-only
 ClipAnimation = {}
 
@@ -825,6 +826,106 @@ function GBehaviour:SetLayer(arg1) end
 GBullet = {}
 
 function GBullet:ResetRotation() end
+
+---@class GCamera : GBehaviour
+---@field pause boolean
+---@field lockTouch boolean
+---@field minVertical number
+---@field maxVertical number
+---@field t number
+---@field height number
+---@field distance number
+---@field offset {x: number, y: number, z: number}
+---@field angleFar integer
+---@field debugMode boolean
+---@field onLateUpdate function
+---@field lockPos boolean
+---@field battleCamera Camera? read-only (static)
+GCamera = {}
+
+---@param arg1 number
+---@param arg2 number
+---@param arg3 number
+function GCamera:SetFocus(arg1, arg2, arg3) end
+
+---@param arg1 number
+---@param arg2 number
+---@param arg3 number
+function GCamera:SetNear(arg1, arg2, arg3) end
+
+---@param arg1 number
+---@param arg2 number
+---@param arg3 number
+function GCamera:SetFar(arg1, arg2, arg3) end
+
+function GCamera:GotoDestination() end
+
+function GCamera:Step() end
+
+---@param arg1 number
+function GCamera:SetT(arg1) end
+
+---@param arg1 number
+---@param arg2 number
+---@param arg3 number
+---@param arg4 number
+---@param arg5 number
+---@param arg6 number
+function GCamera:Reset(arg1, arg2, arg3, arg4, arg5, arg6) end
+
+---@param arg1 integer
+function GCamera:ResetFar(arg1) end
+
+---@param arg1 string
+---@param arg2 Component?
+function GCamera:StartAnimation(arg1, arg2) end
+
+function GCamera:StopAnimation() end
+
+function GCamera:StopAnimationAndAlign() end
+
+---@param arg1 number
+---@param arg2 number
+---@param arg3 number
+function GCamera:StartBlur(arg1, arg2, arg3) end
+
+---@param arg1 number
+---@param arg2 number
+---@param arg3 number
+function GCamera:StartWave(arg1, arg2, arg3) end
+
+---@param arg1 number
+---@param arg2 number
+---@param arg3 number
+function GCamera:StartVortext(arg1, arg2, arg3) end
+
+---@param arg1 number
+---@param arg2 number
+---@param arg3 number
+function GCamera:StartBlurByCenter(arg1, arg2, arg3) end
+
+---@param arg1 number
+---@param arg2 number
+function GCamera:StartWaveByCenter(arg1, arg2) end
+
+---@param arg1 number
+---@param arg2 number
+function GCamera:StartVortexByCenter(arg1, arg2) end
+
+function GCamera:StopCameraEffect() end
+
+---@param arg1 number
+---@param arg2 number
+function GCamera:Shake(arg1, arg2) end
+
+function GCamera:Float() end
+
+---@param arg1 integer
+function GCamera:SetCullingMask(arg1) end
+
+function GCamera:RevertCullingMask() end
+
+function GCamera:Dispose() end
 
 ---@class GCameraFloat : Component
 GCameraFloat = {}

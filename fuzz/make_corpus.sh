@@ -102,6 +102,10 @@ printf '{"B_ID": "4", "P_ID": 0}\0{"bid": 2, "pid": 7}' | seed startup_patch_dec
 printf '\x08\x96\x01\x12\x04text\x1a\x03\x01\x02\x03\x22\x02\x08\x01' | seed pb_decode fields.bin
 printf '\x00\x01\x02\x03\x04\x05\x06\x07\x00\x00\x00\x2a\x00\x03abc\x00\x00\x00\x02xy\x3f\x80\x00\x00' |
     seed framework_byte_buffer frame.bin
+printf '%s' '[["hero_zoom",[[0,0,0,0,0],[2,90,0,0,0]],[],[[0,3.5,0,0,0]],[[0,1.2,0,0,0]]]]' |
+    seed cutscene_closeup_file Closeup_data.json
+printf '%s' '[["say \"hi\" \u4e2d\ud83d\ude00",[[0.0312,-2.5,1E+15,0.3333,0]],"x",{},null,5]] tail' |
+    seed cutscene_closeup_file escapes.json
 cat <<'FEED' | seed input_feed drag.txt
 # drag, then scroll
 frame 1

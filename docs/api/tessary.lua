@@ -430,6 +430,7 @@ function CharacterController:SimpleMove(arg1_x, arg1_y, arg1_z) end
 ---@class ClipAnimation : Component
 ---@field playAutomatically boolean
 ---@field clip AnimationClip?
+---@field clips AnimationClip?[]
 ---@field isPlaying boolean read-only
 ClipAnimation = {}
 
@@ -461,6 +462,19 @@ function ClipAnimation:GetSpeed(arg1) end
 ---@param arg1 number
 function ClipAnimation:SetDefaultClipSpeed(arg1) end
 
+---@class Closeup : Component
+Closeup = {}
+
+function Closeup:Begin() end
+
+function Closeup:End() end
+
+function Closeup:ResetToZero() end
+
+function Closeup:RefreshAndReset() end
+
+function Closeup:Refresh() end
+
 ---@class Collider : Component
 ---@field center {x: number, y: number, z: number}
 ---@field isTrigger boolean
@@ -477,8 +491,110 @@ Collider = {}
 ---@field transform Transform? read-only
 Component = {}
 
+---@class Curve : Component
+---@field refreshPoints boolean
+---@field points Transform?[]
+---@field pointsLength integer
+Curve = {}
+
+function Curve:UpdatePoints() end
+
+---@param arg1 number
+---@return number result_x
+---@return number result_y
+---@return number result_z
+---@overload fun(self: Curve, arg1: number, arg2: boolean): number, number, number
+function Curve:GetPosition(arg1) end
+
+---@param arg1 number
+---@param arg2 number
+---@return number result_x
+---@return number result_y
+---@return number result_z
+function Curve:GetForwardNormal(arg1, arg2) end
+
+---@return number result
+function Curve:GetLength() end
+
+---@class CurveConfig
+---@field curve Curve?
+---@field animCurve {keys: {time: number, value: number, inTangent: number, outTangent: number}[], preWrapMode: integer, postWrapMode: integer}
+---@field time number
+---@field lookAtTarget Transform?
+---@field lookAtDirection boolean
+---@field softLook boolean
+---@field lookStrength number
+CurveConfig = {}
+
+---@class CurvePoint : Component
+CurvePoint = {}
+
+---@class Cutscene : Component
+---@field totalTime number
+---@field playOnStart boolean
+---@field playEndDestroy boolean
+---@field sendMsg boolean
+---@field actions CutsceneAction[]
+---@field sortList boolean
+Cutscene = {}
+
+function Cutscene:Reset() end
+
+function Cutscene:Play() end
+
+function Cutscene:Stop() end
+
+---@class CutsceneAction
+---@field name string
+---@field actionType CutsceneAction.CutsceneActionType
+---@field param string
+---@field startTime number
+---@field target SceneObject?
+---@field playing boolean
+---@field CutsceneActionType CutsceneAction.CutsceneActionType
+CutsceneAction = {}
+
+---@enum CutsceneAction.CutsceneActionType
+CutsceneAction.CutsceneActionType = {
+    PlayCurve = 0,
+    PlayAnimator = 1,
+    PlayAnimation = 2,
+    SendMsg = 3,
+    HideTarget = 4,
+    ShowTarget = 5,
+    ShowTalk = 6,
+    TimeScale = 7,
+    SetSubAnim = 8,
+    PlaySound = 9,
+}
+
+---@param arg1 CutsceneAction
+---@return integer result
+function CutsceneAction:CompareTo(arg1) end
+
+---@class CutsceneTarget : Component
+CutsceneTarget = {}
+
 ---@class EventTrigger : UiComponent
 EventTrigger = {}
+
+---@class FollowCurve : Component
+---@field curve Curve?
+---@field lookAtTarget Transform?
+---@field time number
+---@field lookAtDirection boolean
+---@field animCurve {keys: {time: number, value: number, inTangent: number, outTangent: number}[], preWrapMode: integer, postWrapMode: integer}
+---@field softLook boolean
+---@field lookStrength number
+---@field curveConfigs CurveConfig[]
+---@field position number read-only
+FollowCurve = {}
+
+---@param arg1 integer
+function FollowCurve:Play(arg1) end
+
+---@param arg1 number
+function FollowCurve:UpdateCurve(arg1) end
 
 ---@class Font
 ---@field atlasGeneration integer read-only
@@ -710,6 +826,106 @@ function GBehaviour:SetLayer(arg1) end
 GBullet = {}
 
 function GBullet:ResetRotation() end
+
+---@class GCamera : GBehaviour
+---@field pause boolean
+---@field lockTouch boolean
+---@field minVertical number
+---@field maxVertical number
+---@field t number
+---@field height number
+---@field distance number
+---@field offset {x: number, y: number, z: number}
+---@field angleFar integer
+---@field debugMode boolean
+---@field onLateUpdate function
+---@field lockPos boolean
+---@field battleCamera Camera? read-only (static)
+GCamera = {}
+
+---@param arg1 number
+---@param arg2 number
+---@param arg3 number
+function GCamera:SetFocus(arg1, arg2, arg3) end
+
+---@param arg1 number
+---@param arg2 number
+---@param arg3 number
+function GCamera:SetNear(arg1, arg2, arg3) end
+
+---@param arg1 number
+---@param arg2 number
+---@param arg3 number
+function GCamera:SetFar(arg1, arg2, arg3) end
+
+function GCamera:GotoDestination() end
+
+function GCamera:Step() end
+
+---@param arg1 number
+function GCamera:SetT(arg1) end
+
+---@param arg1 number
+---@param arg2 number
+---@param arg3 number
+---@param arg4 number
+---@param arg5 number
+---@param arg6 number
+function GCamera:Reset(arg1, arg2, arg3, arg4, arg5, arg6) end
+
+---@param arg1 integer
+function GCamera:ResetFar(arg1) end
+
+---@param arg1 string
+---@param arg2 Component?
+function GCamera:StartAnimation(arg1, arg2) end
+
+function GCamera:StopAnimation() end
+
+function GCamera:StopAnimationAndAlign() end
+
+---@param arg1 number
+---@param arg2 number
+---@param arg3 number
+function GCamera:StartBlur(arg1, arg2, arg3) end
+
+---@param arg1 number
+---@param arg2 number
+---@param arg3 number
+function GCamera:StartWave(arg1, arg2, arg3) end
+
+---@param arg1 number
+---@param arg2 number
+---@param arg3 number
+function GCamera:StartVortext(arg1, arg2, arg3) end
+
+---@param arg1 number
+---@param arg2 number
+---@param arg3 number
+function GCamera:StartBlurByCenter(arg1, arg2, arg3) end
+
+---@param arg1 number
+---@param arg2 number
+function GCamera:StartWaveByCenter(arg1, arg2) end
+
+---@param arg1 number
+---@param arg2 number
+function GCamera:StartVortexByCenter(arg1, arg2) end
+
+function GCamera:StopCameraEffect() end
+
+---@param arg1 number
+---@param arg2 number
+function GCamera:Shake(arg1, arg2) end
+
+function GCamera:Float() end
+
+---@param arg1 integer
+function GCamera:SetCullingMask(arg1) end
+
+function GCamera:RevertCullingMask() end
+
+function GCamera:Dispose() end
 
 ---@class GCameraFloat : Component
 GCameraFloat = {}

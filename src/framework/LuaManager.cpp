@@ -2,8 +2,10 @@
 
 #include "engine/core/Log.h"
 #include "engine/scene/World.h"
+#include "framework/AppFacade.h"
 #include "framework/HostSettings.h"
 #include "framework/LuaLooper.h"
+#include "framework/ManagerName.h"
 #include "framework/NativeModules.h"
 
 #include <lua.hpp>
@@ -115,6 +117,14 @@ lua::Args LuaManager::CallFunction(const std::string& path, const lua::Args& arg
     lua::Args results = f.CallResults(args);
     f.Release();
     return results;
+}
+
+lua::Args LuaManager::CallMethod(const std::string& module, const std::string& func, const lua::Args& args)
+{
+    LuaManager* manager = AppFacade::Instance().GetManager<LuaManager>(ManagerName::Lua);
+    if (!manager)
+        return {};
+    return manager->CallFunction(module + "." + func, args);
 }
 
 LuaManager::CallStatus LuaManager::TryCallFunction(const std::string& path, const lua::Args& args)

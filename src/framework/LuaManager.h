@@ -40,6 +40,10 @@ public:
         Failed,
     };
     CallStatus TryCallFunction(const std::string& path, const lua::Args& args = {});
+    // Calls the global function module + "." + func through the facade's script manager; nothing
+    // when there is no manager or no such function. Util.CallMethod and the game folders use it.
+    static lua::Args CallMethod(const std::string& module, const std::string& func,
+                                const lua::Args& args = {});
     void LuaGC();
     void Close();
 

@@ -84,10 +84,7 @@ const lua::Any& First(const lua::Args& o)
 
 lua::Args Util::CallMethod(const std::string& module, const std::string& func, const lua::Args& args)
 {
-    LuaManager* manager = AppFacade::Instance().GetManager<LuaManager>(ManagerName::Lua);
-    if (!manager)
-        return {};
-    return manager->CallFunction(module + "." + func, args);
+    return LuaManager::CallMethod(module, func, args);
 }
 
 LuaBehaviour* Util::AddLuaScript(engine::SceneObject* go, const lua::Table& luaTable)

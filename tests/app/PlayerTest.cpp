@@ -100,3 +100,31 @@ TEST_F(PlayerTest, HelpListsTheCommands)
     for (const char* command : {"run", "pack", "api"})
         EXPECT_NE(r.out.find(command), std::string::npos) << command;
 }
+
+namespace
+{
+
+TEST_F(PlayerTest, TheCutsceneSamplePlaysThroughToItsEnd)
+{
+    const std::string source = std::string(TESSARY_SOURCE_DIR) + "/content/cutscene";
+    Result pack = Run("pack " + source + " " + (m_Dir / "app").string() + " --platform desktop");
+    ASSERT_EQ(pack.status, 0) << pack.err;
+    Result run = Run("run " + (m_Dir / "app").string() + " --platform desktop --seconds 10 --data " +
+                     (m_Dir / "data").string());
+    EXPECT_EQ(run.status, 0) << run.err;
+    // The script's sendMsg logs every message and quits with the cutscene's end.
+    const char* messages[] = {
+        "cutscene message CUTSCENE_START",         "cutscene message CUTSCENE_SOUND wind_loop",
+        "cutscene message CUTSCENE_TALK intro_01", "cutscene message hero_arrives",
+        "cutscene message CUTSCENE_END",           "App.Quit"};
+    size_t at = 0;
+    for (const char* message : messages)
+    {
+        at = run.out.find(message, at);
+        ASSERT_NE(at, std::string::npos) << message << "\n" << run.out;
+    }
+    // The start, then 4.5 s of cutscene clock of which half a second runs at half speed.
+    EXPECT_NE(run.out.find("Player stopped after 154 frames"), std::string::npos) << run.out;
+}
+
+} // namespace

@@ -27,6 +27,21 @@ void ClipAnimation::AddClip(AnimationClip* c)
     m_States.push_back({Handle<AnimationClip>(c), 1.0f, 0.0f});
 }
 
+std::vector<AnimationClip*> ClipAnimation::GetClips() const
+{
+    std::vector<AnimationClip*> clips;
+    for (const ClipState& s : m_States)
+        if (AnimationClip* c = s.clip.Get())
+            clips.push_back(c);
+    return clips;
+}
+
+void ClipAnimation::SetClips(const std::vector<AnimationClip*>& clips)
+{
+    for (AnimationClip* c : clips)
+        AddClip(c);
+}
+
 void ClipAnimation::SetClip(AnimationClip* c)
 {
     m_Default = Handle<AnimationClip>(c);
@@ -172,6 +187,7 @@ TESSARY_REFLECT(ClipAnimation)
         .Base<Component>()
         .Field("playAutomatically", &C::playAutomatically)
         .Property("clip", &C::clip, &C::SetClip, Access::All)
+        .Property("clips", &C::GetClips, &C::SetClips, Access::All)
         .Property("isPlaying", &C::isPlaying)
         .Method("AddClip", &C::AddClip)
         .Method("GetClipCount", &C::GetClipCount)

@@ -28,6 +28,10 @@ public:
     // Also adds the clip to the list when missing.
     void SetClip(AnimationClip* clip);
     void AddClip(AnimationClip* clip);
+    // Every clip of the list (scene data keeps a rig's fly-overs this way); setting adds the clips
+    // that are missing and keeps the ones already there.
+    std::vector<AnimationClip*> GetClips() const;
+    void SetClips(const std::vector<AnimationClip*>& clips);
     int GetClipCount() const { return static_cast<int>(m_States.size()); }
     ClipState* GetState(std::string_view name);
 

@@ -9,10 +9,14 @@
 namespace engine
 {
 
-Transform::~Transform() = default;
+Transform::~Transform()
+{
+    ++s_MoveCount;
+}
 
 void Transform::MarkDirty()
 {
+    ++s_MoveCount;
     hasChanged = true;
     // A clean transform has clean ancestors, so a dirty one already has dirty descendants.
     if (m_Dirty)

@@ -101,6 +101,9 @@ public:
 
     // Counts world-matrix recomputations (for tests and benchmarks of the caching).
     static inline uint64_t s_MatrixComputations = 0;
+    // Grows whenever any transform moves (or is marked dirty by a parent) and when one goes away, so
+    // a reader that keeps world positions knows, by one comparison, when to read them again.
+    static inline uint64_t s_MoveCount = 0;
 
 private:
     friend class SceneObject;

@@ -1,0 +1,12 @@
+#include "cutscene/CurvePoint.h"
+
+namespace game
+{
+
+TESSARY_REFLECT(CurvePoint)
+{
+    using namespace engine::reflect;
+    Register<CurvePoint>("CurvePoint").Base<engine::Component>();
+}
+
+} // namespace game

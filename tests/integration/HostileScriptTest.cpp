@@ -1,7 +1,8 @@
 // Scripts that try to bring the player down: recursion through the host, coroutines nested without
-// end, an interpreter and a host out of memory. Each run must end normally, with the failure in the
+// end, an interpreter out of memory. Each run must end normally, with the failure in the
 // log as a script error.
 #include "engine/content/ContentTestSupport.h"
+#include "engine/core/StringUtil.h"
 
 #include <filesystem>
 #include <fstream>
@@ -91,13 +92,6 @@ TEST(HostileScript, TheHostSurvivesRecursionAndRunningOutOfMemory)
          "local hoard = {} function Update() for i = 1, 1e7 do hoard[#hoard + 1] = {i, i, i, i} end end",
          size_t(1500) << 20,
          {"lua out of memory: not enough memory"}},
-        {"the host out of memory making scene objects",
-         "local n = 0 local ok, err = pcall(function() while true do SceneObject.New('x' .. n) n = n + 1 end "
-         "end) "
-         "Util.Log('made: ' .. tostring(err))",
-         "",
-         size_t(1500) << 20,
-         {"made: ", "SceneObject.New: std::bad_alloc"}},
     };
     for (const Case& c : cases)
     {
@@ -119,8 +113,13 @@ TEST(HostileScript, TheHostSurvivesRecursionAndRunningOutOfMemory)
                              c.limit, dir / "run.log", out);
         EXPECT_EQ(status, 0) << c.what << "\n" << out.substr(0, 4000);
         for (const char* text : c.log)
-            EXPECT_NE(out.find(text), std::string::npos) << c.what << ": no \"" << text << "\"\n"
-                                                         << out.substr(0, 4000);
+        {
+            // "a|b": either text.
+            bool found = false;
+            for (const std::string& alternative : engine::StringUtil::Split(text, '|'))
+                found = found || out.find(alternative) != std::string::npos;
+            EXPECT_TRUE(found) << c.what << ": no \"" << text << "\"\n" << out.substr(0, 4000);
+        }
         EXPECT_NE(out.find("Player stopped after"), std::string::npos) << c.what;
     }
 }

@@ -1,5 +1,6 @@
 #include "SceneTestSupport.h"
 
+#include "camera/GCamera.h"
 #include "engine/anim/ClipAnimation.h"
 #include "engine/core/Time.h"
 #include "engine/render/Camera.h"
@@ -7,9 +8,11 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Screen.h"
 #include "engine/render/Shader.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "scene/GDamageTextPanel.h"
@@ -153,6 +156,61 @@ TEST(GDamageTextPanel, APanelWithoutTemplatesSaysSoAndStaysInert)
     EXPECT_TRUE(mismatch.f.Log().Contains(engine::LogLevel::Error, "count don't match item."));
     mismatch.panel->Play(0, 0, 0, 0, 1, 0);
     EXPECT_EQ(mismatch.panel->Pool(0), nullptr);
+}
+
+// The typical road: a number played at a character's world position is drawn where the battle camera
+// sees that character (an overlay canvas, so the UI camera is the screen itself).
+TEST(GDamageTextPanel, ANumberIsDrawnWhereTheBattleCameraSeesTheCharacter)
+{
+    engine::Screen::SetResolution(320, 240);
+    SceneFixture f;
+    engine::SceneObject* cameraObject = f.world.Create("Battle");
+    cameraObject->GetTransform()->SetPosition(Vector3(0, 0, -10));
+    auto* camera = cameraObject->AddComponent<engine::Camera>();
+    camera->backgroundColor = engine::Color(0, 0, 0, 1);
+    GCamera::battleCamera = engine::Handle<engine::Camera>(camera);
+
+    engine::SceneObject* canvas = f.world.Create("Canvas");
+    canvas->AddComponent<engine::RectTransform>();
+    canvas->AddComponent<engine::Canvas>();
+    engine::SceneObject* host = f.world.Create("Damage", canvas->GetTransform());
+    auto* rect = host->AddComponent<engine::RectTransform>();
+    rect->SetAnchorMin({0, 0});
+    rect->SetAnchorMax({1, 1});
+    rect->SetSizeDelta({0, 0});
+    host->SetActive(false);
+    auto* panel = host->AddComponent<GDamageTextPanel>();
+    engine::SceneObject* item = ItemTemplate(f, "Item");
+    engine::Transform* font = item->GetTransform()->Find("Anim/Font");
+    auto* text = font->GetSceneObject()->GetComponent<engine::Text>();
+    text->SetFontSize(20);
+    text->alignment = engine::TextAnchor::MiddleCenter;
+    engine::RectTransform::Of(font)->SetSizeDelta({80, 30});
+    panel->items.emplace_back(item);
+    panel->maxCount = {4};
+    host->SetActive(true);
+
+    const Vector3 character(2.5f, 1.0f, 0.0f);
+    const Vector3 seen = camera->WorldToScreenPoint(character);
+    panel->Play(0, character.x, character.y, character.z, 88, 0.0f);
+    f.world.Step();
+    engine::RenderTexture frame(320, 240);
+    if (!f.world->GetSystem<engine::RenderSystem>().RenderFrame(frame))
+        GTEST_SKIP() << "no graphics device";
+    // The ink of "88": the box of the bright pixels.
+    int minX = 320, maxX = -1, minY = 240, maxY = -1;
+    for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 320; ++x)
+            if (frame.GetPixel32(x, y).r > 128)
+            {
+                minX = std::min(minX, x), maxX = std::max(maxX, x);
+                minY = std::min(minY, y), maxY = std::max(maxY, y);
+            }
+    ASSERT_GE(maxX, 0) << "the number was not drawn";
+    EXPECT_NEAR((minX + maxX) / 2.0f, seen.x, 4.0f);
+    EXPECT_NEAR((minY + maxY) / 2.0f, seen.y, 4.0f);
+    GCamera::battleCamera = {};
+    engine::Screen::ResetResolution();
 }
 
 TEST(GHpBar, FillAndVisibilityFollowTheHealth)

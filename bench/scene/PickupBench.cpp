@@ -6,6 +6,7 @@
 #include "engine/scene/World.h"
 #include "scene/GItem.h"
 #include "scene/GRole.h"
+#include "support/CountingAllocator.h"
 #include "support/PairedRuns.h"
 
 #include <atomic>
@@ -13,27 +14,6 @@
 #include <cstdlib>
 #include <new>
 #include <vector>
-
-namespace
-{
-std::atomic<long long> g_Allocations{0};
-}
-
-void* operator new(std::size_t size)
-{
-    g_Allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 using namespace engine;
 using game::GItem;
@@ -74,9 +54,9 @@ int main()
     auto frame = [&](bool active, long long& allocations)
     {
         holder->SetActive(active);
-        const long long before = g_Allocations.load();
+        const long long before = tessary::bench::Allocations();
         const double seconds = SecondsOf([&] { world.Step(); });
-        allocations += g_Allocations.load() - before;
+        allocations += tessary::bench::Allocations() - before;
         return seconds;
     };
     PairedResult r = RunPairs(

@@ -13,6 +13,7 @@
 #include "lua/State.h"
 #include "scene/GAnimBehaviour.h"
 #include "scene/GEffect.h"
+#include "support/CountingAllocator.h"
 
 #include <lua.hpp>
 
@@ -25,27 +26,6 @@
 #include <new>
 #include <string>
 #include <vector>
-
-// Every allocation of the process is counted, so a step can show that it allocates nothing.
-namespace
-{
-std::atomic<uint64_t> g_Allocations{0};
-}
-void* operator new(std::size_t size)
-{
-    g_Allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 namespace
 {
@@ -253,13 +233,13 @@ void CarriedEffects()
     {
         for (auto* gb : owners)
             gb->GetTransform()->SetPosition({float(frame), 1, 0});
-        const uint64_t before = g_Allocations.load();
+        const uint64_t before = tessary::bench::Allocations();
         for (auto* gb : owners)
             gb->Update();
-        allocations += g_Allocations.load() - before;
-        const uint64_t beforeFrame = g_Allocations.load();
+        allocations += tessary::bench::Allocations() - before;
+        const uint64_t beforeFrame = tessary::bench::Allocations();
         world.Step();
-        frameAllocations += g_Allocations.load() - beforeFrame;
+        frameAllocations += tessary::bench::Allocations() - beforeFrame;
     }
     // The effect step alone: each owner carries its four effects to their roots.
     std::vector<double> times;

@@ -102,13 +102,31 @@ void World::ReportException(Component* component, const char* what)
 
 // ---------------------------------------------------------------- objects
 
+namespace
+{
+// Room for one more element, growing geometrically; afterwards a push_back cannot throw.
+template <typename T> void ReserveOneMore(std::vector<T>& list)
+{
+    if (list.size() == list.capacity())
+        list.reserve(std::max<size_t>(16, 2 * list.capacity()));
+}
+} // namespace
+
 SceneObject* World::CreateObject(std::string name, Transform* parent)
 {
     auto object = std::unique_ptr<SceneObject>(new SceneObject(this, std::move(name)));
+    const bool underParent = parent && parent->GetSceneObject()->GetWorld() == this;
+    // Every list the object joins has room before it joins any: a failed allocation (memory ran
+    // out) then leaves the world as it was and the object is freed, never half registered.
+    ReserveOneMore(m_Objects);
+    if (underParent)
+        ReserveOneMore(parent->m_Children);
+    else
+        ReserveOneMore(m_Roots);
     SceneObject* raw = object.get();
     raw->m_WorldIndex = m_Objects.size();
     m_Objects.push_back(std::move(object));
-    if (parent && parent->GetSceneObject()->GetWorld() == this)
+    if (underParent)
     {
         // Straight under the parent: a new object has no world pose to keep and is no root yet.
         Transform* t = raw->GetTransform();
@@ -348,6 +366,8 @@ void World::SyncSteps(Component& c)
         int32_t& index = c.m_StepIndex[s];
         if (wanted && index == -1)
         {
+            // The list first, the index after: if memory runs out, the component is simply not
+            // listed, rather than holding the index of another one's place.
             if (m_Visiting == s)
             {
                 m_PendingSteps.emplace_back(&c, step);
@@ -355,8 +375,8 @@ void World::SyncSteps(Component& c)
             }
             else
             {
-                index = static_cast<int32_t>(m_StepLists[s].size());
                 m_StepLists[s].push_back(&c);
+                index = static_cast<int32_t>(m_StepLists[s].size() - 1);
             }
         }
         else if (!wanted && index != -1)
@@ -395,7 +415,10 @@ void World::FlushDestroyed()
     }
 }
 
-double World::TimeSinceSceneLoad() const { return Time::time - m_SceneStartTime; }
+double World::TimeSinceSceneLoad() const
+{
+    return Time::time - m_SceneStartTime;
+}
 
 void World::UnloadScene()
 {
@@ -433,8 +456,8 @@ void World::OnComponentActiveChanged(Component& c)
         {
             if (!c.m_InStartQueue)
             {
-                c.m_InStartQueue = true;
                 m_StartQueue.emplace_back(&c);
+                c.m_InStartQueue = true;
             }
         }
         else

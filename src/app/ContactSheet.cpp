@@ -88,24 +88,37 @@ ContactSheet::Layout ContactSheet::ComputeLayout() const
     }
     layout.labelHeight = engine::BitmapFont::GLYPH_HEIGHT * LABEL_SCALE + 2 * 4;
     layout.cellHeight += layout.labelHeight;
-    // The largest frame number must fit under its frame too.
-    const int labelWidth = static_cast<int>(std::to_string(m_Thumbs.back().frame).size()) *
-                           engine::BitmapFont::CELL_WIDTH * LABEL_SCALE;
+    // The longest frame number must fit under its frame too.
+    uint64_t largest = 0;
+    for (const Thumb& t : m_Thumbs)
+        largest = std::max(largest, t.frame);
+    const int labelWidth =
+        static_cast<int>(std::to_string(largest).size()) * engine::BitmapFont::CELL_WIDTH * LABEL_SCALE;
     layout.cellWidth = std::max(layout.cellWidth, labelWidth + 8);
 
     const size_t n = m_Thumbs.size();
+    auto rowsOf = [n](int columns)
+    { return static_cast<int>((n + static_cast<size_t>(columns) - 1) / static_cast<size_t>(columns)); };
     int columns = m_Columns;
     if (columns <= 0)
     {
-        // Columns c and rows n / c give a sheet of c * cellWidth by (n / c) * cellHeight; about
-        // 16:9 when c = sqrt(16/9 * n * cellHeight / cellWidth).
-        const double c =
-            std::sqrt(16.0 / 9.0 * static_cast<double>(n) * layout.cellHeight / layout.cellWidth);
-        columns = std::max(1, static_cast<int>(std::lround(c)));
+        // The count of columns whose sheet comes nearest 16:9, by ratio, so that too wide and too
+        // tall weigh alike.
+        double best = 0;
+        for (int c = 1; c <= static_cast<int>(n); ++c)
+        {
+            const double w = GAP + c * (layout.cellWidth + GAP);
+            const double h = GAP + rowsOf(c) * (layout.cellHeight + GAP);
+            const double off = std::abs(std::log(w / h * 9.0 / 16.0));
+            if (c == 1 || off < best)
+            {
+                best = off;
+                columns = c;
+            }
+        }
     }
     layout.columns = std::min(columns, static_cast<int>(n));
-    layout.rows =
-        static_cast<int>((n + static_cast<size_t>(layout.columns) - 1) / static_cast<size_t>(layout.columns));
+    layout.rows = rowsOf(layout.columns);
     layout.width = GAP + layout.columns * (layout.cellWidth + GAP);
     layout.height = GAP + layout.rows * (layout.cellHeight + GAP);
     return layout;

@@ -134,13 +134,19 @@ void Profiler::EndFrame(uint64_t number)
 
 Profiler::Summary Profiler::Summarize()
 {
-    Summary summary;
-    summary.frames = s_Frames.size();
+    Summary summary = Summarize(s_Frames);
     summary.before = s_Before;
     summary.workerSearches = s_WorkerSearches.load();
     summary.workerSearchMs = Ms(s_WorkerSearchNs.load());
+    return summary;
+}
+
+Profiler::Summary Profiler::Summarize(const std::vector<Frame>& frames)
+{
+    Summary summary;
+    summary.frames = frames.size();
     int64_t all = 0;
-    for (const Frame& f : s_Frames)
+    for (const Frame& f : frames)
     {
         const int64_t total = f.Total();
         all += total;
@@ -150,15 +156,15 @@ Profiler::Summary Profiler::Summarize()
             summary.slowestFrame = f.number;
         }
     }
-    std::vector<int64_t> values(s_Frames.size());
+    std::vector<int64_t> values(frames.size());
     auto row = [&](std::string name, auto&& of)
     {
         Row r;
         r.name = std::move(name);
         int64_t sum = 0;
-        for (size_t i = 0; i < s_Frames.size(); ++i)
+        for (size_t i = 0; i < frames.size(); ++i)
         {
-            values[i] = of(s_Frames[i]);
+            values[i] = of(frames[i]);
             sum += values[i];
         }
         if (!values.empty())

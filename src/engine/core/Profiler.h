@@ -66,7 +66,9 @@ public:
     static void EndFrame(uint64_t number);
 
     static const std::vector<Frame>& Frames() { return s_Frames; }
+    // The recorded frames and the start; the second form summarizes the frames given.
     static Summary Summarize();
+    static Summary Summarize(const std::vector<Frame>& frames);
     // The summary as a small text table; `title` is its first line.
     static std::string FormatTable(const Summary& summary, const std::string& title);
     static const char* PartName(ProfilePart part);

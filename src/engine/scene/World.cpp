@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/MainThreadDispatcher.h"
+#include "engine/core/Profiler.h"
 #include "engine/scene/ScriptComponent.h"
 #include "engine/scene/Transform.h"
 
@@ -397,6 +398,7 @@ void World::SyncSteps(Component& c)
 
 void World::FlushDestroyed()
 {
+    const ProfileScope profile(ProfilePart::SceneSteps);
     // Destruction may ask for more destruction; keep going until nothing is left.
     while (!m_DestroyObjects.empty() || !m_DestroyComponents.empty())
     {
@@ -478,6 +480,7 @@ void World::OnComponentActiveChanged(Component& c)
 
 void World::RunStarts()
 {
+    const ProfileScope profile(ProfilePart::SceneSteps);
     // Components added by a Start get theirs in the same pass.
     for (size_t i = 0; i < m_StartQueue.size(); ++i)
     {
@@ -500,6 +503,7 @@ void World::RunStarts()
 
 void World::VisitStep(FrameStep step)
 {
+    const ProfileScope profile(ProfilePart::SceneSteps);
     switch (step)
     {
     case FrameStep::FixedUpdate:
@@ -649,6 +653,7 @@ void World::ResumeTask(detail::TaskRecord& record)
 
 void World::RunTasks()
 {
+    const ProfileScope profile(ProfilePart::SceneSteps);
     auto waiting = std::move(m_Waiting);
     m_Waiting.clear();
     for (auto& record : waiting)
@@ -697,6 +702,7 @@ void World::RunTasks()
 
 void World::RunEndOfFrameTasks()
 {
+    const ProfileScope profile(ProfilePart::SceneSteps);
     auto waiting = std::move(m_EndOfFrameWaiting);
     m_EndOfFrameWaiting.clear();
     for (auto& record : waiting)
@@ -718,7 +724,10 @@ void World::AddSystem(std::type_index type, std::unique_ptr<WorldSystem> system)
 void World::Step()
 {
     s_Current = this;
+    // A real-time clock waits for the frame's moment first: the wait is no part of the frame.
     const int fixedSteps = m_Clock.BeginFrame();
+    if (Profiler::Enabled()) [[unlikely]]
+        Profiler::BeginFrame();
     ++m_FrameCount;
     for (size_t s = 0; s < m_SystemOrder.size(); ++s)
         m_SystemOrder[s]->BeginFrame();
@@ -759,6 +768,8 @@ void World::Step()
         m_SystemOrder[s]->EndOfFrame();
     FlushDestroyed();
     CompactStepLists();
+    if (Profiler::Enabled()) [[unlikely]]
+        Profiler::EndFrame(m_FrameCount);
 }
 
 void World::Run(int frames)

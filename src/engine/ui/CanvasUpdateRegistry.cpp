@@ -1,6 +1,7 @@
 #include "engine/ui/CanvasUpdateRegistry.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/Profiler.h"
 #include "engine/core/Time.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/scene/World.h"
@@ -290,6 +291,7 @@ void CanvasUpdateRegistry::Animate()
 {
     if (m_Fades.empty())
         return;
+    const ProfileScope profile(ProfilePart::Ui);
     float scaled = static_cast<float>(Time::delta);
     float real = static_cast<float>(Time::unscaledDelta);
     for (auto& f : m_Fades)
@@ -302,6 +304,7 @@ void CanvasUpdateRegistry::Animate()
 
 void CanvasUpdateRegistry::Render()
 {
+    const ProfileScope profile(ProfilePart::Ui);
     PerformUpdate();
 }
 

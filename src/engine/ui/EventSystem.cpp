@@ -1,4 +1,5 @@
 #include "engine/ui/EventSystem.h"
+#include "engine/core/Profiler.h"
 
 #include "engine/core/Log.h"
 #include "engine/scene/SceneObject.h"
@@ -96,6 +97,7 @@ GraphicHit EventSystem::RaycastTop(const Vector2& screenPoint)
 
 void EventSystem::BeginFrame()
 {
+    const ProfileScope profile(ProfilePart::Ui);
     if (enabled)
         m_PointerEvents.Process();
 }

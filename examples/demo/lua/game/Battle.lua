@@ -82,7 +82,9 @@ end
 local function LastKill(b, m, x, y, z)
     b.over = true
     Log.Info("last kill " .. m.name .. "; close-up")
+    -- The numbers and arrows belong to the battle camera's view, not the close-up's.
     b.pointers:SetActive(false)
+    b.panel:Hide()
     b.skill:SetActive(false)
     local object = SceneObject.New("CloseupCamera")
     local camera = object:AddComponent(Camera)
@@ -92,9 +94,10 @@ local function LastKill(b, m, x, y, z)
     b.closeupCamera = object
     local closeup = object:AddComponent(Closeup)
     closeup.focusTarget = { x, y + 0.8, z }
+    -- Seen from the hero's side rather than from behind it, so the hero does not fill the view.
     local _, yaw = b.hero.role:GetEuler()
     Time.scale = 0.4
-    closeup:Begin("last_kill", yaw, 1)
+    closeup:Begin("last_kill", yaw + 90, 1)
     b.closeup = closeup
     if not closeup.isPlaying then
         Log.Warn("no close-up named last_kill; straight to the result")

@@ -5,7 +5,7 @@ local Log = require "game.Log"
 local Platform = {}
 
 local PLAYER = "demo-player"
-local NEWS_SECONDS = 2.5
+local NEWS_SECONDS = 2
 local LOGIN_SECONDS = 3
 
 local web

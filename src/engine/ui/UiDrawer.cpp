@@ -94,9 +94,12 @@ void AddLabel(ScreenDrawList& list, const GuiLabel& label, float screenHeight)
 void UiDrawer::AddCanvases(World& world, ScreenDrawList& list)
 {
     auto& registry = world.GetSystem<CanvasUpdateRegistry>();
-    std::vector<ScreenVertex> screen;
-    std::vector<uint32_t> indices;
-    for (Canvas* canvas : std::vector<Canvas*>(registry.CanvasesInDrawingOrder()))
+    // Scratch kept between frames, so drawing the UI allocates nothing once it has grown.
+    thread_local std::vector<ScreenVertex> screen;
+    thread_local std::vector<uint32_t> indices;
+    thread_local std::vector<Canvas*> canvases;
+    canvases = registry.CanvasesInDrawingOrder();
+    for (Canvas* canvas : canvases)
     {
         if (!canvas->IsActive())
             continue;

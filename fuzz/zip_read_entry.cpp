@@ -1,6 +1,6 @@
-// Feeds arbitrary bytes, as an archive on disk and in memory, to the one-entry reader.
+// Feeds arbitrary bytes, as an archive on disk and in memory, to the one ZIP entry reader.
+#include "engine/content/ZipEntryReader.h"
 #include "engine/core/Log.h"
-#include "files/ZipEntryReader.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -27,7 +28,7 @@ const std::string& ArchivePath()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const Tessary::Bytes bytes(data, data + size);
+    const std::vector<uint8_t> bytes(data, data + size);
     std::FILE* file = std::fopen(ArchivePath().c_str(), "wb");
     if (!file)
         return 0;
@@ -35,8 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::fclose(file);
     for (const char* name : {"a", "a.txt", "assets/patch_info.json", "x/"})
     {
-        const auto fromFile = Tessary::ZipEntryReader::ReadZipBytes(ArchivePath(), name);
-        const auto fromMemory = Tessary::ZipEntryReader::ReadZipBytes(bytes, name);
+        const auto fromFile = engine::ZipEntryReader::ReadLogged(ArchivePath(), name);
+        const auto fromMemory = engine::ZipEntryReader::ReadLogged(bytes, name);
         if (fromFile.has_value() != fromMemory.has_value() || (fromFile && *fromFile != *fromMemory))
             std::abort();
     }

@@ -11,7 +11,7 @@
 #include "engine/scene/Transform.h"
 #include "framework/AppFacade.h"
 #include "framework/LuaManager.h"
-#include "support/PairedRatio.h"
+#include "support/PairedRuns.h"
 #include "support/TestWorld.h"
 
 #include <benchmark/benchmark.h>

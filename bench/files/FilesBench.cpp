@@ -1,7 +1,7 @@
 // Reading one entry of a 20,000-entry archive costs the same wherever the entry sits: names are found
 // through the archive's cached name index. Prints the middle/first and last/first cost ratios.
+#include "engine/content/ZipEntryReader.h"
 #include "files/ZIP2.h"
-#include "files/ZipEntryReader.h"
 
 #include <benchmark/benchmark.h>
 
@@ -46,7 +46,7 @@ void ReadEntry(benchmark::State& state)
     const std::string name = EntryName(static_cast<int>(state.range(0)));
     for (auto _ : state)
     {
-        auto bytes = Tessary::ZipEntryReader::ReadZipBytes(Archive(), name);
+        auto bytes = engine::ZipEntryReader::ReadLogged(Archive(), name);
         if (!bytes)
             state.SkipWithError("entry missing");
         benchmark::DoNotOptimize(bytes);
@@ -60,7 +60,7 @@ double SecondsPerRead(int index)
     constexpr int REPEAT = 5000;
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < REPEAT; ++i)
-        benchmark::DoNotOptimize(Tessary::ZipEntryReader::ReadZipBytes(Archive(), name));
+        benchmark::DoNotOptimize(engine::ZipEntryReader::ReadLogged(Archive(), name));
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / REPEAT;
 }
 
@@ -72,7 +72,7 @@ int main(int argc, char** argv)
     Archive();
     // The first read builds the archive's name index; later reads find it in the cache.
     const auto start = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(Tessary::ZipEntryReader::ReadZipBytes(Archive(), EntryName(0)));
+    benchmark::DoNotOptimize(engine::ZipEntryReader::ReadLogged(Archive(), EntryName(0)));
     const double indexing = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     benchmark::RunSpecifiedBenchmarks();
     const double first = SecondsPerRead(0);

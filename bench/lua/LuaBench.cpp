@@ -1,17 +1,18 @@
 // Calls across the script boundary, each against a hand-written reference in the same run:
 // Lua calling the host (binding fast path, binding C functions, a hand-written lua_CFunction,
 // a hand-written FFI call) and the host calling Lua (lua::Function against raw lua_pcall).
+// The ratios come from alternated pairs of runs (the median of the pairs), after the table.
 #include "engine/reflect/Registry.h"
 #include "engine/scene/Handle.h"
 #include "engine/scene/Object.h"
 #include "lua/CallBatch.h"
 #include "lua/State.h"
+#include "support/PairedRuns.h"
 
 #include <benchmark/benchmark.h>
 #include <lua.hpp>
 
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -305,57 +306,168 @@ BENCHMARK(HostRawPcall)->Unit(benchmark::kMicrosecond);
 BENCHMARK(HostCallsFunctions)->Unit(benchmark::kMicrosecond);
 BENCHMARK(HostCallsFunctionsOneByOne)->Unit(benchmark::kMicrosecond);
 
-// Keeps each run's time so that the ratios can be printed after the table.
-class RatioReporter : public benchmark::ConsoleReporter
+// ---- the ratios: each side against its reference in alternated pairs ----
+
+// One side of a Lua-calls-host comparison: an interpreter holding its object and the loop, run
+// for a fixed number of call pairs per timing.
+class CallSide
 {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override
+    enum class Kind
     {
-        for (const Run& r : runs)
-            m_Times[r.benchmark_name()] =
-                r.GetAdjustedRealTime() * (r.time_unit == benchmark::kMillisecond ? 1e6 : 1e3);
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Ratios() const
+        FastPath,
+        CFunctions,
+        CApi,
+        Ffi,
+    };
+    explicit CallSide(Kind kind)
     {
-        auto ns = [&](const char* name)
+        lua_State* L = m_Lua.L();
+        std::string code;
+        if (kind == Kind::FastPath || kind == Kind::CFunctions)
         {
-            auto it = m_Times.find(std::string(name) + "/iterations:3");
-            if (it == m_Times.end())
-                it = m_Times.find(name);
-            return it == m_Times.end() ? 0.0 : it->second;
-        };
-        const double ffi = ns("HandWrittenFfi"), fast = ns("BindingFastPath"), capi = ns("HandWrittenCApi"),
-                     slow = ns("BindingCFunctions"), raw = ns("HostRawPcall"),
-                     ours = ns("HostCallsFunctions"), single = ns("HostCallsFunctionsOneByOne");
-        if (ffi <= 0 || capi <= 0 || raw <= 0)
-            return;
-        std::printf("\nPer call (one Set and one Get each): FFI floor %.1f ns, binding fast path %.1f ns, "
-                    "C API reference %.1f ns, binding C functions %.1f ns\n",
-                    ffi / CALLS / 2, fast / CALLS / 2, capi / CALLS / 2, slow / CALLS / 2);
-        std::printf("fast path / FFI floor       = %.2f  (target <= 2.0)\n", fast / ffi);
-        std::printf("C API reference / fast path = %.2f  (target >= 5.0)\n", capi / fast);
-        std::printf("binding C functions / C API = %.2f  (target <= 1.2)\n", slow / capi);
-        std::printf("host->Lua: lua::Function in a CallBatch %.1f ns, raw lua_pcall %.1f ns per callback; "
-                    "ratio = %.2f  (target <= 1.3)\n",
-                    ours / CALLBACKS, raw / CALLBACKS, ours / raw);
-        std::printf("host->Lua: lua::Function::Call one by one %.1f ns; ratio = %.2f  (no target: finds "
-                    "the handler on every call)\n",
-                    single / CALLBACKS, single / raw);
+            lua::PushObject(L, &m_Body, engine::reflect::ClassOf<BenchBody>());
+            code = kind == Kind::FastPath ? Loop("SetPosition", "GetPosition")
+                                          : Loop("SetPositionSlow", "GetPositionSlow");
+        }
+        else
+        {
+            PushRawBody(L, &m_Body);
+            code = kind == Kind::CApi ? Loop("SetPosition", "GetPosition") : FFI_LOOP;
+        }
+        m_Object = lua_gettop(L);
+        if (kind == Kind::Ffi)
+        {
+            lua_pushlightuserdata(L, reinterpret_cast<void*>(&FfiSet));
+            lua_pushlightuserdata(L, reinterpret_cast<void*>(&FfiGet));
+            m_Extra = 2;
+        }
+        luaL_loadbuffer(L, code.data(), code.size(), "=bench");
+        m_Chunk = lua_gettop(L);
+    }
+    void operator()()
+    {
+        lua_State* L = m_Lua.L();
+        lua_pushvalue(L, m_Chunk);
+        lua_pushvalue(L, m_Object);
+        lua_pushinteger(L, PAIRED_CALLS);
+        for (int i = 0; i < m_Extra; ++i)
+            lua_pushvalue(L, m_Object + 1 + i);
+        if (lua_pcall(L, 2 + m_Extra, 1, 0) != 0)
+            std::fprintf(stderr, "bench: %s\n", lua_tostring(L, -1));
+        benchmark::DoNotOptimize(lua_tonumber(L, -1));
+        lua_settop(L, m_Chunk);
+    }
+    static constexpr int PAIRED_CALLS = 1'000'000;
+
+private:
+    lua::State m_Lua;
+    BenchBody m_Body;
+    int m_Object = 0;
+    int m_Chunk = 0;
+    int m_Extra = 0;
+};
+
+// One frame of callbacks from the host, through lua::Function in a CallBatch or one by one, or
+// raw lua_pcall on registry references.
+class CallbackSide
+{
+public:
+    enum class Kind
+    {
+        Batch,
+        OneByOne,
+        RawPcall,
+    };
+    explicit CallbackSide(Kind kind) : m_Kind(kind)
+    {
+        MakeCallbacks(m_Lua);
+        if (kind == Kind::RawPcall)
+        {
+            lua_State* L = m_Lua.L();
+            lua_getglobal(L, "callbacks");
+            for (int i = 1; i <= CALLBACKS; ++i)
+            {
+                lua_rawgeti(L, -1, i);
+                m_Refs.push_back(luaL_ref(L, LUA_REGISTRYINDEX));
+            }
+            lua_pop(L, 1);
+        }
+        else
+            m_Functions = TakeCallbacks(m_Lua);
+    }
+    void operator()()
+    {
+        if (m_Kind == Kind::Batch)
+        {
+            lua::CallBatch batch(m_Lua);
+            for (const lua::Function& f : m_Functions)
+                batch.Call(f);
+        }
+        else if (m_Kind == Kind::OneByOne)
+        {
+            for (const lua::Function& f : m_Functions)
+                f.Call();
+        }
+        else
+        {
+            lua_State* L = m_Lua.L();
+            for (int ref : m_Refs)
+            {
+                lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+                if (lua_pcall(L, 0, 0, 0) != 0)
+                    lua_pop(L, 1);
+            }
+        }
     }
 
 private:
-    std::map<std::string, double> m_Times;
+    Kind m_Kind;
+    lua::State m_Lua;
+    std::vector<lua::Function> m_Functions;
+    std::vector<int> m_Refs;
 };
+
+void PairedRatios()
+{
+    using tessary::bench::PrintPaired;
+    using tessary::bench::RunPairs;
+    constexpr int PAIRS = 41;
+    CallSide ffi(CallSide::Kind::Ffi), fast(CallSide::Kind::FastPath), capi(CallSide::Kind::CApi),
+        slow(CallSide::Kind::CFunctions);
+    std::printf("\nMedian of %d alternated pairs, %d Set and Get pairs per run:\n", PAIRS,
+                CallSide::PAIRED_CALLS);
+    const auto fastToFfi = RunPairs(PAIRS, fast, ffi);
+    const auto capiToFast = RunPairs(PAIRS, capi, fast);
+    const auto slowToCapi = RunPairs(PAIRS, slow, capi);
+    const double perCall = 1e9 / CallSide::PAIRED_CALLS / 2;
+    std::printf("Per call (one Set and one Get each): FFI floor %.1f ns, binding fast path %.1f ns, "
+                "C API reference %.1f ns, binding C functions %.1f ns\n",
+                fastToFfi.medianB * perCall, fastToFfi.medianA * perCall, slowToCapi.medianB * perCall,
+                slowToCapi.medianA * perCall);
+    PrintPaired("fast path / FFI floor", fastToFfi, "target <= 2.0");
+    PrintPaired("C API reference / fast path", capiToFast, "target >= 5.0");
+    PrintPaired("binding C functions / C API reference", slowToCapi, "target <= 1.2");
+
+    CallbackSide batch(CallbackSide::Kind::Batch), single(CallbackSide::Kind::OneByOne),
+        raw(CallbackSide::Kind::RawPcall);
+    constexpr int FRAME_PAIRS = 201;
+    const auto batchToRaw = RunPairs(FRAME_PAIRS, batch, raw);
+    const auto singleToRaw = RunPairs(FRAME_PAIRS, single, raw);
+    std::printf("host->Lua: lua::Function in a CallBatch %.1f ns, raw lua_pcall %.1f ns per callback\n",
+                batchToRaw.medianA * 1e9 / CALLBACKS, batchToRaw.medianB * 1e9 / CALLBACKS);
+    PrintPaired("host->Lua: lua::Function in a CallBatch / raw lua_pcall", batchToRaw, "target <= 1.3");
+    PrintPaired("host->Lua: lua::Function::Call one by one / raw lua_pcall", singleToRaw,
+                "no target: finds the handler on every call");
+}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.Ratios();
+    benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    PairedRatios();
     return 0;
 }

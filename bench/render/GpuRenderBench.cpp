@@ -4,7 +4,7 @@
 // encoding against the encoder alone; and
 // each screen pass against a plain copy through the same pass machinery. llvmpipe reads its thread
 // count once per process, so the program runs itself with LP_NUM_THREADS=1 and with every core.
-#include "support/PairedRatio.h"
+#include "support/PairedRuns.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"

@@ -70,6 +70,14 @@ template <typename A, typename B> PairedResult RunPairs(int pairs, A&& a, B&& b)
     return {Median(ratios), Median(ta), Median(tb), pairs};
 }
 
+// RunPairs after one warm-up run of each side (first runs compile shaders, fill caches, allocate).
+template <typename A, typename B> PairedResult MedianOfPairs(int pairs, A&& a, B&& b)
+{
+    RunSide(a);
+    RunSide(b);
+    return RunPairs(pairs, a, b);
+}
+
 // "ratio <what> <median>x (<target>)  [median a, median b, pairs]"
 inline void PrintPaired(const char* what, const PairedResult& r, const char* target)
 {

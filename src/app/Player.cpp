@@ -76,6 +76,16 @@ int RunPlayerCommandLine(int argc, char** argv)
     runCommand->add_option("--snapshot-at", run.snapshotFrames, "Draw what the cameras see at these frames")
         ->delimiter(',');
     runCommand->add_option("--out", run.snapshotFolder, "Folder of the snapshot PNG files");
+    auto* sheet = runCommand->add_option(
+        "--sheet", run.sheetFile,
+        "Also write a contact sheet of the snapshots: one PNG of small numbered frames");
+    runCommand
+        ->add_option("--sheet-columns", run.sheetColumns,
+                     "Columns of the contact sheet (default: about 16:9)")
+        ->check(CLI::Range(1, 1000))
+        ->needs(sheet);
+    runCommand->add_option("--profile", run.profileFile,
+                           "Write a table of where a frame's time goes (scripts, scene steps, physics, ...)");
     runCommand->add_flag(
         "--window", run.window,
         "Show the frames in a window, paced by the wall clock (desktop and editor platforms)");

@@ -1,13 +1,19 @@
 #include "app/RunOptions.h"
 
+#include "app/ContactSheet.h"
 #include "app/GameWindow.h"
 
+#include "engine/content/ConfinedFolder.h"
 #include "engine/core/Log.h"
+#include "engine/core/Profiler.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/platform/App.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/scene/World.h"
 #include "lua/ScriptErrors.h"
+
+#include <fmt/format.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -39,6 +45,49 @@ int Fail(const std::string& text)
     return 1;
 }
 
+// The profile's table, written whole or not at all. False with the reason.
+bool WriteProfile(const RunOptions& options, int64_t frames, std::string& error)
+{
+    const engine::Profiler::Summary summary = engine::Profiler::Summarize();
+    const std::string title = fmt::format(
+        "Frame profile: {} on {}, {} frames at {}x{}, {} fps{}", options.appFolder, options.platform, frames,
+        options.screenWidth, options.screenHeight, options.fps,
+        options.window                                                   ? ", drawn in a window"
+        : (options.snapshotEvery > 0 || !options.snapshotFrames.empty()) ? ", drawn on snapshot frames only"
+                                                                         : ", nothing drawn (headless)");
+    const std::string table = engine::Profiler::FormatTable(summary, title);
+    try
+    {
+        const std::filesystem::path target =
+            std::filesystem::absolute(options.profileFile).lexically_normal();
+        engine::ConfinedFolder(target.parent_path().string())
+            .WriteWhole(target.filename().string(), table.data(), table.size());
+    }
+    catch (const std::exception& e)
+    {
+        error = e.what();
+        return false;
+    }
+    return true;
+}
+
+// Where the run's pictures went, for the person who started it.
+void PrintSnapshots(const std::vector<std::string>& written, const RunOptions& options)
+{
+    if (written.empty())
+    {
+        std::printf("snapshots: none drawn (the run ended before the first snapshot frame)\n");
+        return;
+    }
+    auto leaf = [](const std::string& path) { return std::filesystem::path(path).filename().string(); };
+    if (written.size() == 1)
+        std::printf("snapshots: 1 in %s (%s)\n", options.snapshotFolder.c_str(),
+                    leaf(written.front()).c_str());
+    else
+        std::printf("snapshots: %zu in %s (%s to %s)\n", written.size(), options.snapshotFolder.c_str(),
+                    leaf(written.front()).c_str(), leaf(written.back()).c_str());
+}
+
 } // namespace
 
 int RunApplication(const RunOptions& asked)
@@ -64,6 +113,10 @@ int RunApplication(const RunOptions& asked)
         return Fail(error);
     if (options.window && options.platform != "desktop" && options.platform != "editor")
         return Fail("--window runs on the desktop and editor platforms, not on " + options.platform);
+    const bool snapshots = options.snapshotEvery > 0 || !options.snapshotFrames.empty();
+    if (!options.sheetFile.empty() && !snapshots)
+        return Fail(
+            "--sheet is a contact sheet of the snapshots: give --snapshot-every N or --snapshot-at F,...");
 
     engine::Random::Seed(options.seed ? *options.seed : std::random_device{}());
 
@@ -85,8 +138,16 @@ int RunApplication(const RunOptions& asked)
             engine::Log::RemoveSink(fileSink);
         return Fail(error);
     }
+    ContactSheet sheet(options.sheetColumns);
+    if (!options.sheetFile.empty())
+        world.GetSystem<engine::RenderSystem>().SetSnapshotListener(
+            [&sheet](uint64_t frame, const engine::Texture& image) { sheet.Add(frame, image); });
+    // From here on: the scene's load and the first frame's work are the game's start.
+    if (!options.profileFile.empty())
+        engine::Profiler::Enable(true);
     if (!StartApplication(world, options, error))
     {
+        engine::Profiler::Enable(false);
         if (fileSink)
             engine::Log::RemoveSink(fileSink);
         return Fail(error);
@@ -115,6 +176,46 @@ int RunApplication(const RunOptions& asked)
     }
     engine::Log::Info("Player stopped after {} frames, {:.3f} s of game time", frame, engine::Time::time);
     int exitCode = strictStop && world.ExitCode() == 0 ? STRICT_FAILURE : world.ExitCode();
+
+    // What the run was asked to leave behind; a file that cannot be written fails a run that
+    // otherwise succeeded.
+    bool outputFailed = false;
+    if (!options.profileFile.empty())
+    {
+        engine::Profiler::Enable(false);
+        if (WriteProfile(options, frame, error))
+            std::printf("profile: %s\n", options.profileFile.c_str());
+        else
+        {
+            std::fprintf(stderr, "tessary: cannot write the profile %s: %s\n", options.profileFile.c_str(),
+                         error.c_str());
+            outputFailed = true;
+        }
+    }
+    if (snapshots)
+        PrintSnapshots(world.GetSystem<engine::RenderSystem>().WrittenSnapshots(), options);
+    if (!options.sheetFile.empty() && sheet.Count() > 0)
+    {
+        if (sheet.Save(options.sheetFile, error))
+        {
+            const ContactSheet::Layout layout = sheet.ComputeLayout();
+            if (sheet.Count() < sheet.Offered())
+                std::printf("contact sheet: %s (%zu of the %zu snapshots, evenly spaced, in %d columns)\n",
+                            options.sheetFile.c_str(), sheet.Count(), sheet.Offered(), layout.columns);
+            else
+                std::printf("contact sheet: %s (%zu frames in %d columns)\n", options.sheetFile.c_str(),
+                            sheet.Count(), layout.columns);
+        }
+        else
+        {
+            std::fprintf(stderr, "tessary: cannot write the contact sheet %s: %s\n",
+                         options.sheetFile.c_str(), error.c_str());
+            outputFailed = true;
+        }
+    }
+    std::fflush(stdout);
+    if (outputFailed && exitCode == 0)
+        exitCode = 1;
     if (fileSink)
         engine::Log::RemoveSink(fileSink);
     return exitCode;

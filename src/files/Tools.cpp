@@ -2,6 +2,7 @@
 #include "lua/Function.h"
 
 #include "engine/content/TextAsset.h"
+#include "engine/content/ZipEntryReader.h"
 #include "engine/core/Error.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Platform.h"
@@ -10,7 +11,6 @@
 #include "files/TempFile.h"
 #include "files/ToolsScene.h"
 #include "files/ZIP2.h"
-#include "files/ZipEntryReader.h"
 #include "framework/AppConst.h"
 #include "framework/AppFacade.h"
 
@@ -283,7 +283,7 @@ std::optional<Bytes> Tools::ReadByteFromFileImm(const std::string& releaseFileNa
             throw engine::Error("cannot read {}", releaseFileName);
         return bytes;
     }
-    return ZipEntryReader::ReadZipBytes(engine::Platform::applicationDataPath(), relativeFileName);
+    return engine::ZipEntryReader::ReadLogged(engine::Platform::applicationDataPath(), relativeFileName);
 }
 
 std::string Tools::ReadAllTextBySearch(const std::string& releaseFileName, const std::string& publishFileName,

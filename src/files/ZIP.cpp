@@ -1,11 +1,11 @@
 #include "files/ZIP.h"
 
+#include "engine/content/ZipEntryReader.h"
 #include "engine/core/Error.h"
 #include "engine/core/Log.h"
 #include "engine/reflect/Registry.h"
 #include "files/Tools.h"
 #include "files/ZIP2.h"
-#include "files/ZipEntryReader.h"
 #include "files/ZipExtractor.h"
 
 #include <zip.h>
@@ -208,7 +208,7 @@ std::optional<Bytes> ZIP::decompress(const Bytes& zipFileData)
     }
     if (zip_get_num_entries(archive.get(), 0) <= 0)
         return std::nullopt;
-    ZipEntryReader::Result result = ZipEntryReader::ReadIndex(archive.get(), 0);
+    engine::ZipEntryReader::Result result = engine::ZipEntryReader::ReadIndex(archive.get(), 0);
     if (!result.error.empty())
     {
         engine::Log::Error("StackTrace: ZIP.decompress of the first entry: " + result.error);

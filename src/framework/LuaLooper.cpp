@@ -1,5 +1,6 @@
 #include "framework/LuaLooper.h"
 
+#include "engine/core/Profiler.h"
 #include "engine/core/Time.h"
 #include "framework/LuaManager.h"
 
@@ -88,6 +89,7 @@ void LuaLooper::CallGlobal(const char* name, int nargs, const double* args) cons
     if (!state)
         return;
     lua_State* L = state->L();
+    const engine::ProfileScope profile(engine::ProfilePart::Scripts);
     GlobalCall call{name, nargs, args, state->Core()->tracebackRef};
     const int status = lua_cpcall(L, RunGlobalCall, &call);
     if (status != 0)

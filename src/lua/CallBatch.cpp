@@ -60,6 +60,7 @@ void CallBatch::RunStepCallAlone(const StateCore& core, int32_t functionRef, int
     lua_State* L = core.L;
     if (argumentRef == NO_ARGUMENT)
     {
+        const engine::ProfileScope profile(engine::ProfilePart::Scripts);
         lua_rawgeti(L, LUA_REGISTRYINDEX, functionRef);
         Finish(L, lua_pcall(L, 0, 0, batch.Handler()));
     }

@@ -2,6 +2,7 @@
 // pushed) once when the batch opens and removed when it closes, instead of once per call.
 #pragma once
 
+#include "engine/core/Profiler.h"
 #include "lua/Args.h"
 #include "lua/Function.h"
 #include "lua/StateCore.h"
@@ -58,6 +59,7 @@ public:
         const StateCore* core = m_Core.get();
         if (data->core.get() != core || data->ref < 0 || m_Handler == 0 || !core->L)
             return false;
+        const engine::ProfileScope profile(engine::ProfilePart::Scripts);
         lua_rawgeti(core->L, LUA_REGISTRYINDEX, data->ref);
         return Finish(core->L, lua_pcall(core->L, 0, 0, m_Handler));
     }
@@ -86,6 +88,7 @@ public:
             return false;
         if (const int handler = core.frameHandler) [[likely]]
         {
+            const engine::ProfileScope profile(engine::ProfilePart::Scripts);
             lua_rawgeti(L, LUA_REGISTRYINDEX, data->ref);
             return Finish(L, lua_pcall(L, 0, 0, handler));
         }
@@ -95,6 +98,7 @@ public:
     // The same against a handler already on the stack at `handler` (the frame's, see FrameHandler).
     static bool CallWithSelfAt(lua_State* L, int handler, int functionRef, int selfRef)
     {
+        const engine::ProfileScope profile(engine::ProfilePart::Scripts);
         lua_rawgeti(L, LUA_REGISTRYINDEX, functionRef);
         if (selfRef >= 0)
             lua_rawgeti(L, LUA_REGISTRYINDEX, selfRef);
@@ -118,6 +122,7 @@ public:
         const int handler = core.frameHandler;
         if (handler == 0) [[unlikely]]
             return RunStepCallAlone(core, functionRef, argumentRef);
+        const engine::ProfileScope profile(engine::ProfilePart::Scripts);
         lua_rawgeti(L, LUA_REGISTRYINDEX, functionRef);
         if (argumentRef == NO_ARGUMENT)
         {

@@ -9,10 +9,12 @@
 #include <lua.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <exception>
 #include <map>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -476,6 +478,159 @@ template <typename Temporaries> int CallOne(lua_State* L)
     return n < 0 ? lua_error(L) : n;
 }
 
+// ---- the common shapes, each with a call loop of its own ----
+//
+// Most of the per-frame surface is setters and getters of numbers, methods without arguments and
+// methods taking one object. Their C functions know the shape at compile time, so a call reads and
+// pushes without looking at the plan's parameters; the plan still gives the method and its result.
+
+// The receiver of an instance call; null after pushing the error.
+[[gnu::always_inline]] inline engine::Object* ResolveSelf(lua_State* L, const CallPlan& plan)
+{
+    // Our userdata have exactly this size and start with the mark (see ToPayload).
+    const ObjectPayload* p = nullptr;
+    if (lua_type(L, 1) == LUA_TUSERDATA && lua_objlen(L, 1) == sizeof(ObjectPayload))
+        p = static_cast<const ObjectPayload*>(lua_touserdata(L, 1));
+    if (!p || p->magic != engine::reflect::OBJECT_MAGIC)
+    {
+        SelfError(L, *plan.method, false);
+        return nullptr;
+    }
+    engine::Object* self = engine::ObjectTable::Resolve(p->index, p->generation);
+    if (!self)
+    {
+        SelfError(L, *plan.method, true);
+        return nullptr;
+    }
+    if (p->cls != plan.owner && (!p->cls || !p->cls->IsA(plan.owner)))
+    {
+        SelfError(L, *plan.method, false);
+        return nullptr;
+    }
+    return self;
+}
+
+[[gnu::cold, gnu::noinline]] int CallError(lua_State* L, const MethodInfo& m)
+{
+    try
+    {
+        throw;
+    }
+    catch (const std::exception& e)
+    {
+        return PushError(L, OpOf(L, m) + ": " + e.what());
+    }
+    catch (...)
+    {
+        return PushError(L, OpOf(L, m) + ": unknown C++ exception");
+    }
+}
+
+// IN number arguments, then OUT number out-parameters; the result a plain value or none.
+template <bool SELF, int IN, int OUT> int NumbersImpl(lua_State* L, const CallPlan& plan)
+{
+    engine::Object* self = nullptr;
+    if constexpr (SELF)
+        if (!(self = ResolveSelf(L, plan)))
+            return -1;
+    constexpr int FIRST = SELF ? 2 : 1;
+    CallSlot slots[1 + IN + OUT];
+    for (int k = 0; k < IN; ++k)
+        if (!ReadNumber(L, FIRST + k, slots[1 + k].number))
+            return ArgError(L, *plan.method, FIRST + k, FIRST, *plan.method->params[size_t(k)].type);
+    try
+    {
+        plan.call(*plan.method, self, slots);
+    }
+    catch (...)
+    {
+        return CallError(L, *plan.method);
+    }
+    const int pushed = PushPlain(L, plan.resultForm, plan.resultWidth, slots[0]);
+    for (int k = 0; k < OUT; ++k)
+        lua_pushnumber(L, slots[1 + IN + k].number);
+    return pushed + OUT;
+}
+
+template <bool SELF, int IN, int OUT> int Numbers(lua_State* L)
+{
+    const auto* plan = static_cast<const CallPlan*>(lua_touserdata(L, lua_upvalueindex(1)));
+    const int n = NumbersImpl<SELF, IN, OUT>(L, *plan);
+    return n < 0 ? lua_error(L) : n;
+}
+
+constexpr int MOST_NUMBERS = 4;
+
+template <bool SELF, int... IN_OUT> constexpr auto NumberCalls(std::integer_sequence<int, IN_OUT...>)
+{
+    return std::array<lua_CFunction, sizeof...(IN_OUT)>{
+        &Numbers<SELF, IN_OUT / (MOST_NUMBERS + 1), IN_OUT % (MOST_NUMBERS + 1)>...};
+}
+// [SELF][IN * (MOST_NUMBERS + 1) + OUT]
+constexpr std::array<lua_CFunction, (MOST_NUMBERS + 1) * (MOST_NUMBERS + 1)> NUMBER_CALLS[2] = {
+    NumberCalls<false>(std::make_integer_sequence<int, (MOST_NUMBERS + 1) * (MOST_NUMBERS + 1)>()),
+    NumberCalls<true>(std::make_integer_sequence<int, (MOST_NUMBERS + 1) * (MOST_NUMBERS + 1)>())};
+
+// One object argument (a pointer or a handle, so its value lives in a Frame); the result plain.
+int OneObjectImpl(lua_State* L, const CallPlan& plan)
+{
+    const MethodInfo& m = *plan.method;
+    engine::Object* self = ResolveSelf(L, plan);
+    if (!self)
+        return -1;
+    Frame frame;
+    CallSlot slots[2];
+    const TypeDesc& type = *m.params[0].type;
+    slots[1].value = frame.Make(&type);
+    std::string expected;
+    if (!ReadValue(L, 2, type, slots[1].value, Shape::Flat, expected))
+        return ArgError(L, m, 2, 2, type);
+    try
+    {
+        plan.call(m, self, slots);
+    }
+    catch (...)
+    {
+        return CallError(L, m);
+    }
+    return PushPlain(L, plan.resultForm, plan.resultWidth, slots[0]);
+}
+
+int OneObject(lua_State* L)
+{
+    const auto* plan = static_cast<const CallPlan*>(lua_touserdata(L, lua_upvalueindex(1)));
+    const int n = OneObjectImpl(L, *plan);
+    return n < 0 ? lua_error(L) : n;
+}
+
+bool PlainResult(SlotForm form)
+{
+    return form == SlotForm::None || form == SlotForm::Number || form == SlotForm::Bool ||
+           form == SlotForm::Floats;
+}
+
+// The call loop for the plan's shape: one of the shaped loops above, or the general one.
+lua_CFunction ChooseCall(const CallPlan& plan)
+{
+    if (!PlainResult(plan.resultForm) || plan.method->flatResults > 20)
+        return plan.frame ? &CallOne<Frame> : &CallOne<NoFrame>;
+    const MethodInfo& m = *plan.method;
+    const bool self = plan.owner != nullptr;
+    if (self && plan.count == 1 && !plan.params[0].out && m.params[0].type->kind == TypeKind::Object)
+        return &OneObject;
+    int in = 0, out = 0;
+    for (size_t i = 0; i < plan.count; ++i)
+    {
+        const CallPlan::Param& p = plan.params[i];
+        if (p.form != SlotForm::Number || (p.out ? false : out > 0))
+            return plan.frame ? &CallOne<Frame> : &CallOne<NoFrame>;
+        ++(p.out ? out : in);
+    }
+    if (in > MOST_NUMBERS || out > MOST_NUMBERS)
+        return plan.frame ? &CallOne<Frame> : &CallOne<NoFrame>;
+    return NUMBER_CALLS[self ? 1 : 0][size_t(in * (MOST_NUMBERS + 1) + out)];
+}
+
 // Pushes the C function of one method with its plan.
 void PushCallOne(lua_State* L, const MethodInfo& m)
 {
@@ -494,7 +649,7 @@ void PushCallOne(lua_State* L, const MethodInfo& m)
     }
     plan->resultForm = m.resultForm;
     plan->resultWidth = engine::reflect::KindOf(m.result->kind).floats;
-    lua_pushcclosure(L, plan->frame ? &CallOne<Frame> : &CallOne<NoFrame>, 1);
+    lua_pushcclosure(L, ChooseCall(*plan), 1);
 }
 
 // ---- fields and properties ----

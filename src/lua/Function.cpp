@@ -2,6 +2,8 @@
 
 #include "lua/CallDepth.h"
 
+#include "engine/core/Profiler.h"
+
 #include <lua.hpp>
 
 namespace lua
@@ -53,6 +55,7 @@ bool Function::Push(lua_State* L) const
 bool Function::CallRef(const StateCore& core, int ref)
 {
     const CallDepth depth;
+    const engine::ProfileScope profile(engine::ProfilePart::Scripts);
     lua_State* L = core.L;
     // Slot 1 holds the handler at the host's top level (the State keeps it there); anywhere else it
     // is pushed for this one call.
@@ -99,6 +102,7 @@ struct RestoreTop
 bool Function::CallAt(lua_State* L, int handler, int ref, const Args& args, Args* results)
 {
     const CallDepth depth;
+    const engine::ProfileScope profile(engine::ProfilePart::Scripts);
     if (!results)
     {
         lua_rawgeti(L, LUA_REGISTRYINDEX, ref);

@@ -3,6 +3,7 @@
 #include "lua/CallDepth.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/Profiler.h"
 #include "lua/ScriptErrors.h"
 
 #include <cstring>
@@ -175,6 +176,7 @@ bool State::Load(std::string_view code, const std::string& chunkName)
 bool State::PCall(int nargs, int nresults)
 {
     const CallDepth depth;
+    const engine::ProfileScope profile(engine::ProfilePart::Scripts);
     lua_State* L = this->L();
     const int fn = lua_gettop(L) - nargs;
     PushTraceback();

@@ -14,7 +14,7 @@
 #include "engine/ui/RectConversions.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "scene/DisplayCameras.h"
+#include "scene/CameraLinks.h"
 
 namespace game
 {

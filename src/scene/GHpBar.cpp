@@ -7,7 +7,7 @@
 #include "engine/render/Shader.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
-#include "scene/DisplayCameras.h"
+#include "scene/CameraLinks.h"
 
 namespace game
 {

@@ -7,7 +7,7 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
 #include "engine/serial/Instantiate.h"
-#include "scene/DisplayCameras.h"
+#include "scene/CameraLinks.h"
 
 #include <cmath>
 

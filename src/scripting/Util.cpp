@@ -2,6 +2,7 @@
 
 #include "framework/UtilPaths.h"
 
+#include "engine/content/ZipEntryReader.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/scene/SceneObject.h"
@@ -10,7 +11,6 @@
 #include "files/MD5Encrypt.h"
 #include "files/TextFiles.h"
 #include "files/UUID.h"
-#include "files/ZipEntryReader.h"
 #include "framework/AppFacade.h"
 #include "framework/HostSettings.h"
 #include "framework/LuaManager.h"
@@ -241,7 +241,7 @@ std::string Util::md5Byte(const Bytes& bytes)
 lua::Args Util::ReadZipBytes(const std::string& pathRoot, const std::string& relativeFileName)
 {
     lua::Args result;
-    if (auto bytes = ZipEntryReader::ReadZipBytes(pathRoot, relativeFileName))
+    if (auto bytes = engine::ZipEntryReader::ReadLogged(pathRoot, relativeFileName))
         result.Add(*bytes);
     return result;
 }

@@ -1,10 +1,10 @@
 #include "files/ZIP.h"
 #include "FilesTestSupport.h"
+#include "engine/content/ZipEntryReader.h"
 #include "engine/core/Error.h"
 #include "engine/core/Log.h"
 #include "files/Tools.h"
 #include "files/ZIP2.h"
-#include "files/ZipEntryReader.h"
 
 #include <gtest/gtest.h>
 #include <map>
@@ -76,7 +76,8 @@ TEST_F(ZipTest, CompressThenDecompressReproducesTheTree)
     EXPECT_TRUE(fs::is_directory(Path("dst/nothing/inside")));
 
     // Entry names are relative, "/"-separated and UTF-8, so other tools see the same paths.
-    const auto entry = ZipEntryReader::ReadZipBytes(Path("out.zip"), CHINESE_FOLDER + "/" + CHINESE_FILE);
+    const auto entry =
+        engine::ZipEntryReader::ReadLogged(Path("out.zip"), CHINESE_FOLDER + "/" + CHINESE_FILE);
     ASSERT_TRUE(entry.has_value());
     EXPECT_EQ(test::ToText(*entry), "\xE4\xBD\xA0\xE5\xA5\xBD");
     if (test::HasTool("unzip"))
@@ -101,14 +102,14 @@ TEST_F(ZipTest, CompressNamesEntriesFromTheRoot)
     MakeTree(Path("src"), {{"src/inner.txt", "x"}, {"file.txt", "f"}});
     // A single file is named from its own folder.
     ZIP2::compress(Path("src/file.txt"), Path("single.zip"), 6);
-    EXPECT_TRUE(ZipEntryReader::ReadZipBytes(Path("single.zip"), "file.txt").has_value());
+    EXPECT_TRUE(engine::ZipEntryReader::ReadLogged(Path("single.zip"), "file.txt").has_value());
     // The root's name repeated below the root stays in the entry name.
     ZIP2::compress(Path("src"), Path("tree.zip"), 6);
-    EXPECT_TRUE(ZipEntryReader::ReadZipBytes(Path("tree.zip"), "src/inner.txt").has_value());
+    EXPECT_TRUE(engine::ZipEntryReader::ReadLogged(Path("tree.zip"), "src/inner.txt").has_value());
     // An archive inside the folder it packs is not packed into itself.
     Tools::Compress(Path("src"), Path("src/self.zip"));
     Tools::Compress(Path("src"), Path("src/self.zip"));
-    EXPECT_FALSE(ZipEntryReader::ReadZipBytes(Path("src/self.zip"), "self.zip").has_value());
+    EXPECT_FALSE(engine::ZipEntryReader::ReadLogged(Path("src/self.zip"), "self.zip").has_value());
     EXPECT_THROW(Tools::Compress(Path("missing"), Path("m.zip")), engine::Error);
     // An empty folder still gives an archive that opens.
     fs::create_directories(Path("empty"));
@@ -126,7 +127,7 @@ TEST_F(ZipTest, ReadsArchivesMadeByInfoZip)
     EXPECT_EQ(ReadTree(Path("by-zip2")), SampleTree());
     ASSERT_TRUE(ZIP::decompress(Path("info.zip"), Path("by-zip")));
     EXPECT_EQ(ReadTree(Path("by-zip")), SampleTree());
-    const auto blob = ZipEntryReader::ReadZipBytes(Path("info.zip"), "data/bin/blob.bin");
+    const auto blob = engine::ZipEntryReader::ReadLogged(Path("info.zip"), "data/bin/blob.bin");
     ASSERT_TRUE(blob.has_value());
     EXPECT_EQ(test::ToText(*blob), SampleTree()["data/bin/blob.bin"]);
 }
@@ -254,7 +255,7 @@ open(sys.argv[1], 'wb').write(local + central + end)
     EXPECT_EQ(ReadTree(Path("dst")), Tree{});
 
     cap->Clear();
-    const auto bytes = ZipEntryReader::ReadZipBytes(Path("huge.zip"), "huge.bin");
+    const auto bytes = engine::ZipEntryReader::ReadLogged(Path("huge.zip"), "huge.bin");
     EXPECT_TRUE(!bytes || bytes->empty());
     EXPECT_EQ(cap->Count(engine::LogLevel::Error), 1u);
 }
@@ -288,7 +289,7 @@ open(path, 'wb').write(data)
     EXPECT_EQ(ReadTree(Path("dst")), (Tree{{"first.txt", "kept"}}));
 
     cap->Clear();
-    const auto bytes = ZipEntryReader::ReadZipBytes(Path("bomb.zip"), "bomb.bin");
+    const auto bytes = engine::ZipEntryReader::ReadLogged(Path("bomb.zip"), "bomb.bin");
     ASSERT_TRUE(bytes.has_value());
     EXPECT_LE(bytes->size(), 1000u);
     EXPECT_EQ(cap->Count(engine::LogLevel::Error), 1u);
@@ -299,21 +300,21 @@ TEST_F(ZipTest, ReadZipBytesFindsEntriesByName)
     MakeTree(Path("src"), SampleTree());
     Tools::Compress(Path("src"), Path("a.zip"));
     engine::ScopedLogCapture cap;
-    const auto notes = ZipEntryReader::ReadZipBytes(Path("a.zip"), "data/notes.txt");
+    const auto notes = engine::ZipEntryReader::ReadLogged(Path("a.zip"), "data/notes.txt");
     ASSERT_TRUE(notes.has_value());
     EXPECT_EQ(test::ToText(*notes), std::string(5000, 'n'));
-    const auto empty = ZipEntryReader::ReadZipBytes(Path("a.zip"), "empty.bin");
+    const auto empty = engine::ZipEntryReader::ReadLogged(Path("a.zip"), "empty.bin");
     ASSERT_TRUE(empty.has_value());
     EXPECT_TRUE(empty->empty());
-    EXPECT_FALSE(ZipEntryReader::ReadZipBytes(Path("a.zip"), "not/there.txt").has_value());
+    EXPECT_FALSE(engine::ZipEntryReader::ReadLogged(Path("a.zip"), "not/there.txt").has_value());
     EXPECT_TRUE(cap->Entries().empty());
 
     const auto fromMemory =
-        ZipEntryReader::ReadZipBytes(test::ToBytes(test::ReadFile(Path("a.zip"))), "top.txt");
+        engine::ZipEntryReader::ReadLogged(test::ToBytes(test::ReadFile(Path("a.zip"))), "top.txt");
     ASSERT_TRUE(fromMemory.has_value());
     EXPECT_EQ(test::ToText(*fromMemory), "top");
 
-    EXPECT_FALSE(ZipEntryReader::ReadZipBytes(Path("missing.zip"), "top.txt").has_value());
+    EXPECT_FALSE(engine::ZipEntryReader::ReadLogged(Path("missing.zip"), "top.txt").has_value());
     EXPECT_EQ(cap->Count(engine::LogLevel::Error), 1u);
 }
 
@@ -332,10 +333,10 @@ TEST_F(ZipTest, ReadZipBytesReportsDamage)
     test::WriteFile(Path("cut.zip"), good.substr(0, good.size() - 8));
 
     engine::ScopedLogCapture cap;
-    ZipEntryReader::ReadZipBytes(Path("flipped.zip"), "stored.txt");
+    engine::ZipEntryReader::ReadLogged(Path("flipped.zip"), "stored.txt");
     EXPECT_TRUE(cap->Contains(engine::LogLevel::Error, "CRC")) << "the checksum catches the changed byte";
     cap->Clear();
-    EXPECT_FALSE(ZipEntryReader::ReadZipBytes(Path("cut.zip"), "stored.txt").has_value());
+    EXPECT_FALSE(engine::ZipEntryReader::ReadLogged(Path("cut.zip"), "stored.txt").has_value());
     EXPECT_EQ(cap->Count(engine::LogLevel::Error), 1u);
 }
 
@@ -344,12 +345,13 @@ TEST_F(ZipTest, ReadZipBytesSeesTheArchiveChange)
     MakeTree(Path("v1"), {{"config.txt", "first"}});
     MakeTree(Path("v2"), {{"config.txt", "second version"}, {"added.txt", "new"}});
     Tools::Compress(Path("v1"), Path("live.zip"));
-    ASSERT_EQ(test::ToText(ZipEntryReader::ReadZipBytes(Path("live.zip"), "config.txt").value()), "first");
+    ASSERT_EQ(test::ToText(engine::ZipEntryReader::ReadLogged(Path("live.zip"), "config.txt").value()),
+              "first");
     fs::remove(Path("live.zip"));
     Tools::Compress(Path("v2"), Path("live.zip"));
-    EXPECT_EQ(test::ToText(ZipEntryReader::ReadZipBytes(Path("live.zip"), "config.txt").value()),
+    EXPECT_EQ(test::ToText(engine::ZipEntryReader::ReadLogged(Path("live.zip"), "config.txt").value()),
               "second version");
-    EXPECT_EQ(test::ToText(ZipEntryReader::ReadZipBytes(Path("live.zip"), "added.txt").value()), "new");
+    EXPECT_EQ(test::ToText(engine::ZipEntryReader::ReadLogged(Path("live.zip"), "added.txt").value()), "new");
 }
 
 TEST_F(ZipTest, OlderZipPacksFilesAndUnpacksEveryForm)

@@ -1,5 +1,5 @@
 // Scripts that try to bring the player down: recursion through the host, coroutines nested without
-// end, an interpreter out of memory. Each run must end normally, with the failure in the
+// end, an interpreter and a host out of memory. Each run must end normally, with the failure in the
 // log as a script error.
 #include "engine/content/ContentTestSupport.h"
 #include "engine/core/StringUtil.h"
@@ -92,6 +92,13 @@ TEST(HostileScript, TheHostSurvivesRecursionAndRunningOutOfMemory)
          "local hoard = {} function Update() for i = 1, 1e7 do hoard[#hoard + 1] = {i, i, i, i} end end",
          size_t(1500) << 20,
          {"lua out of memory: not enough memory"}},
+        {"the host out of memory making scene objects",
+         "local n = 0 local ok, err = pcall(function() while true do SceneObject.New('x' .. n) n = n + 1 end "
+         "end) "
+         "Util.Log('made: ' .. tostring(err))",
+         "",
+         size_t(1500) << 20,
+         {"made: ", "SceneObject.New: std::bad_alloc|not enough memory"}},
     };
     for (const Case& c : cases)
     {

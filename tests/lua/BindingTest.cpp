@@ -102,6 +102,7 @@ TEST_P(Binding, MembersBehaveAsRegistered)
         // type arguments, objects as arguments and results
         {"", "p:ClassName(SubProbe), p:ClassName(nil)", "SubProbe,none"},
         {"", "p:Describe(q), p:Describe(s), p:Describe(nil)", "second,probe,none"},
+        {"", "p:SameLabel(p), p:SameLabel(q), p:SameLabel(nil)", "true,false,false"},
         {"", "p:Self() == p, rawequal(p:Self(), p)", "true,true"},
         // trailing argument lists and callbacks
         {"", "p:CountRest(1), p:CountRest(1, 'a', nil, {}), p:CountRest(1, 2, 3)", "0,3,2"},
@@ -137,6 +138,10 @@ TEST_P(Binding, ErrorsNameTheClassTheOperationAndTheArgument)
         {"", "p:Pick(true)", "Probe.Pick: no overload takes (boolean)"},
         {"", "p:Pick(1, 2, 3)", "Probe.Pick: no overload takes 3 arguments"},
         {"", "p:Describe(Probe)", "Probe.Describe: argument #1: expected Probe, got table"},
+        {"", "p:SameLabel(Probe)", "Probe.SameLabel: argument #1: expected Probe, got table"},
+        {"", "p:SameLabel()", "Probe.SameLabel: argument #1: expected Probe, got no value"},
+        {"", "p.SameLabel(1)", "Probe.SameLabel: expected a Probe as self"},
+        {"", "Probe.Twice('x')", "Probe.Twice: argument #1: expected integer, got string"},
         {"", "p.GetPos()", "Probe.GetPos: expected a Probe as self (call it with ':')"},
         {"", "p.GetPosition()", "Probe.GetPosition: expected a Probe as self (call it with ':')"},
         {"", "p.isBusy = true", "Probe.isBusy is read-only"},
@@ -209,6 +214,7 @@ TEST_P(Binding, DestroyedObjectsRaiseErrorsNamingClassAndOperation)
         {"", "keep:SetPosition(1, 2, 3)", "SubProbe.SetPosition: the object was destroyed"},
         {"", "keep:Pick(1)", "SubProbe.Pick: the object was destroyed"},
         {"", "keep:Who()", "SubProbe.Who: the object was destroyed"},
+        {"", "keep:SameLabel(p)", "SubProbe.SameLabel: the object was destroyed"},
         {"", "local x = keep.count", "SubProbe.count: the object was destroyed"},
         {"", "keep.count = 1", "SubProbe.count: the object was destroyed"},
     };

@@ -101,6 +101,7 @@ public:
     void Fail() { throw engine::Error("broken on purpose"); }
     size_t CountRest(int, lua::Args rest) const { return rest.Count(); }
     std::string Describe(Probe* p) const { return p ? p->label : "none"; }
+    bool SameLabel(Probe* p) const { return p && p->label == label; }
     Probe* Self() { return this; }
     int CallBack(const lua::Function& f) const
     {

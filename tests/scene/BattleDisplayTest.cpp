@@ -256,8 +256,9 @@ TEST(GHpBar, AHalfFullBarShowsHalfFilled)
     std::unique_ptr<engine::Mesh> quad(engine::Mesh::CreateQuad({20, 4}));
     barObject->AddComponent<engine::MeshFilter>()->SetMesh(quad.get());
     auto* renderer = barObject->AddComponent<engine::MeshRenderer>();
-    engine::Material material(engine::Shader::Find("Unlit/HpBar"));
+    engine::Material material(engine::Shader::Find("Unlit/Fill"));
     material.SetColor("_Color", engine::Color(0, 1, 0, 1));
+    material.SetFloat("_EmptyBrightness", 0.25f);
     renderer->SetSharedMaterial(&material);
     barObject->SetActive(false);
     auto* hp = f.Make<GHpBar>("Hp");

@@ -23,17 +23,31 @@ std::unique_ptr<ContentStream> ContentStream::Open(std::string_view url)
         std::string package, entry;
         if (!UrlRead::SplitPackageUrl(url.substr(JAR.size()), package, entry))
             throw Error("a package URL needs '!' before the entry: " + std::string(url));
-        int err = 0;
-        zip_t* archive = zip_open(package.c_str(), ZIP_RDONLY, &err);
-        if (!archive)
+        // Opened without blocking and checked on the open file, as plain files are below.
+        const int fd = ::open(package.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        struct stat st
+        {
+        };
+        if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        {
+            if (fd >= 0)
+                ::close(fd);
             throw Error("cannot open package: " + package);
+        }
+        int err = 0;
+        zip_t* archive = zip_fdopen(fd, 0, &err);
+        if (!archive)
+        {
+            ::close(fd);
+            throw Error("cannot open package: " + package);
+        }
         stream->m_Package = archive;
-        zip_stat_t st;
+        zip_stat_t entryStat;
         zip_int64_t index = zip_name_locate(archive, entry.c_str(), 0);
-        if (index < 0 || zip_stat_index(archive, zip_uint64_t(index), 0, &st) != 0 ||
-            !(st.valid & ZIP_STAT_SIZE))
+        if (index < 0 || zip_stat_index(archive, zip_uint64_t(index), 0, &entryStat) != 0 ||
+            !(entryStat.valid & ZIP_STAT_SIZE))
             throw Error("file not found in package: " + entry + " in " + package);
-        stream->m_Size = st.size;
+        stream->m_Size = entryStat.size;
         stream->m_Entry = zip_fopen_index(archive, zip_uint64_t(index), 0);
         if (!stream->m_Entry)
             throw Error("cannot read " + entry + " in package " + package + ": " + zip_strerror(archive));

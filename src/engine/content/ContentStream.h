@@ -1,6 +1,7 @@
 // A sequential read of local content a piece at a time: a plain file (file://) or an entry of the
 // application package (jar:file://PKG!/ENTRY). Whatever the content's size, the reader holds only
 // the caller's buffer, which is what lets a large archive be unpacked in bounded memory.
+// Entries read into memory whole go through ZipEntryReader.
 #pragma once
 #include <cstddef>
 #include <cstdint>

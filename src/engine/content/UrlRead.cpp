@@ -1,12 +1,12 @@
 #include "engine/content/UrlRead.h"
 
 #include "engine/content/UrlReadSystem.h"
+#include "engine/content/ZipEntryReader.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Log.h"
 #include "engine/scene/World.h"
 
 #include <curl/curl.h>
-#include <zip.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -294,62 +294,26 @@ void UrlRead::ReadPackageEntry(std::string_view rest)
         Fail("a package URL needs '!' before the entry: " + m_Url);
         return;
     }
-    int err = 0;
-    zip_t* archive = zip_open(package.c_str(), ZIP_RDONLY, &err);
-    if (!archive)
-    {
-        Fail("cannot open package: " + package);
-        return;
-    }
-    zip_stat_t st;
-    zip_int64_t index = zip_name_locate(archive, entry.c_str(), 0);
-    if (index < 0 || zip_stat_index(archive, zip_uint64_t(index), 0, &st) != 0)
-    {
-        zip_close(archive);
-        Fail("file not found in package: " + entry + " in " + package);
-        return;
-    }
     // The declared size comes from the package, so it only bounds the read: the buffer grows with
     // the bytes that really arrive, and an entry claiming more than any content file needs is refused.
-    if (!(st.valid & ZIP_STAT_SIZE) || st.size > MAX_PACKAGE_ENTRY_BYTES)
+    ZipEntryReader::Result read = ZipEntryReader::Read(package, entry, MAX_PACKAGE_ENTRY_BYTES);
+    switch (read.failure)
     {
-        zip_close(archive);
-        Fail("entry " + entry + " in package " + package + " claims " + std::to_string(st.size) +
-             " bytes, more than the limit of " + std::to_string(MAX_PACKAGE_ENTRY_BYTES));
+    case ZipEntryReader::Failure::None:
+        m_Bytes = std::move(*read.bytes);
+        m_Done = true;
+        return;
+    case ZipEntryReader::Failure::NoArchive:
+        Fail("cannot open package: " + package);
+        return;
+    case ZipEntryReader::Failure::NoEntry:
+        Fail("file not found in package: " + entry + " in " + package);
+        return;
+    case ZipEntryReader::Failure::TooLarge:
+    case ZipEntryReader::Failure::Damaged:
+        Fail("cannot read " + entry + " in package " + package + ": " + read.error);
         return;
     }
-    zip_file_t* file = zip_fopen_index(archive, zip_uint64_t(index), 0);
-    bool ok = file != nullptr;
-    std::string why = file ? std::string() : zip_strerror(archive);
-    if (file)
-    {
-        m_Bytes.reserve(size_t(std::min<zip_uint64_t>(st.size, zip_uint64_t(1) << 24)));
-        uint8_t chunk[1 << 14];
-        zip_int64_t got = 0;
-        // Reading to the end is what makes the library compare the entry's CRC-32.
-        while ((got = zip_fread(file, chunk, sizeof chunk)) > 0)
-        {
-            m_Bytes.insert(m_Bytes.end(), chunk, chunk + got);
-            if (m_Bytes.size() > st.size)
-                break;
-        }
-        if (got < 0)
-            why = zip_file_strerror(file);
-        else if (m_Bytes.size() != st.size)
-            why = std::to_string(m_Bytes.size()) + " bytes instead of the " + std::to_string(st.size) +
-                  " declared";
-        ok = got >= 0 && m_Bytes.size() == st.size;
-        ok = (zip_fclose(file) == 0) && ok;
-    }
-    zip_close(archive);
-    if (!ok)
-    {
-        m_Bytes.clear();
-        m_Bytes.shrink_to_fit();
-        Fail("cannot read " + entry + " in package " + package + ": " + why);
-        return;
-    }
-    m_Done = true;
 }
 
 } // namespace engine

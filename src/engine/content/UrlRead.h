@@ -1,6 +1,7 @@
 // An asynchronous read of a URL: "file://PATH", "jar:file://PACKAGE!/ENTRY" (an entry of the package
-// ZIP) or "http://" / "https://" (driven from the frame loop through one libcurl multi handle, so a
-// read never blocks a frame). A task awaits it; when done it holds the bytes or an error text.
+// ZIP, read by ZipEntryReader) or "http://" / "https://" (driven from the frame loop through one
+// libcurl multi handle, so a read never blocks a frame). A task awaits it; when done it holds the bytes or an
+// error text.
 #pragma once
 
 #include "engine/scene/AsyncOperation.h"
@@ -28,9 +29,9 @@ public:
 
     // The local file a "file://" URL names ("file:///a" and "file://" + "/a" are the same file);
     // empty for other URLs.
+    static std::string FilePathOf(std::string_view url);
     // The package file and the entry of what follows "jar:file://" ("PKG!/ENTRY"); false without "!".
     static bool SplitPackageUrl(std::string_view rest, std::string& package, std::string& entry);
-    static std::string FilePathOf(std::string_view url);
 
     ~UrlRead() override;
 

@@ -1,4 +1,5 @@
 #include "engine/nav/PathSeeker.h"
+#include "engine/core/Profiler.h"
 
 #include "engine/nav/PathResult.h"
 #include "engine/nav/PathService.h"
@@ -33,6 +34,7 @@ void PathSeeker::RegisterCallback(Callback callback)
 
 void PathSeeker::Deliver(PathResult& result)
 {
+    const ProfileScope profile(ProfilePart::PathFinding);
     if (m_Pending > 0)
         --m_Pending;
     if (!m_Callback)

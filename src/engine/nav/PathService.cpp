@@ -1,4 +1,5 @@
 #include "engine/nav/PathService.h"
+#include "engine/core/Profiler.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/MainThreadDispatcher.h"
@@ -126,6 +127,7 @@ void PathService::SceneUnloading()
 
 bool PathService::LoadNavMesh(const std::vector<uint8_t>& bytes, std::string& error)
 {
+    const ProfileScope profile(ProfilePart::PathFinding);
     auto mesh = NavMesh::Load(bytes, error);
     if (!mesh)
         return false;
@@ -135,6 +137,7 @@ bool PathService::LoadNavMesh(const std::vector<uint8_t>& bytes, std::string& er
 
 bool PathService::BuildFromScene(const NavAgentSettings& settings, std::string& error)
 {
+    const ProfileScope profile(ProfilePart::PathFinding);
     std::vector<uint8_t> bytes;
     if (!NavMeshBaker::Bake(NavMeshBaker::CollectScene(m_World), settings, bytes, error))
         return false;
@@ -168,6 +171,7 @@ void PathService::SetWorkerCount(int count)
 
 uint64_t PathService::StartSearch(PathSeeker& seeker, const Vector3& start, const Vector3& end)
 {
+    const ProfileScope profile(ProfilePart::PathFinding);
     if (!m_Mesh && autoBuild && !m_TriedSceneBuild)
     {
         m_TriedSceneBuild = true;
@@ -228,8 +232,11 @@ void PathService::WorkerLoop()
         }
         PathResult* result = m_Pool->Acquire();
         result->m_SearchId = job.id;
+        const int64_t started = Profiler::Enabled() ? Profiler::Now() : 0;
         result->m_Error =
             !job.mesh || !q.Search(job.mesh, job.start, job.end, job.tolerance, result->m_Points);
+        if (started != 0)
+            Profiler::AddWorkerSearch(Profiler::Now() - started);
         if (result->m_Error)
             result->m_Points.clear();
         m_Pool->Finish(result, job.seeker);

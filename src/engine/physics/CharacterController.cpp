@@ -1,4 +1,5 @@
 #include "engine/physics/CharacterController.h"
+#include "engine/core/Profiler.h"
 
 #include "engine/core/Time.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -209,6 +210,7 @@ int CharacterController::Move(const Vector3& displacement)
 
 int CharacterController::MoveInternal(const Vector3& displacement, float snapDown)
 {
+    const ProfileScope profile(ProfilePart::Physics);
     World* world = GetWorld();
     auto* physics = world ? world->FindSystem<PhysicsWorld>() : nullptr;
     if (!IsActiveAndEnabled() || !physics || !NativeObject())

@@ -1,4 +1,5 @@
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/core/Profiler.h"
 
 #include "engine/core/Log.h"
 #include "engine/physics/Collider.h"
@@ -315,6 +316,7 @@ bool PhysicsWorld::Blocks(const Collider& mover, const Collider& other) const
 
 void PhysicsWorld::FixedStep()
 {
+    const ProfileScope profile(ProfilePart::Physics);
     ++m_Step;
     if (m_BodiesDirty)
         ResolveBodies();

@@ -1,4 +1,5 @@
 #include "engine/render/RenderSystem.h"
+#include "engine/core/Profiler.h"
 
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
@@ -139,6 +140,7 @@ void RenderSystem::UpdateVisibility()
 
 bool RenderSystem::RenderCamera(Camera& camera, RenderTexture& target)
 {
+    const ProfileScope profile(ProfilePart::Drawing);
     GraphicsDevice* device = GraphicsDevice::Get();
     if (!device)
         return false;
@@ -195,6 +197,7 @@ bool RenderSystem::DrawFrame(RenderTexture& frame)
 
 bool RenderSystem::RenderFrame(RenderTexture& out)
 {
+    const ProfileScope profile(ProfilePart::Drawing);
     return DrawFrame(out); // the pixels are fetched when read
 }
 
@@ -213,6 +216,7 @@ void RenderSystem::SetWindow(std::function<void(int&, int&)> drawableSize, std::
 
 void RenderSystem::Render()
 {
+    const ProfileScope profile(ProfilePart::Drawing);
     UpdateVisibility();
     const uint64_t frame = m_World.FrameCount();
     const bool snapshot = !m_SnapshotFolder.empty() &&
@@ -243,8 +247,13 @@ void RenderSystem::Render()
     char name[32];
     std::snprintf(name, sizeof name, "frame_%06llu.png", static_cast<unsigned long long>(frame));
     const std::string path = (std::filesystem::path(m_SnapshotFolder) / name).string();
-    if (m_Frame.SavePNG(path))
-        m_Written.push_back(path);
+    // Writing the file is the player's work, not the game's drawing.
+    const ProfileScope writing(ProfilePart::Snapshots);
+    if (!m_Frame.SavePNG(path))
+        return;
+    m_Written.push_back(path);
+    if (m_SnapshotListener)
+        m_SnapshotListener(frame, m_Frame);
 }
 
 void RenderSystem::EndOfFrame()

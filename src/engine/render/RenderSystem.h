@@ -61,6 +61,11 @@ public:
     // named "frame_" + the frame number padded to six digits + ".png".
     void SetSnapshots(int every, std::vector<uint64_t> frames, std::string folder);
     const std::vector<std::string>& WrittenSnapshots() const { return m_Written; }
+    // Told of every snapshot written, with its frame number and picture (the player's contact sheet).
+    void SetSnapshotListener(std::function<void(uint64_t, const Texture&)> listener)
+    {
+        m_SnapshotListener = std::move(listener);
+    }
 
     // A window that shows every frame: `drawableSize` answers its size in pixels, `present` shows
     // what was drawn on the window's framebuffer. Empty functions turn it off.
@@ -80,6 +85,7 @@ private:
     std::set<uint64_t> m_SnapshotFrames;
     std::string m_SnapshotFolder;
     std::vector<std::string> m_Written;
+    std::function<void(uint64_t, const Texture&)> m_SnapshotListener;
     std::vector<std::function<void(ScreenDrawList&)>> m_Overlays;
     std::function<void(int&, int&)> m_WindowSize;
     std::function<void()> m_Present;

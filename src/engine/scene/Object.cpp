@@ -1,5 +1,6 @@
 #include "engine/scene/Object.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 namespace engine
@@ -34,15 +35,20 @@ uint32_t ObjectTable::Acquire(Object* object)
 {
     std::vector<Slot>& slots = Slots();
     std::vector<uint32_t>& free = FreeSlots();
-    ++g_Live;
     if (!free.empty())
     {
         uint32_t index = free.back();
         free.pop_back();
         slots[index].object = object;
+        ++g_Live;
         return index;
     }
+    // The free list has room for every slot, so that Release, which runs in destructors, never
+    // allocates. Both grow before anything changes: a failed allocation leaves the table as it was.
+    if (free.capacity() < slots.size() + 1)
+        free.reserve(std::max<size_t>(64, 2 * (slots.size() + 1)));
     slots.push_back(Slot{object, 1});
+    ++g_Live;
     return static_cast<uint32_t>(slots.size() - 1);
 }
 
@@ -64,7 +70,17 @@ size_t ObjectTable::LiveCount()
 
 Object::Object() : m_InstanceId(g_NextInstanceId++), m_Slot(ObjectTable::Acquire(this))
 {
-    ById()[m_InstanceId] = this;
+    // A constructor that throws runs no destructor: give the slot back, or it would keep pointing
+    // at freed memory.
+    try
+    {
+        ById()[m_InstanceId] = this;
+    }
+    catch (...)
+    {
+        ObjectTable::Release(m_Slot);
+        throw;
+    }
 }
 
 Object::Object(std::string name) : Object()

@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/MainThreadDispatcher.h"
+#include "engine/core/Profiler.h"
 #include "engine/scene/ScriptComponent.h"
 #include "engine/scene/Transform.h"
 
@@ -101,13 +102,31 @@ void World::ReportException(Component* component, const char* what)
 
 // ---------------------------------------------------------------- objects
 
+namespace
+{
+// Room for one more element, growing geometrically; afterwards a push_back cannot throw.
+template <typename T> void ReserveOneMore(std::vector<T>& list)
+{
+    if (list.size() == list.capacity())
+        list.reserve(std::max<size_t>(16, 2 * list.capacity()));
+}
+} // namespace
+
 SceneObject* World::CreateObject(std::string name, Transform* parent)
 {
     auto object = std::unique_ptr<SceneObject>(new SceneObject(this, std::move(name)));
+    const bool underParent = parent && parent->GetSceneObject()->GetWorld() == this;
+    // Every list the object joins has room before it joins any: a failed allocation (memory ran
+    // out) then leaves the world as it was and the object is freed, never half registered.
+    ReserveOneMore(m_Objects);
+    if (underParent)
+        ReserveOneMore(parent->m_Children);
+    else
+        ReserveOneMore(m_Roots);
     SceneObject* raw = object.get();
     raw->m_WorldIndex = m_Objects.size();
     m_Objects.push_back(std::move(object));
-    if (parent && parent->GetSceneObject()->GetWorld() == this)
+    if (underParent)
     {
         // Straight under the parent: a new object has no world pose to keep and is no root yet.
         Transform* t = raw->GetTransform();
@@ -347,6 +366,8 @@ void World::SyncSteps(Component& c)
         int32_t& index = c.m_StepIndex[s];
         if (wanted && index == -1)
         {
+            // The list first, the index after: if memory runs out, the component is simply not
+            // listed, rather than holding the index of another one's place.
             if (m_Visiting == s)
             {
                 m_PendingSteps.emplace_back(&c, step);
@@ -354,8 +375,8 @@ void World::SyncSteps(Component& c)
             }
             else
             {
-                index = static_cast<int32_t>(m_StepLists[s].size());
                 m_StepLists[s].push_back({&c, c.FlatStep(step)});
+                index = static_cast<int32_t>(m_StepLists[s].size() - 1);
             }
         }
         else if (!wanted && index != -1)
@@ -377,6 +398,7 @@ void World::SyncSteps(Component& c)
 
 void World::FlushDestroyed()
 {
+    const ProfileScope profile(ProfilePart::SceneSteps);
     // Destruction may ask for more destruction; keep going until nothing is left.
     while (!m_DestroyObjects.empty() || !m_DestroyComponents.empty())
     {
@@ -442,8 +464,8 @@ void World::OnComponentActiveChanged(Component& c)
         {
             if (!c.m_InStartQueue)
             {
-                c.m_InStartQueue = true;
                 m_StartQueue.emplace_back(&c);
+                c.m_InStartQueue = true;
             }
         }
         else
@@ -466,6 +488,7 @@ void World::OnComponentActiveChanged(Component& c)
 
 void World::RunStarts()
 {
+    const ProfileScope profile(ProfilePart::SceneSteps);
     // Components added by a Start get theirs in the same pass.
     for (size_t i = 0; i < m_StartQueue.size(); ++i)
     {
@@ -488,6 +511,7 @@ void World::RunStarts()
 
 void World::VisitStep(FrameStep step)
 {
+    const ProfileScope profile(ProfilePart::SceneSteps);
     switch (step)
     {
     case FrameStep::FixedUpdate:
@@ -643,6 +667,7 @@ void World::ResumeTask(detail::TaskRecord& record)
 
 void World::RunTasks()
 {
+    const ProfileScope profile(ProfilePart::SceneSteps);
     auto waiting = std::move(m_Waiting);
     m_Waiting.clear();
     for (auto& record : waiting)
@@ -691,6 +716,7 @@ void World::RunTasks()
 
 void World::RunEndOfFrameTasks()
 {
+    const ProfileScope profile(ProfilePart::SceneSteps);
     auto waiting = std::move(m_EndOfFrameWaiting);
     m_EndOfFrameWaiting.clear();
     for (auto& record : waiting)
@@ -712,7 +738,10 @@ void World::AddSystem(std::type_index type, std::unique_ptr<WorldSystem> system)
 void World::Step()
 {
     s_Current = this;
+    // A real-time clock waits for the frame's moment first: the wait is no part of the frame.
     const int fixedSteps = m_Clock.BeginFrame();
+    if (Profiler::Enabled()) [[unlikely]]
+        Profiler::BeginFrame();
     ++m_FrameCount;
     for (size_t s = 0; s < m_SystemOrder.size(); ++s)
         m_SystemOrder[s]->BeginFrame();
@@ -753,6 +782,8 @@ void World::Step()
         m_SystemOrder[s]->EndOfFrame();
     FlushDestroyed();
     CompactStepLists();
+    if (Profiler::Enabled()) [[unlikely]]
+        Profiler::EndFrame(m_FrameCount);
 }
 
 void World::Run(int frames)

@@ -1,4 +1,5 @@
 #include "engine/ui/ImmediateGui.h"
+#include "engine/core/Profiler.h"
 
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
@@ -39,6 +40,7 @@ void ImmediateGui::Label(const Rect& position, std::string_view text, const GuiS
 
 void ImmediateGui::Render()
 {
+    const ProfileScope profile(ProfilePart::Ui);
     s_Labels.clear();
     color = Color::White();
     for (SceneObject* root : std::vector<SceneObject*>(m_World.Roots()))

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace engine
 {
@@ -18,6 +19,12 @@ TEST(UrlRead, LocalFilesAndPackageEntries)
     TempFolder dir;
     WriteBytes(dir / "a b/file.txt", Bytes("hello"));
     WriteBytes(dir / "game.apk", WriteZipArchive({{"assets/x/y.txt", Bytes("inside")}}));
+    // A byte of the entry's data changed: the checksum or the stream itself gives it away.
+    std::vector<uint8_t> damaged = WriteZipArchive({{"a.txt", Bytes(std::string(200, 'a'))}});
+    damaged[30 + 5 + 2] ^= 0x5a;
+    WriteBytes(dir / "damaged.apk", damaged);
+    // A pipe in the package's place must not hold the frame.
+    ASSERT_EQ(::mkfifo((dir / "pipe.apk").c_str(), 0600), 0);
 
     struct Case
     {
@@ -33,6 +40,8 @@ TEST(UrlRead, LocalFilesAndPackageEntries)
         {"jar:file://" + dir.path() + "/game.apk!/assets/x/none.txt", "", "not found in package"},
         {"jar:file://" + dir.path() + "/nothing.apk!/assets/x/y.txt", "", "cannot open package"},
         {"jar:file://" + dir.path() + "/game.apk", "", "'!'"},
+        {"jar:file://" + dir.path() + "/damaged.apk!/a.txt", "", "cannot read a.txt in package"},
+        {"jar:file://" + dir.path() + "/pipe.apk!/a.txt", "", "cannot open package"},
         {"ftp://example/x", "", "unsupported URL"},
     };
     for (const Case& c : cases)
@@ -90,8 +99,8 @@ TEST(UrlRead, PackageEntryDeclaringMoreThanItHoldsIsRefused)
         std::string errorPart;
     };
     const Case cases[] = {
-        {0xF0000000u, "claims"},        // about 4 GB, beyond the limit
-        {200u << 20, "instead of the"}, // under the limit, but the data stops early
+        {0xF0000000u, "more than the limit"}, // about 4 GB, beyond the limit
+        {200u << 20, "ends after 16 of its"}, // under the limit, but the data stops early
     };
     const long before = PeakResidentKilobytes();
     for (const Case& c : cases)

@@ -1,16 +1,18 @@
-#include "files/ZipIndex.h"
+#include "engine/content/ZipIndex.h"
 
 #include <fmt/format.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <list>
 #include <mutex>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
-namespace Tessary
+namespace engine
 {
 namespace
 {
@@ -125,6 +127,25 @@ std::shared_ptr<const ZipIndex> ZipIndex::Build(std::uint64_t archiveSize, const
     return index;
 }
 
+ZipIndex::ReadAt ZipIndex::FileReader(int fd)
+{
+    return [fd](std::uint64_t offset, void* out, size_t length)
+    {
+        size_t done = 0;
+        while (done < length)
+        {
+            const ssize_t got =
+                ::pread(fd, static_cast<char*>(out) + done, length - done, static_cast<off_t>(offset + done));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                return false;
+            done += static_cast<size_t>(got);
+        }
+        return true;
+    };
+}
+
 std::shared_ptr<const ZipIndex> ZipIndex::OfFile(const std::string& path, int fd)
 {
     struct stat st;
@@ -142,20 +163,7 @@ std::shared_ptr<const ZipIndex> ZipIndex::OfFile(const std::string& path, int fd
                 return it->index;
             }
     }
-    auto index = Build(static_cast<std::uint64_t>(st.st_size),
-                       [fd](std::uint64_t offset, void* out, size_t length)
-                       {
-                           size_t done = 0;
-                           while (done < length)
-                           {
-                               const ssize_t got = ::pread(fd, static_cast<char*>(out) + done, length - done,
-                                                           static_cast<off_t>(offset + done));
-                               if (got <= 0)
-                                   return false;
-                               done += static_cast<size_t>(got);
-                           }
-                           return true;
-                       });
+    auto index = Build(static_cast<std::uint64_t>(st.st_size), FileReader(fd));
     if (!index)
         return nullptr;
     std::lock_guard lock(g_CacheMutex);
@@ -198,7 +206,7 @@ ZipIndex::Read ZipIndex::ReadEntry(const Entry& entry, std::string_view name, co
         result.error = fmt::format("zip entry {}: the data runs past the end of the archive", name);
         return result;
     }
-    Bytes compressed(static_cast<size_t>(entry.compressedSize));
+    std::vector<std::uint8_t> compressed(static_cast<size_t>(entry.compressedSize));
     if (!compressed.empty() && !read(dataOffset, compressed.data(), compressed.size()))
     {
         result.error = fmt::format("zip entry {}: read error", name);
@@ -264,4 +272,4 @@ ZipIndex::Read ZipIndex::ReadEntry(const Entry& entry, std::string_view name, co
     return result;
 }
 
-} // namespace Tessary
+} // namespace engine

@@ -1,10 +1,9 @@
 // The name index of a ZIP archive's central directory, built once per archive file and kept while the
 // file is unchanged, so reading one entry costs a lookup and the entry's own bytes whatever the
-// archive's size. Covers stored and deflated entries of plain archives; for anything else (ZIP64,
-// encryption, other methods) Usable() is false and the caller goes through the archive library.
+// archive's size. ZipEntryReader is its one user. Covers stored and deflated entries of plain archives; for
+// anything else (ZIP64, encryption, other methods) Usable() is false and the caller goes through the archive
+// library.
 #pragma once
-
-#include "files/Bytes.h"
 
 #include <cstdint>
 #include <functional>
@@ -13,8 +12,9 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
-namespace Tessary
+namespace engine
 {
 
 class ZipIndex
@@ -32,6 +32,8 @@ public:
     // Positioned read of the archive's bytes: true when `length` bytes at `offset` were read.
     using ReadAt = std::function<bool(std::uint64_t offset, void* out, size_t length)>;
 
+    // Positioned reads of an open file.
+    static ReadAt FileReader(int fd);
     // The index of the archive file, from the cache when the file has not changed since; null when the
     // file cannot be opened or holds no central directory this index understands.
     static std::shared_ptr<const ZipIndex> OfFile(const std::string& path, int fd);
@@ -44,7 +46,7 @@ public:
 
     struct Read
     {
-        Bytes bytes;
+        std::vector<std::uint8_t> bytes;
         std::string error;
     };
     // The entry's content, never more than its declared size; an error leaves the bytes read so far.
@@ -56,4 +58,4 @@ private:
     bool m_Usable = true;
 };
 
-} // namespace Tessary
+} // namespace engine

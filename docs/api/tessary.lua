@@ -1475,6 +1475,70 @@ function KvNativeBridge.SendToSdk(arg1) end
 ---@param arg1 string
 function KvNativeBridge:OnResult(arg1) end
 
+---@class KvScrollRect : UiComponent
+---@field content RectTransform?
+---@field horizontal boolean
+---@field vertical boolean
+---@field movementType KvScrollRect.MovementType
+---@field elasticity number
+---@field inertia boolean
+---@field decelerationRate number
+---@field scrollSensitivity number
+---@field viewport RectTransform?
+---@field velocity {x: number, y: number}
+---@field normalizedPosition {x: number, y: number}
+---@field horizontalNormalizedPosition number
+---@field verticalNormalizedPosition number
+---@field viewRect RectTransform? read-only
+---@field onCenter function
+---@field createCallback function
+---@field changeCallback function
+---@field itemTemplate SceneObject?
+---@field itemSpace {x: number, y: number}
+---@field totalCount integer
+---@field itemNumber integer
+---@field centerOnChild boolean
+---@field padding {x: number, y: number}
+---@field MovementType KvScrollRect.MovementType
+KvScrollRect = {}
+
+---@enum KvScrollRect.MovementType
+KvScrollRect.MovementType = {
+    Unrestricted = 0,
+    Elastic = 1,
+    Clamped = 2,
+}
+
+function KvScrollRect:StopMovement() end
+
+---@overload fun(self: KvScrollRect, arg1: integer)
+function KvScrollRect:RefreshList() end
+
+---@return integer result
+function KvScrollRect:Next() end
+
+---@return integer result
+function KvScrollRect:Previous() end
+
+---@param arg1_x number
+---@param arg1_y number
+function KvScrollRect:handleScrollRectValueChange(arg1_x, arg1_y) end
+
+---@param arg1 UIPointerEvent?
+function KvScrollRect:OnInitializePotentialDrag(arg1) end
+
+---@param arg1 UIPointerEvent?
+function KvScrollRect:OnBeginDrag(arg1) end
+
+---@param arg1 UIPointerEvent?
+function KvScrollRect:OnDrag(arg1) end
+
+---@param arg1 UIPointerEvent?
+function KvScrollRect:OnEndDrag(arg1) end
+
+---@param arg1 UIPointerEvent?
+function KvScrollRect:OnScroll(arg1) end
+
 ---@class KvShadow : Component
 KvShadow = {}
 
@@ -2059,6 +2123,9 @@ Protocal.Disconnect = 103
 RectTransform = {}
 
 function RectTransform:ForceUpdateRectTransforms() end
+
+---@class RectangleMask : UiComponent
+RectangleMask = {}
 
 ---@class RenderSettings
 ---@field fog boolean (static)
@@ -2842,6 +2909,96 @@ function UISpriteConfig:AddSprite(arg1) end
 ---@return integer result
 function UISpriteConfig:Count() end
 
+---@class UI_Control_ScrollFlow : Component
+---@field Rect RectTransform?
+---@field Items UI_Control_ScrollFlow_Item?[]
+---@field Width number
+---@field MaxScale number
+---@field VMin number
+---@field VMax number
+---@field PositionCurve {keys: {time: number, value: number, inTangent: number, outTangent: number}[], preWrapMode: integer, postWrapMode: integer}
+---@field ScaleCurve {keys: {time: number, value: number, inTangent: number, outTangent: number}[], preWrapMode: integer, postWrapMode: integer}
+---@field ApaCurve {keys: {time: number, value: number, inTangent: number, outTangent: number}[], preWrapMode: integer, postWrapMode: integer}
+---@field ItemsOld Transform?[]
+---@field _anim boolean
+---@field _anim_speed number
+---@field Current UI_Control_ScrollFlow_Item?
+---@field luaFunc function
+---@field moveItem UI_Control_ScrollFlow_Item?
+UI_Control_ScrollFlow = {}
+
+function UI_Control_ScrollFlow:Refresh() end
+
+function UI_Control_ScrollFlow:Clear() end
+
+---@param arg1 number
+function UI_Control_ScrollFlow:Check(arg1) end
+
+---@param arg1 number
+---@return number result
+function UI_Control_ScrollFlow:GetPosition(arg1) end
+
+---@param arg1 number
+---@return number result
+function UI_Control_ScrollFlow:GetScale(arg1) end
+
+---@param arg1 number
+---@return number result
+function UI_Control_ScrollFlow:GetApa(arg1) end
+
+---@param arg1 UI_Control_ScrollFlow_Item?
+function UI_Control_ScrollFlow:ToLaster(arg1) end
+
+---@param arg1 number
+function UI_Control_ScrollFlow:AnimToEnd(arg1) end
+
+function UI_Control_ScrollFlow:ToNext() end
+
+function UI_Control_ScrollFlow:ToBefore() end
+
+---@param arg1 UI_Control_ScrollFlow_Item?
+function UI_Control_ScrollFlow:MoveOverEvent(arg1) end
+
+function UI_Control_ScrollFlow:MoveIngEvent() end
+
+---@return number result
+function UI_Control_ScrollFlow:getCurValue() end
+
+---@return SceneObject? result
+function UI_Control_ScrollFlow:getMoveItem() end
+
+---@param arg1 UIPointerEvent?
+function UI_Control_ScrollFlow:OnBeginDrag(arg1) end
+
+---@param arg1 UIPointerEvent?
+function UI_Control_ScrollFlow:OnDrag(arg1) end
+
+---@param arg1 UIPointerEvent?
+function UI_Control_ScrollFlow:OnEndDrag(arg1) end
+
+---@class UI_Control_ScrollFlow_Item : Component
+---@field rect RectTransform?
+---@field img Image?
+---@field imgList Image?[]
+---@field txtList Text?[]
+---@field v number
+---@field itemIndex integer
+UI_Control_ScrollFlow_Item = {}
+
+---@param arg1 UI_Control_ScrollFlow?
+function UI_Control_ScrollFlow_Item:Init(arg1) end
+
+---@param arg1 number
+function UI_Control_ScrollFlow_Item:Drag(arg1) end
+
+function UI_Control_ScrollFlow_Item:Refresh() end
+
+---@param arg1 integer
+function UI_Control_ScrollFlow_Item:setIndex(arg1) end
+
+---@return integer result
+function UI_Control_ScrollFlow_Item:getIndex() end
+
 ---device identity and its MD5 forms
 ---@class UUID
 ---@field uuid string read-only (static)
@@ -3058,6 +3215,9 @@ function ZIP2.decompress(arg1, arg2) end
 chanying = {}
 
 function chanying:jihuo() end
+
+---@class testrefsh : Component
+testrefsh = {}
 
 -- ---- What the host calls ----
 

@@ -77,6 +77,8 @@ public:
 
     void Add(Any value) { m_Values.push_back(std::move(value)); }
     void AddNil() { m_Values.emplace_back(); }
+    // Empties the list and keeps its room, for a caller that reuses one list for many calls.
+    void Clear() { m_Values.clear(); }
     template <typename T> void Add(const T& value)
     {
         if constexpr (std::is_same_v<T, bool>)

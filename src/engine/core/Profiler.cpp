@@ -68,6 +68,7 @@ void Profiler::Enable(bool on)
         s_Open.fill(0);
         s_Before.fill(0);
         s_InFrame = false;
+        s_Entries = 0;
         s_Current = ProfilePart::Rest;
         s_WorkerSearches = 0;
         s_WorkerSearchNs = 0;
@@ -95,6 +96,7 @@ ProfilePart Profiler::Enter(ProfilePart part)
 {
     if (std::this_thread::get_id() != s_Thread)
         return ProfilePart::Count;
+    ++s_Entries;
     Charge(Now());
     const ProfilePart previous = s_Current;
     s_Current = part;

@@ -82,6 +82,10 @@ public:
         s_WorkerSearchNs.fetch_add(ns, std::memory_order_relaxed);
     }
 
+    // Scopes entered on the profiled thread since profiling began (what an unprofiled run pays a
+    // flag test for).
+    static uint64_t ScopesEntered() { return s_Entries; }
+
     // Monotonic nanoseconds, the clock every scope reads.
     static int64_t Now();
 
@@ -97,6 +101,7 @@ private:
     inline static ProfilePart s_Current = ProfilePart::Rest;
     inline static int64_t s_Last = 0;
     inline static bool s_InFrame = false;
+    inline static uint64_t s_Entries = 0;
     inline static std::array<int64_t, PROFILE_PARTS> s_Open{};
     inline static std::array<int64_t, PROFILE_PARTS> s_Before{};
     inline static std::vector<Frame> s_Frames;

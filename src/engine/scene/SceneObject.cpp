@@ -4,6 +4,8 @@
 #include "engine/scene/Transform.h"
 #include "engine/scene/World.h"
 
+#include <deque>
+
 namespace engine
 {
 
@@ -75,7 +77,20 @@ void SceneObject::UpdateActiveInHierarchy(bool parentActive)
     // The whole subtree takes its new state first, then its components hear of it top-down
     // (components before children). So a component woken by the change already sees the objects
     // below it as active, e.g. an effect collecting the particle systems of its children.
-    std::vector<Handle<SceneObject>> changed;
+    // The list is scratch kept per nesting level (a component woken here may switch other objects
+    // on or off), so showing and hiding pooled objects every frame allocates nothing.
+    thread_local std::deque<std::vector<Handle<SceneObject>>> scratch;
+    thread_local size_t depth = 0;
+    if (scratch.size() <= depth)
+        scratch.emplace_back();
+    std::vector<Handle<SceneObject>>& changed = scratch[depth];
+    changed.clear();
+    struct Level
+    {
+        size_t& depth;
+        explicit Level(size_t& d) : depth(d) { ++depth; }
+        ~Level() { --depth; }
+    } level(depth);
     MarkActiveInHierarchy(parentActive, changed);
     for (const Handle<SceneObject>& h : changed)
     {

@@ -7,8 +7,12 @@
 #include "engine/ui/CanvasUpdateRegistry.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/MaskableGraphic.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/RectangleMask.h"
 #include "engine/ui/ScreenView.h"
+
+#include <algorithm>
 
 namespace engine
 {
@@ -103,8 +107,10 @@ const std::vector<Graphic*>& Canvas::GraphicsInOrder()
     if (m_GraphicOrderDirty || frame != m_OrderFrame)
     {
         m_Graphics.clear();
+        m_GraphicMask.clear();
+        m_Masks.clear();
         if (GetTransform())
-            CollectGraphics(GetTransform());
+            CollectGraphics(GetTransform(), -1);
         for (size_t i = 0; i < m_Graphics.size(); ++i)
             m_Graphics[i]->m_Depth = static_cast<int>(i);
         m_GraphicOrderDirty = false;
@@ -113,7 +119,7 @@ const std::vector<Graphic*>& Canvas::GraphicsInOrder()
     return m_Graphics;
 }
 
-void Canvas::CollectGraphics(Transform* t)
+void Canvas::CollectGraphics(Transform* t, int mask)
 {
     SceneObject* o = t->GetSceneObject();
     if (!o->activeInHierarchy())
@@ -121,11 +127,43 @@ void Canvas::CollectGraphics(Transform* t)
     if (t != GetTransform())
         if (auto* nested = o->GetComponent<Canvas>(); nested && nested->IsActive())
             return; // a nested canvas orders its own graphics
+    int below = mask;
     for (const auto& c : o->Components())
+    {
         if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->IsActive() && !g->IsDestroying())
+        {
             m_Graphics.push_back(g);
+            const auto* maskable = dynamic_cast<const MaskableGraphic*>(g);
+            m_GraphicMask.push_back(maskable && !maskable->maskable ? -1 : mask);
+        }
+        else if (auto* m = dynamic_cast<RectangleMask*>(c.get()); m && below == mask && m->IsActive())
+        {
+            // The mask clips what lies below its element; the element's own graphic is inside it.
+            m_Masks.push_back({m, mask, Rect()});
+            below = static_cast<int>(m_Masks.size()) - 1;
+        }
+    }
     for (Transform* child : t->Children())
-        CollectGraphics(child);
+        CollectGraphics(child, below);
+}
+
+void Canvas::UpdateClips(const ScreenView& view)
+{
+    GraphicsInOrder();
+    for (MaskNode& node : m_Masks)
+    {
+        Rect r;
+        if (!node.mask->ScreenRect(view, r))
+            r = Rect();
+        if (node.parent >= 0)
+        {
+            const Rect& p = m_Masks[static_cast<size_t>(node.parent)].screen;
+            const float x0 = std::max(r.xMin(), p.xMin()), y0 = std::max(r.yMin(), p.yMin());
+            const float x1 = std::min(r.xMax(), p.xMax()), y1 = std::min(r.yMax(), p.yMax());
+            r = Rect::MinMax(x0, y0, std::max(x0, x1), std::max(y0, y1));
+        }
+        node.screen = r;
+    }
 }
 
 void Canvas::OnEnable()

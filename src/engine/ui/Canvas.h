@@ -13,6 +13,8 @@ namespace engine
 
 class Camera;
 class Graphic;
+class RectangleMask;
+struct ScreenView;
 
 enum class RenderMode
 {
@@ -58,6 +60,16 @@ public:
     // The graphics of this canvas in drawing order (hierarchy order; later ones draw on top).
     const std::vector<Graphic*>& GraphicsInOrder();
     void MarkGraphicOrderDirty() { m_GraphicOrderDirty = true; }
+    // Works out, for the drawing order above, the screen rectangle each graphic is clipped to by
+    // the rectangle masks above it (nested masks intersect), as `view` sees them now.
+    void UpdateClips(const ScreenView& view);
+    // The clip of graphic `index` of the drawing order from the last UpdateClips: nullptr when no
+    // mask clips it; an empty rectangle when the masks leave nothing of it.
+    const Rect* ClipOf(size_t index) const
+    {
+        const int m = index < m_GraphicMask.size() ? m_GraphicMask[index] : -1;
+        return m < 0 ? nullptr : &m_Masks[static_cast<size_t>(m)].screen;
+    }
 
     void OnEnable() override;
     void OnDisable() override;
@@ -66,9 +78,17 @@ public:
 private:
     // A screen-space camera canvas: a plane `planeDistance` in front of the camera, filling its view.
     void FitToCamera(const Camera& camera);
-    void CollectGraphics(Transform* t);
+    void CollectGraphics(Transform* t, int mask);
+    struct MaskNode
+    {
+        const RectangleMask* mask = nullptr;
+        int parent = -1; // the mask around this one
+        Rect screen;     // clipped by the masks around it
+    };
     Handle<Object> m_WorldCamera;
     std::vector<Graphic*> m_Graphics;
+    std::vector<int> m_GraphicMask; // per graphic, its innermost mask in m_Masks, or -1
+    std::vector<MaskNode> m_Masks;  // parents before children
     bool m_GraphicOrderDirty = true;
     uint64_t m_OrderFrame = ~0ull;
     bool m_Registered = false;

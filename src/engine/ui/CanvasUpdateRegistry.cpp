@@ -93,12 +93,14 @@ void CanvasUpdateRegistry::Remove(CanvasElement* element)
     if (element->m_InLayoutQueue)
     {
         element->m_InLayoutQueue = false;
-        std::replace(m_LayoutQueue.begin(), m_LayoutQueue.end(), element, static_cast<CanvasElement*>(nullptr));
+        std::replace(m_LayoutQueue.begin(), m_LayoutQueue.end(), element,
+                     static_cast<CanvasElement*>(nullptr));
     }
     if (element->m_InGraphicQueue)
     {
         element->m_InGraphicQueue = false;
-        std::replace(m_GraphicQueue.begin(), m_GraphicQueue.end(), element, static_cast<CanvasElement*>(nullptr));
+        std::replace(m_GraphicQueue.begin(), m_GraphicQueue.end(), element,
+                     static_cast<CanvasElement*>(nullptr));
     }
 }
 
@@ -198,8 +200,9 @@ void CanvasUpdateRegistry::PerformUpdate()
     if (m_PerformingLayout || m_PerformingGraphics)
         return;
     willRenderCanvases.Invoke();
-    for (Canvas* c : std::vector<Canvas*>(m_Canvases))
-        if (c->isRootCanvas())
+    // By index, without a copy of the list: a canvas that goes away meanwhile shortens it safely.
+    for (size_t i = 0; i < m_Canvases.size(); ++i)
+        if (Canvas* c = m_Canvases[i]; c->isRootCanvas())
             c->UpdateScreenRect();
 
     m_LayoutQueue.erase(std::remove_if(m_LayoutQueue.begin(), m_LayoutQueue.end(),
@@ -216,7 +219,8 @@ void CanvasUpdateRegistry::PerformUpdate()
                      [](CanvasElement* a, CanvasElement* b)
                      { return ParentCount(a->ElementTransform()) < ParentCount(b->ElementTransform()); });
     m_PerformingLayout = true;
-    RunQueue(m_LayoutQueue, &CanvasElement::m_InLayoutQueue, CanvasUpdate::PreLayout, CanvasUpdate::PostLayout, true);
+    RunQueue(m_LayoutQueue, &CanvasElement::m_InLayoutQueue, CanvasUpdate::PreLayout,
+             CanvasUpdate::PostLayout, true);
     m_PerformingLayout = false;
     // The rebuilders have done their work; the next mark makes fresh ones.
     for (auto& [root, rebuilder] : m_Rebuilders)
@@ -225,7 +229,8 @@ void CanvasUpdateRegistry::PerformUpdate()
     m_RetiredRebuilders.clear();
 
     m_PerformingGraphics = true;
-    RunQueue(m_GraphicQueue, &CanvasElement::m_InGraphicQueue, CanvasUpdate::PreRender, CanvasUpdate::LatePreRender, false);
+    RunQueue(m_GraphicQueue, &CanvasElement::m_InGraphicQueue, CanvasUpdate::PreRender,
+             CanvasUpdate::LatePreRender, false);
     m_PerformingGraphics = false;
 }
 
@@ -263,17 +268,26 @@ void CanvasUpdateRegistry::ForgetCanvas(Canvas* canvas)
 
 const std::vector<Canvas*>& CanvasUpdateRegistry::CanvasesInDrawingOrder()
 {
-    // Sorting orders may change at any time through the plain field; the list is short.
+    // Sorting orders may change at any time through the plain field; the list is short. An
+    // insertion sort keeps equal orders in registration order and, unlike the library's stable
+    // sort, needs no buffer: this runs for every ray-cast and every drawn frame.
     m_DrawOrder = m_Canvases;
-    std::stable_sort(m_DrawOrder.begin(), m_DrawOrder.end(),
-                     [](const Canvas* a, const Canvas* b)
-                     {
-                         bool ao = a->renderMode == RenderMode::ScreenSpaceOverlay;
-                         bool bo = b->renderMode == RenderMode::ScreenSpaceOverlay;
-                         if (ao != bo)
-                             return bo; // overlays draw after camera and world canvases
-                         return a->sortingOrder < b->sortingOrder;
-                     });
+    auto before = [](const Canvas* a, const Canvas* b)
+    {
+        bool ao = a->renderMode == RenderMode::ScreenSpaceOverlay;
+        bool bo = b->renderMode == RenderMode::ScreenSpaceOverlay;
+        if (ao != bo)
+            return bo; // overlays draw after camera and world canvases
+        return a->sortingOrder < b->sortingOrder;
+    };
+    for (size_t i = 1; i < m_DrawOrder.size(); ++i)
+    {
+        Canvas* c = m_DrawOrder[i];
+        size_t j = i;
+        for (; j > 0 && before(c, m_DrawOrder[j - 1]); --j)
+            m_DrawOrder[j] = m_DrawOrder[j - 1];
+        m_DrawOrder[j] = c;
+    }
     m_CanvasOrderDirty = false;
     return m_DrawOrder;
 }

@@ -70,10 +70,15 @@ void EventSystem::RaycastAll(const Vector2& screenPoint, std::vector<GraphicHit>
         if (canvas->rootCanvas()->renderMode != RenderMode::ScreenSpaceOverlay && !view.hasCamera)
             continue; // a camera canvas without its camera cannot be hit
         const std::vector<Graphic*>& graphics = canvas->GraphicsInOrder();
+        canvas->UpdateClips(view);
         for (int gi = static_cast<int>(graphics.size()) - 1; gi >= 0; --gi)
         {
             Graphic* g = graphics[gi];
             if (!g->raycastTarget || g->IsDestroying() || !g->IsActive())
+                continue;
+            // What a mask hides cannot be hit: the pointer must be inside every mask above it.
+            if (const Rect* clip = canvas->ClipOf(static_cast<size_t>(gi));
+                clip && !clip->Contains(screenPoint))
                 continue;
             if (!g->Raycast(screenPoint, view))
                 continue;

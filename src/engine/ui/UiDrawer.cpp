@@ -16,6 +16,8 @@
 #include "engine/ui/ScreenView.h"
 #include "engine/ui/Text.h"
 
+#include <limits>
+#include <optional>
 #include <vector>
 
 namespace engine
@@ -24,9 +26,11 @@ namespace engine
 namespace
 {
 
-void AddGraphic(ScreenDrawList& list, Graphic& g, const ScreenView& view, std::vector<ScreenVertex>& screen,
-                std::vector<uint32_t>& indices)
+void AddGraphic(ScreenDrawList& list, Graphic& g, const ScreenView& view, const Rect* clip,
+                std::vector<ScreenVertex>& screen, std::vector<uint32_t>& indices)
 {
+    if (clip && (clip->width <= 0.0f || clip->height <= 0.0f))
+        return; // its masks leave nothing visible
     auto* text = dynamic_cast<Text*>(&g);
     if (text && text->AtlasStale())
         text->UpdateGeometry(); // its glyphs moved in the atlas since the mesh was made
@@ -43,6 +47,8 @@ void AddGraphic(ScreenDrawList& list, Graphic& g, const ScreenView& view, std::v
     const Matrix4x4& m = g.GetTransform()->LocalToWorldMatrix();
     screen.clear();
     screen.reserve(mesh.Vertices().size());
+    Vector2 lo(std::numeric_limits<float>::max());
+    Vector2 hi(std::numeric_limits<float>::lowest());
     for (const UiVertex& v : mesh.Vertices())
     {
         const Vector3 world = Vector3(m * Vector4(v.position, 1.0f));
@@ -52,9 +58,18 @@ void AddGraphic(ScreenDrawList& list, Graphic& g, const ScreenView& view, std::v
         Color c = v.color;
         c.a *= alpha;
         screen.push_back({Vector2(s), c, v.uv});
+        lo = glm::min(lo, Vector2(s));
+        hi = glm::max(hi, Vector2(s));
     }
+    if (clip &&
+        (hi.x <= clip->xMin() || lo.x >= clip->xMax() || hi.y <= clip->yMin() || lo.y >= clip->yMax()))
+        return; // wholly outside its masks: not drawn at all
     indices.assign(mesh.Indices().begin(), mesh.Indices().end());
-    list.AddTriangles(screen, indices, texture);
+    // A graphic wholly inside its clip needs none, and keeps batching with unclipped neighbours.
+    std::optional<Rect> scissor;
+    if (clip && (lo.x < clip->xMin() || lo.y < clip->yMin() || hi.x > clip->xMax() || hi.y > clip->yMax()))
+        scissor = *clip;
+    list.AddTriangles(screen, indices, texture, nullptr, scissor);
 }
 
 void AddLabel(ScreenDrawList& list, const GuiLabel& label, float screenHeight)
@@ -62,8 +77,8 @@ void AddLabel(ScreenDrawList& list, const GuiLabel& label, float screenHeight)
     if (label.fontSize <= 0 || label.text.empty())
         return;
     // The label's rectangle counts y down from the top; the screen's pixels count up.
-    const Rect r(label.position.x, screenHeight - label.position.y - label.position.height, label.position.width,
-                 label.position.height);
+    const Rect r(label.position.x, screenHeight - label.position.y - label.position.height,
+                 label.position.width, label.position.height);
     TextSettings settings;
     settings.fontSize = label.fontSize;
     settings.wrap = true;
@@ -79,17 +94,22 @@ void AddLabel(ScreenDrawList& list, const GuiLabel& label, float screenHeight)
 void UiDrawer::AddCanvases(World& world, ScreenDrawList& list)
 {
     auto& registry = world.GetSystem<CanvasUpdateRegistry>();
-    std::vector<ScreenVertex> screen;
-    std::vector<uint32_t> indices;
-    for (Canvas* canvas : std::vector<Canvas*>(registry.CanvasesInDrawingOrder()))
+    // Scratch kept between frames, so drawing the UI allocates nothing once it has grown.
+    thread_local std::vector<ScreenVertex> screen;
+    thread_local std::vector<uint32_t> indices;
+    thread_local std::vector<Canvas*> canvases;
+    canvases = registry.CanvasesInDrawingOrder();
+    for (Canvas* canvas : canvases)
     {
         if (!canvas->IsActive())
             continue;
         ScreenView view = ScreenView::Of(canvas->EventCamera());
         if (canvas->rootCanvas()->renderMode != RenderMode::ScreenSpaceOverlay && !view.hasCamera)
             continue;
-        for (Graphic* g : canvas->GraphicsInOrder())
-            AddGraphic(list, *g, view, screen, indices);
+        const std::vector<Graphic*>& graphics = canvas->GraphicsInOrder();
+        canvas->UpdateClips(view);
+        for (size_t i = 0; i < graphics.size(); ++i)
+            AddGraphic(list, *graphics[i], view, canvas->ClipOf(i), screen, indices);
     }
     const float height = static_cast<float>(Screen::height());
     for (const GuiLabel& label : ImmediateGui::Labels())

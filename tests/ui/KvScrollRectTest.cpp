@@ -274,7 +274,8 @@ TEST_F(KvScrollRectTest, RecyclingRebindsExactlyTheEntriesEnteringTheView)
     EXPECT_EQ(list->curTopIndex, 0);
     w.Step(60);
     EXPECT_EQ(list->curTopIndex, 0);
-    EXPECT_NEAR(ContentY(), 0.0f, 0.01f);
+    EXPECT_NEAR(ContentY(), 0.0f, 0.001f) << "the spring comes to rest at the edge";
+    EXPECT_EQ(list->GetVelocity(), Vector2(0.0f));
 }
 
 TEST_F(KvScrollRectTest, AJumpFarPastThePoolBindsOnlyWhatEndsUpShown)

@@ -1,14 +1,22 @@
-# Thin wrapper over the CMake presets. `make run` packs the example game (examples/hello) and plays it,
-# building only the player; `make sample` plays the bundled scene of C++ sample components
-# (content/sample); `make test` builds everything else too and runs the suite.
+# Thin wrapper over the CMake presets. `make run` packs the demo game (examples/demo) for android and
+# plays it headless to the end of its input feed, writing a strip of snapshots and a contact sheet;
+# `make hello` plays the smallest example (examples/hello); `make sample` plays the bundled scene of
+# C++ sample components (content/sample); `make test` builds everything else too and runs the suite.
 JOBS ?= $(shell nproc)
-# The main job: pack the example game and play it on the emulated android device until it quits.
-EXAMPLE  ?= examples/hello
-PACKAGE  ?= build/release/hello.apk
+# The main job: pack a game and play it on the emulated android device until it quits.
+EXAMPLE  ?= examples/demo
+GAME     ?= $(notdir $(EXAMPLE))
+PACKAGE  ?= build/release/$(GAME).apk
 PLATFORM ?= android
-ARGS     ?= --seconds 60 --data build/release/hello-data
+FEED     ?= $(EXAMPLE)/input/$(GAME).feed
+SEED     ?= 7
+EVERY    ?= 30
+SHOTS    ?= snapshots
+ARGS     ?= --data build/release/$(GAME)-data --seconds 120 --strict --seed $(SEED) \
+            $(if $(wildcard $(FEED)),--input $(FEED)) \
+            --snapshot-every $(EVERY) --out $(SHOTS) --sheet $(SHOTS)/$(GAME)-sheet.png
 
-.PHONY: deps configure player build run sample test asan-test bench fuzz api clean
+.PHONY: deps configure player build run hello sample test asan-test bench fuzz api clean
 
 deps:
 	bash scripts/install-deps.sh
@@ -24,10 +32,16 @@ player: configure
 build: configure
 	cmake --build --preset release -j $(JOBS)
 
-# The run takes the platform from the package, so only the pack names it.
+# The run takes the platform from the package, so only the pack names it. Another feed or another
+# game: `make run FEED=my.feed`, `make run EXAMPLE=path/to/game` (docs/guide.md, README.md).
 run: player
 	./build/release/src/app/tessary pack $(EXAMPLE) $(PACKAGE) --platform $(PLATFORM)
+	rm -f $(SHOTS)/frame_*.png
 	./build/release/src/app/tessary run $(PACKAGE) $(ARGS)
+
+# The smallest example: logs four lines and quits.
+hello:
+	$(MAKE) run EXAMPLE=examples/hello ARGS="--seconds 60 --data build/release/hello-data"
 
 # The bundled scene of C++ sample components (content/sample), its last frame drawn into snapshots/.
 sample: player

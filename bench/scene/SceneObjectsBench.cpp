@@ -104,8 +104,8 @@ void PerFrameCallbacks()
         auto* gb = scripted.CreateObject("G")->AddComponent<game::GBehaviour>();
         lua_getglobal(L, "MakeUpdate");
         lua_call(L, 0, 1);
-        gb->onUpdate = lua::Function::FromStack(L, -1);
-        refs.push_back(gb->onUpdate.GetRef());
+        gb->SetOnUpdate(lua::Function::FromStack(L, -1));
+        refs.push_back(gb->GetOnUpdate().GetRef());
         lua_pop(L, 1);
     }
     scripted.Step();

@@ -1,24 +1,27 @@
-// The host calling Lua: one frame of 10,000 scene objects whose LuaBehaviour has an Update function,
-// against a raw loop of lua_rawgeti and lua_pcall over 10,000 references to the same functions and
-// tables; and
-// one frame of 10,000 behaviours whose tables have no Update, against the same objects without them.
+// The host calling Lua, each side against its reference in alternation, the median of the pairs
+// printed as a ratio: one frame of 10,000 scene objects whose LuaBehaviour has an Update function,
+// against a raw loop of lua_rawgeti and lua_pcall over references to the same functions and tables;
+// and one frame of 10,000 behaviours whose tables have no Update, against a frame of as many objects
+// without them.
 
 #include "engine/core/Log.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
 #include "engine/scene/World.h"
 #include "framework/AppFacade.h"
+#include "framework/LuaLooper.h"
 #include "framework/LuaManager.h"
+#include "lua/CallBatch.h"
 #include "scripting/LuaBehaviour.h"
 #include "scripting/Util.h"
+#include "support/PairedRuns.h"
 
-#include <benchmark/benchmark.h>
 #include <lua.hpp>
 
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace Tessary;
 
@@ -28,7 +31,6 @@ namespace
 constexpr int OBJECTS = 10000;
 
 const char* const SCRIPT = R"(
-    count = 0
     Role = {}
     Role.__index = Role
     function Role:Update() self.n = self.n + 1 end
@@ -52,92 +54,63 @@ struct Host
     }
     ~Host()
     {
+        worlds.clear();
         world.reset();
         AppFacade::Reset();
     }
     lua::Table Make(const char* factory) { return manager->CallFunction(factory)[0].AsTable(); }
+    // A second world whose frames run the script manager's per-frame work like the first one's.
+    engine::World& OtherWorld()
+    {
+        worlds.push_back(std::make_unique<engine::World>());
+        worlds.back()->GetSystem<LuaLooper>().Attach(manager);
+        return *worlds.back();
+    }
 
     std::unique_ptr<engine::World> world;
+    std::vector<std::unique_ptr<engine::World>> worlds;
     LuaManager* manager = nullptr;
 };
 
-void BehaviourFrame(benchmark::State& state, bool withUpdate)
+double SumOfCounts(lua_State* L, const std::vector<int>& tables)
 {
-    Host host;
-    for (int i = 0; i < OBJECTS; ++i)
+    double sum = 0;
+    for (int ref : tables)
     {
-        engine::SceneObject* o = host.world->CreateObject("Role" + std::to_string(i));
-        Util::AddLuaScript(o, host.Make(withUpdate ? "NewRole" : "NewPlain"));
+        lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+        lua_getfield(L, -1, "n");
+        sum += lua_tonumber(L, -1);
+        lua_pop(L, 2);
     }
-    host.world->Step(); // Start
-    for (auto _ : state)
-        host.world->Step();
+    return sum;
 }
 
-void LuaUpdates(benchmark::State& state)
+void LuaUpdates(Host& host)
 {
-    BehaviourFrame(state, true);
-}
-
-void TablesWithoutUpdate(benchmark::State& state)
-{
-    BehaviourFrame(state, false);
-}
-
-void ObjectsWithoutBehaviours(benchmark::State& state)
-{
-    Host host;
-    for (int i = 0; i < OBJECTS; ++i)
-        host.world->CreateObject("Role" + std::to_string(i));
-    host.world->Step();
-    for (auto _ : state)
-        host.world->Step();
-}
-
-// What the frame loop itself costs to visit 10,000 components with an Update.
-class NativeUpdate : public engine::Component
-{
-public:
-    void Update() override { benchmark::DoNotOptimize(++n); }
-    int n = 0;
-};
-
-void NativeUpdates(benchmark::State& state)
-{
-    Host host;
-    for (int i = 0; i < OBJECTS; ++i)
-        host.world->CreateObject("Role" + std::to_string(i))->AddComponent<NativeUpdate>();
-    host.world->Step();
-    for (auto _ : state)
-        host.world->Step();
-}
-
-// The floor: the same 10,000 calls f(self) on the very tables and functions the behaviours hold
-// (same memory, same registry), straight from registry references, without the frame loop.
-void RawPcall(benchmark::State& state)
-{
-    Host host;
+    engine::World& world = *host.world;
     std::vector<LuaBehaviour*> behaviours;
     for (int i = 0; i < OBJECTS; ++i)
     {
-        engine::SceneObject* o = host.world->CreateObject("Role" + std::to_string(i));
+        engine::SceneObject* o = world.CreateObject("Role" + std::to_string(i));
         behaviours.push_back(Util::AddLuaScript(o, host.Make("NewRole")));
     }
-    host.world->Step();
+    world.Step(); // Start
+    // The floor: f(self) on the very functions and tables the behaviours hold (same memory, same
+    // registry), straight from references in two flat arrays, under one traceback handler as the
+    // frame has it.
     lua_State* L = host.manager->GetState()->L();
     std::vector<int> functions, tables;
     for (LuaBehaviour* b : behaviours)
     {
-        b->luaTableObject.Push(L);
+        b->getLuaScript().Push(L);
         lua_getfield(L, -1, "Update");
         functions.push_back(luaL_ref(L, LUA_REGISTRYINDEX));
         tables.push_back(luaL_ref(L, LUA_REGISTRYINDEX));
     }
-    const int top = lua_gettop(L);
-    host.manager->GetState()->PushTraceback();
-    const int handler = lua_gettop(L);
-    for (auto _ : state)
+    auto floor = [&]
     {
+        lua::CallBatch batch(*host.manager->GetState());
+        const int handler = batch.Handler();
         for (int i = 0; i < OBJECTS; ++i)
         {
             lua_rawgeti(L, LUA_REGISTRYINDEX, functions[size_t(i)]);
@@ -145,61 +118,48 @@ void RawPcall(benchmark::State& state)
             if (lua_pcall(L, 1, 0, handler) != 0)
                 lua_pop(L, 1);
         }
-    }
-    lua_settop(L, top);
+    };
+    auto frame = [&] { world.Step(); };
+    frame();
+    floor();
+    const double before = SumOfCounts(L, tables);
+    constexpr int PAIRS = 51;
+    const tessary::bench::PairedResult r = tessary::bench::RunPairs(PAIRS, frame, floor);
+    tessary::bench::PrintPaired("10,000 LuaBehaviour Updates, one frame / raw lua_pcall loop", r,
+                                "target <= 1.3");
+    // Both sides did all their calls: each table counted one per frame and one per floor run.
+    const double calls = SumOfCounts(L, tables) - before;
+    std::printf("      %.1f ns / %.1f ns per call; %.0f of %d calls counted by the tables\n",
+                r.medianA / OBJECTS * 1e9, r.medianB / OBJECTS * 1e9, calls, 2 * PAIRS * OBJECTS);
+    for (int ref : functions)
+        luaL_unref(L, LUA_REGISTRYINDEX, ref);
+    for (int ref : tables)
+        luaL_unref(L, LUA_REGISTRYINDEX, ref);
 }
 
-BENCHMARK(RawPcall)->Unit(benchmark::kMicrosecond);
-BENCHMARK(LuaUpdates)->Unit(benchmark::kMicrosecond);
-BENCHMARK(NativeUpdates)->Unit(benchmark::kMicrosecond);
-BENCHMARK(ObjectsWithoutBehaviours)->Unit(benchmark::kMicrosecond);
-BENCHMARK(TablesWithoutUpdate)->Unit(benchmark::kMicrosecond);
-
-class RatioReporter : public benchmark::ConsoleReporter
+void TablesWithoutUpdate(Host& host)
 {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
+    engine::World& idle = host.OtherWorld();
+    engine::World& bare = host.OtherWorld();
+    for (int i = 0; i < OBJECTS; ++i)
     {
-        for (const Run& r : runs)
-            m_Times[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
+        Util::AddLuaScript(idle.CreateObject("Role" + std::to_string(i)), host.Make("NewPlain"));
+        bare.CreateObject("Role" + std::to_string(i));
     }
-    void Ratios() const
-    {
-        auto us = [&](const char* name)
-        {
-            auto it = m_Times.find(name);
-            return it == m_Times.end() ? 0.0 : it->second;
-        };
-        const double raw = us("RawPcall"), ours = us("LuaUpdates"), bare = us("ObjectsWithoutBehaviours"),
-                     idle = us("TablesWithoutUpdate"), native = us("NativeUpdates");
-        if (raw <= 0 || bare <= 0)
-            return;
-        std::printf(
-            "\n10,000 Lua Update callbacks in one frame: behaviours %.0f us, raw lua_pcall loop over the "
-            "same tables %.0f us; ratio = %.2f  (target <= 1.3)\n",
-            ours, raw, ours / raw);
-        std::printf("  of which the frame loop visiting 10,000 C++ Update components costs %.0f us; "
-                    "behaviours less that visit / raw loop = %.2f\n",
-                    native, (ours - native + bare) / raw);
-        std::printf(
-            "10,000 behaviours without Update: %.1f us a frame, the same objects without behaviours %.1f us; "
-            "ratio = %.2f  (target: nothing measurable, ~1.0)\n",
-            idle, bare, idle / bare);
-    }
-
-private:
-    std::map<std::string, double> m_Times;
-};
+    idle.Step();
+    bare.Step();
+    tessary::bench::PrintPaired("10,000 behaviours without Update, one frame / 10,000 bare objects",
+                                tessary::bench::RunPairs(
+                                    1001, [&] { idle.Step(); }, [&] { bare.Step(); }),
+                                "target: nothing measurable, ~1.0");
+}
 
 } // namespace
 
-int main(int argc, char** argv)
+int main()
 {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.Ratios();
-    benchmark::Shutdown();
+    Host host;
+    LuaUpdates(host);
+    TablesWithoutUpdate(host);
     return 0;
 }

@@ -463,8 +463,11 @@ function ClipAnimation:GetSpeed(arg1) end
 function ClipAnimation:SetDefaultClipSpeed(arg1) end
 
 ---@class Closeup : Component
+---@field focusTarget {x: number, y: number, z: number}
+---@field isPlaying boolean read-only
 Closeup = {}
 
+---@overload fun(self: Closeup, curveName: string, forwardOffset: number, speed: number)
 function Closeup:Begin() end
 
 function Closeup:End() end
@@ -1431,7 +1434,7 @@ function KvGameAnimator:PlayTween(arg1) end
 ---@class KvGameCamera : Component
 KvGameCamera = {}
 
----@class KvGuideHelper
+---@class KvGuideHelper : Component
 ---@field guideRoot Transform?
 ---@field Instance KvGuideHelper? (static)
 ---@field uiCamera Camera? (static)

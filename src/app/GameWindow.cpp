@@ -9,17 +9,73 @@
 #include "engine/scene/World.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <string_view>
 
+// The SDL calls of the window, reached through pointers filled when a window is first asked for:
+// SDL and the display, sound and input libraries it brings cost every other run several
+// milliseconds of loading. The pointers hide SDL's own declarations inside namespace Tessary.
+#define TESSARY_SDL_FUNCTIONS(X)                                                                             \
+    X(SDL_CreateWindow)                                                                                      \
+    X(SDL_DestroyWindow)                                                                                     \
+    X(SDL_GL_CreateContext)                                                                                  \
+    X(SDL_GL_DeleteContext)                                                                                  \
+    X(SDL_GL_GetDrawableSize)                                                                                \
+    X(SDL_GL_MakeCurrent)                                                                                    \
+    X(SDL_GL_SetAttribute)                                                                                   \
+    X(SDL_GL_SetSwapInterval)                                                                                \
+    X(SDL_GL_SwapWindow)                                                                                     \
+    X(SDL_GetCurrentVideoDriver)                                                                             \
+    X(SDL_GetError)                                                                                          \
+    X(SDL_GetKeyName)                                                                                        \
+    X(SDL_GetWindowSize)                                                                                     \
+    X(SDL_Init)                                                                                              \
+    X(SDL_PollEvent)                                                                                         \
+    X(SDL_SetHint)
+
 namespace Tessary
 {
 
 namespace
 {
+
+#define TESSARY_SDL_POINTER(name) decltype(&::name) name = nullptr;
+TESSARY_SDL_FUNCTIONS(TESSARY_SDL_POINTER)
+#undef TESSARY_SDL_POINTER
+
+// Opens SDL once for the process (it stays loaded, as SDL itself stays up) and fills the pointers.
+bool LoadSdl(std::string& error)
+{
+    static std::string failure;
+    static const bool loaded = []
+    {
+        constexpr const char* LIBRARY = "libSDL2-2.0.so.0";
+        void* sdl = ::dlopen(LIBRARY, RTLD_NOW | RTLD_LOCAL);
+        if (!sdl)
+        {
+            const char* why = ::dlerror();
+            failure = std::string("cannot load ") + LIBRARY + (why ? std::string(": ") + why : std::string());
+            return false;
+        }
+#define TESSARY_SDL_FIND(name)                                                                               \
+    name = reinterpret_cast<decltype(name)>(::dlsym(sdl, #name));                                            \
+    if (!name)                                                                                               \
+    {                                                                                                        \
+        failure = std::string(LIBRARY) + " has no " #name;                                                   \
+        return false;                                                                                        \
+    }
+        TESSARY_SDL_FUNCTIONS(TESSARY_SDL_FIND)
+#undef TESSARY_SDL_FIND
+        return true;
+    }();
+    if (!loaded)
+        error = failure;
+    return loaded;
+}
 
 // Drivers that show nothing on a screen: SDL falls back to them without a display.
 bool ShowsNothing(std::string_view driver)
@@ -74,6 +130,11 @@ bool GameWindow::Open(engine::World& world, int width, int height, const std::st
         return false;
     }
 #endif
+    if (std::string why; !LoadSdl(why))
+    {
+        error = "--window needs SDL 2: " + why;
+        return false;
+    }
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
     {
         error = std::string("--window needs a display: ") + SDL_GetError();

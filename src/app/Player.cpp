@@ -1,8 +1,8 @@
 #include "app/Player.h"
 
-#include "packer/Packer.h"
 #include "app/RunOptions.h"
 #include "lua/ApiWriter.h"
+#include "packer/Packer.h"
 
 #include <CLI/CLI.hpp>
 

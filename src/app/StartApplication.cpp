@@ -1,11 +1,12 @@
-#include "packer/Packer.h"
 #include "app/RunOptions.h"
+#include "packer/Packer.h"
 
 #include "engine/content/BundleAssetResolver.h"
 #include "engine/content/ConfinedFolder.h"
 #include "engine/content/ContentStream.h"
 #include "engine/content/UrlRead.h"
 #include "engine/core/Log.h"
+#include "engine/core/StartupTimes.h"
 #include "engine/input/InputSystem.h"
 #include "engine/platform/JavaInterface.h"
 #include "engine/platform/Platform.h"
@@ -128,6 +129,7 @@ bool StartApplication(engine::World& world, const RunOptions& options, std::stri
     for (const std::string& setting : options.settings)
         if (!AppConst::ApplySetting(setting, error))
             return false;
+    engine::StartupTimes::EndPhase("settings");
 
     if (!options.inputFile.empty() &&
         !world.GetSystem<engine::InputSystem>().LoadFeed(options.inputFile, error))
@@ -160,6 +162,7 @@ bool StartApplication(engine::World& world, const RunOptions& options, std::stri
     {
         engine::BundleAssetResolver resolver;
         auto roots = engine::SceneLoader::LoadScene(world, read->text(), FIRST_SCENE, &resolver);
+        engine::StartupTimes::EndPhase("first scene");
         engine::Log::Info("Player: {} on {}, first scene with {} root objects", options.appFolder,
                           engine::Platform::PlatformName(), roots.size());
     }

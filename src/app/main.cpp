@@ -1,4 +1,5 @@
 #include "app/Player.h"
+#include "engine/core/StartupTimes.h"
 
 #include <cstdlib>
 
@@ -13,6 +14,7 @@ extern "C" const char* __lsan_default_suppressions()
 
 int main(int argc, char** argv)
 {
+    engine::StartupTimes::MainEntered();
     // Without TZ the C library checks the zone file for every local-time conversion (archives convert
     // one per entry); naming the same file once keeps local time as it is and saves those checks.
     setenv("TZ", ":/etc/localtime", 0);

@@ -109,13 +109,18 @@ TESSARY_REFLECT(Closeup)
 {
     using namespace engine::reflect;
     using C = Closeup;
-    // Scene data only; the operations without arguments are there for animation events.
+    // The operations without arguments are there for animation events. A game script that plays a
+    // close-up on a moment of its own (the last kill) needs the point and the named form of Begin,
+    // and a way to see the move has ended, since onFinish is a host callback.
     Register<Closeup>("Closeup")
         .Base<engine::Component>()
         .Field("focusObject", &C::focusObject, Access::Scene)
-        .Field("focusTarget", &C::focusTarget, Access::Scene)
+        .Field("focusTarget", &C::focusTarget, Access::All)
         .Field("curveName", &C::curveName, Access::Scene)
+        .Property("isPlaying", &C::IsPlaying)
         .Method("Begin", static_cast<void (C::*)()>(&C::Begin))
+        .Method("Begin", static_cast<void (C::*)(const std::string&, float, float)>(&C::Begin),
+                {"curveName", "forwardOffset", "speed"})
         .Method("End", &C::End)
         .Method("ResetToZero", &C::ResetToZero)
         .Method("RefreshAndReset", &C::RefreshAndReset)

@@ -53,6 +53,15 @@ struct ThreadManager::Transfer
     char errorText[CURL_ERROR_SIZE] = {0};
 };
 
+struct ThreadManager::Commit
+{
+    Work work;
+    std::string url;
+    std::string file;
+    engine::ConfinedFolder::File target;
+    std::unique_ptr<DownloadCheck> check;
+};
+
 namespace
 {
 
@@ -116,6 +125,8 @@ ThreadManager::ThreadManager() : m_Alive(std::make_shared<std::atomic<bool>>(tru
     (void)curlReady;
     m_Multi = curl_multi_init();
     m_Thread = std::thread([this] { Run(); });
+    for (int i = 0; i < COMMITTERS; ++i)
+        m_Committers.emplace_back([this] { RunCommits(); });
 }
 
 ThreadManager::~ThreadManager()
@@ -144,6 +155,16 @@ void ThreadManager::Stop()
         curl_multi_wakeup(static_cast<CURLM*>(m_Multi));
     if (m_Thread.joinable() && m_Thread.get_id() != std::this_thread::get_id())
         m_Thread.join();
+    // Bodies not yet put in place stay out: a stopped worker replaces nothing more.
+    {
+        std::lock_guard lock(m_CommitMutex);
+        m_CommitsEnd = true;
+        m_Commits.clear();
+    }
+    m_CommitWake.notify_all();
+    for (std::thread& t : m_Committers)
+        if (t.joinable() && t.get_id() != std::this_thread::get_id())
+            t.join();
 }
 
 void ThreadManager::SetCheck(Check check)
@@ -381,22 +402,67 @@ void ThreadManager::Finish(Transfer& t, int result)
         why = t.errorText[0] ? t.errorText : curl_easy_strerror(rc);
     else if (status >= 400)
         why = "HTTP status " + std::to_string(status);
-    if (why.empty() && t.check)
+    if (!why.empty())
+    {
+        t.target.Abandon();
+        if (!m_Stop)
+            Fail(t.work, t.url, t.file, why);
+        return;
+    }
+    auto commit = std::make_unique<Commit>();
+    commit->work = std::move(t.work);
+    commit->url = t.url;
+    commit->file = t.file;
+    commit->target = std::move(t.target);
+    commit->check = std::move(t.check);
+    {
+        std::lock_guard lock(m_CommitMutex);
+        if (m_CommitsEnd)
+            return; // the temporary file goes with the commit
+        m_Commits.push_back(std::move(commit));
+    }
+    m_CommitWake.notify_one();
+}
+
+void ThreadManager::RunCommits()
+{
+    for (;;)
+    {
+        std::unique_ptr<Commit> commit;
+        {
+            std::unique_lock lock(m_CommitMutex);
+            m_CommitWake.wait(lock, [this] { return m_CommitsEnd || !m_Commits.empty(); });
+            if (m_CommitsEnd)
+                return;
+            commit = std::move(m_Commits.front());
+            m_Commits.pop_front();
+        }
+        Judge(*commit);
+    }
+}
+
+void ThreadManager::Judge(Commit& c)
+{
+    // The digest decides before the body may replace the old copy.
+    std::string why;
+    if (c.check)
     {
         try
         {
-            why = t.check->Finish();
+            why = c.check->Finish();
         }
         catch (const std::exception& e)
         {
             why = e.what();
         }
     }
+    if (why.empty() && m_Stop)
+        why = "the worker stopped";
     if (why.empty())
     {
         try
         {
-            t.target.Commit();
+            c.target.Commit();
         }
         catch (const std::exception& e)
         {
@@ -405,12 +471,12 @@ void ThreadManager::Finish(Transfer& t, int result)
     }
     if (!why.empty())
     {
-        t.target.Abandon();
+        c.target.Abandon();
         if (!m_Stop)
-            Fail(t.work, t.url, t.file, why);
+            Fail(c.work, c.url, c.file, why);
         return;
     }
-    Notify(t.work.callback, NotiData(UPDATE_DOWNLOAD, t.file), true);
+    Notify(c.work.callback, NotiData(UPDATE_DOWNLOAD, c.file), true);
 }
 
 TESSARY_REFLECT(ThreadManager)

@@ -73,9 +73,18 @@ private:
         ThreadEvent item;
         Callback callback;
     };
+    // A body that arrived whole, waiting to be judged and put in place.
+    struct Commit;
+    // Threads that judge and put finished bodies in place while the worker goes on with the
+    // transfers: replacing a file costs the file system about as long as receiving a small one,
+    // and the replacements of different files overlap.
+    static constexpr int COMMITTERS = 3;
+
     void Run();
+    void RunCommits();
     void Begin(Work work, std::list<Transfer>& active, std::vector<void*>& idle);
     void Finish(Transfer& transfer, int result);
+    void Judge(Commit& commit);
     void Fail(const Work& work, const std::string& url, const std::string& file, const std::string& why);
     void Notify(const Callback& callback, NotiData data, bool sendMessage);
 
@@ -90,6 +99,11 @@ private:
     std::atomic<uint64_t> m_MaxFileBytes{uint64_t(1) << 30};
     std::atomic<int> m_Connections{4};
     std::thread m_Thread;
+    std::mutex m_CommitMutex;
+    std::condition_variable m_CommitWake;
+    std::deque<std::unique_ptr<Commit>> m_Commits;
+    bool m_CommitsEnd = false;
+    std::vector<std::thread> m_Committers;
     void* m_Multi = nullptr; // the worker's transfers; its connection cache keeps connections open
     // Shared with posted actions, so one that runs after the manager is gone does nothing.
     std::shared_ptr<std::atomic<bool>> m_Alive;

@@ -51,6 +51,23 @@ void CallBatch::Close()
     m_Pushed = false;
 }
 
+void CallBatch::RunStepCallAlone(const StateCore& core, int32_t functionRef, int32_t argumentRef)
+{
+    // Outside a frame's batch (a world stepped without the looper) the call finds the handler itself.
+    CallBatch batch(std::const_pointer_cast<StateCore>(core.shared_from_this()));
+    if (!batch.IsOpen())
+        return;
+    lua_State* L = core.L;
+    if (argumentRef == NO_ARGUMENT)
+    {
+        const engine::ProfileScope profile(engine::ProfilePart::Scripts);
+        lua_rawgeti(L, LUA_REGISTRYINDEX, functionRef);
+        Finish(L, lua_pcall(L, 0, 0, batch.Handler()));
+    }
+    else
+        CallWithSelfAt(L, batch.Handler(), functionRef, argumentRef);
+}
+
 bool CallBatch::Call(const Function& f, const Args& args, Args* results) const
 {
     const RefData* data = f.m_Data.get();

@@ -10,6 +10,7 @@
 #include <lua.hpp>
 
 #include <cassert>
+#include <cstdint>
 #include <memory>
 
 namespace lua
@@ -106,7 +107,39 @@ public:
         return Finish(L, lua_pcall(L, 1, 0, handler));
     }
 
+    // The run of a flat frame call (engine::StepCall) into Lua: `context` is the interpreter's
+    // StateCore, `functionRef` the function's registry reference and `argumentRef` its one
+    // argument's (a negative reference passes nil; NO_ARGUMENT passes nothing). The references
+    // must be owned by whoever hands out the call, for as long as the call stands. Against the
+    // frame batch's handler when one is open; on its own otherwise. Inline: the per-frame path.
+    static constexpr int32_t NO_ARGUMENT = INT32_MIN;
+    static void RunStepCall(void* context, int32_t functionRef, int32_t argumentRef)
+    {
+        const StateCore& core = *static_cast<const StateCore*>(context);
+        lua_State* L = core.L;
+        if (!L || functionRef < 0)
+            return;
+        const int handler = core.frameHandler;
+        if (handler == 0) [[unlikely]]
+            return RunStepCallAlone(core, functionRef, argumentRef);
+        const engine::ProfileScope profile(engine::ProfilePart::Scripts);
+        lua_rawgeti(L, LUA_REGISTRYINDEX, functionRef);
+        if (argumentRef == NO_ARGUMENT)
+        {
+            Finish(L, lua_pcall(L, 0, 0, handler));
+            return;
+        }
+        if (argumentRef >= 0)
+            lua_rawgeti(L, LUA_REGISTRYINDEX, argumentRef);
+        else
+            lua_pushnil(L);
+        Finish(L, lua_pcall(L, 1, 0, handler));
+    }
+
 private:
+    [[gnu::noinline]] static void RunStepCallAlone(const StateCore& core, int32_t functionRef,
+                                                   int32_t argumentRef);
+
     // With no results a call leaves the stack as it found it, or the error, which ReportError pops.
     static bool Finish(lua_State* L, int status)
     {

@@ -19,6 +19,17 @@ Function Function::FromStack(lua_State* L, int index)
     return f;
 }
 
+Function Function::NewReference() const
+{
+    if (!IsValid())
+        return {};
+    lua_State* L = m_Data->State();
+    lua_rawgeti(L, LUA_REGISTRYINDEX, m_Data->ref);
+    Function copy = FromStack(L, -1);
+    lua_pop(L, 1);
+    return copy;
+}
+
 bool Function::IsValid() const
 {
     return m_Data && m_Data->ref >= 0 && m_Data->State();

@@ -25,6 +25,11 @@ public:
     // The registry reference, -1 for the empty function.
     int GetRef() const { return m_Data ? m_Data->ref : -1; }
     lua_State* GetState() const { return m_Data ? m_Data->State() : nullptr; }
+    // The interpreter's core, null for the empty function.
+    const StateCore* Core() const { return m_Data ? m_Data->core.get() : nullptr; }
+    // A reference of its own to the same function (empty when this one is): releasing either leaves
+    // the other working.
+    Function NewReference() const;
     bool Push(lua_State* L) const;
 
     // Returns false when the function is empty or raised an error (already logged). Each call finds

@@ -29,6 +29,11 @@ public:
     void Release();
     int GetRef() const { return m_Data ? m_Data->ref : -1; }
     lua_State* GetState() const { return m_Data ? m_Data->State() : nullptr; }
+    // The interpreter's core, null for the empty table.
+    const StateCore* Core() const { return m_Data ? m_Data->core.get() : nullptr; }
+    // A reference of its own to the same table (empty when this one is): releasing either leaves
+    // the other working.
+    Table NewReference() const;
     // Pushes the table (nil when released or its interpreter is gone). Returns false for nil.
     bool Push(lua_State* L) const;
 

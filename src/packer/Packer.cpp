@@ -30,6 +30,8 @@ namespace Tessary
 extern const unsigned char SDK_STANDIN_JAR[];
 extern const size_t SDK_STANDIN_JAR_SIZE;
 const char* const PLATFORM_RECORD = "platform.txt";
+const char* const CLOSEUP_FILE = "Closeup_data.json";
+const char* const CLOSEUP_IN_APPLICATION = "Game/Res/Builds/Data/Closeup_data.json";
 
 namespace
 {
@@ -360,6 +362,15 @@ fs::path Run(const PackOptions& options)
                                   ? ReadFile(src / "first.scene.json")
                                   : ToBytes(DEFAULT_FIRST_SCENE);
     app["Resources/builtin.quenta3d"] = builtin.Build();
+    // The close-up file is read from the application, where the close-up tools keep it, not from the
+    // unpacked data; a broken one would only show at the first close-up, so it is checked here.
+    if (fs::is_regular_file(src / CLOSEUP_FILE, ec))
+    {
+        Bytes closeups = ReadFile(src / CLOSEUP_FILE);
+        if (!nlohmann::json::accept(closeups.begin(), closeups.end()))
+            throw engine::Error("{} is not JSON", CLOSEUP_FILE);
+        app[CLOSEUP_IN_APPLICATION] = std::move(closeups);
+    }
     // The player reads this back, so a plain `tessary run OUT` plays what was packed.
     app[PLATFORM_RECORD] = ToBytes(options.platform + "\n");
 

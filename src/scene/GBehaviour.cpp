@@ -7,6 +7,8 @@
 #include "engine/scene/Transform.h"
 #include "engine/scene/World.h"
 
+#include <typeinfo>
+
 namespace game
 {
 
@@ -23,6 +25,27 @@ void GBehaviour::Awake()
         onAwake.Call();
 }
 
+void GBehaviour::SetOnUpdate(const lua::Function& f)
+{
+    m_OnUpdate = f;
+    m_FrameUpdate = f.NewReference();
+    FlatStepChanged(engine::FrameStep::Update);
+}
+
+engine::StepCall GBehaviour::FlatStep(engine::FrameStep step) const
+{
+    // Subclasses with a per-frame step of their own are visited as they are.
+    if (step != engine::FrameStep::Update || typeid(*this) != typeid(GBehaviour))
+        return {};
+    // The empty function keeps the object's turn in the frame without a call: a callback set
+    // later in the frame by an earlier object still runs in that frame, in the objects' order.
+    if (!m_FrameUpdate.IsValid())
+        return {&engine::StepCall::Idle};
+    // The own reference keeps the function and its interpreter's core for as long as the call stands.
+    return {&lua::CallBatch::RunStepCall, const_cast<lua::StateCore*>(m_FrameUpdate.Core()),
+            m_FrameUpdate.GetRef(), lua::CallBatch::NO_ARGUMENT};
+}
+
 void GBehaviour::Update()
 {
     CallOnUpdate();
@@ -33,7 +56,7 @@ void GBehaviour::OnDestroy()
     // The callbacks go before onDestroy runs, so a script reading them from there sees none, and a
     // failing onDestroy (logged by the call) cannot keep them alive.
     onAwake = lua::Function();
-    onUpdate = lua::Function();
+    SetOnUpdate(lua::Function());
     const lua::Function destroy = std::move(onDestroy);
     onDestroy = lua::Function();
     if (destroy)
@@ -199,7 +222,7 @@ TESSARY_REFLECT(GBehaviour)
         .Doc("Base of the scene objects the scripts drive: callbacks, Dispose, transform operations.")
         .Field("onAwake", &G::onAwake, Access::Script)
         .Field("onDestroy", &G::onDestroy, Access::Script)
-        .Field("onUpdate", &G::onUpdate, Access::Script)
+        .Property("onUpdate", &G::GetOnUpdate, &G::SetOnUpdate, Access::Script)
         .Property("IsDisposed", &G::IsDisposed)
         .Method("Dispose", &G::Dispose)
         .Method("Show", &G::Show)

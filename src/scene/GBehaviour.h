@@ -26,8 +26,10 @@ public:
 
     lua::Function onAwake;
     lua::Function onDestroy;
-    // Never empty in spirit: "no per-frame callback" is the shared empty function, which costs no call.
-    lua::Function onUpdate = lua::GEmptyLuaFunction::Instance;
+    // The per-frame callback, `onUpdate` to scripts. Never empty in spirit: "no per-frame callback"
+    // is the shared empty function, which costs no call.
+    const lua::Function& GetOnUpdate() const { return m_OnUpdate; }
+    void SetOnUpdate(const lua::Function& f);
 
     // Marks the object disposed and asks the world to destroy its scene object at the end of the
     // frame. Subclasses extend it and always call this first.
@@ -82,11 +84,17 @@ public:
 protected:
     // onUpdate(), against the frame's traceback handler when one is open. For subclasses whose own
     // per-frame step still calls the script.
-    void CallOnUpdate() const { lua::CallBatch::CallInFrame(onUpdate); }
+    void CallOnUpdate() const { lua::CallBatch::CallInFrame(m_OnUpdate); }
+    // A plain GBehaviour's per-frame step is onUpdate alone: the world calls it from its step list.
+    engine::StepCall FlatStep(engine::FrameStep step) const override;
 
 private:
     void TurnTowards(const engine::Vector3& target, float turningSpeed);
 
+    lua::Function m_OnUpdate = lua::GEmptyLuaFunction::Instance;
+    // An own reference to the same function for the world's flat call, which nobody else can
+    // release while the call stands.
+    lua::Function m_FrameUpdate;
     bool m_IsDisposed = false;
 };
 

@@ -33,23 +33,60 @@ void LuaBehaviour::Awake()
 
 void LuaBehaviour::Subscribe()
 {
-    m_UpdateRef = m_UpdateFun.GetRef();
-    m_FixedUpdateRef = m_FixedUpdateFun.GetRef();
-    m_LateUpdateRef = m_LateUpdateFun.GetRef();
-    SetStepSubscribed(engine::FrameStep::Update, m_UpdateFun.IsValid());
-    SetStepSubscribed(engine::FrameStep::FixedUpdate, m_FixedUpdateFun.IsValid());
-    SetStepSubscribed(engine::FrameStep::LateUpdate, m_LateUpdateFun.IsValid());
+    using engine::FrameStep;
+    SetStepSubscribed(FrameStep::Update, m_UpdateFun.IsValid());
+    SetStepSubscribed(FrameStep::FixedUpdate, m_FixedUpdateFun.IsValid());
+    SetStepSubscribed(FrameStep::LateUpdate, m_LateUpdateFun.IsValid());
+    for (FrameStep step : {FrameStep::Update, FrameStep::FixedUpdate, FrameStep::LateUpdate})
+        FlatStepChanged(step);
+}
+
+void LuaBehaviour::setLuaScript(const lua::Table& luaTable)
+{
+    m_LuaTable = luaTable;
+    m_Self = luaTable.NewReference();
+    Subscribe();
+}
+
+engine::StepCall LuaBehaviour::FlatStep(engine::FrameStep step) const
+{
+    const lua::Function* f = nullptr;
+    switch (step)
+    {
+    case engine::FrameStep::Update:
+        f = &m_UpdateFun;
+        break;
+    case engine::FrameStep::FixedUpdate:
+        f = &m_FixedUpdateFun;
+        break;
+    case engine::FrameStep::LateUpdate:
+        f = &m_LateUpdateFun;
+        break;
+    default:
+        return {};
+    }
+    if (!m_Core || !m_Core->L || f->GetRef() < 0)
+        return {};
+    // A table of another interpreter (or none) goes as nil, as it would through the hook.
+    const int self = m_Self.Core() == m_Core.get() ? m_Self.GetRef() : -1;
+    return {&RunFrameCall, m_Core.get(), f->GetRef(), self};
+}
+
+void LuaBehaviour::RunFrameCall(void* core, int32_t functionRef, int32_t selfRef)
+{
+    if (initialize)
+        lua::CallBatch::RunStepCall(core, functionRef, selfRef);
 }
 
 void LuaBehaviour::OnInit(const lua::Table& luatable, const std::string&)
 {
     if (luatable)
-        luaTableObject = luatable;
-    if (ScriptManagerRegistered() && initialize && luaTableObject)
+        setLuaScript(luatable);
+    if (ScriptManagerRegistered() && initialize && m_LuaTable)
     {
-        m_Core = lua::CoreOf(luaTableObject.GetState());
-        luaTableObject.Set("transform", GetTransform());
-        luaTableObject.Set("gameObject", GetSceneObject());
+        m_Core = lua::CoreOf(m_LuaTable.GetState());
+        m_LuaTable.Set("transform", GetTransform());
+        m_LuaTable.Set("gameObject", GetSceneObject());
         struct Slot
         {
             const char* name;
@@ -66,8 +103,8 @@ void LuaBehaviour::OnInit(const lua::Table& luatable, const std::string&)
         };
         for (const Slot& slot : slots)
         {
-            *slot.target = luaTableObject.GetFunction(slot.name);
-            if (!*slot.target && luaTableObject.Has(slot.name))
+            *slot.target = m_LuaTable.GetFunction(slot.name);
+            if (!*slot.target && m_LuaTable.Has(slot.name))
             {
                 Subscribe();
                 throw std::invalid_argument(std::string("LuaBehaviour.OnInit: '") + slot.name +
@@ -83,12 +120,12 @@ lua::Args LuaBehaviour::CallMethod(const std::string& func, const lua::Args& arg
 {
     if (!initialize)
         return {};
-    if (!luaTableObject)
+    if (!m_LuaTable)
         return Util::CallMethod(GetObjectName(), func, args);
-    lua::Function f = luaTableObject.GetFunction(func);
+    lua::Function f = m_LuaTable.GetFunction(func);
     if (!f)
     {
-        const std::string type = luaTableObject.TypeNameOf(func);
+        const std::string type = m_LuaTable.TypeNameOf(func);
         if (type == "nil")
             return {};
         throw std::invalid_argument("LuaBehaviour: '" + func + "' of the table on " + GetObjectName() +
@@ -96,8 +133,8 @@ lua::Args LuaBehaviour::CallMethod(const std::string& func, const lua::Args& arg
     }
     // The table, then the arguments as one sequence.
     lua::Args list;
-    list.Add(luaTableObject);
-    list.Add(lua::Any(lua::Table::Sequence(luaTableObject.GetState(), args)));
+    list.Add(m_LuaTable);
+    list.Add(lua::Any(lua::Table::Sequence(m_LuaTable.GetState(), args)));
     lua::Args results = f.CallResults(list);
     f.Release();
     return results;
@@ -119,9 +156,7 @@ void LuaBehaviour::CallWithSelf(int functionRef) const
     lua_State* L = core ? core->L : nullptr;
     if (!L || !initialize || functionRef < 0)
         return;
-    // The table may have been replaced (setLuaScript, or the field from a script) or released: take
-    // it as it is now.
-    const int self = luaTableObject.GetState() ? luaTableObject.GetRef() : -1;
+    const int self = m_Self.GetState() == L ? m_Self.GetRef() : -1;
     // During the frame the looper's batch keeps the handler for every behaviour.
     if (const int handler = lua::FrameHandler(*core)) [[likely]]
         lua::CallBatch::CallWithSelfAt(L, handler, functionRef, self);
@@ -136,60 +171,61 @@ void LuaBehaviour::Start()
 
 void LuaBehaviour::OnEnable()
 {
-    if (luaTableObject)
+    if (m_LuaTable)
         CallMethod("OnEnable");
 }
 
 void LuaBehaviour::OnDisable()
 {
-    if (luaTableObject)
+    if (m_LuaTable)
         CallMethod("OnDisable");
 }
 
 void LuaBehaviour::Update()
 {
-    CallWithSelf(m_UpdateRef);
+    CallWithSelf(m_UpdateFun.GetRef());
 }
 
 void LuaBehaviour::FixedUpdate()
 {
-    CallWithSelf(m_FixedUpdateRef);
+    CallWithSelf(m_FixedUpdateFun.GetRef());
 }
 
 void LuaBehaviour::LateUpdate()
 {
-    CallWithSelf(m_LateUpdateRef);
+    CallWithSelf(m_LateUpdateFun.GetRef());
 }
 
 void LuaBehaviour::OnTriggerBegin(engine::Collider* other)
 {
     if (initialize && m_ColliderFun)
-        m_ColliderFun.Call(luaTableObject, static_cast<engine::Object*>(other));
+        m_ColliderFun.Call(m_LuaTable, static_cast<engine::Object*>(other));
 }
 
 void LuaBehaviour::OnTriggerEnd(engine::Collider* other)
 {
     if (initialize && m_TrgExitFun)
-        m_TrgExitFun.Call(luaTableObject, static_cast<engine::Object*>(other));
+        m_TrgExitFun.Call(m_LuaTable, static_cast<engine::Object*>(other));
 }
 
 void LuaBehaviour::OnApplicationFocus(bool focused)
 {
-    if (initialize && luaTableObject && m_AppFocusFun)
-        m_AppFocusFun.Call(luaTableObject, focused);
+    if (initialize && m_LuaTable && m_AppFocusFun)
+        m_AppFocusFun.Call(m_LuaTable, focused);
 }
 
 void LuaBehaviour::OnOccurCollider(engine::Object* occur, engine::Object* source)
 {
     if (initialize && m_ColliderOccurFun)
-        m_ColliderOccurFun.Call(luaTableObject, occur, source);
+        m_ColliderOccurFun.Call(m_LuaTable, occur, source);
 }
 
 void LuaBehaviour::OnDestroy()
 {
     CallMethod("OnDestroy");
     ClearClick();
-    luaTableObject = lua::Table();
+    m_LuaTable = lua::Table();
+    m_Self = lua::Table();
     for (lua::Function* f : {&m_UpdateFun, &m_FixedUpdateFun, &m_LateUpdateFun, &m_ColliderFun, &m_TrgExitFun,
                              &m_AppFocusFun, &m_ColliderOccurFun})
         *f = lua::Function();
@@ -266,7 +302,7 @@ TESSARY_REFLECT(LuaBehaviour)
     Register<LuaBehaviour>("LuaBehaviour")
         .Base<View>()
         .StaticField("initialize", &LuaBehaviour::initialize)
-        .Field("luaTableObject", &LuaBehaviour::luaTableObject, Access::Script)
+        .Property("luaTableObject", &LuaBehaviour::getLuaScript, &LuaBehaviour::setLuaScript, Access::Script)
         .Method("OnInit", static_cast<void (LuaBehaviour::*)(const lua::Table&)>(&LuaBehaviour::OnInit))
         .Method("OnInit", static_cast<void (LuaBehaviour::*)(const lua::Table&, const std::string&)>(
                               &LuaBehaviour::OnInit))

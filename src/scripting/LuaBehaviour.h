@@ -29,15 +29,12 @@ public:
     // False until the scripts are started; while false no event reaches the scripts.
     static inline bool initialize = false;
 
-    // The table, and right after it what a frame callback reads of the behaviour, so one cache line
-    // holds all of it.
-    lua::Table luaTableObject;
-
 private:
+    // The bound table, and an own reference to the same table that the world's flat frame calls
+    // pass as the argument: nobody else can release it, so the calls never name a freed slot.
+    lua::Table m_LuaTable;
+    lua::Table m_Self;
     std::shared_ptr<lua::StateCore> m_Core;
-    // The references behind the cached frame functions, read without going through their shared
-    // records each frame; the Function members keep them alive and only OnInit and OnDestroy change them.
-    int m_UpdateRef = -1, m_FixedUpdateRef = -1, m_LateUpdateRef = -1;
 
 public:
     std::map<std::string, lua::Function> buttons;
@@ -45,8 +42,9 @@ public:
 public:
     void OnInit(const lua::Table& luatable, const std::string& text);
     void OnInit(const lua::Table& luatable) { OnInit(luatable, std::string()); }
-    void setLuaScript(const lua::Table& luaTable) { luaTableObject = luaTable; }
-    lua::Table getLuaScript() const { return luaTableObject; }
+    // The table scripts see as `luaTableObject`. Replacing it takes effect from the next call on.
+    void setLuaScript(const lua::Table& luaTable);
+    lua::Table getLuaScript() const { return m_LuaTable; }
 
     void AddClick(engine::SceneObject* go, const lua::Function& luafunc);
     void RemoveClick(engine::SceneObject* go);
@@ -71,10 +69,16 @@ public:
     void OnApplicationFocus(bool focused) override;
     void OnDestroy() override;
 
+protected:
+    // Update, FixedUpdate and LateUpdate as the world's flat calls: f(table) by the references.
+    engine::StepCall FlatStep(engine::FrameStep step) const override;
+
 private:
-    // f(table) by registry reference: the per-frame path, straight on the Lua stack without allocating.
+    // f(table) by registry reference, for a hook called outside the world's step lists.
     void CallWithSelf(int functionRef) const;
+    // Takes the frame functions into the step lists (or out of them) after they or the table changed.
     void Subscribe();
+    static void RunFrameCall(void* core, int32_t functionRef, int32_t selfRef);
 
     lua::Function m_UpdateFun, m_FixedUpdateFun, m_LateUpdateFun, m_ColliderFun, m_TrgExitFun, m_AppFocusFun,
         m_ColliderOccurFun;

@@ -4,6 +4,7 @@
 #include "engine/content/UrlRead.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainThreadDispatcher.h"
+#include "engine/core/StartupTimes.h"
 #include "engine/core/Time.h"
 #include "engine/platform/App.h"
 #include "engine/reflect/Registry.h"
@@ -457,7 +458,7 @@ engine::Task GameManager::OnUpdateResource()
             }
             inflight.pop_front();
         }
-        if (i < list.items.size() && inflight.size() < DOWNLOADS_AT_ONCE && !inFlight(list.items[i].path))
+        if (i < list.items.size() && inflight.size() < DOWNLOADS_QUEUED && !inFlight(list.items[i].path))
         {
             const FilesList::Item& item = list.items[i];
             // A short wait keeps the walk from losing a frame to a file still being hashed; a long
@@ -497,6 +498,8 @@ engine::Task GameManager::OnUpdateResource()
     co_await engine::EndOfFrame{};
     m_Message = "更新完成!!";
     Send(NotiConst::UPDATE_MESSAGE, m_Message);
+    // The update is the part of the content phase that depends on the server: shown on its own.
+    engine::StartupTimes::EndPhase("update");
     StartPipelineTask(OnResourceInited());
 }
 
@@ -561,9 +564,13 @@ void GameManager::OnInitialize()
         engine::Log::Error("GameManager: no LuaManager to start the scripts");
         return;
     }
+    engine::StartupTimes::EndPhase("content");
     lua->InitStart();
+    engine::StartupTimes::EndPhase("Lua start");
     LuaBehaviour::initialize = true;
     RunMain(*lua);
+    engine::StartupTimes::EndPhase("Main.main");
+    engine::StartupTimes::LogOnce();
 }
 
 void GameManager::RunMain(LuaManager& lua)

@@ -49,8 +49,11 @@ public:
     // `root` is the folder the file must stay in (the data folder).
     void BeginDownload(const std::string& url, const std::string& file, const std::string& digest = {},
                        const std::string& root = {});
-    // Files the update fetches at once.
+    // Files the update fetches at once, each on its own connection.
     static constexpr size_t DOWNLOADS_AT_ONCE = 4;
+    // Files handed to the worker before the earliest of them has been taken back: when a connection
+    // frees, the worker has the next file at hand instead of waiting for the main thread's next frame.
+    static constexpr size_t DOWNLOADS_QUEUED = 4 * DOWNLOADS_AT_ONCE;
     // A listed path as a URL path: each segment percent-encoded, "/" kept.
     static std::string PercentEncodePath(std::string_view path);
     bool IsDownOK(const std::string& file) const;

@@ -142,7 +142,7 @@ TESSARY_REFLECT(KvGuideHelper)
     using namespace engine::reflect;
     using game::KvGuideHelper;
     Register<KvGuideHelper>("KvGuideHelper")
-        .Base<engine::ScriptComponent>()
+        .Base<engine::Component>()
         .Field("guideRoot", &KvGuideHelper::guideRoot)
         .StaticProperty("Instance", &KvGuideHelper::GetInstance, &KvGuideHelper::SetInstance, Access::Script)
         .StaticProperty("uiCamera", &KvGuideHelper::GetUiCamera, &KvGuideHelper::SetUiCamera, Access::Script)

@@ -29,6 +29,7 @@ namespace
 {
 
 constexpr float BIG = 3.4028235e38f;
+constexpr long long MAX_TOP_INDEX = 1000000000;
 
 // Round half away from zero, as the index lookup wants, kept inside the int range so a point far
 // outside the list (or a degenerate pitch) gives a far index instead of undefined behaviour.
@@ -73,6 +74,9 @@ KvScrollRect::KvScrollRect()
 void KvScrollRect::SetViewport(engine::RectTransform* r)
 {
     m_Viewport = engine::Handle<engine::RectTransform>(r);
+    // The cached view rectangle follows, or a list given its viewport after its first frame
+    // would keep measuring its own rectangle.
+    m_ViewRect = {};
     SetDirtyCaching();
 }
 
@@ -752,6 +756,8 @@ void KvScrollRect::HeadToTail(int lines)
         return;
     // A jump past the whole pool: the entries it skips over are never seen, so only the last
     // pool's worth of rebinds is made (every slot is rebound once, to where it ends up anyway).
+    // An endless unrestricted fling keeps the index far inside the int range.
+    rounds = std::min<long long>(rounds, MAX_TOP_INDEX - static_cast<long long>(curTopIndex));
     if (rounds > itemCount)
     {
         curTopIndex += static_cast<int>(rounds - itemCount);

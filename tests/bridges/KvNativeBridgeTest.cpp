@@ -104,9 +104,12 @@ TEST(KvNativeBridge, TextsGoToTheNativeSideAndItsAnswersReachTheScriptInOrder)
     ASSERT_TRUE(b.lua.Run(R"(KvNativeBridge.SendToSdk("echo:\255"))"));
     EXPECT_TRUE(b.w.log().Contains(engine::LogLevel::Error, "not valid UTF-8"));
 
-    // A login answered 50 ms later from the stand-in's own thread.
+    // A login answered 50 ms later from the stand-in's own thread. On the deterministic clock the
+    // next frame waits for that thread, so the answer comes in the frame after the request however
+    // fast frames run: a headless run that signs in plays the same every time.
     ASSERT_TRUE(b.lua.Run(R"(KvNativeBridge.SendToSdk("login:ann"))"));
-    ASSERT_EQ(b.WaitFor(7), 7);
+    b.w.Step();
+    ASSERT_EQ(b.lua.Number("#answers"), 7);
     EXPECT_EQ(b.lua.String("answers[7]").rfind("login-ok:ann:", 0), 0u);
 
     // A second Init: one error, one live handle, the new callback in force.

@@ -184,3 +184,18 @@ end
     EXPECT_TRUE(strict.Has("--strict: 1 script error(s) by frame 5; the run ends")) << strict.out;
     EXPECT_TRUE(strict.Has("Player stopped after 5 frames")) << strict.out;
 }
+
+// The widgets example as its README plays it: its scripts build a clipped list and a cover flow,
+// the feed flings and drags them, and nothing a script does fails.
+TEST_F(PlayerScripts, TheWidgetsExamplePlaysItsFeedStrictly)
+{
+    const char* source = std::getenv("TESSARY_SOURCE_DIR");
+    const std::string example = std::string(source ? source : TESSARY_SOURCE_DIR) + "/examples/widgets";
+    Game g(Slurp(example + "/lua/Main.lua"));
+    Result r =
+        g.PackAndRun("--strict --frames 110 --input '" + example + "/feed.txt' --snapshot-at 45 --out snaps");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(r.Has("cover flow: refill card 5")) << r.out;
+    EXPECT_TRUE(r.Has("list centred entry")) << r.out;
+    EXPECT_TRUE(fs::is_regular_file(g.dir / "snaps/frame_000045.png")) << r.out;
+}

@@ -120,6 +120,8 @@ TEST(Packer, ATreeWithOnlyMainLuaIsACompleteGame)
     EXPECT_EQ(std::string(list.begin(), list.end()), expected);
 }
 
+const char* const CLOSEUPS = R"([["zoom",[[0,0,0,0,0]],[],[[0,3,0,0,0]],[]]])";
+
 void WriteFullSource(const engine::testing::TempFolder& dir)
 {
     WriteBytes(dir / "src/lua/Main.lua", Bytes("function main() end"));
@@ -129,6 +131,7 @@ void WriteFullSource(const engine::testing::TempFolder& dir)
     WriteBytes(dir / "src/data/config/levels.json", Bytes("[1,2,3]"));
     WriteBytes(dir / "src/patch_info.json", Bytes(R"({"B_ID": 2, "P_ID": 5})"));
     WriteBytes(dir / "src/resources/PanelLoading.prefab.json", Bytes(TemplateJson("MyPanel")));
+    WriteBytes(dir / "src/Closeup_data.json", Bytes(CLOSEUPS));
 }
 
 TEST(Packer, PackingTwiceGivesTheSameBytesOnEveryPlatform)
@@ -161,6 +164,13 @@ TEST(Packer, PackingTwiceGivesTheSameBytesOnEveryPlatform)
                 engine::UrlRead::ReadNow("jar:file://" + a + "/game.apk!/assets/patch_info.json")->error(),
                 "");
         }
+        // The close-up file sits in the application, where the close-up player reads it.
+        const std::string closeups = "Game/Res/Builds/Data/Closeup_data.json";
+        if (android)
+            EXPECT_EQ(engine::UrlRead::ReadNow("jar:file://" + a + "/game.apk!/" + closeups)->text(),
+                      CLOSEUPS);
+        else
+            EXPECT_EQ(first.at(closeups), Bytes(CLOSEUPS));
     }
 }
 
@@ -222,6 +232,10 @@ TEST(Packer, BadSourcesAreRefusedWithAReason)
          {{"lua/Main.lua", ""}, {"patch_info.json", "{B_ID"}},
          "desktop",
          "patch_info.json"},
+        {"bad close-up file",
+         {{"lua/Main.lua", ""}, {"Closeup_data.json", "[[\"zoom\", [[0, 1"}},
+         "desktop",
+         "Closeup_data.json"},
         {"two assets of one name",
          {{"lua/Main.lua", ""},
           {"bundles/a/x/Hero.prefab.json", "{}"},
@@ -232,13 +246,25 @@ TEST(Packer, BadSourcesAreRefusedWithAReason)
         {"backslash", {{"lua/Main.lua", ""}, {"data/back\\slash.txt", ""}}, "desktop", "plain relative path"},
         {"bar", {{"lua/Main.lua", ""}, {"data/a|b.txt", ""}}, "desktop", "files list cannot carry"},
         {"line feed", {{"lua/Main.lua", ""}, {"data/a\nb.txt", ""}}, "desktop", "files list cannot carry"},
-        {"carriage return", {{"lua/Main.lua", ""}, {"data/a\rb.txt", ""}}, "desktop", "files list cannot carry"},
-        {"leading blank", {{"lua/Main.lua", ""}, {"data/ a.txt", ""}}, "desktop", "blank at the start or end"},
-        {"trailing blank", {{"lua/Main.lua", ""}, {"data/sub /a.txt", ""}}, "desktop", "blank at the start or end"},
+        {"carriage return",
+         {{"lua/Main.lua", ""}, {"data/a\rb.txt", ""}},
+         "desktop",
+         "files list cannot carry"},
+        {"leading blank",
+         {{"lua/Main.lua", ""}, {"data/ a.txt", ""}},
+         "desktop",
+         "blank at the start or end"},
+        {"trailing blank",
+         {{"lua/Main.lua", ""}, {"data/sub /a.txt", ""}},
+         "desktop",
+         "blank at the start or end"},
         {"the server's list", {{"lua/Main.lua", ""}, {"data/files.txt", ""}}, "desktop", "uses itself"},
         {"its signature", {{"lua/Main.lua", ""}, {"data/sub/files.txt.sig", ""}}, "desktop", "uses itself"},
         {"the stamp", {{"lua/Main.lua", ""}, {"data/fileInfoMD5.korvaneinfo", ""}}, "desktop", "uses itself"},
-        {"a temporary name", {{"lua/Main.lua", ""}, {"data/a.txt.tessary-part", ""}}, "desktop", "uses itself"},
+        {"a temporary name",
+         {{"lua/Main.lua", ""}, {"data/a.txt.tessary-part", ""}},
+         "desktop",
+         "uses itself"},
     };
     for (const Case& c : cases)
     {
@@ -282,7 +308,9 @@ TEST(Packer, LinksInsideTheTreeAreFollowedAndOthersRefused)
              fs::create_symlink(d / "outside", d / "src/data/out");
          },
          "leads outside the source tree"},
-        {"a link cycle", [](const engine::testing::TempFolder& d) { fs::create_symlink(d / "src/data", d / "src/data/loop"); },
+        {"a link cycle",
+         [](const engine::testing::TempFolder& d)
+         { fs::create_symlink(d / "src/data", d / "src/data/loop"); },
          "makes a cycle"},
         {"Main.lua linked out of the tree",
          [](const engine::testing::TempFolder& d)

@@ -2,12 +2,16 @@
 
 #include "scene/GBehaviour.h"
 
+#include "lua/CallBatch.h"
+
 #include "engine/core/Time.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -22,7 +26,7 @@ TEST(GBehaviour, NewObjectIsLiveWithAnEmptyPerFrameCallback)
     SceneFixture s;
     GBehaviour* gb = s.Make<GBehaviour>("Hero");
     EXPECT_FALSE(gb->IsDisposed());
-    EXPECT_EQ(gb->onUpdate.GetRef(), -1);
+    EXPECT_EQ(gb->GetOnUpdate().GetRef(), -1);
     EXPECT_FALSE(gb->onAwake);
     EXPECT_FALSE(gb->onDestroy);
     s.world.Step(3);
@@ -112,6 +116,95 @@ TEST(GBehaviour, RaisingCallbacksAreLoggedAndTheObjectStillGoes)
     s.world.Step();
     EXPECT_FALSE(handle.IsAlive());
     EXPECT_TRUE(s.Log().Contains(engine::LogLevel::Error, "destroy failed"));
+}
+
+// A scene object with a per-frame step of its own, which calls onUpdate after its own work.
+class Stepper : public GBehaviour
+{
+public:
+    void Update() override
+    {
+        ++steps;
+        CallOnUpdate();
+    }
+    int steps = 0;
+};
+
+// The frame calls onUpdate in the objects' order and takes each callback as it is when the object's
+// turn comes: set, replaced or cleared by an earlier callback of the same frame, on an object
+// switched off or destroyed meanwhile; a raising one is logged and the others still run. Both with
+// the frame's traceback handler open (as the player runs frames) and without.
+TEST(GBehaviour, PerFrameCallbacksRunInOrderAsTheyAreWhenTheirTurnComes)
+{
+    for (const bool frameBatch : {true, false})
+    {
+        SCOPED_TRACE(frameBatch ? "under the frame batch" : "without a frame batch");
+        SceneFixture s;
+        const char* names[] = {"a", "b", "c", "d", "e", "f", "g"};
+        GBehaviour* objects[7];
+        for (int i = 0; i < 7; ++i)
+        {
+            objects[i] = i == 1 ? s.Make<Stepper>(names[i]) : s.Make<GBehaviour>(names[i]);
+            s.Set(names[i], objects[i]);
+        }
+        auto* stepper = static_cast<Stepper*>(objects[1]);
+        ASSERT_TRUE(s.Run(R"(
+            log = {}
+            function note(s) return function() log[#log + 1] = s end end
+            a.onUpdate = function()
+              log[#log + 1] = 'a'
+              if frame == 2 then
+                c.onUpdate = nil          -- cleared before its turn: not called
+                d.onUpdate = note('D')    -- replaced: the new one runs
+                e.onUpdate = note('e')    -- had the empty default: runs in this frame, in its place
+                f.enabled = false         -- switched off: skipped
+                g:Dispose()               -- destroyed at the end of the frame: still runs now
+              end
+            end
+            b.onUpdate = note('b')
+            c.onUpdate = note('c')
+            d.onUpdate = function() error('d failed') end
+            f.onUpdate = note('f')
+            g.onUpdate = note('g')
+        )"));
+        std::vector<std::string> frames;
+        for (int frame = 1; frame <= 3; ++frame)
+        {
+            ASSERT_TRUE(s.Run("log = {}; frame = " + std::to_string(frame)));
+            if (frameBatch)
+            {
+                lua::CallBatch batch(s.lua.State(), lua::CallBatch::Scope::Frame);
+                s.world.Step();
+            }
+            else
+                s.world.Step();
+            frames.push_back(s.lua.String("table.concat(log, ' ')"));
+        }
+        EXPECT_EQ(frames[0], "a b c f g");
+        EXPECT_EQ(frames[1], "a b D e g");
+        EXPECT_EQ(frames[2], "a b D e");
+        EXPECT_EQ(stepper->steps, 3);
+        EXPECT_TRUE(s.Log().Contains(engine::LogLevel::Error, "d failed"));
+        EXPECT_EQ(s.lua.Number("#log"), 4);
+    }
+}
+
+// A subclass with a step of its own is visited with the empty default too; a plain object with
+// it calls nothing, also after a callback was set and cleared again.
+TEST(GBehaviour, TheEmptyDefaultCallsNothing)
+{
+    SceneFixture s;
+    auto* stepper = s.Make<Stepper>("Stepper");
+    GBehaviour* plain = s.Make<GBehaviour>("Plain");
+    s.Set("plain", plain);
+    ASSERT_TRUE(s.Run("n = 0; plain.onUpdate = function() n = n + 1 end"));
+    s.world.Step();
+    ASSERT_TRUE(s.Run("plain.onUpdate = nil"));
+    s.world.Step(2);
+    EXPECT_EQ(s.Num("n"), 1);
+    EXPECT_EQ(stepper->steps, 3);
+    EXPECT_FALSE(plain->GetOnUpdate());
+    EXPECT_EQ(s.Log().Entries().size(), 0u);
 }
 
 // The transform operations, through both binding paths (FFI leaf thunks and Lua C functions).

@@ -4,6 +4,9 @@
 #include "engine/scene/Transform.h"
 #include "engine/ui/Button.h"
 
+#include <string>
+#include <vector>
+
 using namespace Tessary;
 
 namespace
@@ -114,6 +117,42 @@ TEST_F(LuaBehaviourTest, ARuntimeErrorIsLoggedWhileOtherObjectsKeepUpdating)
     EXPECT_EQ(Calls(), "other other");
     EXPECT_TRUE(world.log().Contains(engine::LogLevel::Error, "hero broke"));
     EXPECT_TRUE(world.log().Contains(engine::LogLevel::Error, "stack traceback"));
+}
+
+// The frame calls the Update functions in the objects' order, each with its table as it is when its
+// turn comes; a behaviour switched off meanwhile is passed over, one destroyed at the end of the
+// frame still runs, and one added during the frame starts in the next.
+TEST_F(LuaBehaviourTest, FrameCallsGoInOrderWithEachTableAsItIsThen)
+{
+    for (const char* name : {"a", "b", "c", "d", "e"})
+        SetObject(name, world.Create(name));
+    ASSERT_TRUE(Do(R"(
+        function Make(tag) local t = { tag = tag }; function t:Update() note(self.tag) end; return t end
+        ba = Util.AddLuaScript(a, { Update = function()
+          note('a')
+          if frame == 2 then
+            bb.luaTableObject = { tag = 'B' }
+            bc.enabled = false
+            Scene.Destroy(d)
+            Util.AddLuaScript(e, Make('e'))
+          end
+        end })
+        bb = Util.AddLuaScript(b, Make('b'))
+        bc = Util.AddLuaScript(c, Make('c'))
+        bd = Util.AddLuaScript(d, Make('d'))
+    )"));
+    std::vector<std::string> frames;
+    for (int frame = 1; frame <= 3; ++frame)
+    {
+        ClearCalls();
+        ASSERT_TRUE(Do("frame = " + std::to_string(frame)));
+        world.Step();
+        frames.push_back(Calls());
+    }
+    EXPECT_EQ(frames[0], "a b c d");
+    EXPECT_EQ(frames[1], "a B d");
+    EXPECT_EQ(frames[2], "a B e");
+    EXPECT_EQ(Str("bb:getLuaScript().tag"), "B");
 }
 
 TEST_F(LuaBehaviourTest, AnEntryThatIsNotAFunctionIsATypeError)

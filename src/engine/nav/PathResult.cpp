@@ -5,6 +5,8 @@
 #include "engine/nav/PathResultPool.h"
 #include "engine/nav/PathSeeker.h"
 
+#include <algorithm>
+
 namespace engine
 {
 
@@ -98,6 +100,10 @@ void PathResultPool::DeliverFinished()
         std::lock_guard lock(m_DoneMutex);
         m_Delivering.swap(m_Done);
     }
+    // Workers finish in any order; seekers hear in the order they asked, so a frame's callbacks do
+    // not depend on thread timing.
+    std::sort(m_Delivering.begin(), m_Delivering.end(),
+              [](const auto& a, const auto& b) { return a.first->SearchId() < b.first->SearchId(); });
     size_t unclaimed = 0;
     for (auto& [result, seeker] : m_Delivering)
     {

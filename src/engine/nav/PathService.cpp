@@ -100,8 +100,9 @@ PathService::~PathService()
     // Searches not started yet would answer seekers that go with this world; drop them.
     {
         std::lock_guard lock(m_Mutex);
-        m_InFlight.fetch_sub(m_Jobs.size());
+        m_InFlight.fetch_sub(m_Jobs.size() + m_Held.size());
         m_Jobs.clear();
+        m_Held.clear();
     }
     StopWorkers();
 }
@@ -199,6 +200,12 @@ uint64_t PathService::StartSearch(PathSeeker& seeker, const Vector3& start, cons
             m_WarnedNoMesh = true;
         }
         m_InFlight.fetch_add(1);
+        if (m_World.GetClock().Mode() == ClockMode::Deterministic)
+        {
+            // Held until the next frame starts, so no worker can answer within this frame.
+            m_Held.push_back(job);
+            return job.id;
+        }
         m_Jobs.push_back(job);
         // Busy workers take the job when they finish; waking one costs a system call.
         wake = m_IdleWorkers > 0;
@@ -208,9 +215,22 @@ uint64_t PathService::StartSearch(PathSeeker& seeker, const Vector3& start, cons
     return job.id;
 }
 
+void PathService::BeginFrame()
+{
+    if (m_InFlight.load() != 0 && m_World.GetClock().Mode() == ClockMode::Deterministic)
+        WaitIdle();
+}
+
 void PathService::WaitIdle()
 {
     std::unique_lock lock(m_Mutex);
+    if (!m_Held.empty())
+    {
+        for (Job& job : m_Held)
+            m_Jobs.push_back(std::move(job));
+        m_Held.clear();
+        m_Wake.notify_all();
+    }
     m_Idle.wait(lock, [&] { return m_InFlight.load() == 0; });
 }
 

@@ -46,6 +46,10 @@ public:
     bool autoBuild = true;
 
     void SceneUnloading() override;
+    // On the deterministic clock searches wait for the next frame to start, which hands them to the
+    // workers and waits for their results, so every result reaches its seeker in the frame after
+    // its request however fast the machine runs frames: a headless run plays the same every time.
+    void BeginFrame() override;
 
     void SetNavMesh(std::shared_ptr<const NavMesh> mesh);
     const std::shared_ptr<const NavMesh>& GetNavMesh() const { return m_Mesh; }
@@ -60,7 +64,8 @@ public:
 
     // Queues a search for `seeker`; the result comes through the seeker. Returns the search id.
     uint64_t StartSearch(PathSeeker& seeker, const Vector3& start, const Vector3& end);
-    // Blocks until every queued search has been handed to the dispatcher (tests, benchmarks).
+    // Blocks until every queued search (held ones too) has been handed to the dispatcher (tests,
+    // benchmarks).
     void WaitIdle();
     size_t PendingSearches() const { return m_InFlight.load(); }
 
@@ -81,6 +86,9 @@ private:
     std::shared_ptr<PathResultPool> m_Pool;
     std::vector<std::thread> m_Workers;
     std::deque<Job> m_Jobs;
+    // On the deterministic clock: searches asked for in this frame, handed to the workers when the
+    // next frame starts.
+    std::vector<Job> m_Held;
     std::mutex m_Mutex;
     std::condition_variable m_Wake;
     std::condition_variable m_Idle;

@@ -3,13 +3,17 @@
 #include "engine/core/Log.h"
 #include "engine/platform/Platform.h"
 #include "engine/scene/SceneMessage.h"
+#include "engine/scene/World.h"
+#include "engine/scene/WorldSystem.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
 #include <jni.h>
 #include <mutex>
+#include <thread>
 #include <unistd.h>
 
 namespace engine
@@ -31,7 +35,41 @@ struct Vm
     JavaVM* vm = nullptr;
     bool tried = false;
     std::string failure;
+    jclass player = nullptr; // a global reference
+    jmethodID busyThreads = nullptr;
 };
+
+// Longest a deterministic frame waits for the Java side's threads. An SDK thread that runs for good
+// (a poller) would hold every frame, so after one such wait the frames stop waiting, with a warning.
+constexpr double GATE_TIMEOUT_SECONDS = 2.0;
+
+class JavaThreadGate : public WorldSystem
+{
+public:
+    explicit JavaThreadGate(World& world) : m_World(world) {}
+    void BeginFrame() override
+    {
+        if (m_GaveUp || m_World.GetClock().Mode() != ClockMode::Deterministic)
+            return;
+        if (!JavaInterface::WaitForThreads(GATE_TIMEOUT_SECONDS))
+        {
+            m_GaveUp = true;
+            Log::Warning("JavaInterface: Java threads still running after {} s; frames no longer wait for "
+                         "them, so their answers may come at other frames from run to run",
+                         GATE_TIMEOUT_SECONDS);
+        }
+    }
+
+private:
+    World& m_World;
+    bool m_GaveUp = false;
+};
+
+void GateCurrentWorld()
+{
+    if (World* world = World::Current())
+        world->GetSystem<JavaThreadGate>();
+}
 
 Vm& TheVm()
 {
@@ -217,7 +255,14 @@ bool StartLocked(Vm& v)
         Log::Error("JavaInterface: the engine's class {} is not usable: {}", JavaInterface::PLAYER_CLASS,
                    TakeException(e));
     if (player)
+    {
+        v.busyThreads = e->GetStaticMethodID(player, "busyThreads", "()I");
+        if (!v.busyThreads)
+            TakeException(e);
+        else
+            v.player = static_cast<jclass>(e->NewGlobalRef(player));
         e->DeleteLocalRef(player);
+    }
     Log::Info("JavaInterface: Java VM started from {}", lib);
     return true;
 }
@@ -257,8 +302,41 @@ void JavaInterface::SetClassPathProvider(std::function<std::vector<std::string>(
 bool JavaInterface::Start()
 {
     Vm& v = TheVm();
-    std::lock_guard lock(v.mutex);
-    return StartLocked(v);
+    bool running = false;
+    {
+        std::lock_guard lock(v.mutex);
+        running = StartLocked(v);
+    }
+    if (running)
+        GateCurrentWorld();
+    return running;
+}
+
+int JavaInterface::BusyThreads()
+{
+    Vm& v = TheVm();
+    JNIEnv* env = v.player ? Env() : nullptr;
+    if (!env)
+        return 0;
+    const jint busy = env->CallStaticIntMethod(v.player, v.busyThreads);
+    if (env->ExceptionCheck())
+    {
+        Log::Warning("JavaInterface: counting the Java threads failed: {}", TakeException(env));
+        return 0;
+    }
+    return int(busy);
+}
+
+bool JavaInterface::WaitForThreads(double timeoutSeconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
+    while (BusyThreads() > 0)
+    {
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }
 
 void* JavaInterface::CurrentEnv()

@@ -3,6 +3,10 @@
 // needed, never linked), classes found by name, static methods called with text arguments, and a
 // native method the Java side calls to send a text to a method of a named scene object, delivered
 // on the main thread in the next frame. On the other platforms the interface is absent.
+//
+// On the deterministic clock (a headless run) a frame first lets the Java side's own threads
+// finish, so an answer the SDK sends from a worker thread reaches the game in the frame after the
+// request, however fast the machine runs frames.
 #pragma once
 
 #include <cstddef>
@@ -62,6 +66,12 @@ public:
     // the exception's class and message, and the VM stays usable. Texts cross as they are,
     // embedded zeros included.
     static bool CallStatic(const JavaClass& cls, std::string_view method, std::span<const std::string> args);
+
+    // How many threads the Java side runs besides the calling one (an SDK's workers that have not
+    // finished); 0 without a VM.
+    static int BusyThreads();
+    // Waits until BusyThreads() is 0 or `timeoutSeconds` have passed; true when none runs.
+    static bool WaitForThreads(double timeoutSeconds);
 
     // UTF-8 from and to the UTF-16 of Java strings; false for bytes that are not UTF-8.
     static bool Utf8ToUtf16(std::string_view text, std::u16string& out);

@@ -339,13 +339,19 @@ std::shared_ptr<FontFace> BitmapFace()
     return face;
 }
 
+// One read of the whole file: the fallback font is 5 MB, and taking it a character at a time cost
+// the first text of a run about 10 ms.
 bool ReadFile(const std::string& path, std::vector<uint8_t>& out)
 {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in)
         return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return in.good() || in.eof();
+    const std::streamoff size = in.tellg();
+    if (size < 0)
+        return false;
+    out.resize(static_cast<size_t>(size));
+    in.seekg(0);
+    return in.read(reinterpret_cast<char*>(out.data()), size) && in.gcount() == size;
 }
 
 uint64_t GlyphKey(uint16_t face, uint32_t index, int size)

@@ -1,6 +1,7 @@
 #include "engine/render/FrameDrawer.h"
 
 #include "engine/render/Camera.h"
+#include "engine/render/GlesFunctions.h"
 #include "engine/render/GraphicsDevice.h"
 #include "engine/render/Light.h"
 #include "engine/render/LightmapSettings.h"
@@ -13,7 +14,6 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
 
-#include <GLES3/gl3.h>
 #include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>

@@ -1,12 +1,10 @@
 #include "engine/render/GraphicsDevice.h"
 
 #include "engine/core/Log.h"
+#include "engine/render/GlesFunctions.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Texture.h"
 
-#include <EGL/egl.h>
-#include <EGL/eglext.h>
-#include <GLES3/gl3.h>
 #include <dlfcn.h>
 #include <link.h>
 
@@ -86,6 +84,11 @@ void GraphicsDevice::ReleaseContext()
 
 bool GraphicsDevice::Start(bool headless)
 {
+    if (std::string error; !LoadGles(error))
+    {
+        Log::Error("renderer: no OpenGL ES driver ({}); frames are not drawn", error);
+        return false;
+    }
     if (headless)
     {
         auto getPlatformDisplay =

@@ -2,8 +2,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/StringId.h"
+#include "engine/render/GlesFunctions.h"
 
-#include <GLES3/gl3.h>
 
 #include <cstdlib>
 #include <sstream>

@@ -7,6 +7,8 @@
 namespace engine
 {
 
+void StepCall::Idle(void*, int32_t, int32_t) {}
+
 Component::~Component() = default;
 
 Transform* Component::GetTransform() const
@@ -46,6 +48,12 @@ void Component::SetStepSubscribed(FrameStep step, bool subscribed)
     m_Unsubscribed = subscribed ? (m_Unsubscribed & ~bit) : (m_Unsubscribed | bit);
     if (before != m_Unsubscribed && m_SceneObject)
         m_SceneObject->GetWorld()->OnComponentSubscriptionChanged(*this);
+}
+
+void Component::FlatStepChanged(FrameStep step)
+{
+    if (m_SceneObject)
+        m_SceneObject->GetWorld()->OnComponentFlatStepChanged(*this, step);
 }
 
 void Component::UpdateActiveAndEnabled()

@@ -51,6 +51,22 @@ enum class FrameStep : uint8_t
     Count
 };
 
+// A frame step handed to the world as plain data: the world calls run(context, a, b) straight from
+// its step list instead of the component's hook, so a frame of many script callbacks walks one flat
+// array rather than visiting each component. `run` reports its own failures; should it throw, the
+// world reports the exception as it does a hook's.
+struct StepCall
+{
+    void (*run)(void* context, int32_t a, int32_t b) = nullptr;
+    void* context = nullptr;
+    int32_t a = 0;
+    int32_t b = 0;
+
+    // The run of a step that has nothing to do for now: the world passes over it without a call,
+    // and the component keeps its place in the list (and so its turn in the frame).
+    static void Idle(void* context, int32_t a, int32_t b);
+};
+
 class Component : public Object
 {
 public:
@@ -109,6 +125,13 @@ public:
 
     // A transform cannot be switched off or removed on its own.
     virtual bool CanBeDisabled() const { return true; }
+
+protected:
+    // The flat form of a step the class overrides (see StepCall); an empty call, the default, has
+    // the world visit the hook. The world asks when the component joins the step's list.
+    virtual StepCall FlatStep(FrameStep /*step*/) const { return {}; }
+    // FlatStep(step) answers differently now: the world takes the new call into its list.
+    void FlatStepChanged(FrameStep step);
 
 private:
     friend class SceneObject;

@@ -375,7 +375,7 @@ void World::SyncSteps(Component& c)
             }
             else
             {
-                m_StepLists[s].push_back(&c);
+                m_StepLists[s].push_back({&c, c.FlatStep(step)});
                 index = static_cast<int32_t>(m_StepLists[s].size() - 1);
             }
         }
@@ -383,7 +383,7 @@ void World::SyncSteps(Component& c)
         {
             if (index >= 0)
             {
-                m_StepLists[s][static_cast<size_t>(index)] = nullptr;
+                m_StepLists[s][static_cast<size_t>(index)] = {nullptr, {}};
                 m_NeedsCompaction = true;
             }
             else
@@ -442,6 +442,14 @@ void World::OnComponentAttached(Component& c)
 void World::OnComponentSubscriptionChanged(Component& c)
 {
     SyncSteps(c);
+}
+
+void World::OnComponentFlatStepChanged(Component& c, FrameStep step)
+{
+    // Waiting entries (index -2) take the call when they join the list.
+    const int32_t index = c.m_StepIndex[static_cast<int>(step)];
+    if (index >= 0)
+        m_StepLists[static_cast<int>(step)][static_cast<size_t>(index)].call = c.FlatStep(step);
 }
 
 void World::OnComponentActiveChanged(Component& c)
@@ -524,7 +532,9 @@ template <void (Component::*Hook)()> void World::Visit(FrameStep step)
     auto& list = m_StepLists[static_cast<int>(step)];
     m_Visiting = static_cast<int>(step);
     // Additions during the visit wait in m_PendingSteps, so the list neither grows nor moves here.
-    Component* const* entries = list.data();
+    // Entries may change in place (a component leaving, a flat call replaced), so each is read when
+    // its turn comes.
+    const StepEntry* entries = list.data();
     const size_t count = list.size();
     size_t i = 0;
     while (i < count)
@@ -534,19 +544,23 @@ template <void (Component::*Hook)()> void World::Visit(FrameStep step)
             // The whole run goes inside one try: entering it costs nothing until something throws.
             for (; i < count; ++i)
             {
-                Component* c = entries[i];
-                if (c)
-                    (c->*Hook)();
+                const StepEntry& e = entries[i];
+                if (!e.component || e.call.run == &StepCall::Idle)
+                    continue;
+                if (e.call.run)
+                    e.call.run(e.call.context, e.call.a, e.call.b);
+                else
+                    (e.component->*Hook)();
             }
         }
         catch (const std::exception& e)
         {
-            ReportException(entries[i], e.what());
+            ReportException(entries[i].component, e.what());
             ++i;
         }
         catch (...)
         {
-            ReportException(entries[i], "unknown exception");
+            ReportException(entries[i].component, "unknown exception");
             ++i;
         }
     }
@@ -562,11 +576,11 @@ void World::CompactStepLists()
         {
             auto& list = m_StepLists[s];
             size_t kept = 0;
-            for (Component* c : list)
-                if (c)
+            for (const StepEntry& e : list)
+                if (e.component)
                 {
-                    c->m_StepIndex[s] = static_cast<int32_t>(kept);
-                    list[kept++] = c;
+                    e.component->m_StepIndex[s] = static_cast<int32_t>(kept);
+                    list[kept++] = e;
                 }
             list.resize(kept);
         }
@@ -580,7 +594,7 @@ void World::CompactStepLists()
         {
             auto& list = m_StepLists[static_cast<int>(step)];
             c->m_StepIndex[static_cast<int>(step)] = static_cast<int32_t>(list.size());
-            list.push_back(c);
+            list.push_back({c, c->FlatStep(step)});
         }
     }
 }

@@ -124,6 +124,7 @@ public:
     void OnComponentAttached(Component& c);
     void OnComponentActiveChanged(Component& c);
     void OnComponentSubscriptionChanged(Component& c);
+    void OnComponentFlatStepChanged(Component& c, FrameStep step);
     void ScheduleTask(detail::TaskRecord& record);
     void ResumeTask(detail::TaskRecord& record);
 
@@ -189,9 +190,16 @@ private:
     // of a subtree, log lines), and a run may end because memory ran out.
     std::unique_ptr<char[]> m_TeardownReserve;
 
-    // Per-step visit lists in insertion order. Entries of removed components become null and are
-    // compacted between visits; additions during a visit wait in m_PendingSteps.
-    std::vector<Component*> m_StepLists[static_cast<int>(FrameStep::Count)];
+    // An entry of a step list: the component and, beside it, its flat call when it has one, so a
+    // visit of flat calls reads nothing but the list.
+    struct StepEntry
+    {
+        Component* component;
+        StepCall call;
+    };
+    // Per-step visit lists in insertion order. Entries of removed components lose their component
+    // and are compacted between visits; additions during a visit wait in m_PendingSteps.
+    std::vector<StepEntry> m_StepLists[static_cast<int>(FrameStep::Count)];
     std::vector<std::pair<Component*, FrameStep>> m_PendingSteps;
     int m_Visiting = -1;
     bool m_NeedsCompaction = false;

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 
 #include <random>
@@ -169,6 +170,25 @@ TEST_F(PathFixture, OneResultPerSearchWithSeveralInFlight)
     Settle();
     ASSERT_EQ(got.size(), 3u);
     EXPECT_TRUE(got[2].error);
+}
+
+// A headless run plays the same every time only if no result's frame depends on how fast the
+// workers are: on the deterministic clock each search answers in the frame after its request, and
+// a frame's answers come in request order.
+TEST_F(PathFixture, OnTheDeterministicClockResultsComeInTheNextFrameInRequestOrder)
+{
+    w->GetSystem<PathService>().SetWorkerCount(2);
+    std::vector<uint64_t> ids;
+    for (int i = 0; i < 12; ++i)
+        ids.push_back(seeker->StartPath({-6, 0, float(i % 5) - 2}, {6, 0, float(4 - i % 7)}));
+    // However long the workers are given, nothing reaches the main thread within the frame.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    MainThreadDispatcher::Instance().Drain();
+    EXPECT_TRUE(got.empty());
+    w.Step();
+    ASSERT_EQ(got.size(), ids.size());
+    for (size_t i = 0; i < ids.size(); ++i)
+        EXPECT_EQ(got[i].id, ids[i]) << i;
 }
 
 TEST_F(PathFixture, RegisteringReplacesTheCallbackAndUnclaimedResultsGoBack)

@@ -10,4 +10,21 @@ public final class QuentaPlayer {
 
     /** Registered by the engine when it starts the VM. */
     public static native void sendMessage(String objectName, String methodName, String text);
+
+    /**
+     * How many threads the native layer is running besides the caller: the live threads of the
+     * caller's thread group. Threads an SDK starts join the group of the thread that starts them;
+     * the VM's own threads live in other groups.
+     */
+    public static int busyThreads() {
+        Thread self = Thread.currentThread();
+        ThreadGroup group = self.getThreadGroup();
+        Thread[] threads = new Thread[group.activeCount() + 16];
+        int count = group.enumerate(threads, true);
+        int busy = 0;
+        for (int i = 0; i < count; ++i)
+            if (threads[i] != self && threads[i].isAlive())
+                ++busy;
+        return busy;
+    }
 }

@@ -120,33 +120,6 @@ static int FloatCount(TypeKind kind)
     return engine::reflect::KindOf(kind).floats;
 }
 
-// Component names of the float records as scripts see them, in their order in memory.
-static const char* const* FloatNames(TypeKind kind)
-{
-    return engine::reflect::KindOf(kind).components;
-}
-
-static void ToFloats(TypeKind kind, const void* value, float* out)
-{
-    if (kind == TypeKind::Quaternion)
-    {
-        const auto& q = *static_cast<const engine::Quaternion*>(value);
-        out[0] = q.x, out[1] = q.y, out[2] = q.z, out[3] = q.w;
-        return;
-    }
-    std::memcpy(out, value, sizeof(float) * size_t(FloatCount(kind)));
-}
-
-static void FromFloats(TypeKind kind, const float* in, void* value)
-{
-    if (kind == TypeKind::Quaternion)
-    {
-        *static_cast<engine::Quaternion*>(value) = engine::Quaternion(in[3], in[0], in[1], in[2]);
-        return;
-    }
-    std::memcpy(value, in, sizeof(float) * size_t(FloatCount(kind)));
-}
-
 int Width(const TypeDesc& type, Shape shape)
 {
     if (type.kind == TypeKind::Args || type.kind == TypeKind::Caller)
@@ -198,8 +171,32 @@ static void PushCurve(lua_State* L, const TypeDesc& type, const void* value)
     lua_setfield(L, -2, "postWrapMode");
 }
 
+// Vectors, rotations, colours and rectangles: their floats in the order of their components, as
+// separate numbers or as one table of the component names.
+static int PushFloats(lua_State* L, TypeKind kind, const void* value, Shape shape)
+{
+    const engine::reflect::KindInfo& k = engine::reflect::KindOf(kind);
+    float f[4];
+    std::memcpy(f, value, sizeof(float) * k.floats);
+    if (shape == Shape::Flat)
+    {
+        for (int i = 0; i < k.floats; ++i)
+            lua_pushnumber(L, f[i]);
+        return k.floats;
+    }
+    lua_createtable(L, 0, k.floats);
+    for (int i = 0; i < k.floats; ++i)
+    {
+        lua_pushnumber(L, f[i]);
+        lua_setfield(L, -2, k.components[i]);
+    }
+    return 1;
+}
+
 int PushValue(lua_State* L, const TypeDesc& type, const void* value, Shape shape)
 {
+    if (FloatCount(type.kind) > 0)
+        return PushFloats(L, type.kind, value, shape);
     switch (type.kind)
     {
     case TypeKind::Void:
@@ -239,31 +236,6 @@ int PushValue(lua_State* L, const TypeDesc& type, const void* value, Shape shape
         lua_pushlstring(L, reinterpret_cast<const char*>(b.data()), b.size());
         return 1;
     }
-    case TypeKind::Vector2:
-    case TypeKind::Vector3:
-    case TypeKind::Vector4:
-    case TypeKind::Quaternion:
-    case TypeKind::Color:
-    case TypeKind::Rect:
-    {
-        float f[4];
-        const int n = FloatCount(type.kind);
-        ToFloats(type.kind, value, f);
-        if (shape == Shape::Flat)
-        {
-            for (int i = 0; i < n; ++i)
-                lua_pushnumber(L, f[i]);
-            return n;
-        }
-        const char* const* names = FloatNames(type.kind);
-        lua_createtable(L, 0, n);
-        for (int i = 0; i < n; ++i)
-        {
-            lua_pushnumber(L, f[i]);
-            lua_setfield(L, -2, names[i]);
-        }
-        return 1;
-    }
     case TypeKind::List:
     {
         const size_t n = type.listSize(value);
@@ -297,33 +269,43 @@ int PushValue(lua_State* L, const TypeDesc& type, const void* value, Shape shape
         return 1;
     case TypeKind::Caller:
         return 0;
+    default:
+        break;
     }
     lua_pushnil(L);
     return 1;
 }
 
-static bool ReadFloatsPacked(lua_State* L, int index, TypeKind kind, float* out)
+// Vectors, rotations, colours and rectangles from separate numbers (Flat) or from one table of the
+// component names or of the components in order (Packed).
+static bool ReadFloats(lua_State* L, int index, TypeKind kind, void* out, Shape shape)
 {
-    if (lua_type(L, index) != LUA_TTABLE)
+    const engine::reflect::KindInfo& k = engine::reflect::KindOf(kind);
+    float f[4] = {};
+    if (shape == Shape::Packed && lua_type(L, index) != LUA_TTABLE)
         return false;
-    const int n = FloatCount(kind);
-    const char* const* names = FloatNames(kind);
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < k.floats; ++i)
     {
-        lua_getfield(L, index, names[i]);
+        if (shape == Shape::Flat)
+        {
+            if (!lua_isnumber(L, index + i))
+                return false;
+            f[i] = float(lua_tonumber(L, index + i));
+            continue;
+        }
+        lua_getfield(L, index, k.components[i]);
         if (lua_isnil(L, -1))
         {
             lua_pop(L, 1);
             lua_rawgeti(L, index, i + 1);
         }
-        if (!lua_isnumber(L, -1))
-        {
-            lua_pop(L, 1);
-            return false;
-        }
-        out[i] = float(lua_tonumber(L, -1));
+        const bool number = lua_isnumber(L, -1);
+        f[i] = float(lua_tonumber(L, -1));
         lua_pop(L, 1);
+        if (!number)
+            return false;
     }
+    std::memcpy(out, f, sizeof(float) * k.floats);
     return true;
 }
 
@@ -399,177 +381,177 @@ static bool AcceptsObject(const ClassInfo* have, const ClassInfo* want)
     return have && have->IsA(want);
 }
 
+// Truncates, then saturates at the type's range (NaN reads as 0).
+static bool ReadInteger(lua_State* L, int index, const TypeDesc& type, void* out)
+{
+    if (!lua_isnumber(L, index))
+        return false;
+    const double d = lua_tonumber(L, index);
+    const int bits = type.intSize * 8;
+    const double hi = type.isSigned ? std::ldexp(1.0, bits - 1) - 1 : std::ldexp(1.0, bits) - 1;
+    const double lo = type.isSigned ? -std::ldexp(1.0, bits - 1) : 0.0;
+    const double v = d != d ? 0.0 : d <= lo ? lo : d >= hi ? hi : std::trunc(d);
+    if (!type.isSigned && type.intSize == 8)
+        engine::reflect::WriteInt(
+            type, out, int64_t(uint64_t(v >= 18446744073709549568.0 ? 18446744073709549568.0 : v)));
+    else
+        engine::reflect::WriteInt(type, out, v >= 9223372036854775807.0 ? INT64_MAX : int64_t(v));
+    return true;
+}
+
+// Strings, views of the caller's text, C strings and byte arrays; numbers read as their text.
+static bool ReadText(lua_State* L, int index, TypeKind kind, void* out)
+{
+    const int lt = lua_type(L, index);
+    if (lt != LUA_TSTRING && lt != LUA_TNUMBER)
+        return false;
+    size_t len = 0;
+    const char* s = lua_tolstring(L, index, &len);
+    if (kind == TypeKind::String)
+        static_cast<std::string*>(out)->assign(s, len);
+    else if (kind == TypeKind::StringView)
+        *static_cast<std::string_view*>(out) = std::string_view(s, len);
+    else if (kind == TypeKind::CString)
+        *static_cast<const char**>(out) = s;
+    else
+        static_cast<std::vector<uint8_t>*>(out)->assign(reinterpret_cast<const uint8_t*>(s),
+                                                        reinterpret_cast<const uint8_t*>(s) + len);
+    return true;
+}
+
+static bool ReadList(lua_State* L, int index, const TypeDesc& type, void* out, std::string& expected)
+{
+    const int lt = lua_type(L, index);
+    if (lt == LUA_TNIL)
+    {
+        type.listResize(out, 0);
+        return true;
+    }
+    if (lt != LUA_TTABLE)
+        return false;
+    const int t = index < 0 ? lua_gettop(L) + index + 1 : index;
+    const size_t n = lua_objlen(L, t);
+    type.listResize(out, n);
+    for (size_t i = 0; i < n; ++i)
+    {
+        lua_rawgeti(L, t, int(i + 1));
+        const bool ok =
+            ReadValue(L, lua_gettop(L), *type.element, type.listAt(out, i), Shape::Packed, expected);
+        lua_pop(L, 1);
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+// A destroyed object reads as none: the callee sees what a weak handle would show it.
+static bool ReadObject(lua_State* L, int index, const TypeDesc& type, void* out)
+{
+    if (lua_type(L, index) == LUA_TNIL)
+    {
+        type.objectSet(out, nullptr);
+        return true;
+    }
+    ObjectPayload* payload = ToPayload(L, index);
+    if (!payload || !AcceptsObject(payload->cls, type.cls))
+        return false;
+    type.objectSet(out, Resolve(payload));
+    return true;
+}
+
+static bool ReadClassRef(lua_State* L, int index, const ClassInfo*& out)
+{
+    out = nullptr;
+    return lua_type(L, index) == LUA_TNIL || (out = ToClass(L, index)) != nullptr;
+}
+
 bool ReadValue(lua_State* L, int index, const TypeDesc& type, void* out, Shape shape, std::string& expected)
 {
     const int lt = lua_type(L, index);
-    auto fail = [&]()
-    {
-        expected = Expected(type);
-        return false;
-    };
-    switch (type.kind)
-    {
-    case TypeKind::Void:
-        return true;
-    case TypeKind::Bool:
-        if (lt != LUA_TBOOLEAN && lt != LUA_TNIL && lt != LUA_TNONE)
-            return fail();
-        *static_cast<bool*>(out) = lua_toboolean(L, index) != 0;
-        return true;
-    case TypeKind::Int:
-    case TypeKind::Enum:
-    {
-        if (!lua_isnumber(L, index))
-            return fail();
-        // Truncate, then saturate at the type's range (NaN reads as 0).
-        const double d = lua_tonumber(L, index);
-        const int bits = type.intSize * 8;
-        const double hi = type.isSigned ? std::ldexp(1.0, bits - 1) - 1 : std::ldexp(1.0, bits) - 1;
-        const double lo = type.isSigned ? -std::ldexp(1.0, bits - 1) : 0.0;
-        const double v = d != d ? 0.0 : d <= lo ? lo : d >= hi ? hi : std::trunc(d);
-        if (!type.isSigned && type.intSize == 8)
-            engine::reflect::WriteInt(
-                type, out, int64_t(uint64_t(v >= 18446744073709549568.0 ? 18446744073709549568.0 : v)));
-        else
-            engine::reflect::WriteInt(type, out, v >= 9223372036854775807.0 ? INT64_MAX : int64_t(v));
-        return true;
-    }
-    case TypeKind::Float:
-        if (!lua_isnumber(L, index))
-            return fail();
-        engine::reflect::WriteFloat(type, out, lua_tonumber(L, index));
-        return true;
-    case TypeKind::String:
-    case TypeKind::StringView:
-    case TypeKind::CString:
-    case TypeKind::Bytes:
-    {
-        if (lt != LUA_TSTRING && lt != LUA_TNUMBER)
-            return fail();
-        size_t len = 0;
-        const char* s = lua_tolstring(L, index, &len);
-        if (type.kind == TypeKind::String)
-            static_cast<std::string*>(out)->assign(s, len);
-        else if (type.kind == TypeKind::StringView)
-            *static_cast<std::string_view*>(out) = std::string_view(s, len);
-        else if (type.kind == TypeKind::CString)
-            *static_cast<const char**>(out) = s;
-        else
-            static_cast<std::vector<uint8_t>*>(out)->assign(reinterpret_cast<const uint8_t*>(s),
-                                                            reinterpret_cast<const uint8_t*>(s) + len);
-        return true;
-    }
-    case TypeKind::Vector2:
-    case TypeKind::Vector3:
-    case TypeKind::Vector4:
-    case TypeKind::Quaternion:
-    case TypeKind::Color:
-    case TypeKind::Rect:
-    {
-        float f[4] = {};
-        if (shape == Shape::Flat)
+    const int absolute = index < 0 ? lua_gettop(L) + index + 1 : index;
+    bool ok = false;
+    if (FloatCount(type.kind) > 0)
+        ok = ReadFloats(L, index, type.kind, out, shape);
+    else
+        switch (type.kind)
         {
-            for (int i = 0; i < FloatCount(type.kind); ++i)
-            {
-                if (!lua_isnumber(L, index + i))
-                    return fail();
-                f[i] = float(lua_tonumber(L, index + i));
-            }
-        }
-        else if (!ReadFloatsPacked(L, index, type.kind, f))
-            return fail();
-        FromFloats(type.kind, f, out);
-        return true;
-    }
-    case TypeKind::List:
-    {
-        if (lt == LUA_TNIL)
-        {
-            type.listResize(out, 0);
+        case TypeKind::Void:
             return true;
-        }
-        if (lt != LUA_TTABLE)
-            return fail();
-        const int t = index < 0 ? lua_gettop(L) + index + 1 : index;
-        const size_t n = lua_objlen(L, t);
-        type.listResize(out, n);
-        for (size_t i = 0; i < n; ++i)
-        {
-            lua_rawgeti(L, t, int(i + 1));
-            const bool ok =
-                ReadValue(L, lua_gettop(L), *type.element, type.listAt(out, i), Shape::Packed, expected);
-            lua_pop(L, 1);
-            if (!ok)
-                return fail();
-        }
-        return true;
-    }
-    case TypeKind::Object:
-    {
-        if (lt == LUA_TNIL)
-        {
-            type.objectSet(out, nullptr);
-            return true;
-        }
-        ObjectPayload* payload = ToPayload(L, index);
-        if (!payload || !AcceptsObject(payload->cls, type.cls))
-            return fail();
-        // A destroyed object reads as none: the callee sees what a weak handle would show it.
-        type.objectSet(out, Resolve(payload));
-        return true;
-    }
-    case TypeKind::Record:
-    {
-        const int t = index < 0 ? lua_gettop(L) + index + 1 : index;
-        if (!ReadRecord(L, t, type.cls, out, expected))
-        {
+        case TypeKind::Bool:
+            // A missing boolean reads as false.
+            ok = lt == LUA_TBOOLEAN || lt == LUA_TNIL || lt == LUA_TNONE;
+            if (ok)
+                *static_cast<bool*>(out) = lua_toboolean(L, index) != 0;
+            break;
+        case TypeKind::Int:
+        case TypeKind::Enum:
+            ok = ReadInteger(L, index, type, out);
+            break;
+        case TypeKind::Float:
+            ok = lua_isnumber(L, index);
+            if (ok)
+                engine::reflect::WriteFloat(type, out, lua_tonumber(L, index));
+            break;
+        case TypeKind::String:
+        case TypeKind::StringView:
+        case TypeKind::CString:
+        case TypeKind::Bytes:
+            ok = ReadText(L, index, type.kind, out);
+            break;
+        case TypeKind::List:
+            ok = ReadList(L, index, type, out, expected);
+            break;
+        case TypeKind::Object:
+            ok = ReadObject(L, index, type, out);
+            break;
+        case TypeKind::Record:
+            if (ReadRecord(L, absolute, type.cls, out, expected))
+                return true;
             if (expected.empty())
                 expected = Expected(type);
             return false;
-        }
-        return true;
-    }
-    case TypeKind::Curve:
-    {
-        const int t = index < 0 ? lua_gettop(L) + index + 1 : index;
-        return ReadCurve(L, t, type, out) ? true : fail();
-    }
-    case TypeKind::Table:
-        if (lt != LUA_TTABLE && lt != LUA_TNIL)
-            return fail();
-        *static_cast<Table*>(out) = Table::FromStack(L, index);
-        return true;
-    case TypeKind::Function:
-        if (lt != LUA_TFUNCTION && lt != LUA_TNIL)
-            return fail();
-        *static_cast<Function*>(out) = Function::FromStack(L, index);
-        return true;
-    case TypeKind::Args:
-        *static_cast<Args*>(out) = Args::FromStack(L, index);
-        return true;
-    case TypeKind::Caller:
-        *static_cast<lua_State**>(out) = L;
-        return true;
-    case TypeKind::ClassRef:
-    {
-        if (lt == LUA_TNIL)
-        {
-            *static_cast<const ClassInfo**>(out) = nullptr;
+        case TypeKind::Curve:
+            ok = ReadCurve(L, absolute, type, out);
+            break;
+        case TypeKind::Table:
+            ok = lt == LUA_TTABLE || lt == LUA_TNIL;
+            if (ok)
+                *static_cast<Table*>(out) = Table::FromStack(L, index);
+            break;
+        case TypeKind::Function:
+            ok = lt == LUA_TFUNCTION || lt == LUA_TNIL;
+            if (ok)
+                *static_cast<Function*>(out) = Function::FromStack(L, index);
+            break;
+        case TypeKind::Args:
+            *static_cast<Args*>(out) = Args::FromStack(L, index);
             return true;
+        case TypeKind::Caller:
+            *static_cast<lua_State**>(out) = L;
+            return true;
+        case TypeKind::ClassRef:
+            ok = ReadClassRef(L, index, *static_cast<const ClassInfo**>(out));
+            break;
+        default:
+            break;
         }
-        const ClassInfo* cls = ToClass(L, index);
-        if (!cls)
-            return fail();
-        *static_cast<const ClassInfo**>(out) = cls;
-        return true;
-    }
-    }
-    return fail();
+    if (!ok)
+        expected = Expected(type);
+    return ok;
 }
 
 int Fit(lua_State* L, int index, const TypeDesc& type, Shape shape)
 {
     const int lt = lua_type(L, index);
+    if (const int n = FloatCount(type.kind); n > 0)
+    {
+        if (shape == Shape::Packed)
+            return lt == LUA_TTABLE ? 2 : 0;
+        for (int i = 0; i < n; ++i)
+            if (lua_type(L, index + i) != LUA_TNUMBER)
+                return 0;
+        return 3;
+    }
     switch (type.kind)
     {
     case TypeKind::Bool:
@@ -589,20 +571,6 @@ int Fit(lua_State* L, int index, const TypeDesc& type, Shape shape)
     case TypeKind::CString:
     case TypeKind::Bytes:
         return lt == LUA_TSTRING ? 3 : lt == LUA_TNUMBER ? 1 : 0;
-    case TypeKind::Vector2:
-    case TypeKind::Vector3:
-    case TypeKind::Vector4:
-    case TypeKind::Quaternion:
-    case TypeKind::Color:
-    case TypeKind::Rect:
-        if (shape == Shape::Flat)
-        {
-            for (int i = 0; i < FloatCount(type.kind); ++i)
-                if (lua_type(L, index + i) != LUA_TNUMBER)
-                    return 0;
-            return 3;
-        }
-        return lt == LUA_TTABLE ? 2 : 0;
     case TypeKind::List:
     case TypeKind::Record:
     case TypeKind::Curve:
@@ -623,54 +591,23 @@ int Fit(lua_State* L, int index, const TypeDesc& type, Shape shape)
     case TypeKind::Args:
     case TypeKind::Caller:
         return 1;
-    case TypeKind::Void:
+    default:
         return 0;
     }
-    return 0;
 }
 
 std::string Expected(const TypeDesc& type)
 {
     switch (type.kind)
     {
-    case TypeKind::Int:
-        return "integer";
-    case TypeKind::Float:
-    case TypeKind::Enum:
-        return "number";
-    case TypeKind::Bool:
-        return "boolean";
-    case TypeKind::String:
-    case TypeKind::StringView:
-    case TypeKind::CString:
-    case TypeKind::Bytes:
-        return "string";
-    case TypeKind::Vector2:
-    case TypeKind::Vector3:
-    case TypeKind::Vector4:
-    case TypeKind::Quaternion:
-    case TypeKind::Color:
-    case TypeKind::Rect:
-        return engine::reflect::TypeKindName(type.kind);
     case TypeKind::List:
         return "list of " + Expected(*type.element);
     case TypeKind::Object:
     case TypeKind::Record:
         return type.cls && type.cls->registered ? type.cls->name : "object";
-    case TypeKind::Curve:
-        return "curve table";
-    case TypeKind::Table:
-        return "table";
-    case TypeKind::Function:
-        return "function";
-    case TypeKind::ClassRef:
-        return "class table";
-    case TypeKind::Args:
-    case TypeKind::Caller:
-    case TypeKind::Void:
-        return "any";
+    default:
+        return engine::reflect::KindOf(type.kind).expected;
     }
-    return "?";
 }
 
 } // namespace lua

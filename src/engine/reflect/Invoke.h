@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <limits>
 #include <string>
@@ -194,30 +195,17 @@ template <typename V> constexpr int FloatWidth()
         return KindOf(TypeTraits<V>::kind).floats;
 }
 
+// A kind made of floats is those floats in the order of its components (see TypeDesc.h).
 template <typename V> V FromFloats(const float* f)
 {
-    if constexpr (std::is_same_v<V, engine::Quaternion>)
-        return engine::Quaternion(f[3], f[0], f[1], f[2]);
-    else if constexpr (std::is_same_v<V, engine::Vector2>)
-        return V(f[0], f[1]);
-    else if constexpr (std::is_same_v<V, engine::Vector3>)
-        return V(f[0], f[1], f[2]);
-    else
-        return V(f[0], f[1], f[2], f[3]);
+    V v;
+    std::memcpy(static_cast<void*>(&v), f, sizeof(V));
+    return v;
 }
 
 template <typename V> void ToFloats(const V& v, float* f)
 {
-    if constexpr (std::is_same_v<V, engine::Quaternion> || std::is_same_v<V, engine::Vector4>)
-        f[0] = v.x, f[1] = v.y, f[2] = v.z, f[3] = v.w;
-    else if constexpr (std::is_same_v<V, engine::Vector2>)
-        f[0] = v.x, f[1] = v.y;
-    else if constexpr (std::is_same_v<V, engine::Vector3>)
-        f[0] = v.x, f[1] = v.y, f[2] = v.z;
-    else if constexpr (std::is_same_v<V, engine::Color>)
-        f[0] = v.r, f[1] = v.g, f[2] = v.b, f[3] = v.a;
-    else
-        f[0] = v.x, f[1] = v.y, f[2] = v.width, f[3] = v.height;
+    std::memcpy(f, static_cast<const void*>(&v), sizeof(V));
 }
 
 // ---- typed calls through slots ----
@@ -433,84 +421,35 @@ template <typename V> struct LeafMap<V, std::enable_if_t<std::is_arithmetic_v<V>
     static void Scalars(std::vector<LeafScalar>& s) { s.push_back(ScalarOf<C>()); }
 };
 
-template <typename V, size_t N> struct LeafFloats
+template <size_t... I> TypeList<decltype((void)I, float())...> FloatsList(std::index_sequence<I...>);
+
+// Vectors, rotations, colours and rectangles: one float per component, in the components' order.
+template <typename V> struct LeafMap<V, std::enable_if_t<std::is_class_v<V> && (FloatWidth<V>() > 0)>>
 {
+    static constexpr size_t N = size_t(FloatWidth<V>());
     static constexpr bool OK = true;
     static constexpr size_t RESULTS = N;
+    using Flat = decltype(FloatsList(std::make_index_sequence<N>()));
+    template <size_t O, typename Tup, size_t... I> static V BuildImpl(const Tup& t, std::index_sequence<I...>)
+    {
+        const float f[N] = {std::get<O + I>(t)...};
+        return FromFloats<V>(f);
+    }
+    template <size_t O, typename Tup> static V Build(const Tup& t)
+    {
+        return BuildImpl<O>(t, std::make_index_sequence<N>());
+    }
+    static void Put(const V& v, double* out, const char**)
+    {
+        float f[N];
+        ToFloats(v, f);
+        for (size_t i = 0; i < N; ++i)
+            out[i] = f[i];
+    }
     static void Scalars(std::vector<LeafScalar>& s)
     {
         for (size_t i = 0; i < N; ++i)
             s.push_back(LeafScalar::Float);
-    }
-};
-template <> struct LeafMap<engine::Vector2> : LeafFloats<engine::Vector2, 2>
-{
-    using Flat = TypeList<float, float>;
-    template <size_t O, typename Tup> static engine::Vector2 Build(const Tup& t)
-    {
-        return {std::get<O>(t), std::get<O + 1>(t)};
-    }
-    static void Put(const engine::Vector2& v, double* out, const char**) { out[0] = v.x, out[1] = v.y; }
-};
-template <> struct LeafMap<engine::Vector3> : LeafFloats<engine::Vector3, 3>
-{
-    using Flat = TypeList<float, float, float>;
-    template <size_t O, typename Tup> static engine::Vector3 Build(const Tup& t)
-    {
-        return {std::get<O>(t), std::get<O + 1>(t), std::get<O + 2>(t)};
-    }
-    static void Put(const engine::Vector3& v, double* out, const char**)
-    {
-        out[0] = v.x, out[1] = v.y, out[2] = v.z;
-    }
-};
-template <> struct LeafMap<engine::Vector4> : LeafFloats<engine::Vector4, 4>
-{
-    using Flat = TypeList<float, float, float, float>;
-    template <size_t O, typename Tup> static engine::Vector4 Build(const Tup& t)
-    {
-        return {std::get<O>(t), std::get<O + 1>(t), std::get<O + 2>(t), std::get<O + 3>(t)};
-    }
-    static void Put(const engine::Vector4& v, double* out, const char**)
-    {
-        out[0] = v.x, out[1] = v.y, out[2] = v.z, out[3] = v.w;
-    }
-};
-// Scripts see a rotation as x, y, z, w.
-template <> struct LeafMap<engine::Quaternion> : LeafFloats<engine::Quaternion, 4>
-{
-    using Flat = TypeList<float, float, float, float>;
-    template <size_t O, typename Tup> static engine::Quaternion Build(const Tup& t)
-    {
-        return engine::Quaternion(std::get<O + 3>(t), std::get<O>(t), std::get<O + 1>(t), std::get<O + 2>(t));
-    }
-    static void Put(const engine::Quaternion& v, double* out, const char**)
-    {
-        out[0] = v.x, out[1] = v.y, out[2] = v.z, out[3] = v.w;
-    }
-};
-template <> struct LeafMap<engine::Color> : LeafFloats<engine::Color, 4>
-{
-    using Flat = TypeList<float, float, float, float>;
-    template <size_t O, typename Tup> static engine::Color Build(const Tup& t)
-    {
-        return {std::get<O>(t), std::get<O + 1>(t), std::get<O + 2>(t), std::get<O + 3>(t)};
-    }
-    static void Put(const engine::Color& v, double* out, const char**)
-    {
-        out[0] = v.r, out[1] = v.g, out[2] = v.b, out[3] = v.a;
-    }
-};
-template <> struct LeafMap<engine::Rect> : LeafFloats<engine::Rect, 4>
-{
-    using Flat = TypeList<float, float, float, float>;
-    template <size_t O, typename Tup> static engine::Rect Build(const Tup& t)
-    {
-        return {std::get<O>(t), std::get<O + 1>(t), std::get<O + 2>(t), std::get<O + 3>(t)};
-    }
-    static void Put(const engine::Rect& v, double* out, const char**)
-    {
-        out[0] = v.x, out[1] = v.y, out[2] = v.width, out[3] = v.height;
     }
 };
 

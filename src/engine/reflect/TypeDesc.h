@@ -169,6 +169,22 @@ template <> struct TypeTraits<engine::Rect>
 {
     static constexpr TypeKind kind = TypeKind::Rect;
 };
+// The kinds made of floats are those floats in the order of their components and nothing else, so
+// that files, scripts and the generated calls copy them without knowing the type.
+template <typename V> constexpr bool JustItsFloats()
+{
+    return std::is_standard_layout_v<V> && sizeof(V) == sizeof(float) * KindOf(TypeTraits<V>::kind).floats;
+}
+static_assert(JustItsFloats<engine::Vector2>() && offsetof(engine::Vector2, y) == 4);
+static_assert(JustItsFloats<engine::Vector3>() && offsetof(engine::Vector3, z) == 8);
+static_assert(JustItsFloats<engine::Vector4>() && offsetof(engine::Vector4, w) == 12);
+static_assert(JustItsFloats<engine::Quaternion>() && offsetof(engine::Quaternion, x) == 0 &&
+              offsetof(engine::Quaternion, w) == 12);
+static_assert(JustItsFloats<engine::Color>() && offsetof(engine::Color, r) == 0 &&
+              offsetof(engine::Color, a) == 12);
+static_assert(JustItsFloats<engine::Rect>() && offsetof(engine::Rect, x) == 0 &&
+              offsetof(engine::Rect, height) == 12);
+
 template <typename T> struct TypeTraits<std::vector<T>, std::enable_if_t<!std::is_same_v<T, uint8_t>>>
 {
     static_assert(!std::is_same_v<T, bool>,
@@ -257,13 +273,8 @@ template <typename T> TypeDesc MakeDesc()
     }
     if constexpr (!std::is_void_v<T>)
     {
-        constexpr TypeKind K = Traits::kind;
-        d.zeroDefault =
-            std::is_trivially_destructible_v<T> && std::is_trivially_copyable_v<T> &&
-            (K == TypeKind::Bool || K == TypeKind::Int || K == TypeKind::Float || K == TypeKind::Enum ||
-             K == TypeKind::Vector2 || K == TypeKind::Vector3 || K == TypeKind::Vector4 ||
-             K == TypeKind::Rect || K == TypeKind::Object || K == TypeKind::CString ||
-             K == TypeKind::StringView || K == TypeKind::ClassRef || K == TypeKind::Caller);
+        d.zeroDefault = std::is_trivially_destructible_v<T> && std::is_trivially_copyable_v<T> &&
+                        KindOf(Traits::kind).zeroDefault;
     }
     if constexpr (Traits::kind == TypeKind::Int)
     {

@@ -11,18 +11,7 @@ using reflect::TypeKind;
 
 bool KindInFiles(TypeKind kind)
 {
-    switch (kind)
-    {
-    case TypeKind::Void:
-    case TypeKind::StringView:
-    case TypeKind::CString:
-    case TypeKind::Table:
-    case TypeKind::Function:
-    case TypeKind::Args:
-        return false;
-    default:
-        return true;
-    }
+    return reflect::KindOf(kind).inFiles;
 }
 
 namespace

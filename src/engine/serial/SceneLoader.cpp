@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -359,14 +360,6 @@ private:
         return float(d);
     }
 
-    void Floats(const json& j, float* out, int n, const char* what)
-    {
-        if (!j.is_array() || j.size() != size_t(n))
-            Fail(std::string("expected ") + what + ", got " + Describe(j));
-        for (int i = 0; i < n; ++i)
-            out[i] = Number(j[i]);
-    }
-
     float Member(const json& j, const char* name)
     {
         auto it = j.find(name);
@@ -409,6 +402,8 @@ private:
                    std::vector<PlanRef>& refs)
     {
         DepthGuard depth(*this);
+        if (reflect::KindOf(t.kind).floats > 0)
+            return ReadFloats(j, t.kind, out);
         switch (t.kind)
         {
         case TypeKind::Bool:
@@ -417,208 +412,198 @@ private:
             *static_cast<bool*>(out) = j.get<bool>();
             return;
         case TypeKind::Int:
-            ReadInt(j, t, out);
-            return;
+            return ReadInt(j, t, out);
         case TypeKind::Float:
-            reflect::WriteFloat(t, out, Number(j));
-            return;
+            return reflect::WriteFloat(t, out, Number(j));
         case TypeKind::String:
             if (!j.is_string())
                 Fail("expected a string, got " + Describe(j));
             *static_cast<std::string*>(out) = j.get<std::string>();
             return;
         case TypeKind::Bytes:
-        {
-            auto& bytes = *static_cast<std::vector<uint8_t>*>(out);
-            bytes.clear();
-            if (j.is_string())
-            {
-                const std::string& s = j.get_ref<const std::string&>();
-                bytes.assign(s.begin(), s.end());
-            }
-            else if (j.is_array())
-                for (const json& b : j)
-                {
-                    if (!b.is_number_integer() || b.get<int64_t>() < 0 || b.get<int64_t>() > 255)
-                        Fail("expected byte values 0..255, got " + b.dump());
-                    bytes.push_back(uint8_t(b.get<int>()));
-                }
-            else
-                Fail("expected a string or an array of bytes, got " + Describe(j));
-            return;
-        }
-        case TypeKind::Vector2:
-        case TypeKind::Vector3:
-        case TypeKind::Vector4:
-        {
-            // A vector is its floats in memory order, as the value-kind table counts them.
-            const int n = reflect::KindOf(t.kind).floats;
-            float f[4];
-            Floats(j, f, n, ("an array of " + std::to_string(n) + " numbers").c_str());
-            std::memcpy(out, f, sizeof(float) * size_t(n));
-            return;
-        }
-        case TypeKind::Quaternion:
-        {
-            auto& q = *static_cast<Quaternion*>(out);
-            if (j.is_array())
-            {
-                float f[3];
-                Floats(j, f, 3, "Euler degrees [x, y, z] or {\"x\", \"y\", \"z\", \"w\"}");
-                q = Quat::Euler(f[0], f[1], f[2]);
-            }
-            else if (j.is_object())
-            {
-                for (auto& [key, value] : j.items())
-                    if (key != "x" && key != "y" && key != "z" && key != "w")
-                        Fail("unknown quaternion member \"" + key + "\"");
-                q = Quaternion(Member(j, "w"), Member(j, "x"), Member(j, "y"), Member(j, "z"));
-                float len = std::sqrt(q.w * q.w + q.x * q.x + q.y * q.y + q.z * q.z);
-                if (len < 1e-6f)
-                    Fail("a rotation quaternion cannot be zero");
-            }
-            else
-                Fail("expected Euler degrees [x, y, z] or {\"x\", \"y\", \"z\", \"w\"}, got " + Describe(j));
-            return;
-        }
-        case TypeKind::Color:
-        {
-            auto& c = *static_cast<Color*>(out);
-            if (!j.is_array() || (j.size() != 3 && j.size() != 4))
-                Fail("expected a colour [r, g, b] or [r, g, b, a], got " + Describe(j));
-            c = Color(Number(j[0]), Number(j[1]), Number(j[2]), j.size() == 4 ? Number(j[3]) : 1.0f);
-            return;
-        }
-        case TypeKind::Rect:
-        {
-            auto& r = *static_cast<Rect*>(out);
-            if (j.is_array())
-            {
-                float f[4];
-                Floats(j, f, 4, "a rectangle [x, y, width, height]");
-                r = Rect(f[0], f[1], f[2], f[3]);
-            }
-            else if (j.is_object())
-            {
-                for (auto& [key, value] : j.items())
-                    if (key != "x" && key != "y" && key != "width" && key != "height")
-                        Fail("unknown rectangle member \"" + key + "\"");
-                r = Rect(Member(j, "x"), Member(j, "y"), Member(j, "width"), Member(j, "height"));
-            }
-            else
-                Fail("expected a rectangle [x, y, width, height], got " + Describe(j));
-            return;
-        }
+            return ReadBytes(j, *static_cast<std::vector<uint8_t>*>(out));
         case TypeKind::Enum:
-        {
-            if (j.is_string())
-            {
-                int64_t value = 0;
-                if (!t.enumInfo || !t.enumInfo->ValueOf(j.get<std::string>(), value))
-                    Fail("\"" + j.get<std::string>() + "\" is not a value of " +
-                         (t.enumInfo && !t.enumInfo->name.empty() ? "enum " + t.enumInfo->name
-                                                                  : std::string("this enum")));
-                reflect::WriteInt(t, out, value);
-            }
-            else if (j.is_number())
-                ReadInt(j, t, out);
-            else
-                Fail("expected an enum value name or number, got " + Describe(j));
-            return;
-        }
+            return ReadEnum(j, t, out);
         case TypeKind::List:
-        {
-            if (!j.is_array())
-                Fail("expected an array, got " + Describe(j));
-            t.listResize(out, 0);
-            t.listResize(out, j.size());
-            std::string field = m_Field;
-            for (size_t i = 0; i < j.size(); ++i)
-            {
-                m_Field = field + "[" + std::to_string(i) + "]";
-                steps.push_back({int(i), nullptr});
-                ReadValue(j[i], *t.element, t.listAt(out, i), steps, refs);
-                steps.pop_back();
-            }
-            m_Field = field;
-            return;
-        }
+            return ReadList(j, t, out, steps, refs);
         case TypeKind::Record:
-        {
-            if (!j.is_object())
-                Fail("expected an object of fields, got " + Describe(j));
-            if (!t.cls || !t.cls->registered)
-                Fail(std::string("the record type ") + t.cppName + " is not registered");
-            std::string field = m_Field;
-            for (auto& [key, value] : j.items())
-            {
-                m_Field = field + "." + key;
-                const FieldInfo* f = t.cls->FindField(key);
-                if (!f || f->isStatic)
-                    Fail("unknown field \"" + key + "\" of \"" + t.cls->name + "\"");
-                if (!f->InScene() || !f->CanSet())
-                    Fail("field \"" + key + "\" of \"" + t.cls->name + "\" is not scene data");
-                void* self = t.cls->Adjust(out, f->owner);
-                reflect::Value v(f->type);
-                f->Get(self, v.Ptr());
-                steps.push_back({-1, f});
-                ReadValue(value, *f->type, v.Ptr(), steps, refs);
-                steps.pop_back();
-                f->Set(self, v.Ptr());
-            }
-            m_Field = field;
-            return;
-        }
+            return ReadRecord(j, t, out, steps, refs);
         case TypeKind::Curve:
-        {
-            if (!t.curveSet)
-                Fail("this curve type has no conversion");
-            if (!j.is_object())
-                Fail("expected a curve {\"keys\": [...]}, got " + Describe(j));
-            reflect::CurveData data;
-            for (auto& [key, value] : j.items())
-            {
-                if (key == "preWrapMode" || key == "postWrapMode")
-                {
-                    if (!value.is_number_integer())
-                        Fail("\"" + key + "\" must be a whole number");
-                    (key == "preWrapMode" ? data.preWrapMode : data.postWrapMode) = value.get<int>();
-                }
-                else if (key == "keys")
-                {
-                    if (!value.is_array())
-                        Fail("\"keys\" must be an array");
-                    for (const json& k : value)
-                        data.keys.push_back(ReadKey(k));
-                }
-                else
-                    Fail("unknown curve member \"" + key + "\"");
-            }
-            t.curveSet(out, data);
-            return;
-        }
+            return ReadCurve(j, t, out);
         case TypeKind::ClassRef:
-        {
-            if (j.is_null())
-                *static_cast<const ClassInfo**>(out) = nullptr;
-            else if (j.is_string())
-            {
-                const ClassInfo* cls = reflect::FindClass(j.get<std::string>());
-                if (!cls)
-                    Fail("unknown class \"" + j.get<std::string>() + "\"");
-                *static_cast<const ClassInfo**>(out) = cls;
-            }
-            else
-                Fail("expected a class name, got " + Describe(j));
-            return;
-        }
+            return ReadClass(j, *static_cast<const ClassInfo**>(out));
         case TypeKind::Object:
-            ReadReference(j, t, out, steps, refs);
-            return;
+            return ReadReference(j, t, out, steps, refs);
         default:
             Fail(std::string("fields of kind ") + reflect::TypeKindName(t.kind) +
                  " cannot be set from a file");
         }
+    }
+
+    // Vectors, rotations, colours and rectangles, spelled as the value-kind table says: an array of
+    // the components (Euler degrees for a rotation), or an object of the component names.
+    void ReadFloats(const json& j, TypeKind kind, void* out)
+    {
+        const reflect::KindInfo& k = reflect::KindOf(kind);
+        const reflect::FileForm& form = k.file;
+        float f[4] = {};
+        if (j.is_array())
+        {
+            const size_t most = form.euler ? 3 : k.floats;
+            const size_t fewest = form.shortest ? form.shortest : most;
+            if (j.size() < fewest || j.size() > most)
+                Fail(std::string("expected ") + form.spelling + ", got " + Describe(j));
+            for (size_t i = 0; i < most; ++i)
+                f[i] = i < j.size() ? Number(j[i]) : form.fill;
+            if (form.euler)
+            {
+                const Quaternion q = Quat::Euler(f[0], f[1], f[2]);
+                std::memcpy(out, &q, sizeof q);
+                return;
+            }
+        }
+        else if (j.is_object() && form.noun)
+        {
+            const auto* names = k.components;
+            for (auto& [key, value] : j.items())
+                if (std::none_of(names, names + k.floats, [&](const char* name) { return key == name; }))
+                    Fail(std::string("unknown ") + form.noun + " member \"" + key + "\"");
+            float squares = 0;
+            for (size_t i = 0; i < k.floats; ++i)
+            {
+                f[i] = Member(j, names[i]);
+                squares += f[i] * f[i];
+            }
+            if (form.zero && std::sqrt(squares) < 1e-6f)
+                Fail(form.zero);
+        }
+        else
+            Fail(std::string("expected ") + form.spelling + ", got " + Describe(j));
+        std::memcpy(out, f, sizeof(float) * k.floats);
+    }
+
+    void ReadBytes(const json& j, std::vector<uint8_t>& bytes)
+    {
+        bytes.clear();
+        if (j.is_string())
+        {
+            const std::string& s = j.get_ref<const std::string&>();
+            bytes.assign(s.begin(), s.end());
+        }
+        else if (j.is_array())
+            for (const json& b : j)
+            {
+                if (!b.is_number_integer() || b.get<int64_t>() < 0 || b.get<int64_t>() > 255)
+                    Fail("expected byte values 0..255, got " + b.dump());
+                bytes.push_back(uint8_t(b.get<int>()));
+            }
+        else
+            Fail("expected a string or an array of bytes, got " + Describe(j));
+    }
+
+    void ReadEnum(const json& j, const TypeDesc& t, void* out)
+    {
+        if (j.is_string())
+        {
+            int64_t value = 0;
+            if (!t.enumInfo || !t.enumInfo->ValueOf(j.get<std::string>(), value))
+                Fail("\"" + j.get<std::string>() + "\" is not a value of " +
+                     (t.enumInfo && !t.enumInfo->name.empty() ? "enum " + t.enumInfo->name
+                                                              : std::string("this enum")));
+            reflect::WriteInt(t, out, value);
+        }
+        else if (j.is_number())
+            ReadInt(j, t, out);
+        else
+            Fail("expected an enum value name or number, got " + Describe(j));
+    }
+
+    void ReadList(const json& j, const TypeDesc& t, void* out, std::vector<PlanStep>& steps,
+                  std::vector<PlanRef>& refs)
+    {
+        if (!j.is_array())
+            Fail("expected an array, got " + Describe(j));
+        t.listResize(out, 0);
+        t.listResize(out, j.size());
+        std::string field = m_Field;
+        for (size_t i = 0; i < j.size(); ++i)
+        {
+            m_Field = field + "[" + std::to_string(i) + "]";
+            steps.push_back({int(i), nullptr});
+            ReadValue(j[i], *t.element, t.listAt(out, i), steps, refs);
+            steps.pop_back();
+        }
+        m_Field = field;
+    }
+
+    void ReadRecord(const json& j, const TypeDesc& t, void* out, std::vector<PlanStep>& steps,
+                    std::vector<PlanRef>& refs)
+    {
+        if (!j.is_object())
+            Fail("expected an object of fields, got " + Describe(j));
+        if (!t.cls || !t.cls->registered)
+            Fail(std::string("the record type ") + t.cppName + " is not registered");
+        std::string field = m_Field;
+        for (auto& [key, value] : j.items())
+        {
+            m_Field = field + "." + key;
+            const FieldInfo* f = t.cls->FindField(key);
+            if (!f || f->isStatic)
+                Fail("unknown field \"" + key + "\" of \"" + t.cls->name + "\"");
+            if (!f->InScene() || !f->CanSet())
+                Fail("field \"" + key + "\" of \"" + t.cls->name + "\" is not scene data");
+            void* self = t.cls->Adjust(out, f->owner);
+            reflect::Value v(f->type);
+            f->Get(self, v.Ptr());
+            steps.push_back({-1, f});
+            ReadValue(value, *f->type, v.Ptr(), steps, refs);
+            steps.pop_back();
+            f->Set(self, v.Ptr());
+        }
+        m_Field = field;
+    }
+
+    void ReadCurve(const json& j, const TypeDesc& t, void* out)
+    {
+        if (!t.curveSet)
+            Fail("this curve type has no conversion");
+        if (!j.is_object())
+            Fail("expected a curve {\"keys\": [...]}, got " + Describe(j));
+        reflect::CurveData data;
+        for (auto& [key, value] : j.items())
+        {
+            if (key == "preWrapMode" || key == "postWrapMode")
+            {
+                if (!value.is_number_integer())
+                    Fail("\"" + key + "\" must be a whole number");
+                (key == "preWrapMode" ? data.preWrapMode : data.postWrapMode) = value.get<int>();
+            }
+            else if (key == "keys")
+            {
+                if (!value.is_array())
+                    Fail("\"keys\" must be an array");
+                for (const json& k : value)
+                    data.keys.push_back(ReadKey(k));
+            }
+            else
+                Fail("unknown curve member \"" + key + "\"");
+        }
+        t.curveSet(out, data);
+    }
+
+    void ReadClass(const json& j, const ClassInfo*& out)
+    {
+        if (j.is_null())
+            out = nullptr;
+        else if (j.is_string())
+        {
+            const ClassInfo* cls = reflect::FindClass(j.get<std::string>());
+            if (!cls)
+                Fail("unknown class \"" + j.get<std::string>() + "\"");
+            out = cls;
+        }
+        else
+            Fail("expected a class name, got " + Describe(j));
     }
 
     reflect::CurveKey ReadKey(const json& k)

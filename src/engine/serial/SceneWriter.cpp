@@ -101,6 +101,8 @@ private:
 
     json Value(const TypeDesc& t, const void* v)
     {
+        if (reflect::KindOf(t.kind).floats > 0)
+            return Floats(t.kind, v);
         switch (t.kind)
         {
         case TypeKind::Bool:
@@ -117,26 +119,6 @@ private:
             for (uint8_t b : *static_cast<const std::vector<uint8_t>*>(v))
                 a.push_back(b);
             return a;
-        }
-        case TypeKind::Vector2:
-        case TypeKind::Vector3:
-        case TypeKind::Vector4:
-        case TypeKind::Color:
-        case TypeKind::Rect:
-        {
-            // Vectors, colours and rectangles are their floats in memory order.
-            float f[4];
-            const int n = reflect::KindOf(t.kind).floats;
-            std::memcpy(f, v, sizeof(float) * size_t(n));
-            json a = json::array();
-            for (int i = 0; i < n; ++i)
-                a.push_back(f[i]);
-            return a;
-        }
-        case TypeKind::Quaternion:
-        {
-            auto& q = *static_cast<const Quaternion*>(v);
-            return json{{"x", q.x}, {"y", q.y}, {"z", q.z}, {"w", q.w}};
         }
         case TypeKind::Enum:
         {
@@ -185,6 +167,22 @@ private:
         default:
             return nullptr;
         }
+    }
+
+    // Vectors, rotations, colours and rectangles: their floats in the order of their components, as
+    // an array, or as an object of the component names where the value-kind table says so.
+    json Floats(TypeKind kind, const void* v)
+    {
+        const reflect::KindInfo& k = reflect::KindOf(kind);
+        float f[4];
+        std::memcpy(f, v, sizeof(float) * k.floats);
+        json out = k.file.writeMembers ? json::object() : json::array();
+        for (size_t i = 0; i < k.floats; ++i)
+            if (k.file.writeMembers)
+                out[k.components[i]] = f[i];
+            else
+                out.push_back(f[i]);
+        return out;
     }
 
     json Reference(const TypeDesc& t, const void* v)

@@ -115,3 +115,17 @@ png("bundles/screens/HeroMage.png", 128, 128, portrait(170, 70, 190))
 png("bundles/screens/GuideRing.png", 64, 64, hand)
 png("bundles/screens/TitleBack.png", 16, 128, title_back)
 png("bundles/battle/Arrow.png", 64, 64, arrow)
+
+
+def ad_board(x, y):
+    # A sponsor board: a warm panel with a light band and a coin-like disc.
+    if x < 3 or y < 3 or x > 124 or y > 60:
+        return (40, 30, 20, 255)
+    d = math.hypot(x - 24, y - 32)
+    if d < 16:
+        return (255, 200 - d * 3, 40, 255)
+    band = 22 < y < 42 and x > 46
+    return (250, 240, 210, 255) if band else (150, 40, 40, 255)
+
+
+png("bundles/stage/AdBoard.png", 128, 64, ad_board)

@@ -166,6 +166,9 @@ local function HeroStep(b)
     local hero = b.hero
     local hx, hy, hz = hero.role:GetPosition()
     b.camera:SetFocus(hx, hy, hz)
+    if hero.spirit then
+        hero.spirit:SetHeroPos(hx, hy, hz)
+    end
     if b.over then
         Units.Stop(hero)
         if b.closeup and not b.closeup.isPlaying then
@@ -248,6 +251,38 @@ local function MonsterStep(b, m)
     end
 end
 
+-- The drone's bolt: a bullet flying from the drone to the target in a quarter of a second; it
+-- hits only if the target is still there when it arrives.
+local function Fire(b, target)
+    local object = Res.Spawn(b.assets.Bolt)
+    local bolt = object and object:GetComponent(GBullet)
+    if bolt == nil then
+        return
+    end
+    local sx, sy, sz = b.hero.drone:GetPosition()
+    bolt:SetPosition(sx, sy, sz)
+    bolt:ResetRotation()
+    b.bolts[bolt] = true
+    local t = 0
+    bolt.onUpdate = function()
+        t = t + Time.delta * 4
+        if target.dead or b.over then
+            b.bolts[bolt] = nil
+            bolt:Dispose()
+            return
+        end
+        local tx, ty, tz = target.role:GetPosition()
+        ty = ty + target.height * 0.5
+        if t >= 1 then
+            b.bolts[bolt] = nil
+            bolt:Dispose()
+            Damage(b, target, Util.Random(8, 13), Fx.NORMAL, false)
+        else
+            bolt:SetPosition(sx + (tx - sx) * t, sy + (ty - sy) * t, sz + (tz - sz) * t)
+        end
+    end
+end
+
 local function DroneStep(b)
     if b.over or Time.time < b.nextZap then
         return
@@ -255,7 +290,7 @@ local function DroneStep(b)
     local target = b.target
     if target and not target.dead and Units.Distance(b.hero, target) < 6 then
         b.nextZap = Time.time + 1.5
-        Damage(b, target, Util.Random(8, 13), Fx.NORMAL, false)
+        Fire(b, target)
     end
 end
 
@@ -272,6 +307,13 @@ function Battle.Teardown(b)
         item:Dispose()
     end
     b.items = {}
+    for bolt in pairs(b.bolts) do
+        bolt:Dispose()
+    end
+    b.bolts = {}
+    if b.hero.spirit then
+        b.hero.spirit:Dispose()
+    end
     b.hero.drone:Dispose()
     b.hero.sword:Dispose()
     b.hero.role:Dispose()
@@ -290,7 +332,7 @@ end
 
 function Battle.Start(assets, arena, choice, done)
     local b = {
-        assets = assets, monsters = {}, items = {}, coins = 0, started = Time.time, done = done,
+        assets = assets, monsters = {}, items = {}, bolts = {}, coins = 0, started = Time.time, done = done,
         level = choice.level, nextSwing = 0, nextZap = 0,
     }
     Fx.Init(b)

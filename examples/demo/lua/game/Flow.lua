@@ -13,7 +13,7 @@ Flow.assets = {}
 local LOADS = {
     { bundle = "stage", names = { "Arena" } },
     { bundle = "units", names = { "RoleBase", "HeroModel", "SlimeModel", "GolemModel", "Sword", "Drone", "Coin",
-        "HitSpark", "KillBurst" } },
+        "HitSpark", "KillBurst", "Shadow", "Bolt", "Spirit" } },
     { bundle = "battle", names = { "DamagePanel", "HpBar", "PointerPanel" } },
     { bundle = "camera", names = { "CameraRig" } },
     { bundle = "cutscene", names = { "Intro" } },
@@ -72,7 +72,10 @@ function Flow.Start()
                         HeroKnight = sprites[1], HeroRanger = sprites[2], HeroMage = sprites[3],
                         GuideRing = sprites[4], TitleBack = sprites[5],
                     }
-                    Done("bundles")
+                    Res.Load("stage", { "AdBoard" }, Texture, function(textures)
+                        Flow.adTexture = textures[1]
+                        Done("bundles")
+                    end, 5, function() Done("bundles") end)
                 end, 5, function()
                     Flow.sprites = {}
                     Done("bundles")
@@ -91,6 +94,7 @@ end
 function Flow.Intro()
     -- The intro plays in the arena the battle then uses.
     Flow.arena = Res.Spawn(Flow.assets.Arena)
+    Platform.AdBoard(Flow.arena, Flow.adTexture)
     local Intro = require "game.Intro"
     cutsceneListener = Intro
     Intro.Play(Flow.assets.Intro, function()

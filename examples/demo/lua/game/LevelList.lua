@@ -1,28 +1,64 @@
--- The level list on the title screen: one row a level, the chosen one highlighted.
+-- The level list on the title screen: a recycling scroll list in a clipped view, a handful of rows
+-- reused for every level as the list scrolls. A tap on a row chooses its level.
 local Ui = require "game.Ui"
 
 local LevelList = {}
 
+local ROW_W, ROW_H, GAP = 280, 60, 8
+local NORMAL = { 0.2, 0.22, 0.3, 1 }
+local CHOSEN = { 0.85, 0.6, 0.15, 1 }
+
 function LevelList.Build(root, levels, onChoose)
-    local back, list = Ui.Panel("Levels", root, 480, 40, 300, 420, { 0.05, 0.05, 0.12, 0.6 })
-    local screen = Util.AddLuaScript(list, {})
-    local rows = {}
-    local function Select(index)
-        for i, row in ipairs(rows) do
-            row.color = i == index and { 0.85, 0.6, 0.15, 1 } or { 0.2, 0.22, 0.3, 1 }
-        end
-        onChoose(levels[index])
+    -- The list wants the view's pivot at its top-left corner.
+    local view, viewRect = Ui.Element("Levels", root, 330, 250, 300, 420)
+    viewRect.pivot = { 0, 1 }
+    local back = view:AddComponent(Image)
+    back.color = { 0.05, 0.05, 0.12, 0.6 }
+    view:AddComponent(RectangleMask)
+    local content, contentRect = Ui.Element("Content", view, 0, 0, 300, 0)
+    contentRect.anchorMin = { 0, 1 }
+    contentRect.anchorMax = { 0, 1 }
+    contentRect.pivot = { 0, 1 }
+    local template = Ui.Element("Row", view, 0, 0, ROW_W, ROW_H)
+    local templateImage = template:AddComponent(Image)
+    templateImage.color = NORMAL
+    -- A button, not an event listener: a listener takes the drags too, and the list would never
+    -- hear them.
+    template:AddComponent(Button)
+    local screen = Util.AddLuaScript(view, {})
+    Ui.Label("Name", template, "", 0, 0, ROW_W - 10, ROW_H - 4, 24)
+
+    local chosen = 1
+    local shown = {} -- row object -> the level number it shows now
+    local list = view:AddComponent(KvScrollRect)
+    list.content = contentRect
+    list.viewport = viewRect
+    list.horizontal = false
+    list.vertical = true
+    list.itemTemplate = template
+    list.itemNumber = 1
+    list.itemSpace = { x = 0, y = GAP }
+    list.padding = { x = 10, y = 10 }
+    list.totalCount = #levels
+    list.centerOnChild = false
+    list.createCallback = function(row)
+        screen:AddClick(row, function(go)
+            local n = shown[go]
+            if n and n ~= chosen then
+                chosen = n
+                list:RefreshList()
+                onChoose(levels[n])
+            end
+        end)
     end
-    for i = 1, math.min(#levels, 6) do
-        local level = levels[i]
-        local image, o = Ui.Panel("Level" .. i, list, 0, 175 - (i - 1) * 68, 280, 60, { 0.2, 0.22, 0.3, 1 })
-        image.raycastTarget = true
-        o:AddComponent(Button)
-        Ui.Label("Name", o, level.id .. ". " .. level.name, 0, 0, 270, 56, 24)
-        rows[i] = image
-        screen:AddClick(o, function() Select(i) end)
+    list.changeCallback = function(row, n)
+        shown[row] = n
+        row.transform:Find("Name").sceneObject:GetComponent(Text).text = levels[n].id .. ". " .. levels[n].name
+        row:GetComponent(Image).color = n == chosen and CHOSEN or NORMAL
     end
-    Select(1)
+    list:RefreshList()
+    onChoose(levels[chosen])
+    return list
 end
 
 return LevelList

@@ -47,6 +47,29 @@ function Platform.Login(done)
     end)
 end
 
+-- The arena's sponsor board shows the picture the ad server gave last time, kept in the ad picture
+-- cache; without one it shows the picture shipped in the bundle and keeps that in the cache.
+local AD_URL = "https://ads.example.com/arena/board.png"
+
+function Platform.AdBoard(arena, shipped)
+    local board = arena and arena.transform:Find("AdBoard")
+    local renderer = board and board.sceneObject:GetComponent(MeshRenderer)
+    if renderer == nil then
+        return
+    end
+    local picture = NativeAdvHelper.GetTextureFromLocal(AD_URL)
+    if picture then
+        Log.Info("ad: the board's picture from the cache")
+    elseif shipped then
+        picture = shipped
+        NativeAdvHelper.SaveTextureToLocal(AD_URL, shipped)
+        Log.Info("ad: the shipped board picture, now in the cache")
+    end
+    if picture then
+        renderer.material.mainTexture = picture
+    end
+end
+
 -- The news page ships in the data folder; it opens over the title for a moment. A page that does
 -- not load (missing, unreadable) leaves the panel hidden, and the title goes on without it.
 function Platform.OpenNews()

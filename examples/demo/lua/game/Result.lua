@@ -19,6 +19,11 @@ function Result.Show(result, done)
     Ui.Label("Combo", panel, "Best combo " .. result.combo, 0, -60, 600, 40, 30)
     Ui.Label("Time", panel, string.format("Time %.1f s", result.time), 0, -110, 600, 40, 30)
     Ui.Label("Account", panel, require("game.Flow").loginText or "", 0, -160, 600, 36, 22, { 0.8, 0.85, 1, 1 })
+    -- The panel drops in from above and bounces into place.
+    local director = panel:AddComponent(KvTweenDirector)
+    director:Init(0, 460, 0, 0, 0, 0)
+    director:AddNextPosition(0, 0, 0, 0, 0.5, function() Log.Info("result shown") end, 5)
+    director:Play()
     Log.Info("result screen")
     Timer.Delay(2, done)
 end

@@ -2,6 +2,7 @@
 -- "View". The hero carries a sword on its hand and has a wingman drone; monsters have HP bars and
 -- ask for an arrow at the screen edge while no camera sees them.
 local Log = require "game.Log"
+local Res = require "game.Res"
 
 local Units = {}
 
@@ -10,13 +11,21 @@ Units.KINDS = {
     Golem = { model = "GolemModel", hp = 260, speed = 1.4, reach = 2.0, attack = { 9, 14 }, height = 3.0, coins = 4 },
 }
 
-function Units.NewRole(assets, model, name, x, z)
+-- A dark disc on the ground under the view, smaller as the view rises.
+local function Shadow(assets, object, size)
+    if assets.Shadow then
+        object:AddComponent(KvShadow):SetShadow(Scene.Instantiate(assets.Shadow), size)
+    end
+end
+
+function Units.NewRole(assets, model, name, x, z, shadow)
     local object = Scene.Instantiate(assets.RoleBase)
     object.name = name
     local role = object:GetComponent(GRole)
     role:InitRole(Scene.Instantiate(assets[model]), 1, true)
     role:InitCharCtrl(0.4, 1.8)
     role:SetPosition(x, 0, z)
+    Shadow(assets, object, shadow or 1.2)
     return role
 end
 
@@ -29,8 +38,13 @@ function Units.NewHero(assets, hero, x, z)
     drone:Init()
     drone:SetPosition(x - 1, 2, z - 1)
     drone:Follow(role)
+    -- The drone's shadow: its view flies, so the shadow shrinks on the ground below it.
+    Shadow(assets, drone.sceneObject, 0.9)
+    -- A spirit that circles the hero's head.
+    local spirit = Res.Spawn(assets.Spirit)
+    spirit = spirit and spirit:GetComponent(GStayBeside)
     return {
-        role = role, sword = sword, drone = drone, name = hero.name,
+        role = role, sword = sword, drone = drone, spirit = spirit, name = hero.name,
         attack = hero.attack, hp = 400, maxHp = 400, speed = 4.5, reach = 1.9,
     }
 end
@@ -38,7 +52,7 @@ end
 function Units.NewMonster(assets, kindName, index, x, z)
     local kind = Units.KINDS[kindName]
     local name = kindName .. " " .. index
-    local role = Units.NewRole(assets, kind.model, name, x, z)
+    local role = Units.NewRole(assets, kind.model, name, x, z, kindName == "Golem" and 2 or 1.3)
     role:ShowPointer()
     local bar = Scene.Instantiate(assets.HpBar):GetComponent(GHpBar)
     bar:SetHp(kind.hp, kind.hp)

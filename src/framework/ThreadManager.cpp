@@ -1,19 +1,21 @@
 #include "framework/ThreadManager.h"
 
 #include "engine/content/ConfinedFolder.h"
+#include "engine/content/Curl.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainThreadDispatcher.h"
 #include "engine/reflect/Registry.h"
 #include "framework/AppFacade.h"
 
 #include <chrono>
-#include <curl/curl.h>
 #include <filesystem>
 #include <fmt/format.h>
 #include <list>
 
 namespace Tessary
 {
+
+TESSARY_CURL_USING
 
 namespace
 {
@@ -121,9 +123,11 @@ int OnProgress(void* user, curl_off_t, curl_off_t now, curl_off_t, curl_off_t)
 
 ThreadManager::ThreadManager() : m_Alive(std::make_shared<std::atomic<bool>>(true))
 {
-    static const bool curlReady = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-    (void)curlReady;
-    m_Multi = curl_multi_init();
+    // Without the HTTP client every download fails with the reason (see Begin).
+    if (engine::curl::Load(m_ClientError))
+        m_Multi = curl_multi_init();
+    else
+        engine::Log::Error("ThreadManager: {}", m_ClientError);
     m_Thread = std::thread([this] { Run(); });
     for (int i = 0; i < COMMITTERS; ++i)
         m_Committers.emplace_back([this] { RunCommits(); });
@@ -184,7 +188,8 @@ void ThreadManager::AddEvent(ThreadEvent item, Callback callback)
     }
     m_Wake.notify_one();
     // A worker busy with transfers waits in the multi handle's poll, not on the condition.
-    curl_multi_wakeup(static_cast<CURLM*>(m_Multi));
+    if (m_Multi)
+        curl_multi_wakeup(static_cast<CURLM*>(m_Multi));
 }
 
 void ThreadManager::Run()
@@ -308,6 +313,11 @@ void ThreadManager::Begin(Work work, std::list<Transfer>& active, std::vector<vo
     if (url.empty() || file.empty())
     {
         Fail(work, url, file, "the work item lacks its URL or local path");
+        return;
+    }
+    if (!m_Multi)
+    {
+        Fail(work, url, file, m_ClientError);
         return;
     }
     std::unique_ptr<DownloadCheck> check;

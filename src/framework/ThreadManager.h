@@ -104,7 +104,8 @@ private:
     std::deque<std::unique_ptr<Commit>> m_Commits;
     bool m_CommitsEnd = false;
     std::vector<std::thread> m_Committers;
-    void* m_Multi = nullptr; // the worker's transfers; its connection cache keeps connections open
+    void* m_Multi = nullptr;   // the worker's transfers; its connection cache keeps connections open
+    std::string m_ClientError; // why there is no multi handle
     // Shared with posted actions, so one that runs after the manager is gone does nothing.
     std::shared_ptr<std::atomic<bool>> m_Alive;
 };

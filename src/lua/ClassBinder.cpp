@@ -48,6 +48,8 @@ struct OverloadSet
 
 constexpr size_t MAX_PARAMS = 16;
 const char* const FFI_KEY = "tessary.ffi";
+// Source of a leaf wrapper maker -> the maker (see PushLeafMaker).
+const char* const LEAF_MAKERS_KEY = "tessary.leafMakers";
 
 // Error text is pushed, then raised by the outer function once every C++ object is gone.
 int PushError(lua_State* L, const std::string& text)
@@ -895,8 +897,10 @@ const char* LuaTypeOf(LeafScalar s)
     }
 }
 
-// The Lua source of the FFI wrapper of one leaf method. Its chunk receives
-// (ffi, thunk, method, fail) and returns the function scripts call.
+// The Lua source of the FFI wrapper maker of one leaf method's shape (its argument and result
+// kinds, static or not). Its chunk receives ffi and returns a maker; the maker takes
+// (thunk, method, fail) and returns the function scripts call. Methods of one shape share the
+// chunk, the parsed C types and the maker, so a state compiles each shape once, not each method.
 std::string LeafSource(const MethodInfo& m)
 {
     std::string sig = "int32_t (*)(const void*, void*";
@@ -942,18 +946,24 @@ std::string LeafSource(const MethodInfo& m)
             results += "out[" + slot + "]";
     }
     // Pointers travel as cdata: the JIT does not compile light userdata into pointer arguments.
-    std::string src = "local ffi, thunk, lightMethod, fail = ...\n"
+    std::string src = "local ffi = ...\n"
                       "local ffi_string = ffi.string\n"
-                      "local method = ffi.cast(\"const void*\", lightMethod)\n"
+                      "local pointer = ffi.typeof(\"const void*\")\n"
                       "local none = ffi.cast(\"void*\", 0)\n"
-                      "local fn = ffi.cast(\"" +
+                      "local thunkType = ffi.typeof(\"" +
                       sig +
-                      "\", thunk)\n"
-                      "local out = ffi.new(\"double[" +
+                      "\")\n"
+                      "local outType = ffi.typeof(\"double[" +
                       std::to_string(nres) +
                       "]\")\n"
-                      "local sout = ffi.new(\"const char*[" +
-                      std::to_string(nres) + "]\")\n";
+                      "local soutType = ffi.typeof(\"const char*[" +
+                      std::to_string(nres) +
+                      "]\")\n"
+                      "return function(thunk, lightMethod, fail)\n"
+                      "local method = ffi.cast(pointer, lightMethod)\n"
+                      "local fn = ffi.cast(thunkType, thunk)\n"
+                      "local out = outType()\n"
+                      "local sout = soutType()\n";
     if (m.isStatic)
         src += "return function(" + (params.empty() ? std::string() : params.substr(2)) + ")\n" + checks +
                "  local st = fn(method, none" + call + ", out, sout)\n";
@@ -965,8 +975,48 @@ std::string LeafSource(const MethodInfo& m)
     src += "  if st ~= 0 then fail(st) end\n";
     if (!results.empty())
         src += "  return " + results + "\n";
-    src += "end\n";
+    src += "end\nend\n";
     return src;
+}
+
+// Leaves the wrapper maker of `source` on the stack (made and kept in the registry on first use);
+// false with the error message on the stack instead.
+bool PushLeafMaker(lua_State* L, const std::string& source)
+{
+    lua_getfield(L, LUA_REGISTRYINDEX, LEAF_MAKERS_KEY);
+    if (!lua_istable(L, -1))
+    {
+        lua_pop(L, 1);
+        lua_newtable(L);
+        lua_pushvalue(L, -1);
+        lua_setfield(L, LUA_REGISTRYINDEX, LEAF_MAKERS_KEY);
+    }
+    lua_pushlstring(L, source.data(), source.size());
+    lua_rawget(L, -2);
+    if (lua_isfunction(L, -1))
+    {
+        lua_remove(L, -2);
+        return true;
+    }
+    lua_pop(L, 1);
+    // The prefix marks the binding's own chunks, which tracebacks leave out.
+    const std::string chunk = std::string("=") + GENERATED_CHUNK_PREFIX + "leaf";
+    if (luaL_loadbuffer(L, source.data(), source.size(), chunk.c_str()) != 0)
+    {
+        lua_remove(L, -2);
+        return false;
+    }
+    lua_getfield(L, LUA_REGISTRYINDEX, FFI_KEY);
+    if (lua_pcall(L, 1, 1, 0) != 0)
+    {
+        lua_remove(L, -2);
+        return false;
+    }
+    lua_pushlstring(L, source.data(), source.size());
+    lua_pushvalue(L, -2);
+    lua_rawset(L, -4); // makers[source] = maker
+    lua_remove(L, -2);
+    return true;
 }
 
 // Pushes the function scripts call for `set`: the FFI wrapper when the set is one leaf method and
@@ -977,25 +1027,23 @@ void PushMethod(lua_State* L, const ClassInfo* cls, const std::string& name,
     if (fastPath && methods.size() == 1 && methods[0]->HasLeaf())
     {
         lua_getfield(L, LUA_REGISTRYINDEX, FFI_KEY);
-        if (lua_istable(L, -1))
+        const bool ffi = lua_istable(L, -1);
+        lua_pop(L, 1);
+        if (ffi)
         {
-            const std::string src = LeafSource(*methods[0]);
-            // The prefix marks the binding's own chunks, which tracebacks leave out.
-            const std::string chunk = std::string("=") + GENERATED_CHUNK_PREFIX + cls->name + "." + name;
-            if (luaL_loadbuffer(L, src.data(), src.size(), chunk.c_str()) == 0)
+            if (PushLeafMaker(L, LeafSource(*methods[0])))
             {
-                lua_insert(L, -2); // chunk, ffi
                 lua_pushlightuserdata(L, methods[0]->leaf.thunk);
                 lua_pushlightuserdata(L, const_cast<MethodInfo*>(methods[0]));
                 lua_pushstring(L, cls->name.c_str());
                 lua_pushstring(L, name.c_str());
                 lua_pushcclosure(L, LeafFail, 2);
-                if (lua_pcall(L, 4, 1, 0) == 0)
+                if (lua_pcall(L, 3, 1, 0) == 0)
                     return;
             }
             engine::Log::Error("lua: fast path of {}.{} failed: {}", cls->name, name, lua_tostring(L, -1));
+            lua_pop(L, 1);
         }
-        lua_pop(L, 1);
     }
     if (methods.size() == 1 && methods[0]->typedCall)
     {

@@ -363,6 +363,12 @@ void KvScrollRect::LateUpdate()
             }
             SetContentAnchoredPosition(position);
         }
+        else if (position != anchored)
+        {
+            // The spring's last step lands on its goal and ends its speed: keep that step, or the
+            // content would creep towards the edge for ever, a little short of it every frame.
+            SetContentAnchoredPosition(position);
+        }
     }
     if (!self)
         return;

@@ -119,16 +119,54 @@ TEST_F(KvScrollRectTest, APoolOfOneLineMoreThanTheViewShowsTheFirstEntries)
 
 TEST_F(KvScrollRectTest, GeometryOfEntriesWithSeveralPerLine)
 {
-    list->itemNumber = 3;
-    list->totalCount = 100;
+    struct Case
+    {
+        bool horizontal;
+        int index;
+        float x, y;
+    };
+    // Vertical: 3 columns, padding.x 50 centres them. Horizontal: 3 rows, padding.y 100.
+    const Case cases[] = {
+        {false, 0, 100, -50}, {false, 2, 300, -50}, {false, 5, 300, -150}, {false, 6, 100, -250},
+        {true, 0, 50, -150},  {true, 2, 50, -350},  {true, 5, 150, -350},  {true, 7, 250, -250},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.horizontal ? "horizontal " : "vertical ") + std::to_string(c.index));
+        auto* l = w.Create("List", viewport->GetTransform())->AddComponent<KvScrollRect>();
+        l->m_Content = list->m_Content;
+        l->m_Viewport = list->m_Viewport;
+        l->itemTemplate = list->itemTemplate;
+        l->m_Horizontal = c.horizontal;
+        l->itemNumber = 3;
+        l->totalCount = 100;
+        l->RefreshList();
+        EXPECT_EQ(l->itemCount, c.horizontal ? 15 : 18);
+        const engine::Vector3 p = l->getLocalPositionByIndex(c.index);
+        EXPECT_FLOAT_EQ(p.x, c.x);
+        EXPECT_FLOAT_EQ(p.y, c.y);
+        EXPECT_EQ(l->getIndexByLocalPosition(p.x, p.y), c.index);
+        // The lookup rounds along the scroll axis and truncates across it.
+        EXPECT_EQ(l->getIndexByLocalPosition(p.x + 20.0f, p.y - 10.0f), c.index);
+        w->DestroyNow(l->GetSceneObject());
+    }
+}
+
+TEST_F(KvScrollRectTest, InertiaKeepsTheDecelerationRatePerSecondAndStopsBelowOnePixel)
+{
+    list->totalCount = 1000;
+    list->centerOnChild = false;
+    list->m_MovementType = KvScrollRect::MovementType::Unrestricted;
     list->RefreshList();
-    EXPECT_EQ(list->itemCount, 18);
-    // Second row, third column: (padding 50 + 2.5 * 100, -1.5 * 100).
-    const engine::Vector3 p = list->getLocalPositionByIndex(5);
-    EXPECT_FLOAT_EQ(p.x, 300.0f);
-    EXPECT_FLOAT_EQ(p.y, -150.0f);
-    EXPECT_EQ(list->getIndexByLocalPosition(p.x, p.y), 5);
-    EXPECT_EQ(list->getIndexByLocalPosition(320.0f, -140.0f), 5);
+    w.Step();
+    list->SetVelocity({0.0f, 100.0f});
+    w.Step(30); // one second
+    EXPECT_NEAR(list->GetVelocity().y, 13.5f, 0.01f);
+    list->SetVelocity({0.0f, 0.9f});
+    const float y = ContentY();
+    w.Step();
+    EXPECT_EQ(list->GetVelocity().y, 0.0f);
+    EXPECT_FLOAT_EQ(ContentY(), y);
 }
 
 // Pointer moves of 20 pixels a frame, held still before the release so nothing is flung; the
@@ -236,7 +274,8 @@ TEST_F(KvScrollRectTest, RecyclingRebindsExactlyTheEntriesEnteringTheView)
     EXPECT_EQ(list->curTopIndex, 0);
     w.Step(60);
     EXPECT_EQ(list->curTopIndex, 0);
-    EXPECT_NEAR(ContentY(), 0.0f, 0.01f);
+    EXPECT_NEAR(ContentY(), 0.0f, 0.001f) << "the spring comes to rest at the edge";
+    EXPECT_EQ(list->GetVelocity(), Vector2(0.0f));
 }
 
 TEST_F(KvScrollRectTest, AJumpFarPastThePoolBindsOnlyWhatEndsUpShown)
@@ -453,6 +492,29 @@ TEST_F(KvScrollRectTest, RaisingCallbacksCountChangesAndDestructionMidGlideAreSa
     Drag(150, 300, 60, 0);
     w->Destroy(list);
     Settle(5);
+}
+
+TEST_F(KvScrollRectTest, ItemsThatAnswerClicksStillLetTheListScroll)
+{
+    list->totalCount = 20;
+    ASSERT_TRUE(
+        lua.Run("clicked = {}\n"
+                "list.createCallback = function(go, n)\n"
+                "    UIEventListener.Get(go).onClick = function(o) clicked[#clicked + 1] = o.name end\n"
+                "end"));
+    list->RefreshList();
+    Settle(5);
+    // A drag that starts on the second item (screen y 460) scrolls the list by one entry.
+    Drag(460, 100, 20, 20);
+    Settle();
+    EXPECT_NEAR(ContentY(), 100.0f, 0.01f);
+    EXPECT_EQ(lua.Number("#clicked"), 0.0) << "a drag is no click";
+    // A tap on the item at the top of the view clicks it.
+    const int f = static_cast<int>(w->FrameCount()) + 1;
+    Feed("frame " + std::to_string(f) + "\npress 0 640 560\nframe " + std::to_string(f + 1) +
+         "\nrelease 0 640 560\n");
+    w.Step(2);
+    EXPECT_EQ(Strings("clicked"), (std::vector<std::string>{"Item2"}));
 }
 
 TEST_F(KvScrollRectTest, TheViewportClipsAHalfVisibleItem)

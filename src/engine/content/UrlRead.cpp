@@ -1,12 +1,11 @@
 #include "engine/content/UrlRead.h"
 
+#include "engine/content/Curl.h"
 #include "engine/content/UrlReadSystem.h"
 #include "engine/content/ZipEntryReader.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Log.h"
 #include "engine/scene/World.h"
-
-#include <curl/curl.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -21,6 +20,8 @@
 namespace engine
 {
 
+TESSARY_CURL_USING
+
 // The one multi handle behind every HTTP read of the process.
 class HttpTransfers
 {
@@ -33,6 +34,11 @@ public:
 
     void Add(const std::shared_ptr<UrlRead>& read)
     {
+        if (std::string error; !Started(error))
+        {
+            read->Fail(error + ": " + read->m_Url);
+            return;
+        }
         CURL* easy = curl_easy_init();
         if (!easy)
         {
@@ -105,20 +111,34 @@ public:
         }
     }
 
-    void Wait(int milliseconds) { curl_multi_poll(m_Multi, nullptr, 0, milliseconds, nullptr); }
+    void Wait(int milliseconds)
+    {
+        if (m_Multi)
+            curl_multi_poll(m_Multi, nullptr, 0, milliseconds, nullptr);
+    }
     size_t Count() const { return m_Active.size(); }
 
 private:
-    HttpTransfers()
-    {
-        curl_global_init(CURL_GLOBAL_DEFAULT);
-        m_Multi = curl_multi_init();
-    }
+    HttpTransfers() = default;
     ~HttpTransfers()
     {
         for (auto& r : std::vector(m_Active))
             Remove(*r);
-        curl_multi_cleanup(m_Multi);
+        if (m_Multi)
+            curl_multi_cleanup(m_Multi);
+    }
+
+    // The HTTP client is loaded with the first HTTP read, not before.
+    bool Started(std::string& error)
+    {
+        if (m_Multi)
+            return true;
+        if (!curl::Load(error))
+            return false;
+        m_Multi = curl_multi_init();
+        if (!m_Multi)
+            error = "cannot start the HTTP client";
+        return m_Multi != nullptr;
     }
 
     static size_t Write(char* data, size_t size, size_t count, void* user)

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <fmt/format.h>
 #include <mutex>
+#include <new>
 
 namespace engine
 {
@@ -107,7 +108,15 @@ void StartupTimes::LogOnce()
             return;
         s.logged = true;
     }
-    Log::Info("{}", Line());
+    // The line is only a report: out of memory (a script may have taken it all) it is left out
+    // rather than failing the start it describes.
+    try
+    {
+        Log::Info("{}", Line());
+    }
+    catch (const std::bad_alloc&)
+    {
+    }
 }
 
 } // namespace engine

@@ -20,7 +20,7 @@ public:
     static void EndPhase(const char* name);
     // "start-up: before main 9.1 ms (processor), settings 0.4 ms, ..., total 14.1 ms"
     static std::string Line();
-    // Logs Line() at the info level once per process; later calls do nothing.
+    // Logs Line() at the info level once per process; later calls do nothing. Never throws.
     static void LogOnce();
 };
 

@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 // The rasterizer stays private to this file, so another translation unit may use its own copy.
 #define STBTT_STATIC
@@ -28,10 +30,60 @@
 namespace engine
 {
 
+// The bytes of a font file: a content font's own copy, or a system font mapped read-only, so the
+// 5 MB fallback font is neither read nor copied whole: only the pages glyphs come from are touched.
+class FontBytes
+{
+public:
+    FontBytes() = default;
+    FontBytes(const FontBytes&) = delete;
+    FontBytes& operator=(const FontBytes&) = delete;
+    ~FontBytes()
+    {
+        if (m_Mapped)
+            ::munmap(const_cast<uint8_t*>(m_Data), m_Size);
+    }
+
+    void Own(std::vector<uint8_t> bytes)
+    {
+        m_Owned = std::move(bytes);
+        m_Data = m_Owned.data();
+        m_Size = m_Owned.size();
+    }
+    bool Map(const std::string& path)
+    {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        struct stat st
+        {
+        };
+        void* at = MAP_FAILED;
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+            at = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+        ::close(fd);
+        if (at == MAP_FAILED)
+            return false;
+        m_Data = static_cast<const uint8_t*>(at);
+        m_Size = static_cast<size_t>(st.st_size);
+        m_Mapped = true;
+        return true;
+    }
+    const uint8_t* data() const { return m_Data; }
+    size_t size() const { return m_Size; }
+    uint8_t operator[](size_t at) const { return m_Data[at]; }
+
+private:
+    std::vector<uint8_t> m_Owned;
+    const uint8_t* m_Data = nullptr;
+    size_t m_Size = 0;
+    bool m_Mapped = false;
+};
+
 // One source of glyphs: a checked TrueType face, or the built-in bitmap glyphs.
 struct FontFace
 {
-    std::vector<uint8_t> bytes;
+    FontBytes bytes;
     stbtt_fontinfo info{};
     bool bitmap = false;
     int numGlyphs = 0;
@@ -49,11 +101,11 @@ namespace
 constexpr int START_ATLAS_SIZE = 512;
 constexpr int PADDING = 1;
 
-uint16_t U16(const std::vector<uint8_t>& b, size_t at)
+uint16_t U16(const FontBytes& b, size_t at)
 {
     return static_cast<uint16_t>(b[at] << 8 | b[at + 1]);
 }
-uint32_t U32(const std::vector<uint8_t>& b, size_t at)
+uint32_t U32(const FontBytes& b, size_t at)
 {
     return static_cast<uint32_t>(b[at]) << 24 | static_cast<uint32_t>(b[at + 1]) << 16 |
            static_cast<uint32_t>(b[at + 2]) << 8 | b[at + 3];
@@ -339,21 +391,6 @@ std::shared_ptr<FontFace> BitmapFace()
     return face;
 }
 
-// One read of the whole file: the fallback font is 5 MB, and taking it a character at a time cost
-// the first text of a run about 10 ms.
-bool ReadFile(const std::string& path, std::vector<uint8_t>& out)
-{
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in)
-        return false;
-    const std::streamoff size = in.tellg();
-    if (size < 0)
-        return false;
-    out.resize(static_cast<size_t>(size));
-    in.seekg(0);
-    return in.read(reinterpret_cast<char*>(out.data()), size) && in.gcount() == size;
-}
-
 uint64_t GlyphKey(uint16_t face, uint32_t index, int size)
 {
     return uint64_t(face) << 48 | uint64_t(index) << 16 | uint64_t(uint16_t(size));
@@ -373,7 +410,7 @@ Font::~Font() = default;
 std::unique_ptr<Font> Font::FromBytes(std::vector<uint8_t> bytes, std::string name, std::string& error)
 {
     auto face = std::make_shared<FontFace>();
-    face->bytes = std::move(bytes);
+    face->bytes.Own(std::move(bytes));
     if (!CheckFace(*face, error))
         return nullptr;
     // stbtt_InitFont keeps a pointer into the bytes; the face owns them and never moves them again.
@@ -407,7 +444,7 @@ Font* Font::Default()
         {
             auto face = std::make_shared<FontFace>();
             std::string error;
-            if (!ReadFile(path, face->bytes))
+            if (!face->bytes.Map(path))
             {
                 Log::Warning("Font: cannot read the system font {}", path);
                 continue;

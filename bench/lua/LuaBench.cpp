@@ -1,10 +1,15 @@
 // Calls across the script boundary, each against a hand-written reference in the same run:
 // Lua calling the host (binding fast path, binding C functions, a hand-written lua_CFunction,
 // a hand-written FFI call) and the host calling Lua (lua::Function against raw lua_pcall).
-// The ratios come from alternated pairs of runs (the median of the pairs), after the table.
+// The ratios come from alternated pairs of runs (the median of the pairs), after the table. Also
+// `transform:SetPosition` on 10,000 different scene objects each frame, against LuaJIT writing the
+// same numbers into 10,000 tables: the case of a game, where every call finds a cold object.
 #include "engine/reflect/Registry.h"
 #include "engine/scene/Handle.h"
 #include "engine/scene/Object.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/scene/Transform.h"
+#include "engine/scene/World.h"
 #include "lua/CallBatch.h"
 #include "lua/State.h"
 #include "support/PairedRuns.h"
@@ -428,6 +433,108 @@ private:
     std::vector<int> m_Refs;
 };
 
+// ---- many objects: one frame of SetPosition on 10,000 transforms, against plain tables ----
+
+constexpr int MANY = 10'000;
+constexpr int MANY_FRAMES = 20; // frames per timed run
+
+class ManyObjects
+{
+public:
+    // `stride` orders the script's lists against the order the objects and tables were made: 1
+    // walks them as made; a stride prime to 10,000 scatters the walk, as a game's objects come and
+    // go, so neighbours in a list are not neighbours in memory. Both sides walk the same order.
+    explicit ManyObjects(int stride)
+    {
+        lua_State* L = m_Lua.L();
+        std::vector<engine::Transform*> transforms;
+        for (int i = 0; i < MANY; ++i)
+            transforms.push_back(m_World.CreateObject("Unit" + std::to_string(i))->GetTransform());
+        // The tables, made one after another like the objects.
+        lua_createtable(L, MANY, 0);
+        for (int i = 0; i < MANY; ++i)
+        {
+            lua_createtable(L, 0, 4);
+            for (const char* axis : {"x", "y", "z"})
+            {
+                lua_pushnumber(L, 0);
+                lua_setfield(L, -2, axis);
+            }
+            lua_rawseti(L, -2, i + 1);
+        }
+        const int made = lua_gettop(L);
+        lua_createtable(L, MANY, 0);
+        lua_createtable(L, MANY, 0);
+        for (int i = 0; i < MANY; ++i)
+        {
+            const int k = int((int64_t(i) * stride) % MANY);
+            lua::PushObject(L, transforms[size_t(k)], engine::reflect::ClassOf<engine::Transform>());
+            lua_rawseti(L, -3, i + 1);
+            lua_rawgeti(L, made, k + 1);
+            lua_rawseti(L, -2, i + 1);
+        }
+        lua_setglobal(L, "points");
+        lua_setglobal(L, "transforms");
+        lua_pop(L, 1);
+        m_Lua.DoString("function MoveTransforms(frames)\n"
+                       "  local ts = transforms\n"
+                       "  for f = 1, frames do\n"
+                       "    for i = 1, #ts do ts[i]:SetPosition(i + f, 2, 3) end\n"
+                       "  end\n"
+                       "end\n"
+                       "function MovePoints(frames)\n"
+                       "  local ps = points\n"
+                       "  for f = 1, frames do\n"
+                       "    for i = 1, #ps do local p = ps[i]; p.x = i + f; p.y = 2; p.z = 3 end\n"
+                       "  end\n"
+                       "end",
+                       "=bench");
+        m_Check = transforms[0];
+    }
+    auto Side(const char* function)
+    {
+        return [this, function]
+        {
+            lua_State* L = m_Lua.L();
+            lua_getglobal(L, function);
+            lua_pushinteger(L, MANY_FRAMES);
+            if (lua_pcall(L, 1, 0, 0) != 0)
+            {
+                std::fprintf(stderr, "bench: %s\n", lua_tostring(L, -1));
+                lua_pop(L, 1);
+            }
+        };
+    }
+    // The transforms really moved: the first object made is the lists' first entry.
+    float CheckX() const { return m_Check->GetPosition().x; }
+
+private:
+    engine::World m_World;
+    lua::State m_Lua;
+    engine::Transform* m_Check = nullptr;
+};
+
+void ManyObjectsRatio()
+{
+    constexpr int PAIRS = 41;
+    const struct
+    {
+        int stride;
+        const char* what;
+    } orders[] = {{1, "10,000 transforms SetPosition / 10,000 tables, as made"},
+                  {7919, "10,000 transforms SetPosition / 10,000 tables, scattered"}};
+    for (const auto& order : orders)
+    {
+        ManyObjects many(order.stride);
+        const auto r = tessary::bench::RunPairs(PAIRS, many.Side("MoveTransforms"), many.Side("MovePoints"));
+        const double perCall = 1e9 / (double(MANY) * MANY_FRAMES);
+        std::printf("      %.2f ns a call, LuaJIT writing the numbers into tables %.2f ns; first object at x "
+                    "= %.0f\n",
+                    r.medianA * perCall, r.medianB * perCall, double(many.CheckX()));
+        tessary::bench::PrintPaired(order.what, r, "target <= 3.0");
+    }
+}
+
 void PairedRatios()
 {
     using tessary::bench::PrintPaired;
@@ -469,5 +576,6 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     PairedRatios();
+    ManyObjectsRatio();
     return 0;
 }

@@ -1,12 +1,13 @@
 // Instantiating a 20-object, 40-component template 1,000 times, against building the same
 // hierarchy by hand in C++ (CreateObject + AddComponent<T> + field writes), in one run: time per
-// object and live bytes per object, with the ratios printed.
+// object and live bytes per object, with the ratios printed (times from alternated pairs of runs).
 #include "engine/core/Log.h"
 #include "engine/reflect/Registry.h"
 #include "engine/scene/World.h"
 #include "engine/serial/Instantiate.h"
 #include "engine/serial/SceneLoader.h"
 #include "engine/serial/Template.h"
+#include "support/PairedRuns.h"
 
 #include <benchmark/benchmark.h>
 
@@ -307,6 +308,46 @@ void PrintRatio(const std::map<std::string, double>& m, const char* what, const 
     std::printf("ratio %-52s %6.2fx\n", what, ia->second / ib->second);
 }
 
+// One side of the time ratios: COPIES copies made, timed, then destroyed outside the timing.
+template <typename Make> struct CopySide
+{
+    Make make;
+    Scene scene;
+    std::vector<SceneObject*> copies;
+    explicit CopySide(Make m) : make(m) { copies.reserve(COPIES); }
+    double operator()()
+    {
+        const double seconds = tessary::bench::SecondsOf(
+            [&]
+            {
+                for (int i = 0; i < COPIES; ++i)
+                    copies.push_back(make(scene));
+            });
+        for (SceneObject* c : copies)
+            scene.world.DestroyNow(c);
+        copies.clear();
+        return seconds;
+    }
+};
+
+void PairedTimes()
+{
+    constexpr int PAIRS = 31;
+    CopySide byHand([](Scene& s) { return BuildByHand(s.world); });
+    CopySide fromTemplate([](Scene& s) { return Instantiate(*s.tpl); });
+    CopySide liveCopy(
+        [](Scene& s)
+        {
+            SceneObject* c = Instantiate(*s.original);
+            c->SetActive(true);
+            return c;
+        });
+    tessary::bench::PrintPaired("time: template instantiate / by hand",
+                                tessary::bench::RunPairs(PAIRS, fromTemplate, byHand), "no target");
+    tessary::bench::PrintPaired("time: live copy / by hand",
+                                tessary::bench::RunPairs(PAIRS, liveCopy, byHand), "no target");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -314,10 +355,8 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\n");
-    PrintRatio(reporter.times, "time: template instantiate / by hand", "BM_InstantiateTemplate",
-               "BM_BuildByHand");
-    PrintRatio(reporter.times, "time: live copy / by hand", "BM_InstantiateLiveCopy", "BM_BuildByHand");
+    std::printf("\nTimes: median of alternated pairs, %d copies of %d objects per run:\n", COPIES, OBJECTS);
+    PairedTimes();
     PrintRatio(reporter.bytes, "memory per object: template instantiate / by hand", "BM_InstantiateTemplate",
                "BM_BuildByHand");
     PrintRatio(reporter.bytes, "memory per object: live copy / by hand", "BM_InstantiateLiveCopy",

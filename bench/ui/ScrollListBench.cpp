@@ -56,6 +56,7 @@ struct ListScene
     lua::State lua;
     KvScrollRect* list = nullptr;
     SceneObject* content = nullptr;
+    PointerSample sample;
     ListScene()
     {
         SceneObject* canvas = world.CreateObject("Canvas");
@@ -84,7 +85,26 @@ struct ListScene
         lua.SetGlobal("list", static_cast<Object*>(list));
         lua.DoString("bound = 0\nlist.changeCallback = function(go, n) bound = bound + 1 end", "=bench");
         list->RefreshList();
+        world.GetSystem<EventSystem>().pointerEvents().SetSource([this] { return sample; });
+        sample.hasPointer = true;
+        sample.position = {640, 100};
         world.Step();
+    }
+    // A drag through the event system, up and down across the view, for the whole span.
+    void Dragged()
+    {
+        sample.position = {640, 100};
+        sample.pressed[0] = true;
+        world.Step();
+        sample.pressed[0] = false;
+        for (int f = 0; f < FRAMES; ++f)
+        {
+            sample.position.y = 100.0f + float((f * 37) % 600);
+            world.Step();
+        }
+        sample.released[0] = true;
+        world.Step();
+        sample.released[0] = false;
     }
     // The speed that, slowing by the deceleration rate, covers the whole content in 9 seconds, so
     // that the last second shows the spring at the bottom edge.
@@ -183,6 +203,10 @@ int main()
         scene.Frames();
         const uint64_t allocations = tessary::bench::Allocations() - before;
         const float reached = scene.list->ContentAnchoredPosition().y;
+        scene.Dragged();
+        const uint64_t beforeDrag = tessary::bench::Allocations();
+        scene.Dragged();
+        const uint64_t dragAllocations = tessary::bench::Allocations() - beforeDrag;
         std::printf(
             "scroll list: %d entries, %d per line, pool %zu items (%d lines + 1 of %d), after a fling %zu "
             "items, %d content children before and %d after\n",
@@ -192,6 +216,9 @@ int main()
                     "(target 0)\n",
                     reached, double(ENTRIES / PER_LINE + 1) * 100.0 - 800.0,
                     static_cast<unsigned long long>(allocations), FRAMES);
+        std::printf(
+            "scroll list: %llu allocations in %d frames of a drag through the event system (target 0)\n",
+            static_cast<unsigned long long>(dragAllocations), FRAMES + 2);
         auto flung = [&]
         {
             scene.Fling();

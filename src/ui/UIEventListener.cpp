@@ -1,5 +1,7 @@
 #include "ui/UIEventListener.h"
 
+#include "engine/ui/EventDispatch.h"
+
 #include "engine/reflect/Registry.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/EventSystem.h"
@@ -73,21 +75,63 @@ void UIEventListener::OnCancel(engine::BaseEvent& e)
 {
     Raise(onCancel, e);
 }
+// A listener that does not take drags or wheel turns passes them to the element above that does:
+// the items of a scroll list can answer clicks and the list still scrolls under a drag on them.
+template <typename H, typename F> void UIEventListener::PassUp(engine::PointerEvent& e, F&& f)
+{
+    if (engine::SceneObject* o = GetSceneObject())
+        engine::EventDispatch::ExecuteHierarchy<H>(o->Parent(), e, std::forward<F>(f));
+}
+
+bool UIEventListener::TakesDrags() const
+{
+    return onBeginDrag || onDrag || onEndDrag;
+}
+
 void UIEventListener::OnScroll(engine::PointerEvent& e)
 {
-    Raise(onScroll, e);
+    if (onScroll)
+        Raise(onScroll, e);
+    else
+        PassUp<engine::ScrollHandler>(e, [](engine::ScrollHandler& h, engine::PointerEvent& ev)
+                                      { h.OnScroll(ev); });
+}
+void UIEventListener::OnInitializePotentialDrag(engine::PointerEvent& e)
+{
+    if (!TakesDrags())
+        PassUp<engine::InitializePotentialDragHandler>(
+            e, [](engine::InitializePotentialDragHandler& h, engine::PointerEvent& ev)
+            { h.OnInitializePotentialDrag(ev); });
 }
 void UIEventListener::OnBeginDrag(engine::PointerEvent& e)
 {
-    Raise(onBeginDrag, e);
+    if (TakesDrags())
+    {
+        Raise(onBeginDrag, e);
+        return;
+    }
+    // The element above scrolls under this drag; the press it started with is no click any more.
+    if (engine::SceneObject* o = GetSceneObject();
+        o && engine::EventDispatch::GetEventHandler<engine::BeginDragHandler>(o->Parent()))
+        e.eligibleForClick = false;
+    PassUp<engine::BeginDragHandler>(e, [](engine::BeginDragHandler& h, engine::PointerEvent& ev)
+                                     { h.OnBeginDrag(ev); });
 }
 void UIEventListener::OnDrag(engine::PointerEvent& e)
 {
-    Raise(onDrag, e);
+    if (TakesDrags())
+        Raise(onDrag, e);
+    else
+        PassUp<engine::DragHandler>(e,
+                                    [](engine::DragHandler& h, engine::PointerEvent& ev) { h.OnDrag(ev); });
 }
 void UIEventListener::OnEndDrag(engine::PointerEvent& e)
 {
-    Raise(onEndDrag, e);
+    if (TakesDrags())
+        Raise(onEndDrag, e);
+    else
+        PassUp<engine::EndDragHandler>(e, [](engine::EndDragHandler& h, engine::PointerEvent& ev)
+                                       { h.OnEndDrag(ev); });
 }
 
 void UIEventListener::ScriptPointer(void (UIEventListener::*handler)(engine::PointerEvent&),

@@ -42,7 +42,10 @@ public:
     void OnPointerExit(engine::PointerEvent& e) override;
     void OnSelect(engine::BaseEvent& e) override;
     void OnCancel(engine::BaseEvent& e) override;
+    // Drags and wheel turns without a callback here go on to the nearest element above that takes
+    // them (a drag counts as taken when any of the three drag callbacks is set).
     void OnScroll(engine::PointerEvent& e) override;
+    void OnInitializePotentialDrag(engine::PointerEvent& e) override;
     void OnBeginDrag(engine::PointerEvent& e) override;
     void OnDrag(engine::PointerEvent& e) override;
     void OnEndDrag(engine::PointerEvent& e) override;
@@ -58,9 +61,11 @@ public:
         ScriptBase(H, e);
     }
     void ScriptPointer(void (UIEventListener::*handler)(engine::PointerEvent&), UIPointerEvent* e);
+    bool TakesDrags() const;
     void ScriptBase(void (UIEventListener::*handler)(engine::BaseEvent&), UIBaseEvent* e);
 
 private:
+    template <typename H, typename F> void PassUp(engine::PointerEvent& e, F&& f);
     void Raise(const lua::Function& callback, engine::PointerEvent& e);
     void Raise(const lua::Function& callback, engine::BaseEvent& e);
 };

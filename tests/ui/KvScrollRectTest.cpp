@@ -494,6 +494,29 @@ TEST_F(KvScrollRectTest, RaisingCallbacksCountChangesAndDestructionMidGlideAreSa
     Settle(5);
 }
 
+TEST_F(KvScrollRectTest, ItemsThatAnswerClicksStillLetTheListScroll)
+{
+    list->totalCount = 20;
+    ASSERT_TRUE(
+        lua.Run("clicked = {}\n"
+                "list.createCallback = function(go, n)\n"
+                "    UIEventListener.Get(go).onClick = function(o) clicked[#clicked + 1] = o.name end\n"
+                "end"));
+    list->RefreshList();
+    Settle(5);
+    // A drag that starts on the second item (screen y 460) scrolls the list by one entry.
+    Drag(460, 100, 20, 20);
+    Settle();
+    EXPECT_NEAR(ContentY(), 100.0f, 0.01f);
+    EXPECT_EQ(lua.Number("#clicked"), 0.0) << "a drag is no click";
+    // A tap on the item at the top of the view clicks it.
+    const int f = static_cast<int>(w->FrameCount()) + 1;
+    Feed("frame " + std::to_string(f) + "\npress 0 640 560\nframe " + std::to_string(f + 1) +
+         "\nrelease 0 640 560\n");
+    w.Step(2);
+    EXPECT_EQ(Strings("clicked"), (std::vector<std::string>{"Item2"}));
+}
+
 TEST_F(KvScrollRectTest, TheViewportClipsAHalfVisibleItem)
 {
     list->totalCount = 20;

@@ -48,8 +48,10 @@ uint32_t ObjectTable::Acquire(Object* object)
     if (free.capacity() < slots.size() + 1)
         free.reserve(std::max<size_t>(64, 2 * (slots.size() + 1)));
     slots.push_back(Slot{object, 1});
+    s_Slots = slots.data();
+    s_Count = static_cast<uint32_t>(slots.size());
     ++g_Live;
-    return static_cast<uint32_t>(slots.size() - 1);
+    return s_Count - 1;
 }
 
 void ObjectTable::Release(uint32_t index)

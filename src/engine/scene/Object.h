@@ -53,17 +53,21 @@ public:
     static void Release(uint32_t index);
     static Object* Resolve(uint32_t index, uint32_t generation)
     {
-        const std::vector<Slot>& slots = Slots();
-        if (index >= slots.size())
+        // Straight from the mirrored bounds: the hot path of every handle and every fast script call.
+        if (index >= s_Count)
             return nullptr;
-        const Slot& slot = slots[index];
+        const Slot& slot = s_Slots[index];
         return slot.generation == generation ? slot.object : nullptr;
     }
-    static uint32_t Generation(uint32_t index) { return Slots()[index].generation; }
+    static uint32_t Generation(uint32_t index) { return s_Slots[index].generation; }
     static size_t LiveCount();
 
 private:
     static std::vector<Slot>& Slots();
+    // The table's storage and size, updated whenever it grows. Constant-initialised, so they read
+    // as an empty table before any static constructor ran.
+    static inline constinit Slot* s_Slots = nullptr;
+    static inline constinit uint32_t s_Count = 0;
 };
 
 } // namespace engine

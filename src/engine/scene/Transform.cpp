@@ -95,6 +95,15 @@ Vector3 Transform::GetPosition() const
 
 void Transform::SetPosition(const Vector3& p)
 {
+    if (!m_Parent && m_Children.empty()) [[likely]]
+    {
+        // A root without children, the common moving object: Changed() in place, on the one line.
+        m_LocalPosition = p;
+        ++s_MoveCount;
+        hasChanged = true;
+        m_Dirty = true;
+        return;
+    }
     m_LocalPosition = m_Parent ? Mat4::MultiplyPoint3x4(m_Parent->WorldToLocalMatrix(), p) : p;
     Changed();
 }

@@ -113,20 +113,25 @@ private:
     void RemoveFromParentList();
     void Changed();
 
+    // What moving a root object reads and writes (SetPosition, the dirty marks, the children list's
+    // bounds) shares one cache line, apart from the object's header: scripts move thousands of
+    // different objects a frame, and each call then fetches one line of its transform instead of
+    // three.
+    alignas(64) Transform* m_Parent = nullptr;
     Vector3 m_LocalPosition{0.0f};
-    Quaternion m_LocalRotation{1.0f, 0.0f, 0.0f, 0.0f};
-    Vector3 m_LocalScale{1.0f};
-
-    Transform* m_Parent = nullptr;
-    std::vector<Transform*> m_Children;
-
-    mutable Matrix4x4 m_LocalToWorld{1.0f};
-    mutable Quaternion m_WorldRotation{1.0f, 0.0f, 0.0f, 0.0f};
     mutable bool m_Dirty = true;
 
 public:
     // Set when the transform moved; cleared by whoever consumes it (renderers, rectangles).
     bool hasChanged = true;
+
+private:
+    std::vector<Transform*> m_Children;
+    Quaternion m_LocalRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    Vector3 m_LocalScale{1.0f};
+
+    mutable Matrix4x4 m_LocalToWorld{1.0f};
+    mutable Quaternion m_WorldRotation{1.0f, 0.0f, 0.0f, 0.0f};
 };
 
 } // namespace engine

@@ -110,7 +110,7 @@ const std::vector<Graphic*>& Canvas::GraphicsInOrder()
         m_GraphicMask.clear();
         m_Masks.clear();
         if (GetTransform())
-            CollectGraphics(GetTransform(), -1);
+            CollectGraphics(GetTransform(), CollectAncestorMasks());
         for (size_t i = 0; i < m_Graphics.size(); ++i)
             m_Graphics[i]->m_Depth = static_cast<int>(i);
         m_GraphicOrderDirty = false;
@@ -145,6 +145,22 @@ void Canvas::CollectGraphics(Transform* t, int mask)
     }
     for (Transform* child : t->Children())
         CollectGraphics(child, below);
+}
+
+int Canvas::CollectAncestorMasks()
+{
+    // A nested canvas orders its own graphics, but the masks above it still clip them.
+    m_AncestorScratch.clear();
+    for (const SceneObject* o = GetSceneObject() ? GetSceneObject()->Parent() : nullptr; o; o = o->Parent())
+        if (auto* m = o->GetComponent<RectangleMask>(); m && m->IsActive())
+            m_AncestorScratch.push_back(m);
+    int mask = -1;
+    for (auto it = m_AncestorScratch.rbegin(); it != m_AncestorScratch.rend(); ++it)
+    {
+        m_Masks.push_back({*it, mask, Rect()});
+        mask = static_cast<int>(m_Masks.size()) - 1;
+    }
+    return mask;
 }
 
 void Canvas::UpdateClips(const ScreenView& view)

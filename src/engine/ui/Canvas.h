@@ -79,6 +79,8 @@ private:
     // A screen-space camera canvas: a plane `planeDistance` in front of the camera, filling its view.
     void FitToCamera(const Camera& camera);
     void CollectGraphics(Transform* t, int mask);
+    // Puts the masks above this canvas's element into m_Masks, outermost first; the innermost's index.
+    int CollectAncestorMasks();
     struct MaskNode
     {
         const RectangleMask* mask = nullptr;
@@ -89,6 +91,7 @@ private:
     std::vector<Graphic*> m_Graphics;
     std::vector<int> m_GraphicMask; // per graphic, its innermost mask in m_Masks, or -1
     std::vector<MaskNode> m_Masks;  // parents before children
+    std::vector<const RectangleMask*> m_AncestorScratch;
     bool m_GraphicOrderDirty = true;
     uint64_t m_OrderFrame = ~0ull;
     bool m_Registered = false;

@@ -7,6 +7,9 @@
 #include "engine/ui/EventHandlers.h"
 #include "engine/ui/UiComponent.h"
 
+#include <deque>
+#include <vector>
+
 namespace engine
 {
 
@@ -39,8 +42,21 @@ public:
         if (!target)
             return false;
         bool any = false;
-        // Handlers may add or remove components; walk a snapshot of handles.
-        std::vector<Handle<Component>> handlers;
+        // Handlers may add or remove components; walk a snapshot of handles. The snapshot is
+        // scratch kept per nesting level (a handler may send events of its own), so a drag sent
+        // every frame allocates nothing.
+        thread_local std::deque<std::vector<Handle<Component>>> scratch;
+        thread_local size_t depth = 0;
+        if (scratch.size() <= depth)
+            scratch.emplace_back();
+        std::vector<Handle<Component>>& handlers = scratch[depth];
+        handlers.clear();
+        struct Level
+        {
+            size_t& depth;
+            explicit Level(size_t& d) : depth(d) { ++depth; }
+            ~Level() { --depth; }
+        } level(depth);
         for (const auto& c : target->Components())
             if (dynamic_cast<H*>(c.get()) && Receives(c.get()))
                 handlers.emplace_back(c.get());

@@ -96,6 +96,32 @@ TEST(TransformTest, WorldMatricesAreRecomputedOnlyAfterAChangeAbove)
     ExpectNear(chain.back()->GetPosition(), {1, 0, 0}, "and see the move");
 }
 
+// Moving a root, alone and then with a child: the cached world values, the moved flag and the move
+// count follow both times, and the child follows its parent.
+TEST(TransformTest, MovingARootRefreshesWhatReadersCache)
+{
+    TestWorld w;
+    Transform* root = w.Create("Root")->GetTransform();
+    for (const bool withChild : {false, true})
+    {
+        SCOPED_TRACE(withChild ? "with a child" : "alone");
+        Transform* child = withChild ? w.Create("Child", root)->GetTransform() : nullptr;
+        if (child)
+            child->SetLocalPosition({0, 1, 0});
+        root->GetPosition(); // the world values are now cached
+        root->hasChanged = false;
+        const uint64_t moves = Transform::s_MoveCount;
+        root->SetPosition({3, 0, 0});
+        EXPECT_TRUE(root->hasChanged);
+        EXPECT_GT(Transform::s_MoveCount, moves);
+        ExpectNear(root->GetPosition(), {3, 0, 0}, "root");
+        ExpectNear(root->TransformPoint({1, 0, 0}), {4, 0, 0}, "root matrix");
+        if (child)
+            ExpectNear(child->GetPosition(), {3, 1, 0}, "child");
+        root->SetPosition({0, 0, 0});
+    }
+}
+
 TEST(TransformTest, LookAtAndTranslateAlongOwnAxes)
 {
     TestWorld w;

@@ -76,6 +76,19 @@ TEST_F(RectangleMaskTest, NestedMasksClipDrawingAndHitsToTheirIntersection)
     EXPECT_EQ(HitAt(690, 200), "Green");
 }
 
+TEST_F(RectangleMaskTest, ACanvasInsideAMaskIsClippedByIt)
+{
+    SceneObject* nested = Element("Nested", inner, {0, 0}, {10, 10}, false);
+    nested->AddComponent<Canvas>();
+    SceneObject* blue = Element("Blue", nested, {0, 200}, {600, 600}, false);
+    blue->AddComponent<Image>()->SetColor(Color::Blue());
+    const Color32 b = Color32::From(Color::Blue());
+    EXPECT_EQ(At(700, 360), b);
+    EXPECT_NE(At(500, 360), b);
+    EXPECT_EQ(HitAt(700, 360), "Blue");
+    EXPECT_EQ(HitAt(500, 360), "nothing");
+}
+
 TEST_F(RectangleMaskTest, ADisabledMaskClipsNothing)
 {
     inner->GetComponent<RectangleMask>()->SetEnabled(false);

@@ -20,20 +20,27 @@ trap 'rm -rf "$WORK"' EXIT
 ours() { "$BIN" run "$WORK/app" --data "$WORK/data" --log-level error; }
 ours >/dev/null 2>&1 # the first start extracts; every timed one is a second start
 
-elapsed() { local s e; s=$(date +%s%N); "$@" >/dev/null 2>&1 || true; e=$(date +%s%N); echo $(( e - s )); }
-ratios=() ourTimes=() refTimes=()
-for i in $(seq "$PAIRS"); do
-  if (( i % 2 )); then a=$(elapsed ours); b=$(elapsed luajit -e ''); else b=$(elapsed luajit -e ''); a=$(elapsed ours); fi
-  ratios+=("$(python3 -c "print($a / $b)")"); ourTimes+=("$a"); refTimes+=("$b")
-done
-python3 - "${#ratios[@]}" "${ratios[@]}" "${ourTimes[@]}" "${refTimes[@]}" <<'PY'
-import statistics, sys
-n = int(sys.argv[1]); v = [float(x) for x in sys.argv[2:]]
-r, a, b = v[:n], v[n:2 * n], v[2 * n:]
+# Timed from one Python process (no shell or clock commands inside the timed span on either side).
+python3 - "$PAIRS" "$BIN" "$WORK" <<'PY'
+import statistics, subprocess, sys, time
+pairs, binary, work = int(sys.argv[1]), sys.argv[2], sys.argv[3]
+ours = [binary, "run", work + "/app", "--data", work + "/data", "--log-level", "error"]
+ref = ["luajit", "-e", ""]
+def timed(cmd):
+    t = time.perf_counter_ns()
+    subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return time.perf_counter_ns() - t
+a, b = [], []
+for i in range(pairs):
+    if i % 2 == 0:
+        a.append(timed(ours)); b.append(timed(ref))
+    else:
+        b.append(timed(ref)); a.append(timed(ours))
+r = [x / y for x, y in zip(a, b)]
 print("second start of examples/hello: ours %.1f ms, luajit -e '' %.1f ms (medians)" %
       (statistics.median(a) / 1e6, statistics.median(b) / 1e6))
 print("second start / luajit -e '': median of %d pairs %.2f (spread %.2f-%.2f)" %
-      (n, statistics.median(r), min(r), max(r)))
+      (pairs, statistics.median(r), min(r), max(r)))
 PY
 "$BIN" run "$WORK/app" --data "$WORK/data" --log-level info 2>&1 | grep 'start-up:' || true
 echo "tessary --help maps $(ldd "$BIN" | wc -l) shared objects at start (ldd)"

@@ -7,10 +7,11 @@
 // then times a span of frames and prints the seconds a frame. Sides alternate, the median of the
 // pairs is printed.
 //
-//   bench_app_battle [--app SRC] [--platform P] [--feed FILE] [--set NAME=VALUE]... [--skip N]
-//                    [--frames M] [--pairs K]
-// SRC defaults to bench/app/battle: thirty monsters chasing a roaming hero along found paths on a
-// field with rocks, hitting it when close.
+//   bench_app_battle [--app SRC] [--platform P] [--feed FILE] [--set NAME=VALUE]... [--seed N]
+//                    [--skip N] [--frames M] [--pairs K]
+// SRC defaults to the demo's battle (examples/demo with its feed, on android as `make run` plays
+// it, timed from frame 285 for 360 frames); without the demo, to bench/app/battle: thirty monsters
+// chasing a roaming hero along found paths between rocks.
 #include "support/PairedRuns.h"
 
 #include "app/RunOptions.h"
@@ -49,14 +50,40 @@ constexpr int WIDTH = 1280, HEIGHT = 720;
 struct Setup
 {
     std::string source;
-    std::string platform = "desktop";
+    std::string platform; // empty: as the game's defaults below say
     std::string feed;
     std::vector<std::string> settings;
-    int skip = 90;    // frames before the span: the start and the battle's first moves
-    int frames = 300; // the timed span: 10 s of game time
+    int skip = -1;   // frames before the span: the start, and in the demo its title and intro
+    int frames = -1; // the timed span
     int pairs = 15;
-    uint32_t seed = 20261225;
+    uint32_t seed = 7;
 };
+
+// The demo's battle, as `make run` plays it: its feed picks a level and taps PLAY; the battle
+// begins at frame 281 and its last monster falls at about 650 (the close-up and the result follow).
+void DemoDefaults(const fs::path& demo, Setup& s)
+{
+    s.source = demo.string();
+    if (s.feed.empty())
+        s.feed = (demo / "input/demo.feed").string();
+    if (s.platform.empty())
+        s.platform = "android";
+    if (s.skip < 0)
+        s.skip = 285;
+    if (s.frames < 0)
+        s.frames = 360;
+}
+
+// The benchmark's own battle: thirty monsters chase a roaming hero; it never ends.
+void FixtureDefaults(Setup& s)
+{
+    if (s.platform.empty())
+        s.platform = "desktop";
+    if (s.skip < 0)
+        s.skip = 90;
+    if (s.frames < 0)
+        s.frames = 300;
+}
 
 enum class Mode
 {
@@ -73,7 +100,8 @@ const char* ModeName(Mode m)
 // One run in this process: seconds a frame over the span, and scopes a frame when profiled.
 int RunChild(Mode mode, const std::string& app, const std::string& data, const Setup& setup)
 {
-    engine::Log::SetConsoleEnabled(false);
+    // TESSARY_BENCH_LOG=1 shows what the runs log, to see that a span plays what it should.
+    engine::Log::SetConsoleEnabled(std::getenv("TESSARY_BENCH_LOG") != nullptr);
     Tessary::RunOptions options;
     options.appFolder = app;
     options.dataFolder = data;
@@ -145,7 +173,7 @@ ChildResult Child(Mode mode, const std::string& app, const std::string& data, co
     std::string command = Quote(fs::read_symlink("/proc/self/exe").string()) + " --child " + ModeName(mode) +
                           " " + Quote(app) + " " + Quote(data) + " --platform " + setup.platform +
                           " --skip " + std::to_string(setup.skip) + " --frames " +
-                          std::to_string(setup.frames);
+                          std::to_string(setup.frames) + " --seed " + std::to_string(setup.seed);
     if (!setup.feed.empty())
         command += " --feed " + Quote(setup.feed);
     for (const std::string& s : setup.settings)
@@ -214,9 +242,11 @@ bool ParseArgs(int argc, char** argv, int first, Setup& s, std::vector<std::stri
         else if (a == "--set")
             s.settings.push_back(value());
         else if (a == "--skip")
-            s.skip = std::atoi(value().c_str());
+            s.skip = std::max(0, std::atoi(value().c_str()));
         else if (a == "--frames")
             s.frames = std::max(1, std::atoi(value().c_str()));
+        else if (a == "--seed")
+            s.seed = static_cast<uint32_t>(std::strtoul(value().c_str(), nullptr, 10));
         else if (a == "--pairs")
             s.pairs = std::max(1, std::atoi(value().c_str()));
         else if (a.rfind("--", 0) == 0)
@@ -249,8 +279,11 @@ int main(int argc, char** argv)
     if (!ParseArgs(argc, argv, 1, setup, positional))
         return 2;
     const fs::path root = TESSARY_SOURCE_DIR;
-    if (setup.source.empty())
+    if (setup.source.empty() && fs::exists(root / "examples/demo/lua/Main.lua"))
+        DemoDefaults(root / "examples/demo", setup);
+    else if (setup.source.empty())
         setup.source = (root / "bench/app/battle").string();
+    FixtureDefaults(setup); // what is still open: another game's span is the fixture's
 
     const fs::path work = fs::temp_directory_path() / ("tessary-bench-battle-" + std::to_string(::getpid()));
     fs::create_directories(work);

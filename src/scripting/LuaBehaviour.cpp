@@ -13,6 +13,7 @@
 #include "scripting/Util.h"
 
 #include <stdexcept>
+#include <typeinfo>
 
 namespace Tessary
 {
@@ -50,6 +51,9 @@ void LuaBehaviour::setLuaScript(const lua::Table& luaTable)
 
 engine::StepCall LuaBehaviour::FlatStep(engine::FrameStep step) const
 {
+    // A subclass may have steps of its own: it is visited as it is.
+    if (typeid(*this) != typeid(LuaBehaviour))
+        return {};
     const lua::Function* f = nullptr;
     switch (step)
     {

@@ -43,6 +43,12 @@ void UI_Control_ScrollFlow::DropDeadCards()
 void UI_Control_ScrollFlow::Refresh()
 {
     engine::Log::Info("===================Refresh=================");
+    // Curves without keys put every card at x 0 with scale 0: say so rather than show nothing.
+    const std::pair<const char*, const engine::KeyframeCurve*> curves[] = {
+        {"PositionCurve", &PositionCurve}, {"ScaleCurve", &ScaleCurve}, {"ApaCurve", &ApaCurve}};
+    for (const auto& [name, curve] : curves)
+        if (curve->length() == 0)
+            engine::Log::Warning("UI_Control_ScrollFlow {}: {} has no keys", GetObjectName(), name);
     engine::RectTransform* container = Rect.Get();
     if (container)
     {

@@ -95,7 +95,9 @@ TEST(HostileScript, TheHostSurvivesRecursionAndRunningOutOfMemory)
         {"the host out of memory making scene objects",
          "local n = 0 local ok, err = pcall(function() while true do SceneObject.New('x' .. n) n = n + 1 end "
          "end) "
-         "Util.Log('made: ' .. tostring(err))",
+         // What the loop made is garbage now; without a collection the log line itself may find
+         // the interpreter's heap full.
+         "collectgarbage() Util.Log('made: ' .. tostring(err))",
          "",
          size_t(1500) << 20,
          {"made: ", "SceneObject.New: std::bad_alloc|not enough memory"}},

@@ -176,6 +176,6 @@ TEST_F(PlayerOutputs, TheProfileShowsWhereTheFramesWent)
     EXPECT_GE(rows.at("scripts")[1], 1.9) << table;
     EXPECT_LT(rows.at("scene steps")[1], 1.0) << table;
     // Without a snapshot only the visibility pass runs, never a frame's drawing.
-    EXPECT_LT(rows.at("drawing")[2], 1.0) << table;
+    EXPECT_LT(rows.at("drawing")[1], 0.5) << table;
     EXPECT_GE(rows.at("frame")[1], rows.at("scripts")[1]);
 }

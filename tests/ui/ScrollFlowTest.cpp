@@ -224,5 +224,32 @@ TEST_F(ScrollFlowTest, ClearAndRefreshInOneFrameSkipTheDyingCards)
     EXPECT_EQ(flow->Items.size(), 1u);
 }
 
+TEST_F(ScrollFlowTest, TheDemoBesideACarouselBuildsItAndHearsEveryMovementEnd)
+{
+    SceneObject* row = Element("Row", canvasObject, {0, 0}, {1200, 200}, false);
+    auto* carousel = row->AddComponent<UI_Control_ScrollFlow>();
+    carousel->Rect = engine::Handle<RectTransform>(RectTransform::Of(row->GetTransform()));
+    for (int i = 0; i < 3; ++i)
+        Element("Card", row, {0, 0}, {30, 140}, false)->AddComponent<Item>();
+    auto* demo = w.Create("Demo")->AddComponent<testrefsh>();
+    demo->_ScrollFlow = engine::Handle<UI_Control_ScrollFlow>(carousel);
+    demo->SetEnabled(false);
+    demo->SetEnabled(true); // subscribes on enable
+    w.log().Clear();
+    w.Step();
+    EXPECT_TRUE(w.log().ContainsText("===================Refresh================="));
+    EXPECT_TRUE(w.log().Contains(engine::LogLevel::Warning, "PositionCurve has no keys"));
+    EXPECT_EQ(carousel->Items.size(), 3u);
+    w.log().Clear();
+    carousel->ToNext();
+    w.Step(10);
+    EXPECT_TRUE(w.log().ContainsText("你要做的事情"));
+    demo->SetEnabled(false);
+    w.log().Clear();
+    carousel->ToBefore();
+    w.Step(10);
+    EXPECT_FALSE(w.log().ContainsText("你要做的事情"));
+}
+
 } // namespace
 } // namespace game::testing

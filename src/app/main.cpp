@@ -4,11 +4,21 @@
 #include <cstdlib>
 
 #if defined(__SANITIZE_ADDRESS__)
-// The window's library opens a D-Bus connection that libdbus keeps for the life of the process
-// without a pointer the leak check can follow; only that library's allocations are exempt.
+// On android the player starts a Java VM, which takes SIGSEGV for its own null checks and
+// safepoints, so the program leaves that signal to it. Exempt from leak reports: what the VM and
+// the JDK's native methods keep until the process ends (and the loader's records of the libraries
+// it opens), what the software GL driver keeps for its threads when a VM runs beside it, and the
+// D-Bus connection the window's library keeps for the life of the process without a pointer the
+// check can follow. Leaks in our own code are still found.
+extern "C" const char* __asan_default_options()
+{
+    return "handle_segv=0:allow_user_segv_handler=1:detect_leaks=1";
+}
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:libdbus-1.so\n";
+    return "leak:libdbus-1.so\nleak:libjvm.so\nleak:Java_java_\nleak:_dlerror_run\nleak:_dl_exception_create_"
+           "format\n"
+           "leak:add_to_global_resize\nleak:swrast_dri.so\n";
 }
 #endif
 

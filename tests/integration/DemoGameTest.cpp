@@ -9,11 +9,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <regex>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -74,20 +75,35 @@ std::vector<std::string> GameLines(const std::string& log)
 
 struct Hit
 {
+    std::string target; // "Golem 1"
+    bool strong = false, critical = false;
     int frame = 0;
     int x = 0, y = 0;
 };
 
-// The first hit whose line matches `what` ("hit Slime 2 11 at frame 293 on screen 390, 599").
-Hit FindHit(const std::vector<std::string>& lines, const std::string& what)
+// "hit Golem 1 108 strong at frame 477 on screen 732, 609" (the kind is " strong", " critical" or
+// nothing); nullopt for any other line.
+std::optional<Hit> ParseHit(const std::string& line)
 {
-    const std::regex pattern("^hit " + what + ".* at frame (\\d+) on screen (-?\\d+), (-?\\d+)$");
+    const size_t at = line.find(" at frame "), on = line.find(" on screen ");
+    if (!line.starts_with("hit ") || at == std::string::npos || on == std::string::npos)
+        return std::nullopt;
+    Hit hit;
+    const std::string head = line.substr(4, at - 4);
+    hit.strong = head.ends_with(" strong");
+    hit.critical = head.ends_with(" critical");
+    hit.target = head.substr(0, head.find(' ', head.find(' ') + 1));
+    if (std::sscanf(line.c_str() + at + 10, "%d", &hit.frame) != 1 ||
+        std::sscanf(line.c_str() + on + 11, "%d, %d", &hit.x, &hit.y) != 2)
+        return std::nullopt;
+    return hit;
+}
+
+template <typename Want> Hit FindHit(const std::vector<std::string>& lines, Want want)
+{
     for (const std::string& line : lines)
-    {
-        std::smatch m;
-        if (std::regex_match(line, m, pattern))
-            return {std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3])};
-    }
+        if (std::optional<Hit> hit = ParseHit(line); hit && want(*hit))
+            return *hit;
     return {};
 }
 
@@ -195,14 +211,15 @@ TEST_F(DemoGame, PlaysItsFeedToTheEndTheSameWayEveryTime)
                                                                                 << first.log;
     EXPECT_EQ(first.log.find("login-ok"), std::string::npos) << "the token stays out of the log";
 
-    const Hit strong = FindHit(lines, "Golem 1 \\d+ strong");
-    const Hit number = FindHit(lines, "Slime \\d \\d+");
+    const Hit strong = FindHit(lines, [](const Hit& h) { return h.target == "Golem 1" && h.strong; });
+    const Hit number = FindHit(lines, [](const Hit& h)
+                               { return h.target.starts_with("Slime") && !h.strong && !h.critical; });
     ASSERT_GT(strong.frame, 0) << first.log;
     ASSERT_GT(number.frame, 0) << first.log;
     int battleStart = 0;
     for (const std::string& line : lines)
-        if (std::smatch m; std::regex_match(line, m, std::regex("^battle .* at frame (\\d+)$")))
-            battleStart = std::stoi(m[1]);
+        if (const size_t at = line.find(" at frame "); line.starts_with("battle ") && at != std::string::npos)
+            battleStart = std::atoi(line.c_str() + at + 10);
     ASSERT_GT(battleStart, 0) << first.log;
 
     // Two runs drawing the same frames: the same bytes.

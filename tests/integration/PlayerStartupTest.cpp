@@ -151,6 +151,25 @@ TEST_F(PlayerStartup, FirstRunExtractsSecondSkipsRepackExtractsAgain)
     EXPECT_FALSE(AnyTempLeft(a.data));
 }
 
+// A headless run loads no window, drawing or HTTP library: those are opened when first needed.
+TEST_F(PlayerStartup, AHeadlessRunLoadsNoWindowDrawingOrHttpLibrary)
+{
+    App a;
+    a.Pack();
+    a.Start();
+    setenv("LD_DEBUG", "files", 1);
+    const std::string help = RunPlayer({PlayerBinary(), "--help"});
+    const std::string run = a.Start({}, 5);
+    unsetenv("LD_DEBUG");
+    ASSERT_TRUE(Has(run, "hello: main started")) << run;
+    ASSERT_TRUE(Has(run, "libluajit")) << "the loader wrote nothing:\n" << run.substr(0, 2000);
+    for (const char* library : {"libSDL2", "libcurl", "libEGL", "libGLESv2", "libjvm"})
+    {
+        EXPECT_FALSE(Has(help, library)) << "tessary --help loaded " << library;
+        EXPECT_FALSE(Has(run, library)) << "a headless run loaded " << library;
+    }
+}
+
 TEST_F(PlayerStartup, PatchDescriptionAndRecordChooseAndClearFolders)
 {
     App a;
@@ -237,6 +256,17 @@ TEST_F(PlayerStartup, UpdateFromNginxServingThePackedServerFolder)
     EXPECT_TRUE(Has(log, "hello: main started")) << log;
     EXPECT_EQ(Slurp(a.Game("config/hello.txt")), "greeting=hello\n");
     EXPECT_EQ(Slurp(a.Game("files.txt")), Slurp(a.app + "/server/files.txt"));
+    // The start-up line names every phase of this start, in order, the update among them.
+    const size_t line = log.find("start-up: before main ");
+    ASSERT_NE(line, std::string::npos) << log;
+    size_t at = line;
+    for (const char* phase : {" ms (processor), settings ", " ms, first scene ", " ms, update ",
+                              " ms, content ", " ms, Lua start ", " ms, Main.main ", " ms, total "})
+    {
+        at = log.find(phase, at);
+        ASSERT_LT(at, log.find('\n', line)) << "no \"" << phase << "\" in its place:\n"
+                                            << log.substr(line, 300);
+    }
 
     // A server that is down stops the start before the scripts.
     std::vector<std::string> down{"--set", "UpdateMode=true", "--set",

@@ -63,8 +63,9 @@ function Main.main()
     Main.list = list
 
     -- The cover flow.
-    local row, rr = ui("Row", canvas, 0, -200, 1200, 220)
+    local row, rr = ui("Row", canvas, 0, -200, 1000, 220)
     image(row, 0.05, 0.05, 0.1)
+    row:AddComponent(RectangleMask) -- cards sliding past the row's ends are cut there
     local flow = row:AddComponent(UI_Control_ScrollFlow)
     flow.Rect = rr
     flow.Width = 1400

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -10,7 +11,13 @@ namespace engine
 {
 namespace
 {
-std::thread::id s_Thread;
+// The profiled thread; a scope on any other records nothing.
+std::atomic<std::thread::id> s_Thread;
+
+bool OnProfiledThread()
+{
+    return std::this_thread::get_id() == s_Thread.load(std::memory_order_relaxed);
+}
 
 double Ms(int64_t ns)
 {
@@ -63,7 +70,7 @@ void Profiler::Enable(bool on)
 {
     if (on)
     {
-        s_Thread = std::this_thread::get_id();
+        s_Thread.store(std::this_thread::get_id(), std::memory_order_relaxed);
         s_Frames.clear();
         s_Open.fill(0);
         s_Before.fill(0);
@@ -74,11 +81,11 @@ void Profiler::Enable(bool on)
         s_WorkerSearchNs = 0;
         s_Last = Now();
     }
-    else if (s_Enabled)
+    else if (Enabled())
     {
         Charge(Now());
     }
-    s_Enabled = on;
+    s_Enabled.store(on, std::memory_order_relaxed);
 }
 
 void Profiler::Charge(int64_t now)
@@ -94,7 +101,7 @@ void Profiler::Charge(int64_t now)
 
 ProfilePart Profiler::Enter(ProfilePart part)
 {
-    if (std::this_thread::get_id() != s_Thread)
+    if (!OnProfiledThread())
         return ProfilePart::Count;
     ++s_Entries;
     Charge(Now());
@@ -105,14 +112,14 @@ ProfilePart Profiler::Enter(ProfilePart part)
 
 void Profiler::Leave(ProfilePart previous)
 {
-    if (s_Enabled)
+    if (Enabled())
         Charge(Now());
     s_Current = previous;
 }
 
 void Profiler::BeginFrame()
 {
-    if (!s_Enabled || std::this_thread::get_id() != s_Thread)
+    if (!Enabled() || !OnProfiledThread())
         return;
     // A frame stepped inside another (a test stepping from a callback) stays part of the outer one.
     if (s_InFrame)
@@ -124,7 +131,7 @@ void Profiler::BeginFrame()
 
 void Profiler::EndFrame(uint64_t number)
 {
-    if (!s_Enabled || !s_InFrame || std::this_thread::get_id() != s_Thread)
+    if (!Enabled() || !s_InFrame || !OnProfiledThread())
         return;
     Charge(Now());
     s_InFrame = false;

@@ -57,7 +57,7 @@ public:
         double workerSearchMs = 0;
     };
 
-    static bool Enabled() { return s_Enabled; }
+    static bool Enabled() { return s_Enabled.load(std::memory_order_relaxed); }
     // Starts recording on the calling thread, which becomes the profiled one, and forgets what was
     // recorded before; the time until the first frame counts as the start. Off keeps the record.
     static void Enable(bool on);
@@ -76,7 +76,7 @@ public:
     // A path search that ran on a worker thread, for the summary's note (any thread may call it).
     static void AddWorkerSearch(int64_t ns)
     {
-        if (!s_Enabled)
+        if (!Enabled())
             return;
         s_WorkerSearches.fetch_add(1, std::memory_order_relaxed);
         s_WorkerSearchNs.fetch_add(ns, std::memory_order_relaxed);
@@ -97,7 +97,8 @@ private:
     static void Leave(ProfilePart previous);
     static void Charge(int64_t now);
 
-    inline static bool s_Enabled = false;
+    // Read by worker threads too (a path search's note), so an atomic; a relaxed load is a plain one.
+    inline static std::atomic<bool> s_Enabled{false};
     inline static ProfilePart s_Current = ProfilePart::Rest;
     inline static int64_t s_Last = 0;
     inline static bool s_InFrame = false;
@@ -115,7 +116,7 @@ class ProfileScope
 public:
     explicit ProfileScope(ProfilePart part)
     {
-        if (Profiler::s_Enabled) [[unlikely]]
+        if (Profiler::Enabled()) [[unlikely]]
             m_Previous = Profiler::Enter(part);
     }
     ~ProfileScope()

@@ -37,8 +37,16 @@ private:
     mutable std::mutex m_Mutex;
     std::vector<std::unique_ptr<PathResult>> m_All;
     std::vector<PathResult*> m_Free;
+    // A finished search: its id beside the result, so ordering a batch reads none of the results,
+    // which the workers wrote and the main thread has not seen yet.
+    struct Finished
+    {
+        uint64_t searchId;
+        PathResult* result;
+        Handle<PathSeeker> seeker;
+    };
     std::mutex m_DoneMutex;
-    std::vector<std::pair<PathResult*, Handle<PathSeeker>>> m_Done, m_Delivering;
+    std::vector<Finished> m_Done, m_Delivering;
     std::weak_ptr<PathResultPool> m_Self;
     friend class PathService;
 };

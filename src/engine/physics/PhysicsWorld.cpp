@@ -64,6 +64,9 @@ PhysicsWorld::PhysicsWorld(World& world) : m_World(world), m_Native(std::make_un
     m_CollisionWorld = &m_Native->world;
     m_CollisionWorld->setForceUpdateAllAabbs(false);
     m_Native->broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&m_Native->filter);
+    // A moved collider's new pairs are found by the next fixed step, not at every move: a character
+    // controller moves (and is placed) every frame, and its sweeps never read the pair cache.
+    m_Native->broadphase.m_deferedcollide = true;
     std::fill(std::begin(m_LayerMask), std::end(m_LayerMask), 0xFFFFFFFFu);
 }
 

@@ -51,7 +51,7 @@ TEST_F(ProfilerTest, NestedScopesChargeOnlyTheirOwnTimeAndTheFrameIsTheSumOfItsP
             Busy(8);
             {
                 const ProfileScope physics(ProfilePart::Physics);
-                Busy(60);
+                Busy(150);
             }
             Busy(2);
         }
@@ -63,20 +63,20 @@ TEST_F(ProfilerTest, NestedScopesChargeOnlyTheirOwnTimeAndTheFrameIsTheSumOfItsP
     ASSERT_EQ(Profiler::Frames().size(), 1u);
     const Profiler::Frame& f = Profiler::Frames()[0];
     EXPECT_EQ(f.number, 1u);
-    // At least the busy time, and less than the busy time plus the 60 ms inside: an outer scope is
-    // never also charged for an inner one (the margin is for a busy machine).
+    // At least the busy time, and less than the busy time plus half the 150 ms inside: an outer
+    // scope is never also charged for an inner one (the margin is for a loaded machine).
     const std::pair<ProfilePart, int64_t> expected[] = {{ProfilePart::SceneSteps, 4},
                                                         {ProfilePart::Scripts, 10},
-                                                        {ProfilePart::Physics, 60},
+                                                        {ProfilePart::Physics, 150},
                                                         {ProfilePart::Rest, 3}};
     for (const auto& [part, ms] : expected)
     {
         EXPECT_GE(Part(f, part), ms * MS) << Profiler::PartName(part);
-        EXPECT_LT(Part(f, part), ms * MS + 40 * MS) << Profiler::PartName(part);
+        EXPECT_LT(Part(f, part), ms * MS + 75 * MS) << Profiler::PartName(part);
     }
     EXPECT_EQ(Part(f, ProfilePart::Drawing), 0);
     EXPECT_EQ(f.Total(), std::accumulate(f.ns.begin(), f.ns.end(), int64_t{0}));
-    EXPECT_GE(f.Total(), 77 * MS);
+    EXPECT_GE(f.Total(), 167 * MS);
 }
 
 TEST_F(ProfilerTest, OffOtherThreadsAndBetweenFramesRecordNothing)
@@ -104,7 +104,7 @@ TEST_F(ProfilerTest, OffOtherThreadsAndBetweenFramesRecordNothing)
         });
     worker.join();
     Profiler::EndFrame(1);
-    Busy(40); // between frames: nobody's
+    Busy(150); // between frames: nobody's
     Profiler::BeginFrame();
     Profiler::EndFrame(2);
     Profiler::Enable(false);
@@ -112,11 +112,12 @@ TEST_F(ProfilerTest, OffOtherThreadsAndBetweenFramesRecordNothing)
     ASSERT_EQ(Profiler::Frames().size(), 2u);
     EXPECT_EQ(Part(Profiler::Frames()[0], ProfilePart::Drawing), 0);
     EXPECT_GE(Part(Profiler::Frames()[0], ProfilePart::Rest), 5 * MS); // the main thread waited
-    // Neither the next frame nor the start hold the 40 ms between frames (margins for a busy machine).
-    EXPECT_LT(Profiler::Frames()[1].Total(), 20 * MS);
+    // Neither the next frame nor the start hold the 150 ms between frames (margins for a loaded
+    // machine).
+    EXPECT_LT(Profiler::Frames()[1].Total(), 75 * MS);
     const Profiler::Summary summary = Profiler::Summarize();
     EXPECT_GE(summary.before[static_cast<size_t>(ProfilePart::Rest)], 2 * MS);
-    EXPECT_LT(summary.before[static_cast<size_t>(ProfilePart::Rest)], 22 * MS);
+    EXPECT_LT(summary.before[static_cast<size_t>(ProfilePart::Rest)], 77 * MS);
 }
 
 TEST_F(ProfilerTest, SummaryGivesMeanMedianMaxAndSharesOfEveryPart)

@@ -465,9 +465,12 @@ private:
         else if (j.is_object() && form.noun)
         {
             const auto* names = k.components;
-            for (auto& [key, value] : j.items())
+            for (const auto& item : j.items())
+            {
+                const std::string& key = item.key();
                 if (std::none_of(names, names + k.floats, [&](const char* name) { return key == name; }))
                     Fail(std::string("unknown ") + form.noun + " member \"" + key + "\"");
+            }
             float squares = 0;
             for (size_t i = 0; i < k.floats; ++i)
             {

@@ -2,6 +2,7 @@
 // rectangles, lighting, shader and texture failures, and byte-identical images across runs and
 // llvmpipe thread counts (checked in child processes, since the driver reads its thread count once).
 #include "RenderFixture.h"
+#include "support/TempFolder.h"
 
 #include "engine/render/GraphicsDevice.h"
 #include "engine/render/Light.h"
@@ -291,9 +292,9 @@ std::string ChildImage(const std::string& env, const std::filesystem::path& png)
 
 TEST(Renderer, ImagesAreByteIdenticalAcrossRunsAndThreadCounts)
 {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "tessary_render_determinism";
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    // A folder of this run's own: two runs of the suite at once must not share the images.
+    const engine::testing::TempFolder folder;
+    const std::filesystem::path dir = folder.path();
     const std::string one = ChildImage("LP_NUM_THREADS=1", dir / "one.png");
     const std::string again = ChildImage("LP_NUM_THREADS=1", dir / "again.png");
     const std::string four = ChildImage("LP_NUM_THREADS=4", dir / "four.png");
@@ -302,7 +303,6 @@ TEST(Renderer, ImagesAreByteIdenticalAcrossRunsAndThreadCounts)
     EXPECT_EQ(one, again);
     EXPECT_EQ(one, four);
     EXPECT_EQ(one, all);
-    std::filesystem::remove_all(dir);
 }
 
 // In a fresh child: frames that nobody draws (no snapshots, no window) never start the device.

@@ -11,6 +11,7 @@
 #include "engine/scene/Transform.h"
 #include "framework/AppFacade.h"
 #include "framework/LuaManager.h"
+#include "support/CountingAllocator.h"
 #include "support/PairedRuns.h"
 #include "support/TestWorld.h"
 
@@ -27,43 +28,6 @@
 #include <sstream>
 #include <unistd.h>
 
-// Every allocation of the process is counted, so a span can say how many it made.
-static std::atomic<uint64_t> g_Allocations{0};
-[[gnu::noinline]] static void* CountedAllocate(size_t size)
-{
-    g_Allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-[[gnu::noinline]] static void CountedRelease(void* p)
-{
-    std::free(p);
-}
-void* operator new(size_t size)
-{
-    return CountedAllocate(size);
-}
-void* operator new[](size_t size)
-{
-    return CountedAllocate(size);
-}
-void operator delete(void* p) noexcept
-{
-    CountedRelease(p);
-}
-void operator delete[](void* p) noexcept
-{
-    CountedRelease(p);
-}
-void operator delete(void* p, size_t) noexcept
-{
-    CountedRelease(p);
-}
-void operator delete[](void* p, size_t) noexcept
-{
-    CountedRelease(p);
-}
 
 namespace
 {
@@ -155,23 +119,23 @@ void CutsceneFrames()
     const double firing = std::chrono::duration<double>(Clock::now() - firingStart).count() / 31;
 
     const int idleFrames = 3000;
-    const uint64_t before = g_Allocations.load();
+    const uint64_t before = tessary::bench::Allocations();
     const auto idleStart = Clock::now();
     world.Step(idleFrames);
     const double idle = std::chrono::duration<double>(Clock::now() - idleStart).count() / idleFrames;
-    const uint64_t allocations = g_Allocations.load() - before;
+    const uint64_t allocations = tessary::bench::Allocations() - before;
 
     // The same frames without the cutscene: what the frame loop itself allocates.
     cutscene->SetEnabled(false);
-    const uint64_t beforeBare = g_Allocations.load();
+    const uint64_t beforeBare = tessary::bench::Allocations();
     world.Step(idleFrames);
-    const uint64_t bare = g_Allocations.load() - beforeBare;
+    const uint64_t bare = tessary::bench::Allocations() - beforeBare;
     cutscene->SetEnabled(true);
     // The cutscene's own per-frame step, called directly.
-    const uint64_t beforeOwn = g_Allocations.load();
+    const uint64_t beforeOwn = tessary::bench::Allocations();
     for (int i = 0; i < idleFrames; ++i)
         cutscene->Update();
-    const uint64_t own = g_Allocations.load() - beforeOwn;
+    const uint64_t own = tessary::bench::Allocations() - beforeOwn;
 
     std::printf(
         "cutscene of 1,000 actions: %.1f us per frame while they fire (31 frames), %.2f us per frame after\n",

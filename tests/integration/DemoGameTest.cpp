@@ -2,6 +2,7 @@
 // feed and a fixed seed: the story's messages in order, a clean log, pictures that show what the
 // scripts did (the radial blur of the strong hit, a damage number over the monster it hit, the
 // arrow to the monster off screen), the same bytes twice, and the bad input a game meets.
+#include "PlayerFiles.h"
 #include "engine/content/ContentTestSupport.h"
 #include "engine/render/Texture.h"
 
@@ -25,20 +26,10 @@ namespace
 
 namespace fs = std::filesystem;
 using engine::testing::TempFolder;
-
-std::string Player()
-{
-    const char* dir = std::getenv("TESSARY_BINARY_DIR");
-    return std::string(dir ? dir : TESSARY_BINARY_DIR) + "/src/app/tessary";
-}
+using tessary::integration::Player;
+using tessary::integration::Slurp;
 
 const fs::path DEMO = fs::path(TESSARY_SOURCE_DIR) / "examples/demo";
-
-std::string Slurp(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 struct Played
 {

@@ -1,6 +1,7 @@
 // Scripts that try to bring the player down: recursion through the host, coroutines nested without
 // end, an interpreter and a host out of memory. Each run must end normally, with the failure in the
 // log as a script error.
+#include "PlayerFiles.h"
 #include "engine/content/ContentTestSupport.h"
 #include "engine/core/StringUtil.h"
 
@@ -15,18 +16,13 @@ namespace
 {
 
 namespace fs = std::filesystem;
+using tessary::integration::Player;
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool SANITIZED = true;
 #else
 constexpr bool SANITIZED = false;
 #endif
-
-std::string Player()
-{
-    const char* dir = std::getenv("TESSARY_BINARY_DIR");
-    return std::string(dir ? dir : TESSARY_BINARY_DIR) + "/src/app/tessary";
-}
 
 // Runs the player with its address space limited to `limitBytes` (0: no limit); its exit status,
 // and its output in `output`.

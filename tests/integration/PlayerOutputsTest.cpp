@@ -1,5 +1,6 @@
 // What the real player leaves behind when asked: the contact sheet of a run's snapshots and the
 // profile of where its frames went, with the lines that say where they are.
+#include "PlayerFiles.h"
 #include "engine/content/ContentTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -18,18 +19,8 @@ namespace
 
 namespace fs = std::filesystem;
 using engine::testing::TempFolder;
-
-std::string Player()
-{
-    const char* dir = std::getenv("TESSARY_BINARY_DIR");
-    return std::string(dir ? dir : TESSARY_BINARY_DIR) + "/src/app/tessary";
-}
-
-std::string Slurp(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using tessary::integration::Player;
+using tessary::integration::Slurp;
 
 struct Result
 {

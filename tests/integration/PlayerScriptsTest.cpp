@@ -1,5 +1,6 @@
 // The real player on small source trees written the way a game team writes them: the platform a
 // plain pack and a plain run agree on, entry scripts that fail, --strict, and how script errors read.
+#include "PlayerFiles.h"
 #include "engine/content/ContentTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -15,24 +16,9 @@ namespace
 
 namespace fs = std::filesystem;
 using engine::testing::TempFolder;
-
-std::string Player()
-{
-    const char* dir = std::getenv("TESSARY_BINARY_DIR");
-    return std::string(dir ? dir : TESSARY_BINARY_DIR) + "/src/app/tessary";
-}
-
-void Put(const std::string& path, const std::string& text)
-{
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
-
-std::string Slurp(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using tessary::integration::Player;
+using tessary::integration::Put;
+using tessary::integration::Slurp;
 
 struct Result
 {

@@ -1,5 +1,6 @@
 // The real player on packed example content: first run, second run, repack, patches, the update
 // from nginx, and a player killed in the middle of an extraction.
+#include "PlayerFiles.h"
 #include "engine/content/ContentTestSupport.h"
 #include "files/MD5Encrypt.h"
 #include "support/NginxServer.h"
@@ -28,6 +29,8 @@ namespace
 namespace fs = std::filesystem;
 using engine::testing::AnyTempLeft;
 using engine::testing::TempFolder;
+using tessary::integration::Put;
+using tessary::integration::Slurp;
 
 std::string Env(const char* name, const char* fallback)
 {
@@ -42,18 +45,6 @@ std::string PlayerBinary()
 std::string Hello()
 {
     return Env("TESSARY_SOURCE_DIR", TESSARY_SOURCE_DIR) + "/examples/hello";
-}
-
-std::string Slurp(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void Put(const std::string& path, const std::string& text)
-{
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
 }
 
 pid_t Spawn(const std::vector<std::string>& args, const std::string& logFile)

@@ -1,6 +1,7 @@
 // A hero template and a self-ending effect played by the real player, the way a game script uses
 // them: the effect rides root 0, its particles are drawn while they live, its onFinish disposes it,
 // and a script disposes the hero.
+#include "PlayerFiles.h"
 #include "engine/content/ContentTestSupport.h"
 #include "engine/render/Texture.h"
 
@@ -17,24 +18,9 @@ namespace
 
 namespace fs = std::filesystem;
 using engine::testing::TempFolder;
-
-std::string Player()
-{
-    const char* dir = std::getenv("TESSARY_BINARY_DIR");
-    return std::string(dir ? dir : TESSARY_BINARY_DIR) + "/src/app/tessary";
-}
-
-void Put(const fs::path& path, const std::string& text)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
-
-std::string Slurp(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using tessary::integration::Player;
+using tessary::integration::Put;
+using tessary::integration::Slurp;
 
 const char* HERO = R"({ "objects": [ { "name": "Hero",
   "components": [ { "type": "GAnimBehaviour" } ],
@@ -100,10 +86,9 @@ TEST(SceneObjectsPlayer, AnEffectOnAHeroShowsWhileItLivesAndBothAreDisposed)
     Put(dir / "src/bundles/heroes/Hero.prefab.json", HERO);
     Put(dir / "src/bundles/heroes/Spark.prefab.json", SPARK);
     const std::string log = dir / "run.log";
-    const std::string command = "cd '" + dir.path() + "' && '" + Player() + "' pack src game >'" + log +
-                                "' 2>&1 && '" + Player() +
-                                "' run game --data data --frames 90 --strict --snapshot-at 20,85 --out shots >>'" +
-                                log + "' 2>&1";
+    const std::string command =
+        "cd '" + dir.path() + "' && '" + Player() + "' pack src game >'" + log + "' 2>&1 && '" + Player() +
+        "' run game --data data --frames 90 --strict --snapshot-at 20,85 --out shots >>'" + log + "' 2>&1";
     const int raw = std::system(command.c_str());
     const std::string out = Slurp(log);
     ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << out;

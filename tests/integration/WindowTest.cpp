@@ -1,6 +1,7 @@
 // The player's desktop window on a virtual X screen: it shows the frame, takes the mouse, keys and
 // wheel into the game's input, follows a resize, quits when the window is closed, and without a
 // display fails with one clear line.
+#include "PlayerFiles.h"
 #include "engine/content/ContentTestSupport.h"
 #include "engine/render/Texture.h"
 
@@ -23,15 +24,10 @@ namespace
 
 namespace fs = std::filesystem;
 using engine::testing::TempFolder;
+using tessary::integration::Slurp;
 
 const std::string BINARY_DIR = TESSARY_BINARY_DIR;
 const std::string SOURCE_DIR = TESSARY_SOURCE_DIR;
-
-std::string Slurp(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // Starts `args` with `env` added to this process's environment, output to `logFile`.
 pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env,

@@ -1,6 +1,7 @@
-// Makes the program's n-th allocation from now fail, so a test can walk a piece of code through
-// every point where memory may run out. Include it in exactly one source of the test program: it
-// replaces the global operator new. Unarmed, it is malloc.
+// The program's own operator new: it counts every allocation (a benchmark shows that a step
+// allocates nothing) and can make the n-th allocation from now fail (a test walks a piece of code
+// through every point where memory may run out). Include it in exactly one source of the program:
+// it replaces the global operator new. Unarmed, it is malloc and a counter.
 #pragma once
 
 #include <atomic>
@@ -13,6 +14,13 @@ namespace tessary::testing
 // Allocations left before the failing one; negative: unarmed.
 inline std::atomic<int64_t> g_AllocationsBeforeFailure{-1};
 inline std::atomic<bool> g_AllocationFailed{false};
+inline std::atomic<uint64_t> g_Allocations{0};
+
+// Allocations through operator new since the program started.
+inline uint64_t AllocationCount()
+{
+    return g_Allocations.load(std::memory_order_relaxed);
+}
 
 // The allocation after `allocations` more succeeds fails with std::bad_alloc, once.
 inline void FailAllocationAfter(int64_t allocations)
@@ -39,6 +47,7 @@ inline bool AllocationFailed()
 void* operator new(std::size_t size)
 {
     using namespace tessary::testing;
+    g_Allocations.fetch_add(1, std::memory_order_relaxed);
     if (g_AllocationsBeforeFailure.load(std::memory_order_relaxed) >= 0 &&
         g_AllocationsBeforeFailure.fetch_sub(1, std::memory_order_relaxed) == 0)
     {

@@ -159,6 +159,12 @@ const Names NAMES[] = {
       "DrawLine",
       "DrawRay"}},
     {"Tools", Kind::Read, {"isApplePlatform", "isAndroidPlatform", "isEditorPlatform"}},
+    // ZIP archives.
+    {"ZIP2",
+     Kind::Method,
+     {"compress", "decompress", "checkFileSeparatorChar", "checkDirectorSeparatorChar"}},
+    {"ZIP2", Kind::Read, {"DirectorySeparatorChar"}},
+    {"ZIP", Kind::Method, {"compress", "decompress", "checkFileSeparatorChar", "checkDirectorSeparatorChar"}},
     // Hashes and device identity.
     {"MD5Encrypt", Kind::Method, {"encrypt", "encrypt16"}},
     {"UUID", Kind::Method, {"getMacAddress"}},

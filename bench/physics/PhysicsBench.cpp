@@ -9,6 +9,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/scene/World.h"
+#include "support/PairedRuns.h"
 #include "support/RatioReporter.h"
 
 #include <benchmark/benchmark.h>
@@ -65,57 +66,92 @@ struct ControllerScene
     }
 };
 
+// One frame of every controller walking; they turn around now and then so that they keep meeting
+// walls instead of settling.
+void MoveFrame(ControllerScene& scene, size_t frame)
+{
+    const float sign = (frame / 60) % 2 ? -1.0f : 1.0f;
+    for (size_t i = 0; i < scene.controllers.size(); ++i)
+        scene.controllers[i]->SimpleMove(scene.velocities[i] * sign);
+}
+
+// The floor: one raw capsule sweep of the same length per controller in the same collision world.
+// A move is an up, a sideways and a down sweep plus a penetration check, so ~4 is the ideal ratio.
+void RawSweeps(ControllerScene& scene, const btCapsuleShape& capsule)
+{
+    btCollisionWorld& native = scene.world.GetSystem<PhysicsWorld>().Native();
+    for (size_t i = 0; i < scene.controllers.size(); ++i)
+    {
+        // The sideways sweep of a move: lifted by the step offset, clear of the ground.
+        Vector3 p = scene.controllers[i]->WorldCenter() + Vector3(0, 0.3f, 0);
+        Vector3 d = scene.velocities[i] * (1.0f / 30.0f);
+        btTransform a, b;
+        a.setIdentity();
+        b.setIdentity();
+        a.setOrigin({p.x, p.y, p.z});
+        b.setOrigin({p.x + d.x, p.y, p.z + d.z});
+        // Like the controller's own sweep, it passes over its own capsule.
+        struct NotSelf : btCollisionWorld::ClosestConvexResultCallback
+        {
+            using ClosestConvexResultCallback::ClosestConvexResultCallback;
+            const btCollisionObject* self = nullptr;
+            bool needsCollision(btBroadphaseProxy* proxy) const override
+            {
+                return proxy->m_clientObject != self && ClosestConvexResultCallback::needsCollision(proxy);
+            }
+        } cb(a.getOrigin(), b.getOrigin());
+        cb.self = scene.controllers[i]->NativeObject();
+        native.convexSweepTest(&capsule, a, b, cb);
+        benchmark::DoNotOptimize(cb.m_closestHitFraction);
+    }
+}
+
+constexpr int CONTROLLERS = 1000;
+
 void BM_ControllersSimpleMove(benchmark::State& state)
 {
     ControllerScene scene(static_cast<int>(state.range(0)));
     Time::delta = 1.0f / 30.0f;
     size_t frame = 0;
     for (auto _ : state)
-    {
-        // Turn around now and then so that they keep meeting walls instead of settling.
-        const float sign = (frame++ / 60) % 2 ? -1.0f : 1.0f;
-        for (size_t i = 0; i < scene.controllers.size(); ++i)
-            scene.controllers[i]->SimpleMove(scene.velocities[i] * sign);
-    }
+        MoveFrame(scene, frame++);
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-// The floor: one raw capsule sweep of the same length per controller in the same collision world.
-// A move is an up, a sideways and a down sweep plus a penetration check, so ~4 is the ideal ratio.
 void BM_RawCapsuleSweep(benchmark::State& state)
 {
     ControllerScene scene(static_cast<int>(state.range(0)));
-    btCollisionWorld& native = scene.world.GetSystem<PhysicsWorld>().Native();
     btCapsuleShape capsule(0.4f, 1.0f);
     for (auto _ : state)
-    {
-        for (size_t i = 0; i < scene.controllers.size(); ++i)
-        {
-            // The sideways sweep of a move: lifted by the step offset, clear of the ground.
-            Vector3 p = scene.controllers[i]->WorldCenter() + Vector3(0, 0.3f, 0);
-            Vector3 d = scene.velocities[i] * (1.0f / 30.0f);
-            btTransform a, b;
-            a.setIdentity();
-            b.setIdentity();
-            a.setOrigin({p.x, p.y, p.z});
-            b.setOrigin({p.x + d.x, p.y, p.z + d.z});
-            // Like the controller's own sweep, it passes over its own capsule.
-            struct NotSelf : btCollisionWorld::ClosestConvexResultCallback
-            {
-                using ClosestConvexResultCallback::ClosestConvexResultCallback;
-                const btCollisionObject* self = nullptr;
-                bool needsCollision(btBroadphaseProxy* proxy) const override
-                {
-                    return proxy->m_clientObject != self &&
-                           ClosestConvexResultCallback::needsCollision(proxy);
-                }
-            } cb(a.getOrigin(), b.getOrigin());
-            cb.self = scene.controllers[i]->NativeObject();
-            native.convexSweepTest(&capsule, a, b, cb);
-            benchmark::DoNotOptimize(cb.m_closestHitFraction);
-        }
-    }
+        RawSweeps(scene, capsule);
     state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// The same two, each in its own scene, timed in alternation: a run is a few frames of each.
+void PairedControllers()
+{
+    constexpr int PAIRS = 31, FRAMES = 4;
+    ControllerScene moving(CONTROLLERS), swept(CONTROLLERS);
+    btCapsuleShape capsule(0.4f, 1.0f);
+    Time::delta = 1.0f / 30.0f;
+    size_t frame = 0;
+    const auto r = tessary::bench::MedianOfPairs(
+        PAIRS,
+        [&]
+        {
+            for (int f = 0; f < FRAMES; ++f)
+                MoveFrame(moving, frame++);
+        },
+        [&]
+        {
+            for (int f = 0; f < FRAMES; ++f)
+                RawSweeps(swept, capsule);
+        });
+    const double perController = 1e6 / (double(CONTROLLERS) * FRAMES);
+    std::printf("controller SimpleMove: %.2f us per controller per frame, one raw sweep %.2f us\n",
+                r.medianA * perController, r.medianB * perController);
+    tessary::bench::PrintPaired("SimpleMove per controller / one raw capsule sweep", r,
+                                "a move is 3 sweeps + 1 overlap test: ~4");
 }
 
 // Spheres moving through a field of the same density at every size: a third carry kinematic bodies,
@@ -185,8 +221,8 @@ void BM_BulletDetectionOnly(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-BENCHMARK(BM_ControllersSimpleMove)->Arg(1000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RawCapsuleSweep)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ControllersSimpleMove)->Arg(CONTROLLERS)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RawCapsuleSweep)->Arg(CONTROLLERS)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TriggerStep)->Arg(1000)->Arg(2000)->Arg(5000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BulletDetectionOnly)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond);
 
@@ -198,11 +234,9 @@ int main(int argc, char** argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n");
-    auto it = reporter.times.find("BM_ControllersSimpleMove/1000");
-    if (it != reporter.times.end())
-        std::printf("controller SimpleMove: %.2f us per controller per frame\n", it->second * 1e6 / 1000.0);
-    PrintRatio(reporter, "SimpleMove per controller / one raw capsule sweep", "BM_ControllersSimpleMove/1000",
-               "BM_RawCapsuleSweep/1000", 1.0, "a move is 3 sweeps + 1 overlap test: ~4");
+    // Filtered to other benchmarks, the run leaves the paired comparison out too.
+    if (reporter.times.count("BM_ControllersSimpleMove/1000") && reporter.times.count("BM_RawCapsuleSweep/1000"))
+        PairedControllers();
     PrintRatio(reporter, "trigger step 5,000 colliders / 1,000", "BM_TriggerStep/5000", "BM_TriggerStep/1000",
                1.0, "linear: ~5, quadratic: 25");
     PrintRatio(reporter, "per-collider step cost at 5,000 / at 1,000", "BM_TriggerStep/5000",

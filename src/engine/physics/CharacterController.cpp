@@ -19,6 +19,8 @@ namespace
 constexpr int SLIDE_ITERATIONS = 4;
 constexpr int RECOVER_ITERATIONS = 4;
 constexpr float MIN_MOVE = 1e-5f;
+// A sweep counts shapes this close as hit, so boxes are compared with this much to spare.
+constexpr float REACH_TOLERANCE = 2e-3f;
 
 btVector3 Bt(const Vector3& v)
 {
@@ -29,20 +31,19 @@ Vector3 Vec(const btVector3& v)
     return {v.x(), v.y(), v.z()};
 }
 
+bool BoxesOverlap(const btVector3& aMin, const btVector3& aMax, const btVector3& bMin, const btVector3& bMax)
+{
+    return aMin.x() <= bMax.x() && bMin.x() <= aMax.x() && aMin.y() <= bMax.y() && bMin.y() <= aMax.y() &&
+           aMin.z() <= bMax.z() && bMin.z() <= aMax.z();
+}
+
 // The closest hit of a sweep among the colliders that block the mover. Surfaces the motion leaves
 // (normal along the motion) are passed over, so a capsule resting against a wall can move away.
 struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback
 {
-    SweepCallback(const PhysicsWorld& physics, const Collider& mover, const btVector3& from,
-                  const btVector3& to)
-        : ClosestConvexResultCallback(from, to), m_Physics(physics), m_Mover(mover), m_Motion(to - from)
+    SweepCallback(const btVector3& from, const btVector3& to)
+        : ClosestConvexResultCallback(from, to), m_Motion(to - from)
     {
-    }
-    bool needsCollision(btBroadphaseProxy* proxy) const override
-    {
-        const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        const auto* other = static_cast<const Collider*>(object->getUserPointer());
-        return other && m_Physics.Blocks(m_Mover, *other);
     }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorld) override
     {
@@ -53,23 +54,13 @@ struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback
             return 1.0f;
         return ClosestConvexResultCallback::addSingleResult(result, normalInWorld);
     }
-    const PhysicsWorld& m_Physics;
-    const Collider& m_Mover;
     btVector3 m_Motion;
 };
 
 // Penetrations of the capsule into blocking colliders, to push it out before moving.
 struct OverlapCallback : btCollisionWorld::ContactResultCallback
 {
-    OverlapCallback(const PhysicsWorld& physics, const Collider& mover) : m_Physics(physics), m_Mover(mover)
-    {
-    }
-    bool needsCollision(btBroadphaseProxy* proxy) const override
-    {
-        const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        const auto* other = static_cast<const Collider*>(object->getUserPointer());
-        return other && m_Physics.Blocks(m_Mover, *other);
-    }
+    explicit OverlapCallback(const Collider& mover) : m_Mover(mover) {}
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int,
                              const btCollisionObjectWrapper*, int, int) override
     {
@@ -83,12 +74,49 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback
         m_Any = true;
         return 0;
     }
-    const PhysicsWorld& m_Physics;
     const Collider& m_Mover;
     btVector3 m_Push{0, 0, 0};
     bool m_Any = false;
 };
 } // namespace
+
+// The blocking colliders a move can meet, found with one broad-phase query for the whole move
+// instead of one per sweep, each with its shape's own box: the broad phase pads its boxes, so the
+// ground a capsule stands on would otherwise be swept against on the way up and tested for overlap.
+struct CharacterController::Nearby
+{
+    struct Entry
+    {
+        btCollisionObject* object;
+        btVector3 min, max;
+    };
+    std::vector<Entry> entries;
+
+    struct Gather : btBroadphaseAabbCallback
+    {
+        Gather(const PhysicsWorld& physics, const Collider& mover, std::vector<Entry>& out, const btVector3& min,
+               const btVector3& max)
+            : m_Physics(physics), m_Mover(mover), m_Out(out), m_Min(min), m_Max(max)
+        {
+        }
+        bool process(const btBroadphaseProxy* proxy) override
+        {
+            auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+            const auto* other = static_cast<const Collider*>(object->getUserPointer());
+            if (!other || !m_Physics.Blocks(m_Mover, *other))
+                return true;
+            btVector3 min, max;
+            object->getCollisionShape()->getAabb(object->getWorldTransform(), min, max);
+            if (BoxesOverlap(min, max, m_Min, m_Max))
+                m_Out.push_back({object, min, max});
+            return true;
+        }
+        const PhysicsWorld& m_Physics;
+        const Collider& m_Mover;
+        std::vector<Entry>& m_Out;
+        btVector3 m_Min, m_Max;
+    };
+};
 
 CharacterController::CharacterController() = default;
 
@@ -127,19 +155,62 @@ bool CharacterController::IsWalkable(const Vector3& normal) const
     return normal.y >= std::cos(glm::radians(std::clamp(slopeLimit, 0.0f, 90.0f))) - 1e-4f;
 }
 
-CharacterController::Hit CharacterController::Sweep(const Vector3& from, const Vector3& motion) const
+void CharacterController::GatherNearby(Nearby& nearby, const Vector3& pos, const Vector3& reachDown,
+                                       const Vector3& reachUp) const
+{
+    auto* physics = GetWorld()->FindSystem<PhysicsWorld>();
+    btTransform t;
+    t.setIdentity();
+    t.setOrigin(Bt(pos));
+    btVector3 min, max;
+    m_SweepShape->getAabb(t, min, max);
+    const btVector3 tolerance(REACH_TOLERANCE, REACH_TOLERANCE, REACH_TOLERANCE);
+    min -= Bt(reachDown) + tolerance;
+    max += Bt(reachUp) + tolerance;
+    nearby.entries.clear();
+    Nearby::Gather gather(*physics, *this, nearby.entries, min, max);
+    physics->Native().getBroadphase()->aabbTest(min, max, gather);
+}
+
+CharacterController::Hit CharacterController::Sweep(const Nearby& nearby, const Vector3& from,
+                                                     const Vector3& motion) const
 {
     Hit hit;
-    if (glm::length(motion) < MIN_MOVE)
+    const float len = glm::length(motion);
+    if (len < MIN_MOVE)
         return hit;
-    auto* physics = GetWorld()->FindSystem<PhysicsWorld>();
     btTransform a, b;
     a.setIdentity();
     b.setIdentity();
     a.setOrigin(Bt(from));
     b.setOrigin(Bt(from + motion));
-    SweepCallback cb(*physics, *this, a.getOrigin(), b.getOrigin());
-    physics->Native().convexSweepTest(m_SweepShape, a, b, cb, 0.0f);
+    btVector3 min, max, endMin, endMax;
+    m_SweepShape->getAabb(a, min, max);
+    m_SweepShape->getAabb(b, endMin, endMax);
+    const btVector3 tolerance(REACH_TOLERANCE, REACH_TOLERANCE, REACH_TOLERANCE);
+    min.setMin(endMin);
+    max.setMax(endMax);
+    min -= tolerance;
+    max += tolerance;
+    // How far along the motion the capsule's trailing point starts: a shape wholly behind it is
+    // only moved away from, and the callback would pass it over anyway.
+    const btVector3 dir = Bt(motion / len);
+    const btVector3 absDir = dir.absolute();
+    const float trailing = a.getOrigin().dot(dir) - m_SweepRadius -
+                           (0.5f * m_SweepHeight - m_SweepRadius) * absDir.y();
+    SweepCallback cb(a.getOrigin(), b.getOrigin());
+    for (const Nearby::Entry& e : nearby.entries)
+    {
+        if (!BoxesOverlap(e.min, e.max, min, max))
+            continue;
+        const btVector3 centre = 0.5f * (e.min + e.max), half = 0.5f * (e.max - e.min);
+        if (centre.dot(dir) + half.dot(absDir) + REACH_TOLERANCE <= trailing)
+            continue;
+        btCollisionWorld::objectQuerySingle(m_SweepShape, a, b, e.object, e.object->getCollisionShape(),
+                                            e.object->getWorldTransform(), cb, 0.0f);
+        if (cb.m_closestHitFraction == 0.0f)
+            break;
+    }
     if (cb.hasHit())
     {
         hit.hit = true;
@@ -149,9 +220,10 @@ CharacterController::Hit CharacterController::Sweep(const Vector3& from, const V
     return hit;
 }
 
-CharacterController::Hit CharacterController::SweepMove(Vector3& pos, const Vector3& motion) const
+CharacterController::Hit CharacterController::SweepMove(const Nearby& nearby, Vector3& pos,
+                                                         const Vector3& motion) const
 {
-    Hit hit = Sweep(pos, motion);
+    Hit hit = Sweep(nearby, pos, motion);
     float len = glm::length(motion);
     if (!hit.hit)
     {
@@ -165,30 +237,37 @@ CharacterController::Hit CharacterController::SweepMove(Vector3& pos, const Vect
     return hit;
 }
 
-void CharacterController::Recover(Vector3& pos) const
+void CharacterController::Recover(const Nearby& nearby, Vector3& pos) const
 {
     auto* physics = GetWorld()->FindSystem<PhysicsWorld>();
     btCollisionObject* object = NativeObject();
+    const btVector3 tolerance(REACH_TOLERANCE, REACH_TOLERANCE, REACH_TOLERANCE);
     for (int i = 0; i < RECOVER_ITERATIONS; ++i)
     {
         btTransform t;
         t.setIdentity();
         t.setOrigin(Bt(pos));
         object->setWorldTransform(t);
-        OverlapCallback cb(*physics, *this);
-        physics->Native().contactTest(object, cb);
+        btVector3 min, max;
+        m_SweepShape->getAabb(t, min, max);
+        min -= tolerance;
+        max += tolerance;
+        OverlapCallback cb(*this);
+        for (const Nearby::Entry& e : nearby.entries)
+            if (BoxesOverlap(e.min, e.max, min, max))
+                physics->Native().contactPairTest(object, e.object, cb);
         if (!cb.m_Any)
             return;
         pos += Vec(cb.m_Push);
     }
 }
 
-void CharacterController::SlideSideways(Vector3& pos, const Vector3& side, int& flags) const
+void CharacterController::SlideSideways(const Nearby& nearby, Vector3& pos, const Vector3& side, int& flags) const
 {
     Vector3 remaining = side;
     for (int i = 0; i < SLIDE_ITERATIONS && glm::length(remaining) > MIN_MOVE; ++i)
     {
-        Hit h = SweepMove(pos, remaining);
+        Hit h = SweepMove(nearby, pos, remaining);
         if (!h.hit)
             break;
         flags |= h.normal.y < -0.5f ? CollisionFlags::Above : CollisionFlags::Sides;
@@ -222,20 +301,32 @@ int CharacterController::MoveInternal(const Vector3& displacement, float snapDow
     const Vector3 start = WorldCenter();
     Vector3 pos = start;
     int flags = CollisionFlags::None;
-    Recover(pos);
 
     const Vector3 side(displacement.x, 0.0f, displacement.z);
     const bool movingSideways = glm::length(side) > MIN_MOVE;
     const float up = std::max(displacement.y, 0.0f);
     const float down = std::max(-displacement.y, 0.0f);
+    const float stepUp = movingSideways ? std::max(stepOffset, 0.0f) : 0.0f;
+
+    // Everything below can only reach this far from where it starts: up by the rise and the step,
+    // down by the fall, the step and the probe, sideways by the move and two slides down a slope.
+    const float drop = down + stepUp + std::max(snapDown, 0.0f);
+    const float across = glm::length(side) + 2.0f * drop;
+    const Vector3 reachDown(across, drop, across), reachUp(across, up + stepUp, across);
+    static thread_local Nearby nearby;
+    GatherNearby(nearby, pos, reachDown, reachUp);
+    Recover(nearby, pos);
+    if (pos != start)
+        GatherNearby(nearby, pos, reachDown, reachUp);
+    // Where the move starts from, out of anything it was sunk into.
+    const Vector3 base = pos;
 
     // 1. Up: the upward part of the motion, plus the step height when moving sideways.
-    float stepUp = movingSideways ? std::max(stepOffset, 0.0f) : 0.0f;
     float raised = 0.0f;
     if (up + stepUp > 0.0f)
     {
         Vector3 before = pos;
-        Hit h = SweepMove(pos, Vector3(0.0f, up + stepUp, 0.0f));
+        Hit h = SweepMove(nearby, pos, Vector3(0.0f, up + stepUp, 0.0f));
         raised = pos.y - before.y;
         if (h.hit && up > 0.0f && raised < up)
             flags |= CollisionFlags::Above;
@@ -245,21 +336,21 @@ int CharacterController::MoveInternal(const Vector3& displacement, float snapDow
     // 2. Sideways, sliding along what blocks. Everything met sideways counts as a wall; ground and
     // slopes are met by the step up before and the step down after, so a rounded edge of the capsule
     // never carries it up a ledge higher than the step offset.
-    SlideSideways(pos, side, flags);
+    SlideSideways(nearby, pos, side, flags);
 
     // 3. Down: the downward part, what the step raised, and a probe that keeps it on the ground.
     float downTotal = down + stepRaised;
     if (downTotal > 0.0f || snapDown > 0.0f)
     {
         Vector3 probeStart = pos;
-        Hit h = SweepMove(pos, Vector3(0.0f, -(downTotal + snapDown), 0.0f));
-        if (h.hit && stepRaised > 0.0f && !IsWalkable(h.normal) && pos.y > start.y + 1e-4f)
+        Hit h = SweepMove(nearby, pos, Vector3(0.0f, -(downTotal + snapDown), 0.0f));
+        if (h.hit && stepRaised > 0.0f && !IsWalkable(h.normal) && pos.y > base.y + 1e-4f)
         {
             // The step carried it onto ground too steep to stand on: walk again without stepping.
-            pos = start + Vector3(0.0f, raised - stepRaised, 0.0f);
-            SlideSideways(pos, side, flags);
+            pos = base + Vector3(0.0f, raised - stepRaised, 0.0f);
+            SlideSideways(nearby, pos, side, flags);
             probeStart = pos;
-            h = SweepMove(pos, Vector3(0.0f, -(down + snapDown), 0.0f));
+            h = SweepMove(nearby, pos, Vector3(0.0f, -(down + snapDown), 0.0f));
             downTotal = down;
         }
         if (h.hit && IsWalkable(h.normal))
@@ -278,7 +369,7 @@ int CharacterController::MoveInternal(const Vector3& displacement, float snapDow
                 if (glm::length(slide) < MIN_MOVE)
                     break;
                 float before = pos.y;
-                Hit next = SweepMove(pos, slide);
+                Hit next = SweepMove(nearby, pos, slide);
                 left -= before - pos.y;
                 if (!next.hit)
                     break;

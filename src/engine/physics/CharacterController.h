@@ -66,12 +66,15 @@ private:
         Vector3 normal{0.0f};
         bool hit = false;
     };
+    struct Nearby;
     void EnsureSweepShape();
-    Hit Sweep(const Vector3& from, const Vector3& motion) const;
+    // The blocking colliders that a capsule at `pos` moving within `reach` can meet.
+    void GatherNearby(Nearby& nearby, const Vector3& pos, const Vector3& reachDown, const Vector3& reachUp) const;
+    Hit Sweep(const Nearby& nearby, const Vector3& from, const Vector3& motion) const;
     // Moves `pos` along `motion` until something is hit; returns the hit (fraction of motion used).
-    Hit SweepMove(Vector3& pos, const Vector3& motion) const;
-    void Recover(Vector3& pos) const;
-    void SlideSideways(Vector3& pos, const Vector3& side, int& flags) const;
+    Hit SweepMove(const Nearby& nearby, Vector3& pos, const Vector3& motion) const;
+    void Recover(const Nearby& nearby, Vector3& pos) const;
+    void SlideSideways(const Nearby& nearby, Vector3& pos, const Vector3& side, int& flags) const;
     int MoveInternal(const Vector3& displacement, float snapDown);
     bool IsWalkable(const Vector3& normal) const;
 

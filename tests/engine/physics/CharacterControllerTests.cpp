@@ -241,4 +241,16 @@ TEST_F(ControllerFixture, SlidesOffTheRimOfALedgeInsteadOfHangingOnIt)
     EXPECT_LT(Pos().z, 1.5f + 0.03f);
     EXPECT_TRUE(cc->IsGrounded());
 }
+
+TEST_F(ControllerFixture, PushedOutOfABoxItStillMeetsWhatIsBeyondThePush)
+{
+    // Starting 0.2 m inside a box, the capsule is pushed out by more than the short move that
+    // follows; the wall just beyond the pushed-out place must still stop that move.
+    cc->stepOffset = 0.0f;
+    Box({0.8f, 1, 0}, {1, 2, 4});   // face at x = 0.3: 0.2 into the capsule
+    Box({-1.23f, 1, 0}, {1, 2, 4}); // face at x = -0.73
+    cc->Move({-0.05f, 0, 0});
+    EXPECT_GT(Pos().x, -0.23f); // the capsule's side never passes the wall's face
+    EXPECT_NEAR(Pos().x, -0.22f, 0.015f);
+}
 } // namespace

@@ -9,6 +9,7 @@
 #include "engine/nav/PathSeeker.h"
 #include "engine/nav/PathService.h"
 #include "engine/scene/World.h"
+#include "support/PairedRuns.h"
 #include "support/RatioReporter.h"
 
 #include <benchmark/benchmark.h>
@@ -17,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace engine;
@@ -124,18 +126,43 @@ void BM_DeliverResults(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * SEARCHES);
 }
 
-// The floor: copying the same points out of plain vectors.
-void BM_CopyPoints(benchmark::State& state)
+// The floor: copying the same points out of plain vectors. Each run, four other threads write them
+// first, as the workers write a result's points, so the copy reads memory another core has just
+// written, as delivery does.
+struct CopyFloor
 {
-    SearchScene scene(4);
-    std::vector<std::vector<Vector3>> paths;
-    scene.seeker->RegisterCallback([&](PathResult& r) { paths.push_back(r.Points()); });
-    scene.StartAll();
-    scene.service->WaitIdle();
-    MainThreadDispatcher::Instance().Drain();
+    std::vector<std::vector<Vector3>> found, written;
     std::vector<Vector3> copied;
-    copied.reserve(PathService::MAX_POINTS);
-    for (auto _ : state)
+    explicit CopyFloor(SearchScene& scene)
+    {
+        scene.seeker->RegisterCallback([&](PathResult& r) { found.push_back(r.Points()); });
+        scene.StartAll();
+        scene.service->WaitIdle();
+        MainThreadDispatcher::Instance().Drain();
+        written.resize(found.size());
+        for (size_t i = 0; i < found.size(); ++i)
+            written[i].reserve(found[i].size());
+        copied.reserve(PathService::MAX_POINTS);
+    }
+    void WriteOnOtherThreads()
+    {
+        constexpr size_t WRITERS = 4;
+        std::vector<std::thread> writers;
+        for (size_t k = 0; k < WRITERS; ++k)
+            writers.emplace_back(
+                [this, k]
+                {
+                    for (size_t i = k; i < found.size(); i += WRITERS)
+                    {
+                        written[i].clear();
+                        for (const Vector3& p : found[i])
+                            written[i].emplace_back(p);
+                    }
+                });
+        for (std::thread& t : writers)
+            t.join();
+    }
+    void Copy(const std::vector<std::vector<Vector3>>& paths)
     {
         for (const auto& path : paths)
         {
@@ -145,12 +172,61 @@ void BM_CopyPoints(benchmark::State& state)
             benchmark::DoNotOptimize(copied.data());
         }
     }
+};
+
+void BM_CopyPoints(benchmark::State& state)
+{
+    SearchScene scene(4);
+    CopyFloor floor(scene);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        floor.WriteOnOtherThreads();
+        state.ResumeTiming();
+        floor.Copy(floor.written);
+    }
     state.SetItemsProcessed(state.iterations() * SEARCHES);
+}
+
+// Delivery against the floor in alternated pairs, each run timing only the main thread's part, and
+// against copying points that are still in this core's cache, for reference.
+void PairedDelivery()
+{
+    using tessary::bench::MedianOfPairs;
+    using tessary::bench::SecondsOf;
+    constexpr int PAIRS = 101;
+    SearchScene delivering(4), copying(4);
+    CopyFloor floor(copying);
+    auto deliver = [&]
+    {
+        delivering.StartAll();
+        delivering.service->WaitIdle();
+        return SecondsOf([] { MainThreadDispatcher::Instance().Drain(); });
+    };
+    auto fresh = [&]
+    {
+        floor.WriteOnOtherThreads();
+        return SecondsOf([&] { floor.Copy(floor.written); });
+    };
+    auto cached = [&]
+    {
+        floor.Copy(floor.found);
+        return SecondsOf([&] { floor.Copy(floor.found); });
+    };
+    const auto againstFresh = MedianOfPairs(PAIRS, deliver, fresh);
+    const auto againstCached = MedianOfPairs(PAIRS, deliver, cached);
+    std::printf("delivering a result %.0f ns, copying its points %.0f ns just written by other threads, %.0f ns "
+                "from this core's cache\n",
+                againstFresh.medianA * 1e9 / SEARCHES, againstFresh.medianB * 1e9 / SEARCHES,
+                againstCached.medianB * 1e9 / SEARCHES);
+    tessary::bench::PrintPaired("main thread per delivered result / copying its points", againstFresh,
+                                "small: a few x");
+    tessary::bench::PrintPaired("the same / copying points from this core's cache", againstCached, "reported");
 }
 
 BENCHMARK(BM_Searches)->Arg(1)->Arg(2)->Arg(4)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeliverResults)->UseRealTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_CopyPoints)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CopyPoints)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
@@ -164,8 +240,9 @@ int main(int argc, char** argv)
                "BM_Searches/2/real_time", "scales: ~2");
     PrintRatio(reporter, "1,000 searches: 1 worker / 4 workers (speed-up)", "BM_Searches/1/real_time",
                "BM_Searches/4/real_time", "scales: ~4 on 4 free cores");
-    PrintRatio(reporter, "main thread per delivered result / copying its points",
-               "BM_DeliverResults/real_time", "BM_CopyPoints", "small: a few x");
+    // Filtered to other benchmarks, the run leaves the paired comparison out too.
+    if (reporter.times.count("BM_DeliverResults/real_time") && reporter.times.count("BM_CopyPoints/real_time"))
+        PairedDelivery();
     benchmark::Shutdown();
     return 0;
 }

@@ -25,7 +25,6 @@ using namespace engine;
 
 namespace
 {
-using tessary::bench::PrintRatio;
 using tessary::bench::RatioReporter;
 
 constexpr int SEARCHES = 1000;
@@ -98,15 +97,19 @@ struct SearchScene
     }
 };
 
+// 1,000 searches asked for, answered and delivered.
+void SearchAll(SearchScene& scene)
+{
+    scene.StartAll();
+    scene.service->WaitIdle();
+    MainThreadDispatcher::Instance().Drain();
+}
+
 void BM_Searches(benchmark::State& state)
 {
     SearchScene scene(static_cast<int>(state.range(0)));
     for (auto _ : state)
-    {
-        scene.StartAll();
-        scene.service->WaitIdle();
-        MainThreadDispatcher::Instance().Drain();
-    }
+        SearchAll(scene);
     state.SetItemsProcessed(state.iterations() * SEARCHES);
     state.counters["points/path"] = double(scene.points) / double(std::max<size_t>(scene.delivered, 1));
 }
@@ -188,6 +191,22 @@ void BM_CopyPoints(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * SEARCHES);
 }
 
+// The speed-up of more workers: the same 1,000 searches in worlds with 1, 2 and 4 workers, in
+// alternated pairs. Both sides are whole runs, from asking to every result delivered.
+void PairedSearches()
+{
+    constexpr int PAIRS = 21;
+    SearchScene one(1), two(2), four(4);
+    auto run = [](SearchScene& scene) { return [&scene] { SearchAll(scene); }; };
+    const auto toTwo = tessary::bench::MedianOfPairs(PAIRS, run(one), run(two));
+    const auto toFour = tessary::bench::MedianOfPairs(PAIRS, run(one), run(four));
+    std::printf("1,000 searches: %.1f ms with 1 worker, %.1f ms with 2, %.1f ms with 4\n",
+                toTwo.medianA * 1e3, toTwo.medianB * 1e3, toFour.medianB * 1e3);
+    tessary::bench::PrintPaired("1,000 searches: 1 worker / 2 workers (speed-up)", toTwo, "scales: ~2");
+    tessary::bench::PrintPaired("1,000 searches: 1 worker / 4 workers (speed-up)", toFour,
+                                "scales: ~4 on 4 free cores");
+}
+
 // Delivery against the floor in alternated pairs, each run timing only the main thread's part, and
 // against copying points that are still in this core's cache, for reference.
 void PairedDelivery()
@@ -215,13 +234,15 @@ void PairedDelivery()
     };
     const auto againstFresh = MedianOfPairs(PAIRS, deliver, fresh);
     const auto againstCached = MedianOfPairs(PAIRS, deliver, cached);
-    std::printf("delivering a result %.0f ns, copying its points %.0f ns just written by other threads, %.0f ns "
-                "from this core's cache\n",
-                againstFresh.medianA * 1e9 / SEARCHES, againstFresh.medianB * 1e9 / SEARCHES,
-                againstCached.medianB * 1e9 / SEARCHES);
+    std::printf(
+        "delivering a result %.0f ns, copying its points %.0f ns just written by other threads, %.0f ns "
+        "from this core's cache\n",
+        againstFresh.medianA * 1e9 / SEARCHES, againstFresh.medianB * 1e9 / SEARCHES,
+        againstCached.medianB * 1e9 / SEARCHES);
     tessary::bench::PrintPaired("main thread per delivered result / copying its points", againstFresh,
                                 "small: a few x");
-    tessary::bench::PrintPaired("the same / copying points from this core's cache", againstCached, "reported");
+    tessary::bench::PrintPaired("the same / copying points from this core's cache", againstCached,
+                                "reported");
 }
 
 BENCHMARK(BM_Searches)->Arg(1)->Arg(2)->Arg(4)->UseRealTime()->Unit(benchmark::kMillisecond);
@@ -236,12 +257,11 @@ int main(int argc, char** argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n");
-    PrintRatio(reporter, "1,000 searches: 1 worker / 2 workers (speed-up)", "BM_Searches/1/real_time",
-               "BM_Searches/2/real_time", "scales: ~2");
-    PrintRatio(reporter, "1,000 searches: 1 worker / 4 workers (speed-up)", "BM_Searches/1/real_time",
-               "BM_Searches/4/real_time", "scales: ~4 on 4 free cores");
+    if (reporter.times.count("BM_Searches/1/real_time") && reporter.times.count("BM_Searches/4/real_time"))
+        PairedSearches();
     // Filtered to other benchmarks, the run leaves the paired comparison out too.
-    if (reporter.times.count("BM_DeliverResults/real_time") && reporter.times.count("BM_CopyPoints/real_time"))
+    if (reporter.times.count("BM_DeliverResults/real_time") &&
+        reporter.times.count("BM_CopyPoints/real_time"))
         PairedDelivery();
     benchmark::Shutdown();
     return 0;

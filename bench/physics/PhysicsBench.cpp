@@ -17,6 +17,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -26,7 +27,6 @@ using namespace engine;
 
 namespace
 {
-using tessary::bench::PrintRatio;
 using tessary::bench::RatioReporter;
 
 // 2,000 static boxes scattered over a 200 m square on a ground, and the controllers among them.
@@ -184,41 +184,107 @@ struct TriggerScene
     }
 };
 
-void BM_TriggerStep(benchmark::State& state)
+// One fixed step with the movers shifted along a slow circle.
+void StepTriggers(TriggerScene& scene, float& t)
 {
-    TriggerScene scene(static_cast<int>(state.range(0)));
-    float t = 0;
-    for (auto _ : state)
-    {
-        t += 0.02f;
-        const Vector3 step(0.05f * std::sin(t), 0.0f, 0.05f * std::cos(t));
-        for (Transform* m : scene.movers)
-            m->SetPosition(m->GetPosition() + step);
-        scene.physics->FixedStep();
-    }
-    state.counters["contacts"] = double(scene.physics->ContactCount());
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    t += 0.02f;
+    const Vector3 step(0.05f * std::sin(t), 0.0f, 0.05f * std::cos(t));
+    for (Transform* m : scene.movers)
+        m->SetPosition(m->GetPosition() + step);
+    scene.physics->FixedStep();
 }
 
 // The reference: Bullet's own detection on the same world (the movers' boxes updated directly), with
 // no syncing of transforms, no pair bookkeeping and no notices.
-void BM_BulletDetectionOnly(benchmark::State& state)
+struct DetectionOnly
 {
-    TriggerScene scene(static_cast<int>(state.range(0)));
-    btCollisionWorld& native = scene.physics->Native();
+    TriggerScene scene;
     std::vector<btCollisionObject*> objects;
-    for (Transform* m : scene.movers)
-        objects.push_back(m->GetSceneObject()->GetComponent<SphereCollider>()->NativeObject());
     float t = 0;
-    for (auto _ : state)
+    explicit DetectionOnly(int count) : scene(count)
+    {
+        for (Transform* m : scene.movers)
+            objects.push_back(m->GetSceneObject()->GetComponent<SphereCollider>()->NativeObject());
+    }
+    void Step()
     {
         t += 0.02f;
         const btVector3 step(0.05f * std::sin(t), 0.0f, 0.05f * std::cos(t));
         for (btCollisionObject* o : objects)
             o->getWorldTransform().setOrigin(o->getWorldTransform().getOrigin() + step);
-        native.performDiscreteCollisionDetection();
+        scene.physics->Native().performDiscreteCollisionDetection();
     }
+};
+
+void BM_TriggerStep(benchmark::State& state)
+{
+    TriggerScene scene(static_cast<int>(state.range(0)));
+    float t = 0;
+    for (auto _ : state)
+        StepTriggers(scene, t);
+    state.counters["contacts"] = double(scene.physics->ContactCount());
     state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_BulletDetectionOnly(benchmark::State& state)
+{
+    DetectionOnly detection(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        detection.Step();
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// The growth of the trigger step and of Bullet's detection, and our step against that detection,
+// in alternated pairs; a run is a few steps of one world.
+void PairedTriggers()
+{
+    using tessary::bench::MedianOfPairs;
+    using tessary::bench::PairedResult;
+    using tessary::bench::PrintPaired;
+    constexpr int PAIRS = 31, STEPS = 4;
+    struct Stepping
+    {
+        TriggerScene scene;
+        float t = 0;
+        explicit Stepping(int count) : scene(count) {}
+        void operator()()
+        {
+            for (int i = 0; i < STEPS; ++i)
+                StepTriggers(scene, t);
+        }
+    };
+    Stepping small(1000), medium(2000), large(5000);
+    DetectionOnly detectSmall(1000), detectLarge(5000);
+    auto detect = [](DetectionOnly& d)
+    {
+        return [&d]
+        {
+            for (int i = 0; i < STEPS; ++i)
+                d.Step();
+        };
+    };
+    // A ratio of runs of different sizes, per collider.
+    auto perCollider = [](PairedResult r, double scale)
+    {
+        r.ratio /= scale;
+        return r;
+    };
+    const PairedResult growth = MedianOfPairs(PAIRS, std::ref(large), std::ref(small));
+    const PairedResult growth2 = MedianOfPairs(PAIRS, std::ref(medium), std::ref(small));
+    const PairedResult bulletGrowth = MedianOfPairs(PAIRS, detect(detectLarge), detect(detectSmall));
+    const PairedResult overDetection = MedianOfPairs(PAIRS, std::ref(large), detect(detectLarge));
+    std::printf(
+        "trigger step: %.1f us at 1,000 colliders, %.1f us at 5,000; Bullet's detection alone %.1f us "
+        "and %.1f us\n",
+        growth.medianB * 1e6 / STEPS, growth.medianA * 1e6 / STEPS, bulletGrowth.medianB * 1e6 / STEPS,
+        bulletGrowth.medianA * 1e6 / STEPS);
+    PrintPaired("trigger step 5,000 colliders / 1,000", growth, "linear: ~5, quadratic: 25");
+    PrintPaired("per-collider step cost at 5,000 / at 1,000", perCollider(growth, 5.0), "linear: ~1");
+    PrintPaired("Bullet's own detection 5,000 / 1,000 (the same growth?)", bulletGrowth,
+                "reference for the line above");
+    PrintPaired("trigger step / Bullet's detection alone, 5,000 colliders", overDetection,
+                "our bookkeeping on top: small");
+    PrintPaired("per-collider step cost at 2,000 / at 1,000", perCollider(growth2, 2.0), "linear: ~1");
 }
 
 BENCHMARK(BM_ControllersSimpleMove)->Arg(CONTROLLERS)->Unit(benchmark::kMicrosecond);
@@ -235,19 +301,11 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n");
     // Filtered to other benchmarks, the run leaves the paired comparison out too.
-    if (reporter.times.count("BM_ControllersSimpleMove/1000") && reporter.times.count("BM_RawCapsuleSweep/1000"))
+    if (reporter.times.count("BM_ControllersSimpleMove/1000") &&
+        reporter.times.count("BM_RawCapsuleSweep/1000"))
         PairedControllers();
-    PrintRatio(reporter, "trigger step 5,000 colliders / 1,000", "BM_TriggerStep/5000", "BM_TriggerStep/1000",
-               1.0, "linear: ~5, quadratic: 25");
-    PrintRatio(reporter, "per-collider step cost at 5,000 / at 1,000", "BM_TriggerStep/5000",
-               "BM_TriggerStep/1000", 5.0, "linear: ~1");
-    PrintRatio(reporter, "Bullet's own detection 5,000 / 1,000 (the same growth?)",
-               "BM_BulletDetectionOnly/5000", "BM_BulletDetectionOnly/1000", 1.0,
-               "reference for the line above");
-    PrintRatio(reporter, "trigger step / Bullet's detection alone, 5,000 colliders", "BM_TriggerStep/5000",
-               "BM_BulletDetectionOnly/5000", 1.0, "our bookkeeping on top: small");
-    PrintRatio(reporter, "per-collider step cost at 2,000 / at 1,000", "BM_TriggerStep/2000",
-               "BM_TriggerStep/1000", 2.0, "linear: ~1");
+    if (reporter.times.count("BM_TriggerStep/5000") && reporter.times.count("BM_BulletDetectionOnly/5000"))
+        PairedTriggers();
     benchmark::Shutdown();
     return 0;
 }

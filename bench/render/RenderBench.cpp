@@ -1,5 +1,5 @@
-// Visibility and curve evaluation against their floors, ratios printed (the GPU renderer's
-// measurements are in GpuRenderBench).
+// Visibility and curve evaluation against their floors, the ratios timed in alternated pairs (the
+// GPU renderer's measurements are in GpuRenderBench).
 #include "engine/anim/KeyframeCurve.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -13,10 +13,12 @@
 #include "engine/render/Screen.h"
 #include "engine/scene/Transform.h"
 #include "engine/scene/World.h"
+#include "support/PairedRuns.h"
 #include "support/RatioReporter.h"
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -27,7 +29,6 @@ using namespace engine;
 
 namespace
 {
-using tessary::bench::PrintRatio;
 using tessary::bench::RatioReporter;
 
 struct BoxField
@@ -60,31 +61,85 @@ struct BoxField
     ~BoxField() { world.reset(); }
 };
 
+constexpr int RENDERERS = 10000;
+
+// The field both visibility measurements look at: boxes all around the camera, some behind it.
+struct VisibilityField : BoxField
+{
+    explicit VisibilityField(int count) : BoxField(count, 60.0f, -20.0f, 80.0f) {}
+};
+
+// The floor's data: the same field's boxes already in world space, and the camera's planes.
+struct ReadyBoxes
+{
+    VisibilityField field;
+    std::vector<Bounds> boxes;
+    std::array<Plane, 6> planes;
+    explicit ReadyBoxes(int count) : field(count)
+    {
+        for (Renderer* r : field.world->GetSystem<RenderSystem>().Renderers())
+            boxes.push_back(r->bounds());
+        planes = field.camera->FrustumPlanes();
+    }
+};
+
+// The floor: the same box-in-frustum test over the ready boxes.
+int CountInFrustum(const ReadyBoxes& ready)
+{
+    int seen = 0;
+    for (const Bounds& b : ready.boxes)
+        seen += Camera::BoxInPlanes(ready.planes, b) ? 1 : 0;
+    return seen;
+}
+
 void BM_Visibility(benchmark::State& state)
 {
-    BoxField field(static_cast<int>(state.range(0)), 60.0f, -20.0f, 80.0f);
+    VisibilityField field(static_cast<int>(state.range(0)));
     RenderSystem& system = field.world->GetSystem<RenderSystem>();
     for (auto _ : state)
         system.UpdateVisibility();
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-// The floor: the same box-in-frustum test over boxes already in world space.
 void BM_FrustumFloor(benchmark::State& state)
 {
-    BoxField field(static_cast<int>(state.range(0)), 60.0f, -20.0f, 80.0f);
-    std::vector<Bounds> boxes;
-    for (Renderer* r : field.world->GetSystem<RenderSystem>().Renderers())
-        boxes.push_back(r->bounds());
-    const auto planes = field.camera->FrustumPlanes();
+    ReadyBoxes ready(static_cast<int>(state.range(0)));
     for (auto _ : state)
     {
-        int seen = 0;
-        for (const Bounds& b : boxes)
-            seen += Camera::BoxInPlanes(planes, b) ? 1 : 0;
+        int seen = CountInFrustum(ready);
         benchmark::DoNotOptimize(seen);
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// The same two, each in its own field, timed in alternation: a run is 20 passes of each (the floor's
+// pass is short).
+void PairedVisibility()
+{
+    constexpr int PAIRS = 31, PASSES = 20;
+    VisibilityField field(RENDERERS);
+    ReadyBoxes ready(RENDERERS);
+    RenderSystem& system = field.world->GetSystem<RenderSystem>();
+    const auto r = tessary::bench::MedianOfPairs(
+        PAIRS,
+        [&]
+        {
+            for (int p = 0; p < PASSES; ++p)
+                system.UpdateVisibility();
+        },
+        [&]
+        {
+            for (int p = 0; p < PASSES; ++p)
+            {
+                int seen = CountInFrustum(ready);
+                benchmark::DoNotOptimize(seen);
+            }
+        });
+    const double perRenderer = 1e9 / (double(RENDERERS) * PASSES);
+    std::printf("visibility: %.1f ns a renderer, frustum test of a ready box %.1f ns\n",
+                r.medianA * perRenderer, r.medianB * perRenderer);
+    tessary::bench::PrintPaired("visibility of 10k renderers / frustum test of ready boxes", r,
+                                "bounds and notices on top of the test");
 }
 
 std::vector<Keyframe> EightKeys()
@@ -96,6 +151,28 @@ std::vector<Keyframe> EightKeys()
     return keys;
 }
 
+// Where the next evaluation falls: the same walk over the keys' span for both sides.
+void NextTime(float& t)
+{
+    t += 0.0137f;
+    if (t > 3.5f)
+        t -= 3.5f;
+}
+
+// The floor: a hand-written piecewise cubic over the same keys (segment scan, Hermite inline).
+float HandCubic(const std::vector<Keyframe>& k, float t)
+{
+    size_t i = 0;
+    while (i + 2 < k.size() && t >= k[i + 1].time)
+        ++i;
+    const Keyframe& a = k[i];
+    const Keyframe& b = k[i + 1];
+    const float dt = b.time - a.time;
+    const float s = (t - a.time) / dt, s2 = s * s, s3 = s2 * s;
+    return (2 * s3 - 3 * s2 + 1) * a.value + (s3 - 2 * s2 + s) * dt * a.outTangent +
+           (-2 * s3 + 3 * s2) * b.value + (s3 - s2) * dt * b.inTangent;
+}
+
 void BM_CurveEvaluate(benchmark::State& state)
 {
     const KeyframeCurve curve(EightKeys());
@@ -103,38 +180,62 @@ void BM_CurveEvaluate(benchmark::State& state)
     for (auto _ : state)
     {
         sum += curve.Evaluate(t);
-        t += 0.0137f;
-        if (t > 3.5f)
-            t -= 3.5f;
+        NextTime(t);
     }
     benchmark::DoNotOptimize(sum);
 }
 
-// The floor: a hand-written piecewise cubic over the same keys (segment scan, Hermite inline).
 void BM_HandCubic(benchmark::State& state)
 {
     const std::vector<Keyframe> k = EightKeys();
     float t = 0.0f, sum = 0.0f;
     for (auto _ : state)
     {
-        size_t i = 0;
-        while (i + 2 < k.size() && t >= k[i + 1].time)
-            ++i;
-        const Keyframe& a = k[i];
-        const Keyframe& b = k[i + 1];
-        const float dt = b.time - a.time;
-        const float s = (t - a.time) / dt, s2 = s * s, s3 = s2 * s;
-        sum += (2 * s3 - 3 * s2 + 1) * a.value + (s3 - 2 * s2 + s) * dt * a.outTangent +
-               (-2 * s3 + 3 * s2) * b.value + (s3 - s2) * dt * b.inTangent;
-        t += 0.0137f;
-        if (t > 3.5f)
-            t -= 3.5f;
+        sum += HandCubic(k, t);
+        NextTime(t);
     }
     benchmark::DoNotOptimize(sum);
 }
 
-BENCHMARK(BM_Visibility)->Arg(10000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FrustumFloor)->Arg(10000)->Unit(benchmark::kMicrosecond);
+// The same two timed in alternation: a run is 250,000 evaluations of each, along the same times.
+// Each run walks in locals, as the loops above do, and hands its place on to the next run.
+void PairedCurve()
+{
+    constexpr int PAIRS = 51, EVALUATIONS = 250000;
+    const KeyframeCurve curve(EightKeys());
+    const std::vector<Keyframe> k = EightKeys();
+    float curveAt = 0.0f, handAt = 0.0f;
+    const auto r = tessary::bench::MedianOfPairs(
+        PAIRS,
+        [&]
+        {
+            float t = curveAt, sum = 0.0f;
+            for (int e = 0; e < EVALUATIONS; ++e)
+            {
+                sum += curve.Evaluate(t);
+                NextTime(t);
+            }
+            benchmark::DoNotOptimize(sum);
+            curveAt = t;
+        },
+        [&]
+        {
+            float t = handAt, sum = 0.0f;
+            for (int e = 0; e < EVALUATIONS; ++e)
+            {
+                sum += HandCubic(k, t);
+                NextTime(t);
+            }
+            benchmark::DoNotOptimize(sum);
+            handAt = t;
+        });
+    std::printf("8-key curve: %.2f ns an evaluation, hand-written cubic %.2f ns\n",
+                r.medianA * 1e9 / EVALUATIONS, r.medianB * 1e9 / EVALUATIONS);
+    tessary::bench::PrintPaired("8-key curve evaluation / hand-written cubic", r, "target <= 1.5");
+}
+
+BENCHMARK(BM_Visibility)->Arg(RENDERERS)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrustumFloor)->Arg(RENDERERS)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CurveEvaluate);
 BENCHMARK(BM_HandCubic);
 
@@ -146,10 +247,11 @@ int main(int argc, char** argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n");
-    PrintRatio(reporter, "visibility of 10k renderers / frustum test of ready boxes", "BM_Visibility/10000",
-               "BM_FrustumFloor/10000", "bounds and notices on top of the test");
-    PrintRatio(reporter, "8-key curve evaluation / hand-written cubic", "BM_CurveEvaluate", "BM_HandCubic",
-               "target <= 1.5");
+    // Filtered to other benchmarks, the run leaves their paired comparison out too.
+    if (reporter.times.count("BM_Visibility/10000") && reporter.times.count("BM_FrustumFloor/10000"))
+        PairedVisibility();
+    if (reporter.times.count("BM_CurveEvaluate") && reporter.times.count("BM_HandCubic"))
+        PairedCurve();
     benchmark::Shutdown();
     return 0;
 }

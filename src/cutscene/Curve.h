@@ -9,7 +9,9 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace game
@@ -47,7 +49,9 @@ public:
             const size_t i = u < float(count - 4) ? size_t(u) : count - 4;
             const engine::Handle<engine::Transform>* c = m_CacheHandles.data() + i;
             const engine::Handle<engine::Transform>* h = points.data() + i;
-            if (c[0] == h[0] && c[1] == h[1] && c[2] == h[2] && c[3] == h[3])
+            // The four handles as one block of bytes: two wide compares instead of eight narrow ones.
+            static_assert(std::has_unique_object_representations_v<engine::Handle<engine::Transform>>);
+            if (std::memcmp(c, h, 4 * sizeof(*c)) == 0)
             {
                 const engine::Vector3* p = m_CachePositions.data() + i;
                 return Span(p[0], p[1], p[2], p[3], u - float(i));

@@ -94,8 +94,8 @@ struct CharacterController::Nearby
 
     struct Gather : btBroadphaseAabbCallback
     {
-        Gather(const PhysicsWorld& physics, const Collider& mover, std::vector<Entry>& out, const btVector3& min,
-               const btVector3& max)
+        Gather(const PhysicsWorld& physics, const Collider& mover, std::vector<Entry>& out,
+               const btVector3& min, const btVector3& max)
             : m_Physics(physics), m_Mover(mover), m_Out(out), m_Min(min), m_Max(max)
         {
         }
@@ -173,7 +173,7 @@ void CharacterController::GatherNearby(Nearby& nearby, const Vector3& pos, const
 }
 
 CharacterController::Hit CharacterController::Sweep(const Nearby& nearby, const Vector3& from,
-                                                     const Vector3& motion) const
+                                                    const Vector3& motion) const
 {
     Hit hit;
     const float len = glm::length(motion);
@@ -196,8 +196,8 @@ CharacterController::Hit CharacterController::Sweep(const Nearby& nearby, const 
     // only moved away from, and the callback would pass it over anyway.
     const btVector3 dir = Bt(motion / len);
     const btVector3 absDir = dir.absolute();
-    const float trailing = a.getOrigin().dot(dir) - m_SweepRadius -
-                           (0.5f * m_SweepHeight - m_SweepRadius) * absDir.y();
+    const float trailing =
+        a.getOrigin().dot(dir) - m_SweepRadius - (0.5f * m_SweepHeight - m_SweepRadius) * absDir.y();
     SweepCallback cb(a.getOrigin(), b.getOrigin());
     for (const Nearby::Entry& e : nearby.entries)
     {
@@ -221,7 +221,7 @@ CharacterController::Hit CharacterController::Sweep(const Nearby& nearby, const 
 }
 
 CharacterController::Hit CharacterController::SweepMove(const Nearby& nearby, Vector3& pos,
-                                                         const Vector3& motion) const
+                                                        const Vector3& motion) const
 {
     Hit hit = Sweep(nearby, pos, motion);
     float len = glm::length(motion);
@@ -262,7 +262,8 @@ void CharacterController::Recover(const Nearby& nearby, Vector3& pos) const
     }
 }
 
-void CharacterController::SlideSideways(const Nearby& nearby, Vector3& pos, const Vector3& side, int& flags) const
+void CharacterController::SlideSideways(const Nearby& nearby, Vector3& pos, const Vector3& side,
+                                        int& flags) const
 {
     Vector3 remaining = side;
     for (int i = 0; i < SLIDE_ITERATIONS && glm::length(remaining) > MIN_MOVE; ++i)

@@ -69,7 +69,8 @@ private:
     struct Nearby;
     void EnsureSweepShape();
     // The blocking colliders that a capsule at `pos` moving within `reach` can meet.
-    void GatherNearby(Nearby& nearby, const Vector3& pos, const Vector3& reachDown, const Vector3& reachUp) const;
+    void GatherNearby(Nearby& nearby, const Vector3& pos, const Vector3& reachDown,
+                      const Vector3& reachUp) const;
     Hit Sweep(const Nearby& nearby, const Vector3& from, const Vector3& motion) const;
     // Moves `pos` along `motion` until something is hit; returns the hit (fraction of motion used).
     Hit SweepMove(const Nearby& nearby, Vector3& pos, const Vector3& motion) const;

@@ -375,15 +375,15 @@ void World::SyncSteps(Component& c)
             }
             else
             {
-                m_StepLists[s].push_back({&c, c.FlatStep(step)});
-                index = static_cast<int32_t>(m_StepLists[s].size() - 1);
+                m_StepLists[s].Push(&c, c.FlatStep(step));
+                index = static_cast<int32_t>(m_StepLists[s].Size() - 1);
             }
         }
         else if (!wanted && index != -1)
         {
             if (index >= 0)
             {
-                m_StepLists[s][static_cast<size_t>(index)] = {nullptr, {}};
+                m_StepLists[s].Remove(static_cast<size_t>(index));
                 m_NeedsCompaction = true;
             }
             else
@@ -449,7 +449,32 @@ void World::OnComponentFlatStepChanged(Component& c, FrameStep step)
     // Waiting entries (index -2) take the call when they join the list.
     const int32_t index = c.m_StepIndex[static_cast<int>(step)];
     if (index >= 0)
-        m_StepLists[static_cast<int>(step)][static_cast<size_t>(index)].call = c.FlatStep(step);
+        m_StepLists[static_cast<int>(step)].SetCall(static_cast<size_t>(index), c.FlatStep(step));
+}
+
+uintptr_t World::StepList::Entry(Component* c, const StepCall& call)
+{
+    static_assert(alignof(Component) > TAGS, "the tags live in the low bits of a component's address");
+    const uintptr_t tag = call.run == &StepCall::Idle ? IDLE : call.run ? FLAT : 0;
+    return reinterpret_cast<uintptr_t>(c) | tag;
+}
+
+void World::StepList::Push(Component* c, const StepCall& call)
+{
+    // Room in both first, so that running out of memory leaves the two the same length.
+    if (entries.size() == entries.capacity())
+        entries.reserve(std::max<size_t>(16, entries.size() * 2));
+    if (calls.size() == calls.capacity())
+        calls.reserve(std::max<size_t>(16, calls.size() * 2));
+    entries.push_back(Entry(c, call));
+    calls.push_back(call);
+}
+
+void World::StepList::SetCall(size_t i, const StepCall& call)
+{
+    calls[i] = call;
+    if (entries[i])
+        entries[i] = Entry(ComponentOf(entries[i]), call);
 }
 
 void World::OnComponentActiveChanged(Component& c)
@@ -534,8 +559,9 @@ template <void (Component::*Hook)()> void World::Visit(FrameStep step)
     // Additions during the visit wait in m_PendingSteps, so the list neither grows nor moves here.
     // Entries may change in place (a component leaving, a flat call replaced), so each is read when
     // its turn comes.
-    const StepEntry* entries = list.data();
-    const size_t count = list.size();
+    const uintptr_t* entries = list.entries.data();
+    const StepCall* calls = list.calls.data();
+    const size_t count = list.Size();
     size_t i = 0;
     while (i < count)
     {
@@ -544,23 +570,24 @@ template <void (Component::*Hook)()> void World::Visit(FrameStep step)
             // The whole run goes inside one try: entering it costs nothing until something throws.
             for (; i < count; ++i)
             {
-                const StepEntry& e = entries[i];
-                if (!e.component || e.call.run == &StepCall::Idle)
-                    continue;
-                if (e.call.run)
-                    e.call.run(e.call.context, e.call.a, e.call.b);
-                else
-                    (e.component->*Hook)();
+                const uintptr_t e = entries[i];
+                if (e & StepList::TAGS)
+                {
+                    if (e & StepList::FLAT)
+                        calls[i].run(calls[i].context, calls[i].a, calls[i].b);
+                }
+                else if (e)
+                    (reinterpret_cast<Component*>(e)->*Hook)();
             }
         }
         catch (const std::exception& e)
         {
-            ReportException(entries[i].component, e.what());
+            ReportException(StepList::ComponentOf(entries[i]), e.what());
             ++i;
         }
         catch (...)
         {
-            ReportException(entries[i].component, "unknown exception");
+            ReportException(StepList::ComponentOf(entries[i]), "unknown exception");
             ++i;
         }
     }
@@ -574,15 +601,17 @@ void World::CompactStepLists()
     {
         for (int s = 0; s < static_cast<int>(FrameStep::Count); ++s)
         {
-            auto& list = m_StepLists[s];
+            StepList& list = m_StepLists[s];
             size_t kept = 0;
-            for (const StepEntry& e : list)
-                if (e.component)
+            for (size_t i = 0; i < list.Size(); ++i)
+                if (const uintptr_t e = list.entries[i])
                 {
-                    e.component->m_StepIndex[s] = static_cast<int32_t>(kept);
-                    list[kept++] = e;
+                    StepList::ComponentOf(e)->m_StepIndex[s] = static_cast<int32_t>(kept);
+                    list.entries[kept] = e;
+                    list.calls[kept++] = list.calls[i];
                 }
-            list.resize(kept);
+            list.entries.resize(kept);
+            list.calls.resize(kept);
         }
         m_NeedsCompaction = false;
     }
@@ -592,9 +621,9 @@ void World::CompactStepLists()
         m_PendingSteps.clear();
         for (auto& [c, step] : pending)
         {
-            auto& list = m_StepLists[static_cast<int>(step)];
-            c->m_StepIndex[static_cast<int>(step)] = static_cast<int32_t>(list.size());
-            list.push_back({c, c->FlatStep(step)});
+            StepList& list = m_StepLists[static_cast<int>(step)];
+            c->m_StepIndex[static_cast<int>(step)] = static_cast<int32_t>(list.Size());
+            list.Push(c, c->FlatStep(step));
         }
     }
 }

@@ -190,16 +190,26 @@ private:
     // of a subtree, log lines), and a run may end because memory ran out.
     std::unique_ptr<char[]> m_TeardownReserve;
 
-    // An entry of a step list: the component and, beside it, its flat call when it has one, so a
-    // visit of flat calls reads nothing but the list.
-    struct StepEntry
+    // A step's visit list in insertion order: one word per entry, the component with two tags in
+    // its low bits (a flat call, kept beside in `calls`; nothing to do for now), so a visit streams
+    // what a plain loop over the components would, and reads a flat call only where there is one.
+    // A removed component's entry is 0 until the list is compacted between visits.
+    struct StepList
     {
-        Component* component;
-        StepCall call;
+        static constexpr uintptr_t FLAT = 1, IDLE = 2, TAGS = FLAT | IDLE;
+        std::vector<uintptr_t> entries;
+        std::vector<StepCall> calls;
+
+        size_t Size() const { return entries.size(); }
+        static Component* ComponentOf(uintptr_t entry) { return reinterpret_cast<Component*>(entry & ~TAGS); }
+        static uintptr_t Entry(Component* c, const StepCall& call);
+        // Appends; if memory runs out, the list is left as it was.
+        void Push(Component* c, const StepCall& call);
+        void Remove(size_t i) { entries[i] = 0; }
+        void SetCall(size_t i, const StepCall& call);
     };
-    // Per-step visit lists in insertion order. Entries of removed components lose their component
-    // and are compacted between visits; additions during a visit wait in m_PendingSteps.
-    std::vector<StepEntry> m_StepLists[static_cast<int>(FrameStep::Count)];
+    // Additions during a visit wait in m_PendingSteps.
+    StepList m_StepLists[static_cast<int>(FrameStep::Count)];
     std::vector<std::pair<Component*, FrameStep>> m_PendingSteps;
     int m_Visiting = -1;
     bool m_NeedsCompaction = false;

@@ -12,7 +12,7 @@ public:
     Vector3 size{1.0f};
 
     ColliderShape Shape() const override { return ColliderShape::Box; }
-    ShapeKey CurrentShapeKey() const override;
+    ShapeKey ShapeKeyAt(const Vector3& absScale) const override;
     Vector3 GetSize() const { return size; }
     void SetSize(const Vector3& s) { size = s; }
 };

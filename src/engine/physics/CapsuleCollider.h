@@ -22,7 +22,7 @@ public:
     Direction direction = Direction::Y;
 
     ColliderShape Shape() const override { return ColliderShape::Capsule; }
-    ShapeKey CurrentShapeKey() const override;
+    ShapeKey ShapeKeyAt(const Vector3& absScale) const override;
 };
 
 } // namespace engine

@@ -125,8 +125,9 @@ CharacterController::~CharacterController()
     delete m_SweepShape;
 }
 
-Collider::ShapeKey CharacterController::CurrentShapeKey() const
+Collider::ShapeKey CharacterController::ShapeKeyAt(const Vector3&) const
 {
+    // The capsule stands upright at its own size, whatever the object's scale.
     return {ColliderShape::Capsule,
             {std::max(radius, 1e-3f), std::max(height, 2.0f * std::max(radius, 1e-3f)), 1.0f}};
 }

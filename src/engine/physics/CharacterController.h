@@ -38,7 +38,7 @@ public:
     float skinWidth = 0.01f;
 
     ColliderShape Shape() const override { return ColliderShape::Capsule; }
-    ShapeKey CurrentShapeKey() const override;
+    ShapeKey ShapeKeyAt(const Vector3& absScale) const override;
     bool IsController() const override { return true; }
 
     // Moves by `displacement` with collide-and-slide; no gravity. Returns the CollisionFlags hit.

@@ -65,7 +65,11 @@ public:
         Vector3 size{0.0f}; // box: full size; sphere: (r, 0, 0); capsule: (r, height, direction)
         bool operator==(const ShapeKey&) const = default;
     };
-    virtual ShapeKey CurrentShapeKey() const = 0;
+    ShapeKey CurrentShapeKey() const { return ShapeKeyAt(AbsScale()); }
+    // The key at a given world scale (absolute values), so that a collider whose object has not
+    // moved since it was placed reuses the scale found then.
+    virtual ShapeKey ShapeKeyAt(const Vector3& absScale) const = 0;
+    Vector3 AbsScale() const;
 
     btCollisionObject* NativeObject() const { return m_Object; }
 
@@ -75,7 +79,12 @@ private:
     btCollisionObject* m_Object = nullptr;
     btCollisionShape* m_NativeShape = nullptr;
     ShapeKey m_BuiltKey;
+    // The object's transform, kept while registered: placing reads it without visiting the object.
+    const Transform* m_Transform = nullptr;
     Matrix4x4 m_PlacedMatrix{0.0f};
+    // What followed from that matrix and the fields when it was placed.
+    Vector3 m_PlacedScale{0.0f};
+    Vector3 m_PlacedLocalCenter{0.0f};
     Vector3 m_PlacedCenter{0.0f};
     PhysicsWorld* m_PhysicsWorld = nullptr;
     Handle<PhysicsBody> m_Body;

@@ -196,12 +196,19 @@ bool PhysicsWorld::TakePair(uint64_t key, Pair& out)
 
 void PhysicsWorld::Place(Collider& c)
 {
-    Collider::ShapeKey key = c.CurrentShapeKey();
-    const Matrix4x4& m = c.GetTransform()->LocalToWorldMatrix();
-    Vector3 centre = c.WorldCenter();
+    // Every step places every collider, and most have not moved: the scale and the centre follow
+    // from the matrix and the fields, so an unmoved one costs reading its matrix and comparing.
+    if (!c.m_Transform)
+        c.m_Transform = c.GetTransform();
+    const Matrix4x4& m = c.m_Transform->LocalToWorldMatrix();
+    const bool moved = !(m == c.m_PlacedMatrix);
+    if (moved)
+        c.m_PlacedScale = c.AbsScale();
+    Collider::ShapeKey key = c.ShapeKeyAt(c.m_PlacedScale);
     bool shapeChanged = !(key == c.m_BuiltKey) || !c.m_NativeShape;
-    if (!shapeChanged && m == c.m_PlacedMatrix && centre == c.m_PlacedCenter)
+    if (!shapeChanged && !moved && c.center == c.m_PlacedLocalCenter)
         return;
+    Vector3 centre = c.WorldCenter();
     if (shapeChanged)
     {
         btCollisionShape* shape = nullptr;
@@ -254,6 +261,7 @@ void PhysicsWorld::Place(Collider& c)
     }
     c.m_Object->setWorldTransform(t);
     c.m_PlacedMatrix = m;
+    c.m_PlacedLocalCenter = c.center;
     c.m_PlacedCenter = centre;
     if (c.m_Slot >= 0 && c.m_Object->getBroadphaseHandle())
         m_CollisionWorld->updateSingleAabb(c.m_Object);

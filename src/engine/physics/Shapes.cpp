@@ -14,30 +14,24 @@
 namespace engine
 {
 
-namespace
+Vector3 Collider::AbsScale() const
 {
-Vector3 AbsScale(const Collider& c)
-{
-    Vector3 s = c.GetTransform()->GetLossyScale();
+    Vector3 s = GetTransform()->GetLossyScale();
     return {std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)};
 }
-} // namespace
 
-Collider::ShapeKey BoxCollider::CurrentShapeKey() const
+Collider::ShapeKey BoxCollider::ShapeKeyAt(const Vector3& s) const
 {
-    Vector3 s = AbsScale(*this);
     return {ColliderShape::Box, {std::fabs(size.x) * s.x, std::fabs(size.y) * s.y, std::fabs(size.z) * s.z}};
 }
 
-Collider::ShapeKey SphereCollider::CurrentShapeKey() const
+Collider::ShapeKey SphereCollider::ShapeKeyAt(const Vector3& s) const
 {
-    Vector3 s = AbsScale(*this);
     return {ColliderShape::Sphere, {std::fabs(radius) * std::max({s.x, s.y, s.z}), 0.0f, 0.0f}};
 }
 
-Collider::ShapeKey CapsuleCollider::CurrentShapeKey() const
+Collider::ShapeKey CapsuleCollider::ShapeKeyAt(const Vector3& s) const
 {
-    Vector3 s = AbsScale(*this);
     int axis = std::clamp(static_cast<int>(direction), 0, 2);
     float along = s[axis];
     float across = std::max(s[(axis + 1) % 3], s[(axis + 2) % 3]);

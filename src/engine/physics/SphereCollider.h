@@ -12,7 +12,7 @@ public:
     float radius = 0.5f;
 
     ColliderShape Shape() const override { return ColliderShape::Sphere; }
-    ShapeKey CurrentShapeKey() const override;
+    ShapeKey ShapeKeyAt(const Vector3& absScale) const override;
 };
 
 } // namespace engine

@@ -79,13 +79,13 @@ private:
     btCollisionObject* m_Object = nullptr;
     btCollisionShape* m_NativeShape = nullptr;
     ShapeKey m_BuiltKey;
-    // The object's transform, kept while registered: placing reads it without visiting the object.
+    // The object's transform (a component's object never changes), so placing reads it without
+    // visiting the object.
     const Transform* m_Transform = nullptr;
     Matrix4x4 m_PlacedMatrix{0.0f};
     // What followed from that matrix and the fields when it was placed.
     Vector3 m_PlacedScale{0.0f};
     Vector3 m_PlacedLocalCenter{0.0f};
-    Vector3 m_PlacedCenter{0.0f};
     PhysicsWorld* m_PhysicsWorld = nullptr;
     Handle<PhysicsBody> m_Body;
     int m_Slot = -1; // index in the physics world's collider list

@@ -262,7 +262,6 @@ void PhysicsWorld::Place(Collider& c)
     c.m_Object->setWorldTransform(t);
     c.m_PlacedMatrix = m;
     c.m_PlacedLocalCenter = c.center;
-    c.m_PlacedCenter = centre;
     if (c.m_Slot >= 0 && c.m_Object->getBroadphaseHandle())
         m_CollisionWorld->updateSingleAabb(c.m_Object);
 }

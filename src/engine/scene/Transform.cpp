@@ -353,6 +353,15 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays)
         Log::Error("SetParent: the parent belongs to another world: {}", GetSceneObject()->GetName());
         return;
     }
+    // A subtree being destroyed is freed as it was collected: an object leaving it would be freed
+    // while still listed elsewhere, one joining it would keep a freed parent.
+    if (GetSceneObject()->IsDestroying() || (parent && parent->GetSceneObject()->IsDestroying()))
+    {
+        Log::Warning("SetParent: {} is being destroyed; its place stays as it is: {}",
+                     GetSceneObject()->IsDestroying() ? "the object" : "the new parent",
+                     GetSceneObject()->GetName());
+        return;
+    }
 
     Vector3 worldPosition = GetPosition();
     Quaternion worldRotation = GetRotation();

@@ -48,8 +48,10 @@ int RunPlayerCommandLine(int argc, char** argv)
 
     RunOptions run;
     std::string screen = "1280x720";
-    CLI::App* runCommand = app.add_subcommand("run", "Run an application folder headless");
-    runCommand->add_option("APP", run.appFolder, "Application folder (what `tessary pack` writes)")
+    CLI::App* runCommand = app.add_subcommand("run", "Run an application or a content source tree");
+    runCommand
+        ->add_option("APP", run.appFolder,
+                     "Application folder or package (what `tessary pack` writes), or a content source tree")
         ->required();
     runCommand->add_option("--data", run.dataFolder, "Data folder (default: " + DefaultDataFolder() + ")");
     auto* frames = runCommand->add_option("--frames", run.frames, "Stop after this many frames")

@@ -17,6 +17,7 @@ namespace Tessary
 struct RunOptions
 {
     std::string appFolder;
+    std::string sourceFolder; // the content source tree played through a packed copy; empty: none
     std::string dataFolder; // empty: the default under the user's data folder
     std::optional<int> frames;
     std::optional<double> seconds;

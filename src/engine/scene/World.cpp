@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "engine/core/Error.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainThreadDispatcher.h"
 #include "engine/core/Profiler.h"
@@ -121,7 +122,10 @@ SceneObject* World::CreateObject(std::string name, Transform* parent)
         parent && parent->GetSceneObject()->GetWorld() == this && !parent->GetSceneObject()->IsDestroying();
     if (parent && parent->GetSceneObject()->IsDestroying())
         Log::Warning("a new object under {}, which is being destroyed, is made a root: {}",
-                     parent->GetSceneObject()->GetName(), name);
+                     parent->GetSceneObject()->GetName(), object->GetName());
+    if (underParent && parent->m_Depth >= static_cast<uint32_t>(Transform::MAX_DEPTH))
+        throw Error("a new object under {} would sit past the limit of {} levels: {}",
+                    parent->GetSceneObject()->GetName(), Transform::MAX_DEPTH, object->GetName());
     // Every list the object joins has room before it joins any: a failed allocation (memory ran
     // out) then leaves the world as it was and the object is freed, never half registered.
     ReserveOneMore(m_Objects);
@@ -137,6 +141,7 @@ SceneObject* World::CreateObject(std::string name, Transform* parent)
         // Straight under the parent: a new object has no world pose to keep and is no root yet.
         Transform* t = raw->GetTransform();
         t->m_Parent = parent;
+        t->m_Depth = parent->m_Depth + 1;
         parent->m_Children.push_back(t);
         t->Changed();
         raw->UpdateActiveInHierarchy(parent->GetSceneObject()->activeInHierarchy());

@@ -120,3 +120,20 @@ TEST(SceneBindings, DestroyRefusesWhatTheSceneDoesNotOwn)
     EXPECT_TRUE(lua.Bool("gone"));
     EXPECT_EQ(w->GetSystem<RuntimeAssets>().Count(), 0u);
 }
+
+TEST(SceneBindings, CopyingIntoItselfAndNestingTooDeepAreScriptErrors)
+{
+    TestWorld w;
+    tessary::test::LuaFixture lua;
+    ASSERT_TRUE(lua.Run("root = SceneObject.New('Root') child = SceneObject.New('Child') "
+                        "child.transform:SetParent(root.transform)"));
+    EXPECT_NE(lua.Error("Scene.Instantiate(root, child.transform)").find("into itself"), std::string::npos);
+    const std::string deep = lua.Error(R"(
+        local last = SceneObject.New('Top')
+        for i = 1, 5000 do
+            local o = SceneObject.New('L' .. i)
+            o.transform:SetParent(last.transform)
+            last = o
+        end)");
+    EXPECT_NE(deep.find("past the limit of 1000"), std::string::npos) << deep;
+}

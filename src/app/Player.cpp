@@ -88,6 +88,13 @@ int RunPlayerCommandLine(int argc, char** argv)
         ->needs(sheet);
     runCommand->add_option("--profile", run.profileFile,
                            "Write a table of where a frame's time goes (scripts, scene steps, physics, ...)");
+    runCommand->add_flag("--console", run.console,
+                         "Run Lua lines from standard input in the game between frames, printing the results");
+    runCommand
+        ->add_option("--console-port", run.consolePort,
+                     "Also take console lines from one client of this port on 127.0.0.1 (0: any free "
+                     "port); the client sends the printed token first")
+        ->check(CLI::Range(0, 65535));
     runCommand->add_flag(
         "--window", run.window,
         "Show the frames in a window, paced by the wall clock (desktop and editor platforms)");

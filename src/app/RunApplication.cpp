@@ -3,6 +3,7 @@
 #include "app/ContactSheet.h"
 #include "app/GameWindow.h"
 #include "app/SourceRun.h"
+#include "devtools/Console.h"
 
 #include "engine/content/ConfinedFolder.h"
 #include "engine/core/Log.h"
@@ -161,6 +162,14 @@ int RunApplication(const RunOptions& asked)
     if (!options.sheetFile.empty())
         world.GetSystem<engine::RenderSystem>().SetSnapshotListener(
             [&sheet](uint64_t frame, const engine::Texture& image) { sheet.Add(frame, image); });
+    Console console;
+    if ((options.console || options.consolePort) &&
+        !console.Open({options.console, options.consolePort}, error))
+    {
+        if (fileSink)
+            engine::Log::RemoveSink(fileSink);
+        return Fail(error);
+    }
     // From here on: the scene's load and the first frame's work are the game's start.
     if (!options.profileFile.empty())
         engine::Profiler::Enable(true);
@@ -183,6 +192,7 @@ int RunApplication(const RunOptions& asked)
             break;
         if (options.window)
             window.PumpEvents(world);
+        console.RunPending();
         world.Step();
         ++frame;
         if (options.strict && lua::ScriptErrors::Count() != errorsBefore)

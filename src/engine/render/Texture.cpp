@@ -2,8 +2,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/reflect/Registry.h"
-#include "engine/render/GraphicsDevice.h"
 #include "engine/render/PngWriter.h"
+#include "engine/render/gles/GraphicsDevice.h"
 
 #include <algorithm>
 #include <cmath>

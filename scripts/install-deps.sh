@@ -16,6 +16,8 @@ PACKAGES=(
   nlohmann-json3-dev libglm-dev libstb-dev
   # the UI's default fonts (Latin, then Chinese)
   fonts-dejavu-core fonts-wqy-microhei
+  # sound: OpenAL Soft mixes, libsndfile decodes; sox makes the demo's sounds
+  libopenal-dev libsndfile1-dev sox
   # path finding and collision
   librecast-dev libbullet-dev
   # easing, command line, formatting

@@ -86,6 +86,8 @@ int RunPlayerCommandLine(int argc, char** argv)
         ->needs(sheet);
     runCommand->add_option("--profile", run.profileFile,
                            "Write a table of where a frame's time goes (scripts, scene steps, physics, ...)");
+    runCommand->add_option("--audio-out", run.audioFile,
+                           "Write the mix to this WAV file, one frame of audio per engine frame");
     runCommand->add_flag(
         "--window", run.window,
         "Show the frames in a window, paced by the wall clock (desktop and editor platforms)");

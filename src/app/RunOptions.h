@@ -39,6 +39,7 @@ struct RunOptions
     int sheetColumns = 0;    // 0: about 16:9
     std::string profileFile; // where a frame's time goes, as a table; empty: not profiled
     bool window = false;     // show the frames live in a desktop window, paced by the wall clock
+    std::string audioFile;   // the headless mix as a WAV file; empty: not captured
 };
 
 // The data folder a newcomer gets: $XDG_DATA_HOME/tessary, else ~/.local/share/tessary.

@@ -48,6 +48,9 @@ tessary_layer(ui USES scene framework lua engine)
 # The ad picture cache names its files by the MD5 of their address.
 tessary_layer(bridges USES files framework lua engine)
 
+# What runs only for an author: the console, reload on save, recording, the debugger, the profiler.
+tessary_layer(devtools USES framework lua engine)
+
 # Tools: the packer writes what startup reads (signed files lists), the command uses everything.
 tessary_layer(packer USES startup assets files framework engine)
 tessary_layer(app USES ALL)

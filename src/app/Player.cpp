@@ -48,8 +48,10 @@ int RunPlayerCommandLine(int argc, char** argv)
 
     RunOptions run;
     std::string screen = "1280x720";
-    CLI::App* runCommand = app.add_subcommand("run", "Run an application folder headless");
-    runCommand->add_option("APP", run.appFolder, "Application folder (what `tessary pack` writes)")
+    CLI::App* runCommand = app.add_subcommand("run", "Run an application or a content source tree");
+    runCommand
+        ->add_option("APP", run.appFolder,
+                     "Application folder or package (what `tessary pack` writes), or a content source tree")
         ->required();
     runCommand->add_option("--data", run.dataFolder, "Data folder (default: " + DefaultDataFolder() + ")");
     auto* frames = runCommand->add_option("--frames", run.frames, "Stop after this many frames")
@@ -86,8 +88,18 @@ int RunPlayerCommandLine(int argc, char** argv)
         ->needs(sheet);
     runCommand->add_option("--profile", run.profileFile,
                            "Write a table of where a frame's time goes (scripts, scene steps, physics, ...)");
+<<<<<<< HEAD
     runCommand->add_option("--audio-out", run.audioFile,
                            "Write the mix to this WAV file, one frame of audio per engine frame");
+=======
+    runCommand->add_flag("--console", run.console,
+                         "Run Lua lines from standard input in the game between frames, printing the results");
+    runCommand
+        ->add_option("--console-port", run.consolePort,
+                     "Also take console lines from one client of this port on 127.0.0.1 (0: any free "
+                     "port); the client sends the printed token first")
+        ->check(CLI::Range(0, 65535));
+>>>>>>> main
     runCommand->add_flag(
         "--window", run.window,
         "Show the frames in a window, paced by the wall clock (desktop and editor platforms)");

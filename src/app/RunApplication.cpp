@@ -2,6 +2,8 @@
 
 #include "app/ContactSheet.h"
 #include "app/GameWindow.h"
+#include "app/SourceRun.h"
+#include "devtools/Console.h"
 
 #include "engine/audio/SoundService.h"
 
@@ -52,7 +54,8 @@ bool WriteProfile(const RunOptions& options, int64_t frames, std::string& error)
 {
     const engine::Profiler::Summary summary = engine::Profiler::Summarize();
     const std::string title = fmt::format(
-        "Frame profile: {} on {}, {} frames at {}x{}, {} fps{}", options.appFolder, options.platform, frames,
+        "Frame profile: {} on {}, {} frames at {}x{}, {} fps{}",
+        options.sourceFolder.empty() ? options.appFolder : options.sourceFolder, options.platform, frames,
         options.screenWidth, options.screenHeight, options.fps,
         options.window                                                   ? ", drawn in a window"
         : (options.snapshotEvery > 0 || !options.snapshotFrames.empty()) ? ", drawn on snapshot frames only"
@@ -111,7 +114,24 @@ int RunApplication(const RunOptions& asked)
     if (!std::filesystem::is_directory(options.appFolder, ec) &&
         !std::filesystem::is_regular_file(options.appFolder, ec))
         return Fail("no application at " + options.appFolder);
-    if (std::string error; !ChoosePlatform(asked, options.platform, error))
+    // A source tree is packed first, into a folder of the run's own, and that is what plays.
+    SourceRun source;
+    if (SourceRun::IsSourceTree(options.appFolder))
+    {
+        const std::string platform = options.platform.empty() ? "desktop" : options.platform;
+        if (platform == "android")
+            return Fail("an android application is a package: tessary pack " + options.appFolder +
+                        " game.apk --platform android, then tessary run game.apk");
+        if (std::string error; !source.Pack(options.appFolder, platform, error))
+        {
+            if (fileSink)
+                engine::Log::RemoveSink(fileSink);
+            return Fail(error);
+        }
+        options.sourceFolder = source.Source();
+        options.appFolder = source.AppFolder();
+    }
+    if (std::string error; !ChoosePlatform(options, options.platform, error))
         return Fail(error);
     if (options.window && options.platform != "desktop" && options.platform != "editor")
         return Fail("--window runs on the desktop and editor platforms, not on " + options.platform);
@@ -160,6 +180,14 @@ int RunApplication(const RunOptions& asked)
     if (!options.sheetFile.empty())
         world.GetSystem<engine::RenderSystem>().SetSnapshotListener(
             [&sheet](uint64_t frame, const engine::Texture& image) { sheet.Add(frame, image); });
+    Console console;
+    if ((options.console || options.consolePort) &&
+        !console.Open({options.console, options.consolePort}, error))
+    {
+        if (fileSink)
+            engine::Log::RemoveSink(fileSink);
+        return Fail(error);
+    }
     // From here on: the scene's load and the first frame's work are the game's start.
     if (!options.profileFile.empty())
         engine::Profiler::Enable(true);
@@ -182,6 +210,7 @@ int RunApplication(const RunOptions& asked)
             break;
         if (options.window)
             window.PumpEvents(world);
+        console.RunPending();
         world.Step();
         ++frame;
         if (options.strict && lua::ScriptErrors::Count() != errorsBefore)

@@ -163,7 +163,8 @@ bool StartApplication(engine::World& world, const RunOptions& options, std::stri
         engine::BundleAssetResolver resolver;
         auto roots = engine::SceneLoader::LoadScene(world, read->text(), FIRST_SCENE, &resolver);
         engine::StartupTimes::EndPhase("first scene");
-        engine::Log::Info("Player: {} on {}, first scene with {} root objects", options.appFolder,
+        engine::Log::Info("Player: {} on {}, first scene with {} root objects",
+                          options.sourceFolder.empty() ? options.appFolder : options.sourceFolder,
                           engine::Platform::PlatformName(), roots.size());
     }
     catch (const std::exception& e)

@@ -88,10 +88,8 @@ int RunPlayerCommandLine(int argc, char** argv)
         ->needs(sheet);
     runCommand->add_option("--profile", run.profileFile,
                            "Write a table of where a frame's time goes (scripts, scene steps, physics, ...)");
-<<<<<<< HEAD
     runCommand->add_option("--audio-out", run.audioFile,
                            "Write the mix to this WAV file, one frame of audio per engine frame");
-=======
     runCommand->add_flag("--console", run.console,
                          "Run Lua lines from standard input in the game between frames, printing the results");
     runCommand
@@ -99,7 +97,6 @@ int RunPlayerCommandLine(int argc, char** argv)
                      "Also take console lines from one client of this port on 127.0.0.1 (0: any free "
                      "port); the client sends the printed token first")
         ->check(CLI::Range(0, 65535));
->>>>>>> main
     runCommand->add_flag(
         "--window", run.window,
         "Show the frames in a window, paced by the wall clock (desktop and editor platforms)");

@@ -2,7 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/reflect/Registry.h"
-#include "engine/render/GraphicsDevice.h"
+#include "engine/render/gles/GraphicsDevice.h"
 
 #include <algorithm>
 #include <cmath>

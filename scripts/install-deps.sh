@@ -17,6 +17,8 @@ PLAYER=(
   libzip-dev zlib1g-dev libssl-dev libcurl4-openssl-dev libsodium-dev
   # data and math
   nlohmann-json3-dev libglm-dev libstb-dev
+  # PNG writing (snapshots, the contact sheet)
+  libpng-dev
   # the UI's default fonts (Latin, then Chinese)
   fonts-dejavu-core fonts-wqy-microhei
   # sound: OpenAL Soft mixes, libsndfile decodes

@@ -90,6 +90,8 @@ int RunPlayerCommandLine(int argc, char** argv)
         ->needs(sheet);
     runCommand->add_option("--profile", run.profileFile,
                            "Write a table of where a frame's time goes (scripts, scene steps, physics, ...)");
+    runCommand->add_option("--audio-out", run.audioFile,
+                           "Write the mix to this WAV file, one frame of audio per engine frame");
     runCommand->add_flag("--console", run.console,
                          "Run Lua lines from standard input in the game between frames, printing the results");
     runCommand

@@ -26,6 +26,8 @@ find_package(ZLIB REQUIRED)
 find_package(Threads REQUIRED)
 pkg_check_modules(LUAJIT REQUIRED IMPORTED_TARGET luajit)
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
+# PNG writing: snapshots, the contact sheet, EncodeToPNG (fast zlib levels, one row filter).
+pkg_check_modules(LIBPNG REQUIRED IMPORTED_TARGET libpng)
 # The renderer: OpenGL ES 3.0 through EGL (Mesa headless); the desktop window through SDL2.
 pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
 pkg_check_modules(GLESV2 REQUIRED IMPORTED_TARGET glesv2)

@@ -444,6 +444,7 @@ TEST_F(SnapshotRig, ARadialBlurAtTheCentreBlursTheEdgesKeepsTheCentreAndEndsWith
     camera->StartBlurByCenter(0.5f, 0.5f, 0.3f);
     w.Step(18);
     EXPECT_FALSE(blur->IsEnabled());
+    ASSERT_EQ(w->GetSystem<engine::RenderSystem>().WrittenSnapshots().size(), 3u); // waits for the files
 
     const auto plainImage = ReadSnapshot(dir / "frame_000002.png");
     const auto blurredImage = ReadSnapshot(dir / "frame_000003.png");

@@ -88,8 +88,15 @@ int RunPlayerCommandLine(int argc, char** argv)
         ->needs(sheet);
     runCommand->add_option("--profile", run.profileFile,
                            "Write a table of where a frame's time goes (scripts, scene steps, physics, ...)");
-    runCommand->add_flag("--console", run.console,
-                         "Run Lua lines from standard input in the game between frames, printing the results");
+    bool watch = false, noWatch = false;
+    auto* watchFlag = runCommand->add_flag("--watch", watch,
+                                           "Playing a source tree: reload scripts and assets saved while the "
+                                           "game runs (default: on with --window)");
+    runCommand->add_flag("--no-watch", noWatch, "Do not reload on save, also with --window")
+        ->excludes(watchFlag);
+    runCommand->add_flag(
+        "--console", run.console,
+        "Run Lua lines from standard input in the game between frames, printing the results");
     runCommand
         ->add_option("--console-port", run.consolePort,
                      "Also take console lines from one client of this port on 127.0.0.1 (0: any free "
@@ -132,6 +139,8 @@ int RunPlayerCommandLine(int argc, char** argv)
             return 2;
         }
         run.fpsGiven = fps->count() > 0;
+        if (watch || noWatch)
+            run.watch = watch;
         return RunApplication(run);
     }
     if (packCommand->parsed())

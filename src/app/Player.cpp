@@ -78,6 +78,8 @@ int RunPlayerCommandLine(int argc, char** argv)
     runCommand->add_option("--snapshot-at", run.snapshotFrames, "Draw what the cameras see at these frames")
         ->delimiter(',');
     runCommand->add_option("--out", run.snapshotFolder, "Folder of the snapshot PNG files");
+    // For the snapshot benchmark: draw and read back every snapshot's pixels, encode and write none.
+    runCommand->add_flag("--snapshots-read-only", run.snapshotsReadOnly)->group("");
     auto* sheet = runCommand->add_option(
         "--sheet", run.sheetFile,
         "Also write a contact sheet of the snapshots: one PNG of small numbered frames");

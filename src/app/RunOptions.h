@@ -36,6 +36,7 @@ struct RunOptions
     int snapshotEvery = 0;                // 0: off
     std::vector<uint64_t> snapshotFrames; // frame numbers to draw
     std::string snapshotFolder = "snapshots";
+    bool snapshotsReadOnly = false; // the benchmark's floor: draw and read back, write nothing
     std::string sheetFile;          // the contact sheet of the snapshots; empty: none
     int sheetColumns = 0;           // 0: about 16:9
     std::string profileFile;        // where a frame's time goes, as a table; empty: not profiled

@@ -23,6 +23,8 @@ tessary_layer(engine/render USES engine/scene)
 tessary_layer(engine/anim USES engine/render)
 # Bundles hold templates and scenes, textures, materials and animation assets.
 tessary_layer(engine/content USES engine/serial engine/platform engine/render engine/anim)
+# Sounds are bundle assets; the listener is a camera.
+tessary_layer(engine/audio USES engine/content engine/render)
 tessary_layer(engine/physics USES engine/scene)
 tessary_layer(engine/nav USES engine/physics engine/render)
 tessary_layer(engine/ui USES engine/render engine/input)

@@ -21,6 +21,8 @@ PLAYER=(
   libpng-dev
   # the UI's default fonts (Latin, then Chinese)
   fonts-dejavu-core fonts-wqy-microhei
+  # sound: OpenAL Soft mixes, libsndfile decodes
+  libopenal-dev libsndfile1-dev
   # path finding and collision
   librecast-dev libbullet-dev
   # easing, command line, formatting
@@ -45,6 +47,8 @@ TESTS=(
   clang-14 libclang-rt-14-dev
   # the window test: a virtual X screen and its screenshot
   xvfb xauth imagemagick xdotool
+  # sox synthesises the demo's sounds (scripts/make-demo-sounds.sh) and checks captures
+  sox
   # reference tools the benchmarks compare with; python3 runs the layer check
   coreutils unzip zip python3 nginx curl
 )

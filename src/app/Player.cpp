@@ -90,6 +90,8 @@ int RunPlayerCommandLine(int argc, char** argv)
         ->needs(sheet);
     runCommand->add_option("--profile", run.profileFile,
                            "Write a table of where a frame's time goes (scripts, scene steps, physics, ...)");
+    runCommand->add_option("--audio-out", run.audioFile,
+                           "Write the mix to this WAV file, one frame of audio per engine frame");
     bool watch = false, noWatch = false;
     auto* watchFlag = runCommand->add_flag("--watch", watch,
                                            "Playing a source tree: reload scripts and assets saved while the "

@@ -5,6 +5,8 @@
 #include "app/SourceRun.h"
 #include "devtools/Console.h"
 
+#include "engine/audio/SoundService.h"
+
 #include "engine/content/ConfinedFolder.h"
 #include "engine/core/Log.h"
 #include "engine/core/Profiler.h"
@@ -138,6 +140,15 @@ int RunApplication(const RunOptions& asked)
         return Fail(
             "--sheet is a contact sheet of the snapshots: give --snapshot-every N or --snapshot-at F,...");
 
+    if (!options.audioFile.empty())
+    {
+        if (options.window)
+            return Fail("--audio-out captures the headless mix; a window plays to the audio device");
+        const std::filesystem::path parent = std::filesystem::absolute(options.audioFile).parent_path();
+        if (!std::filesystem::is_directory(parent, ec))
+            return Fail("--audio-out: no folder " + parent.string());
+    }
+
     engine::Random::Seed(options.seed ? *options.seed : std::random_device{}());
 
     engine::WorldSettings settings;
@@ -146,7 +157,14 @@ int RunApplication(const RunOptions& asked)
     settings.realTime = options.realTime || options.window;
     settings.screenWidth = options.screenWidth;
     settings.screenHeight = options.screenHeight;
+    // A window plays to the audio device; a headless run mixes on the loopback device, frame by frame.
+    engine::SoundService::settings.output =
+        options.window ? engine::SoundOutput::Device : engine::SoundOutput::Loopback;
+    engine::SoundService::settings.captureFile = options.audioFile;
     engine::World world(settings);
+    // Made now, so the capture covers the run from its first frame even if the game plays nothing.
+    if (!options.audioFile.empty())
+        world.GetSystem<engine::SoundService>();
     engine::Time::pinnedFrameRate = options.fpsGiven ? options.fps : 0;
 
     std::string error;
@@ -218,6 +236,19 @@ int RunApplication(const RunOptions& asked)
         {
             std::fprintf(stderr, "tessary: cannot write the profile %s: %s\n", options.profileFile.c_str(),
                          error.c_str());
+            outputFailed = true;
+        }
+    }
+    if (auto* sound = world.FindSystem<engine::SoundService>(); sound && !options.audioFile.empty())
+    {
+        const int64_t frames = sound->CapturedFrames();
+        const int rate = sound->SampleRate();
+        if (sound->FinishCapture(error))
+            std::printf("audio: %s (%.3f s at %d Hz, stereo)\n", options.audioFile.c_str(),
+                        double(frames) / rate, rate);
+        else
+        {
+            std::fprintf(stderr, "tessary: %s\n", error.c_str());
             outputFailed = true;
         }
     }

@@ -1345,6 +1345,8 @@ function Image:SetNativeSize() end
 ---@class Input
 ---@field anyKey boolean read-only (static)
 ---@field touchCount integer read-only (static)
+---@field typedText string read-only (static)
+---@field compositionText string read-only (static)
 ---@field TouchPhase Input.TouchPhase
 Input = {}
 

@@ -14,8 +14,12 @@ PACKAGES=(
   libzip-dev zlib1g-dev libssl-dev libcurl4-openssl-dev libsodium-dev
   # data and math
   nlohmann-json3-dev libglm-dev libstb-dev
-  # the UI's default fonts (Latin, then Chinese)
-  fonts-dejavu-core fonts-wqy-microhei
+  # text: rasterizing, shaping, bidirectional order, line breaking
+  libfreetype-dev libharfbuzz-dev libfribidi-dev libunibreak-dev
+  # the UI's default fonts (Latin, Chinese, then the Noto faces of other scripts and colour emoji)
+  fonts-dejavu-core fonts-wqy-microhei fonts-noto-core fonts-noto-color-emoji
+  # HarfBuzz's own shaping command, which the shaping tests compare with
+  libharfbuzz-bin
   # path finding and collision
   librecast-dev libbullet-dev
   # easing, command line, formatting

@@ -2,7 +2,7 @@
 
 #include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
-#include "engine/ui/EventTrigger.h"
+#include "engine/ui/UiEventReceiver.h"
 
 #include <vector>
 
@@ -12,7 +12,7 @@ namespace
 {
 
 // Writes every event it gets into a shared list as "object:event".
-struct Recorder : EventTrigger
+struct Recorder : UiEventReceiver
 {
     std::vector<std::string>* out = nullptr;
     void Put(const char* what) { out->push_back(GetSceneObject()->GetName() + ":" + what); }
@@ -240,7 +240,7 @@ TEST_F(EventSystemTest, QuickSecondClickCountsTwo)
 
 TEST_F(EventSystemTest, HandlerThatThrowsIsLoggedAndTheOthersStillRun)
 {
-    struct Thrower : EventTrigger
+    struct Thrower : UiEventReceiver
     {
         void OnPointerDown(PointerEvent&) override { throw std::runtime_error("broken handler"); }
     };

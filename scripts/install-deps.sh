@@ -14,6 +14,8 @@ PACKAGES=(
   libzip-dev zlib1g-dev libssl-dev libcurl4-openssl-dev libsodium-dev
   # data and math
   nlohmann-json3-dev libglm-dev libstb-dev
+  # models: glTF 2.0 read by the packer
+  libtinygltf-dev
   # the UI's default fonts (Latin, then Chinese)
   fonts-dejavu-core fonts-wqy-microhei
   # path finding and collision

@@ -124,8 +124,6 @@ struct RoleScene
         service = &world.GetSystem<PathService>();
         service->SetWorkerCount(1);
         NavAgentSettings settings;
-        settings.agentRadius =
-            1.0f; // paths keep clear of what the 0.4 capsule would catch on when it cuts a corner
         settings.cellSize = 0.3f;
         std::string error;
         if (!service->BuildFromScene(settings, error))

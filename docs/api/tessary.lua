@@ -2361,6 +2361,13 @@ Slider = {}
 ---@param arg1 number
 function Slider:SetValueWithoutNotify(arg1) end
 
+---A sound asset (.wav, .flac, .ogg, .opus in a bundle); play it with the SoundManager.
+---@class SoundClip : Object
+---@field length number read-only
+---@field channels integer read-only
+---@field frequency integer read-only
+SoundClip = {}
+
 ---@class SpeedLine : Component
 SpeedLine = {}
 

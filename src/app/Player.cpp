@@ -48,8 +48,10 @@ int RunPlayerCommandLine(int argc, char** argv)
 
     RunOptions run;
     std::string screen = "1280x720";
-    CLI::App* runCommand = app.add_subcommand("run", "Run an application folder headless");
-    runCommand->add_option("APP", run.appFolder, "Application folder (what `tessary pack` writes)")
+    CLI::App* runCommand = app.add_subcommand("run", "Run an application or a content source tree");
+    runCommand
+        ->add_option("APP", run.appFolder,
+                     "Application folder or package (what `tessary pack` writes), or a content source tree")
         ->required();
     runCommand->add_option("--data", run.dataFolder, "Data folder (default: " + DefaultDataFolder() + ")");
     auto* frames = runCommand->add_option("--frames", run.frames, "Stop after this many frames")
@@ -76,6 +78,8 @@ int RunPlayerCommandLine(int argc, char** argv)
     runCommand->add_option("--snapshot-at", run.snapshotFrames, "Draw what the cameras see at these frames")
         ->delimiter(',');
     runCommand->add_option("--out", run.snapshotFolder, "Folder of the snapshot PNG files");
+    // For the snapshot benchmark: draw and read back every snapshot's pixels, encode and write none.
+    runCommand->add_flag("--snapshots-read-only", run.snapshotsReadOnly)->group("");
     auto* sheet = runCommand->add_option(
         "--sheet", run.sheetFile,
         "Also write a contact sheet of the snapshots: one PNG of small numbered frames");
@@ -86,6 +90,15 @@ int RunPlayerCommandLine(int argc, char** argv)
         ->needs(sheet);
     runCommand->add_option("--profile", run.profileFile,
                            "Write a table of where a frame's time goes (scripts, scene steps, physics, ...)");
+    runCommand->add_option("--audio-out", run.audioFile,
+                           "Write the mix to this WAV file, one frame of audio per engine frame");
+    runCommand->add_flag("--console", run.console,
+                         "Run Lua lines from standard input in the game between frames, printing the results");
+    runCommand
+        ->add_option("--console-port", run.consolePort,
+                     "Also take console lines from one client of this port on 127.0.0.1 (0: any free "
+                     "port); the client sends the printed token first")
+        ->check(CLI::Range(0, 65535));
     runCommand->add_flag(
         "--window", run.window,
         "Show the frames in a window, paced by the wall clock (desktop and editor platforms)");

@@ -2,6 +2,10 @@
 
 #include "app/ContactSheet.h"
 #include "app/GameWindow.h"
+#include "app/SourceRun.h"
+#include "devtools/Console.h"
+
+#include "engine/audio/SoundService.h"
 
 #include "engine/content/ConfinedFolder.h"
 #include "engine/core/Log.h"
@@ -50,7 +54,8 @@ bool WriteProfile(const RunOptions& options, int64_t frames, std::string& error)
 {
     const engine::Profiler::Summary summary = engine::Profiler::Summarize();
     const std::string title = fmt::format(
-        "Frame profile: {} on {}, {} frames at {}x{}, {} fps{}", options.appFolder, options.platform, frames,
+        "Frame profile: {} on {}, {} frames at {}x{}, {} fps{}",
+        options.sourceFolder.empty() ? options.appFolder : options.sourceFolder, options.platform, frames,
         options.screenWidth, options.screenHeight, options.fps,
         options.window                                                   ? ", drawn in a window"
         : (options.snapshotEvery > 0 || !options.snapshotFrames.empty()) ? ", drawn on snapshot frames only"
@@ -109,7 +114,24 @@ int RunApplication(const RunOptions& asked)
     if (!std::filesystem::is_directory(options.appFolder, ec) &&
         !std::filesystem::is_regular_file(options.appFolder, ec))
         return Fail("no application at " + options.appFolder);
-    if (std::string error; !ChoosePlatform(asked, options.platform, error))
+    // A source tree is packed first, into a folder of the run's own, and that is what plays.
+    SourceRun source;
+    if (SourceRun::IsSourceTree(options.appFolder))
+    {
+        const std::string platform = options.platform.empty() ? "desktop" : options.platform;
+        if (platform == "android")
+            return Fail("an android application is a package: tessary pack " + options.appFolder +
+                        " game.apk --platform android, then tessary run game.apk");
+        if (std::string error; !source.Pack(options.appFolder, platform, error))
+        {
+            if (fileSink)
+                engine::Log::RemoveSink(fileSink);
+            return Fail(error);
+        }
+        options.sourceFolder = source.Source();
+        options.appFolder = source.AppFolder();
+    }
+    if (std::string error; !ChoosePlatform(options, options.platform, error))
         return Fail(error);
     if (options.window && options.platform != "desktop" && options.platform != "editor")
         return Fail("--window runs on the desktop and editor platforms, not on " + options.platform);
@@ -117,6 +139,15 @@ int RunApplication(const RunOptions& asked)
     if (!options.sheetFile.empty() && !snapshots)
         return Fail(
             "--sheet is a contact sheet of the snapshots: give --snapshot-every N or --snapshot-at F,...");
+
+    if (!options.audioFile.empty())
+    {
+        if (options.window)
+            return Fail("--audio-out captures the headless mix; a window plays to the audio device");
+        const std::filesystem::path parent = std::filesystem::absolute(options.audioFile).parent_path();
+        if (!std::filesystem::is_directory(parent, ec))
+            return Fail("--audio-out: no folder " + parent.string());
+    }
 
     engine::Random::Seed(options.seed ? *options.seed : std::random_device{}());
 
@@ -126,7 +157,14 @@ int RunApplication(const RunOptions& asked)
     settings.realTime = options.realTime || options.window;
     settings.screenWidth = options.screenWidth;
     settings.screenHeight = options.screenHeight;
+    // A window plays to the audio device; a headless run mixes on the loopback device, frame by frame.
+    engine::SoundService::settings.output =
+        options.window ? engine::SoundOutput::Device : engine::SoundOutput::Loopback;
+    engine::SoundService::settings.captureFile = options.audioFile;
     engine::World world(settings);
+    // Made now, so the capture covers the run from its first frame even if the game plays nothing.
+    if (!options.audioFile.empty())
+        world.GetSystem<engine::SoundService>();
     engine::Time::pinnedFrameRate = options.fpsGiven ? options.fps : 0;
 
     std::string error;
@@ -142,6 +180,14 @@ int RunApplication(const RunOptions& asked)
     if (!options.sheetFile.empty())
         world.GetSystem<engine::RenderSystem>().SetSnapshotListener(
             [&sheet](uint64_t frame, const engine::Texture& image) { sheet.Add(frame, image); });
+    Console console;
+    if ((options.console || options.consolePort) &&
+        !console.Open({options.console, options.consolePort}, error))
+    {
+        if (fileSink)
+            engine::Log::RemoveSink(fileSink);
+        return Fail(error);
+    }
     // From here on: the scene's load and the first frame's work are the game's start.
     if (!options.profileFile.empty())
         engine::Profiler::Enable(true);
@@ -164,6 +210,7 @@ int RunApplication(const RunOptions& asked)
             break;
         if (options.window)
             window.PumpEvents(world);
+        console.RunPending();
         world.Step();
         ++frame;
         if (options.strict && lua::ScriptErrors::Count() != errorsBefore)
@@ -189,6 +236,19 @@ int RunApplication(const RunOptions& asked)
         {
             std::fprintf(stderr, "tessary: cannot write the profile %s: %s\n", options.profileFile.c_str(),
                          error.c_str());
+            outputFailed = true;
+        }
+    }
+    if (auto* sound = world.FindSystem<engine::SoundService>(); sound && !options.audioFile.empty())
+    {
+        const int64_t frames = sound->CapturedFrames();
+        const int rate = sound->SampleRate();
+        if (sound->FinishCapture(error))
+            std::printf("audio: %s (%.3f s at %d Hz, stereo)\n", options.audioFile.c_str(),
+                        double(frames) / rate, rate);
+        else
+        {
+            std::fprintf(stderr, "tessary: %s\n", error.c_str());
             outputFailed = true;
         }
     }

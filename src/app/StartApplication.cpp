@@ -149,6 +149,7 @@ bool StartApplication(engine::World& world, const RunOptions& options, std::stri
         }
         world.GetSystem<engine::RenderSystem>().SetSnapshots(options.snapshotEvery, options.snapshotFrames,
                                                              options.snapshotFolder);
+        world.GetSystem<engine::RenderSystem>().SetSnapshotsReadOnly(options.snapshotsReadOnly);
     }
 
     std::string url = FirstSceneUrl(options.appFolder);
@@ -163,7 +164,8 @@ bool StartApplication(engine::World& world, const RunOptions& options, std::stri
         engine::BundleAssetResolver resolver;
         auto roots = engine::SceneLoader::LoadScene(world, read->text(), FIRST_SCENE, &resolver);
         engine::StartupTimes::EndPhase("first scene");
-        engine::Log::Info("Player: {} on {}, first scene with {} root objects", options.appFolder,
+        engine::Log::Info("Player: {} on {}, first scene with {} root objects",
+                          options.sourceFolder.empty() ? options.appFolder : options.sourceFolder,
                           engine::Platform::PlatformName(), roots.size());
     }
     catch (const std::exception& e)

@@ -106,11 +106,20 @@ Vector3 GRole::DirectionOfTravel()
     if (m_PathIndex <= 0)
         m_PathIndex = 1;
     const Vector3 p = GetTransform()->GetPosition();
+    engine::CharacterController* controller = m_CharCtrl.Get();
     while (m_PathIndex < last)
     {
         const Vector3& w = m_PathList[m_PathIndex];
         const float dx = w.x - p.x, dz = w.z - p.z;
-        if (dx * dx + dz * dz >= SQR_DIS_PICK_NEXT_WAYPOINT)
+        const float sqr = dx * dx + dz * dz;
+        if (sqr >= SQR_DIS_PICK_NEXT_WAYPOINT)
+            break;
+        // Cutting the corner toward the next waypoint is only taken where the capsule can walk it:
+        // near a wall's end the straight line runs into the wall, and the role would slide along
+        // it for ever. Within its own radius the waypoint counts as reached anyway, since a capsule
+        // wider than the mesh's agent cannot stand on it.
+        if (controller && sqr > controller->radius * controller->radius &&
+            !controller->IsWayClear(m_PathList[m_PathIndex + 1]))
             break;
         ++m_PathIndex;
     }

@@ -339,6 +339,143 @@ TEST_F(BakedSceneFixture, ARealResultArrivingAfterDisposeIsNotLoaded)
     EXPECT_FALSE(w.log().Contains(LogLevel::Warning, "released more often"));
 }
 
+// Roles on a walkable floor box with a baked mesh, each walking its found path from its own
+// per-frame callback, as a game drives them.
+struct FloorFixture : ::testing::Test
+{
+    engine::testing::TestWorld w;
+    tessary::test::LuaFixture lua;
+    std::vector<GRole*> roles;
+
+    void Box(Vector3 pos, Vector3 size, bool walkable)
+    {
+        SceneObject* o = w.Create(walkable ? "Ground" : "Wall");
+        o->GetTransform()->SetPosition(pos);
+        auto* b = o->AddComponent<BoxCollider>();
+        b->size = size;
+        b->walkable = walkable;
+    }
+    void Bake()
+    {
+        std::string error;
+        ASSERT_TRUE(w->GetSystem<PathService>().BuildFromScene({}, error)) << error;
+    }
+    GRole* Role(Vector3 at, float radius)
+    {
+        SceneObject* o = w.Create("Role");
+        o->GetTransform()->SetPosition(at);
+        GRole* r = o->AddComponent<GRole>();
+        r->InitRole(w.Create("Model"), 1.0f, true);
+        r->InitCharCtrl(radius, 1.8f);
+        const std::string name = "r" + std::to_string(roles.size());
+        lua.SetObject(name.c_str(), r);
+        EXPECT_TRUE(lua.Run(name + ".onUpdate = function() " + name + ":MovePath(4) end"));
+        roles.push_back(r);
+        return r;
+    }
+    static bool Arrived(const GRole* r)
+    {
+        if (r->PathPoints().empty())
+            return false;
+        const Vector3 d = r->GetTransform()->GetPosition() - r->PathPoints().back();
+        return r->IsCloseTo() && glm::dot(d, d) <= r->sqrDisPickNextWayPoint;
+    }
+    // Steps until every role has arrived or the frames run out; the lowest height any role had.
+    float WalkAll(int frames)
+    {
+        float lowest = 1e9f;
+        for (int i = 0; i < frames; ++i)
+        {
+            bool all = true;
+            for (const GRole* r : roles)
+            {
+                lowest = std::min(lowest, r->GetTransform()->GetPosition().y);
+                all = all && Arrived(r);
+            }
+            if (all)
+                break;
+            w.Step();
+        }
+        return lowest;
+    }
+};
+
+TEST_F(FloorFixture, RolesMadeAtOneSpotArePushedApartSidewaysNeverThroughTheFloor)
+{
+    Box({0, -0.1f, 0}, {20, 0.2f, 20}, true); // a thin floor: a push down goes through it
+    Bake();
+    struct Case
+    {
+        const char* what;
+        float radiusA, heightA, radiusB, heightB;
+    } cases[] = {
+        {"unequal, one short: their axes lie one above the other", 0.4f, 0.8f, 0.6f, 1.8f},
+        {"unequal, the same height", 0.4f, 1.8f, 0.6f, 1.8f},
+        {"equal", 0.5f, 1.8f, 0.5f, 1.8f},
+    };
+    for (const Case& c : cases)
+    {
+        const Vector3 start(-5, 0, 0), goal(5, 0, 3);
+        GRole* a = Role(start, c.radiusA);
+        GRole* b = Role(start, c.radiusB);
+        a->InitCharCtrl(c.radiusA, c.heightA);
+        b->InitCharCtrl(c.radiusB, c.heightB);
+        a->SearchPath(goal.x, goal.y, goal.z);
+        b->SearchPath(goal.x, goal.y, goal.z);
+        w->GetSystem<PathService>().WaitIdle();
+        for (int frame = 0; frame < 200; ++frame)
+        {
+            w.Step();
+            const Vector3 pa = a->GetTransform()->GetPosition(), pb = b->GetTransform()->GetPosition();
+            ASSERT_LT(std::fabs(pa.y) + std::fabs(pb.y), 0.05f) << c.what << ", frame " << frame;
+            // Never standing in each other after the first move.
+            ASSERT_GT(std::hypot(pa.x - pb.x, pa.z - pb.z), c.radiusA + c.radiusB - 0.02f)
+                << c.what << ", frame " << frame;
+        }
+        // Both walked the path; one stands on the goal, the other as near as the first allows.
+        for (GRole* r : {a, b})
+        {
+            EXPECT_LT(glm::distance(r->GetTransform()->GetPosition(), goal), c.radiusA + c.radiusB + 0.1f)
+                << c.what;
+            EXPECT_TRUE(r->Controller()->IsGrounded()) << c.what;
+            w->DestroyNow(r->GetSceneObject());
+        }
+        roles.clear();
+    }
+}
+
+TEST_F(FloorFixture, ARoleGoesRoundAWallsEndToItsGoal)
+{
+    // A wall 8 long, 1.2 high, 0.6 thick straight across the way; the path turns at its ends.
+    Box({0, -0.5f, 0}, {24, 1, 24}, true);
+    Box({0, 0.6f, 0}, {8, 1.2f, 0.6f}, false);
+    Bake();
+    struct Case
+    {
+        Vector3 start, goal;
+        float radius;
+    } cases[] = {
+        {{0.5f, 0.05f, -4}, {0, 0, 4}, 0.4f},
+        {{0.5f, 0.05f, -4}, {0, 0, 4}, 0.6f},
+        {{-2, 0.05f, -1.5f}, {-1, 0, 1.5f}, 0.4f},
+        {{3, 0.05f, 2}, {2, 0, -1.2f}, 0.5f},
+    };
+    for (const Case& c : cases)
+    {
+        GRole* r = Role(c.start, c.radius);
+        r->SearchPath(c.goal.x, c.goal.y, c.goal.z);
+        w->GetSystem<PathService>().WaitIdle();
+        w.Step();
+        ASSERT_GE(r->PathPoints().size(), 3u);
+        WalkAll(600);
+        const Vector3 p = r->GetTransform()->GetPosition();
+        EXPECT_TRUE(Arrived(r)) << "radius " << c.radius << " from " << c.start.x << ", " << c.start.z
+                                << " stopped at " << p.x << ", " << p.z;
+        w->DestroyNow(r->GetSceneObject());
+        roles.clear();
+    }
+}
+
 TEST_F(RoleFixture, ScriptsSeeTheRole)
 {
     EXPECT_DOUBLE_EQ(lua.Number("role.sqrDisPickNextWayPoint"), 0.25);

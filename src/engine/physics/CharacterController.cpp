@@ -57,26 +57,34 @@ struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback
     btVector3 m_Motion;
 };
 
-// Penetrations of the capsule into blocking colliders, to push it out before moving.
+// Penetrations of the capsule into blocking colliders, to push it out before moving. Other
+// controllers are only noted: their push is worked out sideways from the two capsules.
 struct OverlapCallback : btCollisionWorld::ContactResultCallback
 {
     explicit OverlapCallback(const Collider& mover) : m_Mover(mover) {}
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int,
-                             const btCollisionObjectWrapper*, int, int) override
+                             const btCollisionObjectWrapper* b, int, int) override
     {
         float d = cp.getDistance();
         if (d >= 0)
             return 0;
+        const bool moverIsA = a->getCollisionObject()->getUserPointer() == &m_Mover;
+        const btCollisionObject* other = (moverIsA ? b : a)->getCollisionObject();
+        const auto* collider = static_cast<const Collider*>(other->getUserPointer());
+        if (collider && collider->IsController())
+        {
+            if (std::find(m_Controllers.begin(), m_Controllers.end(), other) == m_Controllers.end())
+                m_Controllers.push_back(other);
+            return 0;
+        }
         // The normal points from the other object towards the first one.
-        btVector3 n = a->getCollisionObject()->getUserPointer() == &m_Mover ? cp.m_normalWorldOnB
-                                                                            : -cp.m_normalWorldOnB;
+        btVector3 n = moverIsA ? cp.m_normalWorldOnB : -cp.m_normalWorldOnB;
         m_Push += n * -d;
-        m_Any = true;
         return 0;
     }
     const Collider& m_Mover;
     btVector3 m_Push{0, 0, 0};
-    bool m_Any = false;
+    std::vector<const btCollisionObject*> m_Controllers;
 };
 } // namespace
 
@@ -95,15 +103,16 @@ struct CharacterController::Nearby
     struct Gather : btBroadphaseAabbCallback
     {
         Gather(const PhysicsWorld& physics, const Collider& mover, std::vector<Entry>& out,
-               const btVector3& min, const btVector3& max)
-            : m_Physics(physics), m_Mover(mover), m_Out(out), m_Min(min), m_Max(max)
+               const btVector3& min, const btVector3& max, bool withControllers)
+            : m_Physics(physics), m_Mover(mover), m_Out(out), m_Min(min), m_Max(max),
+              m_WithControllers(withControllers)
         {
         }
         bool process(const btBroadphaseProxy* proxy) override
         {
             auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
             const auto* other = static_cast<const Collider*>(object->getUserPointer());
-            if (!other || !m_Physics.Blocks(m_Mover, *other))
+            if (!other || !m_Physics.Blocks(m_Mover, *other) || (!m_WithControllers && other->IsController()))
                 return true;
             btVector3 min, max;
             object->getCollisionShape()->getAabb(object->getWorldTransform(), min, max);
@@ -115,6 +124,7 @@ struct CharacterController::Nearby
         const Collider& m_Mover;
         std::vector<Entry>& m_Out;
         btVector3 m_Min, m_Max;
+        bool m_WithControllers;
     };
 };
 
@@ -157,7 +167,7 @@ bool CharacterController::IsWalkable(const Vector3& normal) const
 }
 
 void CharacterController::GatherNearby(Nearby& nearby, const Vector3& pos, const Vector3& reachDown,
-                                       const Vector3& reachUp) const
+                                       const Vector3& reachUp, bool withControllers) const
 {
     auto* physics = GetWorld()->FindSystem<PhysicsWorld>();
     btTransform t;
@@ -169,7 +179,7 @@ void CharacterController::GatherNearby(Nearby& nearby, const Vector3& pos, const
     min -= Bt(reachDown) + tolerance;
     max += Bt(reachUp) + tolerance;
     nearby.entries.clear();
-    Nearby::Gather gather(*physics, *this, nearby.entries, min, max);
+    Nearby::Gather gather(*physics, *this, nearby.entries, min, max, withControllers);
     physics->Native().getBroadphase()->aabbTest(min, max, gather);
 }
 
@@ -257,9 +267,34 @@ void CharacterController::Recover(const Nearby& nearby, Vector3& pos) const
         for (const Nearby::Entry& e : nearby.entries)
             if (BoxesOverlap(e.min, e.max, min, max))
                 physics->Native().contactPairTest(object, e.object, cb);
-        if (!cb.m_Any)
+        // Two upright capsules in each other part sideways: the closest points of their axes may lie
+        // one above the other, and a push along them would stack one role on the other or press it
+        // into the ground. Each mover steps out of the others by itself, so it takes the whole depth.
+        Vector3 push = Vec(cb.m_Push);
+        for (const btCollisionObject* other : cb.m_Controllers)
+        {
+            const auto* c = static_cast<const CharacterController*>(other->getUserPointer());
+            const Vector3 o = Vec(other->getWorldTransform().getOrigin());
+            Vector3 away(pos.x - o.x, 0.0f, pos.z - o.z);
+            float apart = glm::length(away);
+            if (apart < 1e-4f)
+            {
+                // Made at one spot: the lower instance id steps to -x, the higher to +x.
+                away = Vector3(GetInstanceID() < c->GetInstanceID() ? -1.0f : 1.0f, 0.0f, 0.0f);
+                apart = 0.0f;
+            }
+            else
+                away /= apart;
+            const float depth = std::max(radius, 1e-3f) + std::max(c->radius, 1e-3f) - apart;
+            if (depth > 0.0f)
+                push += away * (depth + skinWidth);
+        }
+        // A controller standing on the ground is never pressed down through it.
+        if (m_Grounded)
+            push.y = std::max(push.y, 0.0f);
+        if (glm::length(push) < MIN_MOVE)
             return;
-        pos += Vec(cb.m_Push);
+        pos += push;
     }
 }
 
@@ -282,6 +317,23 @@ void CharacterController::SlideSideways(const Nearby& nearby, Vector3& pos, cons
         if (glm::dot(remaining, side) <= 0.0f)
             break;
     }
+}
+
+bool CharacterController::IsWayClear(const Vector3& to)
+{
+    World* world = GetWorld();
+    auto* physics = world ? world->FindSystem<PhysicsWorld>() : nullptr;
+    if (!IsActiveAndEnabled() || !physics || !NativeObject())
+        return true;
+    EnsureSweepShape();
+    const ProfileScope profile(ProfilePart::Physics);
+    const Vector3 from = WorldCenter() + Vector3(0.0f, std::max(stepOffset, 0.0f) + skinWidth, 0.0f);
+    const Vector3 across(to.x - from.x, 0.0f, to.z - from.z);
+    if (glm::length(across) < MIN_MOVE)
+        return true;
+    static thread_local Nearby nearby;
+    GatherNearby(nearby, from, glm::abs(across), glm::abs(across), false);
+    return !Sweep(nearby, from, across).hit;
 }
 
 int CharacterController::Move(const Vector3& displacement)

@@ -48,6 +48,10 @@ public:
     // it is grounded afterwards.
     bool SimpleMove(const Vector3& velocity);
 
+    // Whether the capsule, raised by its step, could walk straight across to above or below `to`
+    // without meeting anything solid; other controllers are not counted, since they move on.
+    bool IsWayClear(const Vector3& to);
+
     bool IsGrounded() const { return m_Grounded; }
     // Velocity of the last move (displacement over the frame's time).
     Vector3 GetVelocity() const { return m_Velocity; }
@@ -69,8 +73,8 @@ private:
     struct Nearby;
     void EnsureSweepShape();
     // The blocking colliders that a capsule at `pos` moving within `reach` can meet.
-    void GatherNearby(Nearby& nearby, const Vector3& pos, const Vector3& reachDown,
-                      const Vector3& reachUp) const;
+    void GatherNearby(Nearby& nearby, const Vector3& pos, const Vector3& reachDown, const Vector3& reachUp,
+                      bool withControllers = true) const;
     Hit Sweep(const Nearby& nearby, const Vector3& from, const Vector3& motion) const;
     // Moves `pos` along `motion` until something is hit; returns the hit (fraction of motion used).
     Hit SweepMove(const Nearby& nearby, Vector3& pos, const Vector3& motion) const;

@@ -3,21 +3,31 @@
 #include "engine/core/Error.h"
 #include "engine/scene/World.h"
 
-#include <algorithm>
-
 namespace engine
 {
 
 RuntimeAssets::~RuntimeAssets()
 {
-    for (const Handle<Object>& asset : m_Assets)
-        delete asset.Get();
+    // One at a time, out of the map first: an asset's destructor may look its neighbours up.
+    while (!m_Assets.empty())
+    {
+        auto node = m_Assets.extract(m_Assets.begin());
+        node.mapped().reset();
+    }
 }
 
 size_t RuntimeAssets::Count() const
 {
-    return size_t(
-        std::count_if(m_Assets.begin(), m_Assets.end(), [](const Handle<Object>& a) { return a.Get(); }));
+    return m_Assets.size();
+}
+
+bool RuntimeAssets::Free(const Object* asset)
+{
+    auto node = m_Assets.extract(asset);
+    if (node.empty())
+        return false;
+    node.mapped().reset();
+    return true;
 }
 
 void RuntimeAssets::KeepObject(std::unique_ptr<Object> asset)
@@ -25,15 +35,8 @@ void RuntimeAssets::KeepObject(std::unique_ptr<Object> asset)
     World* world = World::Current();
     if (!world)
         throw Error("no world to keep the {} \"{}\" in", ClassNameForLog(asset.get()), asset->GetName());
-    RuntimeAssets& kept = world->GetSystem<RuntimeAssets>();
-    // Destroyed ones leave null handles behind; dropped whenever the list has doubled, so a game
-    // making and destroying meshes all the time keeps a short list at a constant cost per asset.
-    if (kept.m_Assets.size() >= kept.m_CompactAt)
-    {
-        std::erase_if(kept.m_Assets, [](const Handle<Object>& a) { return !a.Get(); });
-        kept.m_CompactAt = std::max<size_t>(64, kept.m_Assets.size() * 2);
-    }
-    kept.m_Assets.emplace_back(asset.release());
+    const Object* key = asset.get();
+    world->GetSystem<RuntimeAssets>().m_Assets.emplace(key, std::move(asset));
 }
 
 } // namespace engine

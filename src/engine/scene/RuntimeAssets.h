@@ -3,12 +3,11 @@
 // drops its last reference neither frees something a renderer still draws nor leaks past the run.
 #pragma once
 
-#include "engine/scene/Handle.h"
 #include "engine/scene/Object.h"
 #include "engine/scene/WorldSystem.h"
 
 #include <memory>
-#include <vector>
+#include <unordered_map>
 
 namespace engine
 {
@@ -31,13 +30,16 @@ public:
     }
     // Assets kept and not destroyed yet.
     size_t Count() const;
+    bool Keeps(const Object* asset) const { return m_Assets.contains(asset); }
+    // Frees `asset` at once when this world keeps it; answers whether it did.
+    bool Free(const Object* asset);
 
 private:
     static void KeepObject(std::unique_ptr<Object> asset);
 
-    // Weak: Scene.Destroy deletes an asset at once, and its handle then answers null.
-    std::vector<Handle<Object>> m_Assets;
-    size_t m_CompactAt = 64;
+    // By address, so that Scene.Destroy can tell a kept asset from one a bundle, a cache or a
+    // caller owns, and frees only the first.
+    std::unordered_map<const Object*, std::unique_ptr<Object>> m_Assets;
 };
 
 } // namespace engine

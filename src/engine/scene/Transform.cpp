@@ -1,5 +1,6 @@
 #include "engine/scene/Transform.h"
 
+#include "engine/core/Error.h"
 #include "engine/core/Log.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/World.h"
@@ -274,10 +275,13 @@ Transform* Transform::GetRoot() const
 
 bool Transform::IsChildOf(const Transform* ancestor) const
 {
-    for (const Transform* t = this; t; t = t->m_Parent)
-        if (t == ancestor)
-            return true;
-    return false;
+    if (!ancestor || ancestor->m_Depth > m_Depth)
+        return false;
+    // Only the levels between the two can hold it: a chain built top-down stays linear.
+    const Transform* t = this;
+    for (uint32_t up = m_Depth - ancestor->m_Depth; up > 0; --up)
+        t = t->m_Parent;
+    return t == ancestor;
 }
 
 int Transform::GetSiblingIndex() const
@@ -342,7 +346,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays)
 {
     if (parent == m_Parent)
         return;
-    if (parent && parent->IsChildOf(this))
+    if (parent && !m_Children.empty() && parent->IsChildOf(this))
     {
         Log::Error("SetParent: a transform cannot become the child of its own descendant: {}",
                    GetSceneObject()->GetName());
@@ -353,6 +357,32 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays)
         Log::Error("SetParent: the parent belongs to another world: {}", GetSceneObject()->GetName());
         return;
     }
+    // A subtree being destroyed is freed as it was collected: an object leaving it would be freed
+    // while still listed elsewhere, one joining it would keep a freed parent.
+    if (GetSceneObject()->IsDestroying() || (parent && parent->GetSceneObject()->IsDestroying()))
+    {
+        Log::Warning("SetParent: {} is being destroyed; its place stays as it is: {}",
+                     GetSceneObject()->IsDestroying() ? "the object" : "the new parent",
+                     GetSceneObject()->GetName());
+        return;
+    }
+
+    // The subtree's own height, and every depth in it afterwards, without recursion.
+    const uint32_t newDepth = parent ? parent->m_Depth + 1 : 0;
+    uint32_t height = 0;
+    std::vector<Transform*> subtree;
+    if (!m_Children.empty())
+    {
+        subtree.push_back(this);
+        for (size_t i = 0; i < subtree.size(); ++i)
+        {
+            height = std::max(height, subtree[i]->m_Depth - m_Depth);
+            subtree.insert(subtree.end(), subtree[i]->m_Children.begin(), subtree[i]->m_Children.end());
+        }
+    }
+    if (newDepth + height > static_cast<uint32_t>(MAX_DEPTH))
+        throw Error("SetParent: {} would sit {} levels deep, past the limit of {}",
+                    GetSceneObject()->GetName(), newDepth + height, MAX_DEPTH);
 
     Vector3 worldPosition = GetPosition();
     Quaternion worldRotation = GetRotation();
@@ -365,6 +395,11 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays)
         world->RemoveRoot(GetSceneObject());
 
     m_Parent = parent;
+    if (subtree.empty())
+        m_Depth = newDepth;
+    else
+        for (Transform* t : subtree)
+            t->m_Depth = t == this ? newDepth : t->m_Parent->m_Depth + 1;
     if (parent)
         parent->m_Children.push_back(this);
     else

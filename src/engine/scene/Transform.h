@@ -91,6 +91,11 @@ public:
     Transform* Find(std::string_view path) const;
     Transform* GetRoot() const;
     bool IsChildOf(const Transform* ancestor) const;
+    // Levels above this transform (a root is 0). No hierarchy goes deeper than MAX_DEPTH: the walks
+    // over a hierarchy (matrices, activation, rectangles, copies, destruction) then have a known
+    // bound, and making or moving an object past it throws engine::Error (a script error).
+    static constexpr int MAX_DEPTH = 1000;
+    int GetDepth() const { return static_cast<int>(m_Depth); }
     int GetSiblingIndex() const;
     void SetSiblingIndex(int index);
     void SetAsFirstSibling() { SetSiblingIndex(0); }
@@ -132,6 +137,7 @@ private:
 
     mutable Matrix4x4 m_LocalToWorld{1.0f};
     mutable Quaternion m_WorldRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    uint32_t m_Depth = 0;
 };
 
 } // namespace engine

@@ -2,9 +2,11 @@
 
 #include <new>
 
+#include "engine/core/Error.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainThreadDispatcher.h"
 #include "engine/core/Profiler.h"
+#include "engine/scene/RuntimeAssets.h"
 #include "engine/scene/ScriptComponent.h"
 #include "engine/scene/Transform.h"
 
@@ -115,7 +117,15 @@ template <typename T> void ReserveOneMore(std::vector<T>& list)
 SceneObject* World::CreateObject(std::string name, Transform* parent)
 {
     auto object = std::unique_ptr<SceneObject>(new SceneObject(this, std::move(name)));
-    const bool underParent = parent && parent->GetSceneObject()->GetWorld() == this;
+    // Nothing joins a subtree being destroyed (its objects are already collected for freeing).
+    const bool underParent =
+        parent && parent->GetSceneObject()->GetWorld() == this && !parent->GetSceneObject()->IsDestroying();
+    if (parent && parent->GetSceneObject()->IsDestroying())
+        Log::Warning("a new object under {}, which is being destroyed, is made a root: {}",
+                     parent->GetSceneObject()->GetName(), object->GetName());
+    if (underParent && parent->m_Depth >= static_cast<uint32_t>(Transform::MAX_DEPTH))
+        throw Error("a new object under {} would sit past the limit of {} levels: {}",
+                    parent->GetSceneObject()->GetName(), Transform::MAX_DEPTH, object->GetName());
     // Every list the object joins has room before it joins any: a failed allocation (memory ran
     // out) then leaves the world as it was and the object is freed, never half registered.
     ReserveOneMore(m_Objects);
@@ -131,6 +141,7 @@ SceneObject* World::CreateObject(std::string name, Transform* parent)
         // Straight under the parent: a new object has no world pose to keep and is no root yet.
         Transform* t = raw->GetTransform();
         t->m_Parent = parent;
+        t->m_Depth = parent->m_Depth + 1;
         parent->m_Children.push_back(t);
         t->Changed();
         raw->UpdateActiveInHierarchy(parent->GetSceneObject()->activeInHierarchy());
@@ -192,54 +203,70 @@ std::vector<SceneObject*> World::FindAllWithTag(std::string_view tag) const
     return result;
 }
 
+std::string World::RefusalToDestroy(const Object* object) const
+{
+    if (!object)
+        return {};
+    if (const auto* so = dynamic_cast<const SceneObject*>(object))
+        return so->GetWorld() == this
+                   ? std::string()
+                   : fmt::format("the scene object \"{}\" is not in this scene", so->GetName());
+    if (const auto* c = dynamic_cast<const Component*>(object))
+    {
+        const SceneObject* owner = c->GetSceneObject();
+        if (!owner || owner->GetWorld() != this)
+            return fmt::format("the {} is not on a scene object of this scene", ClassNameForLog(c));
+        if (!c->CanBeDisabled())
+            return fmt::format("a transform cannot be destroyed on its own; destroy its scene object: {}",
+                               owner->GetName());
+        return {};
+    }
+    if (const RuntimeAssets* kept = FindSystem<RuntimeAssets>(); kept && kept->Keeps(object))
+        return {};
+    return fmt::format("the {} \"{}\" is not the scene's to destroy (its bundle, cache or maker owns it)",
+                       ClassNameForLog(object), object->GetName());
+}
+
 void World::Destroy(Object* object)
 {
     if (!object)
         return;
+    if (std::string refusal = RefusalToDestroy(object); !refusal.empty())
+    {
+        Log::Error("Destroy: {}", refusal);
+        return;
+    }
     if (auto* so = dynamic_cast<SceneObject*>(object))
-    {
-        if (so->GetWorld() != this)
-            return;
         m_DestroyObjects.emplace_back(so);
-        return;
-    }
-    if (auto* c = dynamic_cast<Component*>(object))
-    {
-        if (!c->CanBeDisabled())
-        {
-            Log::Error("Destroy: a transform cannot be destroyed on its own; destroy its scene object: {}",
-                       c->GetSceneObject() ? c->GetSceneObject()->GetName() : std::string());
-            return;
-        }
+    else if (auto* c = dynamic_cast<Component*>(object))
         m_DestroyComponents.emplace_back(c);
-        return;
-    }
-    // Assets and other plain objects: their owner frees them; destroying here just deletes them.
-    delete object;
+    else
+        GetSystem<RuntimeAssets>().Free(object); // nothing draws from an asset between frames
 }
 
 void World::DestroyNow(Object* object)
 {
     if (!object)
         return;
+    if (std::string refusal = RefusalToDestroy(object); !refusal.empty())
+    {
+        Log::Error("DestroyNow: {}", refusal);
+        return;
+    }
     if (auto* so = dynamic_cast<SceneObject*>(object))
     {
-        if (so->GetWorld() == this && !so->m_Destroying)
+        if (!so->m_Destroying)
             DestroyHierarchyNow(so);
-        return;
     }
-    if (auto* c = dynamic_cast<Component*>(object))
+    else if (auto* c = dynamic_cast<Component*>(object))
     {
-        if (!c->CanBeDisabled())
-        {
-            Log::Error("DestroyNow: a transform cannot be destroyed on its own");
-            return;
-        }
         if (!c->m_Destroying)
             DestroyComponentNow(c);
-        return;
     }
-    delete object;
+    else
+    {
+        GetSystem<RuntimeAssets>().Free(object);
+    }
 }
 
 void World::DestroyHierarchyNow(SceneObject* root)

@@ -47,6 +47,10 @@ public:
     void Destroy(Object* object);
     // Destroys at once. Not for an object whose own callback is running; use Destroy there.
     void DestroyNow(Object* object);
+    // Why this world may not destroy `object`: only its scene objects, their components and the
+    // assets it keeps are its own (not a bundle's asset, a cache's texture, an event on a caller's
+    // stack, a script's buffer). Empty when it may; both Destroy forms refuse the rest.
+    std::string RefusalToDestroy(const Object* object) const;
     const std::vector<SceneObject*>& Roots() const { return m_Roots; }
     size_t ObjectCount() const { return m_Objects.size(); }
 

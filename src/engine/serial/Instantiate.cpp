@@ -63,8 +63,8 @@ struct CopyJob
     const reflect::ClassInfo* cls;
 };
 
-SceneObject* CopyTree(World& world, const SceneObject& original, Transform* parent, bool isRoot, Remap& remap,
-                      std::vector<CopyJob>& jobs)
+SceneObject* CopyOne(World& world, const SceneObject& original, Transform* parent, bool isRoot, Remap& remap,
+                     std::vector<CopyJob>& jobs)
 {
     SceneObject* copy = world.CreateObject(original.GetName(), parent);
     if (isRoot || !original.activeSelf())
@@ -97,10 +97,32 @@ SceneObject* CopyTree(World& world, const SceneObject& original, Transform* pare
         remap[c.get()] = made;
         jobs.push_back({c.get(), made, cls});
     }
-    for (Transform* child : from->Children())
-        if (!child->GetSceneObject()->IsDestroying())
-            CopyTree(world, *child->GetSceneObject(), to, false, remap, jobs);
     return copy;
+}
+
+// Depth first, parents before children and children in order, without recursion. `root` is set as
+// soon as the top copy exists, so a failure further down can still remove the part made.
+void CopyTree(World& world, const SceneObject& original, Transform* parent, Remap& remap,
+              std::vector<CopyJob>& jobs, SceneObject*& root)
+{
+    struct Pending
+    {
+        const SceneObject* original;
+        Transform* parent;
+    };
+    std::vector<Pending> pending{{&original, parent}};
+    while (!pending.empty())
+    {
+        const Pending next = pending.back();
+        pending.pop_back();
+        SceneObject* copy = CopyOne(world, *next.original, next.parent, !root, remap, jobs);
+        if (!root)
+            root = copy;
+        const std::vector<Transform*>& children = next.original->GetTransform()->Children();
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            if (!(*it)->GetSceneObject()->IsDestroying())
+                pending.push_back({(*it)->GetSceneObject(), copy->GetTransform()});
+    }
 }
 
 } // namespace
@@ -123,6 +145,10 @@ SceneObject* Instantiate(const SceneObject& original, Transform* parent)
     World* world = parent ? parent->GetSceneObject()->GetWorld() : original.GetWorld();
     if (original.IsDestroying())
         throw Error("Instantiate: \"{}\" is being destroyed", original.GetName());
+    // The copy would join the tree being copied and be copied again, without end.
+    if (parent && parent->IsChildOf(original.GetTransform()))
+        throw Error("Instantiate: \"{}\" cannot be copied into itself or one of its descendants",
+                    original.GetName());
     Remap remap;
     std::vector<CopyJob> jobs;
     SceneObject* copy = nullptr;
@@ -130,7 +156,7 @@ SceneObject* Instantiate(const SceneObject& original, Transform* parent)
     {
         // The copy starts under its parent (inactive), so fields placing it relative to the parent
         // (a rectangle's anchored position) are read against the real one.
-        copy = CopyTree(*world, original, parent, true, remap, jobs);
+        CopyTree(*world, original, parent, remap, jobs, copy);
         for (const CopyJob& job : jobs)
             for (const reflect::FieldInfo* f : serial::SceneFieldsOf(job.cls))
             {

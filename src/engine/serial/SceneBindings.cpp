@@ -26,6 +26,9 @@ struct SceneApi
         World* world = World::Current();
         if (!world)
             throw Error("Scene.Destroy: no world");
+        // A script error, not a log line: the script holds something it must not free.
+        if (std::string refusal = world->RefusalToDestroy(object); !refusal.empty())
+            throw Error("Scene.Destroy: {}", refusal);
         world->Destroy(object);
     }
 };

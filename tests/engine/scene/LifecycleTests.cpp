@@ -250,3 +250,62 @@ TEST_F(LifecycleTest, FindAndTags)
     EXPECT_EQ(SceneObject::FindWithTag("Player"), nullptr);
     EXPECT_EQ(root->GetTransform()->Find("A"), a->GetTransform()) << "paths include inactive children";
 }
+
+namespace
+{
+// Moves its own object, or another one, while its parent is being destroyed.
+class Mover : public ScriptComponent
+{
+public:
+    enum class When
+    {
+        OnDisable,
+        OnDestroy
+    };
+    When when = When::OnDestroy;
+    Transform* to = nullptr;    // nullptr: make a root
+    Transform* moved = nullptr; // nullptr: its own transform
+    void OnDisable() override
+    {
+        if (when == When::OnDisable)
+            Move();
+    }
+    void OnDestroy() override
+    {
+        if (when == When::OnDestroy)
+            Move();
+    }
+
+private:
+    void Move() { (moved ? moved : GetTransform())->SetParent(to); }
+};
+} // namespace
+
+// Freed anyway while listed as a root or under a live parent, the child crashed the next frame or
+// the world's end; a live object moved under the dying subtree kept a freed parent.
+TEST_F(LifecycleTest, ReparentingDuringDestructionLeavesTheSubtreeWhole)
+{
+    for (Mover::When when : {Mover::When::OnDisable, Mover::When::OnDestroy})
+        for (int target = 0; target < 3; ++target)
+        {
+            SceneObject* parent = w.Create("P");
+            SceneObject* child = w.Create("C", parent->GetTransform());
+            SceneObject* elsewhere = w.Create("E");
+            auto* mover = child->AddComponent<Mover>();
+            mover->when = when;
+            if (target == 1)
+                mover->to = elsewhere->GetTransform();
+            if (target == 2)
+                mover->moved = elsewhere->GetTransform(), mover->to = child->GetTransform();
+            Handle<SceneObject> hc(child), he(elsewhere);
+            w->Destroy(parent);
+            w.Step(2);
+            EXPECT_FALSE(hc.IsAlive());
+            ASSERT_TRUE(he.IsAlive());
+            EXPECT_EQ(elsewhere->GetTransform()->childCount(), 0);
+            EXPECT_EQ(elsewhere->GetTransform()->parent(), nullptr);
+            EXPECT_EQ(w->Roots().size(), 1u);
+            w->DestroyNow(elsewhere);
+            EXPECT_EQ(w->ObjectCount(), 0u);
+        }
+}

@@ -133,3 +133,69 @@ TEST(Instantiate, RectangleFieldsSurviveBeingPlacedUnderACanvas)
         EXPECT_NEAR(corners[2].y - canvas->GetPosition().y, 360 - 30, 1e-3);
     }
 }
+
+// A copy placed inside the tree being copied was copied again, without end.
+TEST(Instantiate, RefusesToCopyAnObjectIntoItsOwnSubtree)
+{
+    TestWorld w;
+    SceneObject* root = w.Create("Root");
+    SceneObject* child = w.Create("Child", root->GetTransform());
+    SceneObject* grandchild = w.Create("Grandchild", child->GetTransform());
+    for (SceneObject* into : {root, child, grandchild})
+    {
+        EXPECT_THROW(Instantiate(*root, into->GetTransform()), Error) << into->GetName();
+        EXPECT_EQ(w->ObjectCount(), 3u);
+    }
+    // Beside itself is fine.
+    SceneObject* copy = Instantiate(*child, root->GetTransform());
+    EXPECT_EQ(copy->GetTransform()->childCount(), 1);
+    EXPECT_EQ(w->ObjectCount(), 5u);
+}
+
+// Chains as deep as the limit live through every hierarchy walk (matrices, rectangles, activation,
+// finding, copying, destruction); one level more is refused where it would be made.
+TEST(Instantiate, DeepChainsReachTheLimitAndNoFurther)
+{
+    TestWorld w;
+    SceneObject* canvas = w.Create("Canvas");
+    canvas->AddComponent<Canvas>()->UpdateScreenRect();
+    Transform* top = canvas->GetTransform();
+    Transform* bottom = top;
+    std::string path;
+    for (int depth = 1; depth <= Transform::MAX_DEPTH; ++depth)
+    {
+        SceneObject* o = w.Create("L", bottom);
+        o->AddComponent<RectTransform>();
+        bottom = o->GetTransform();
+        path += depth == 1 ? "L" : "/L";
+    }
+    EXPECT_EQ(bottom->GetDepth(), Transform::MAX_DEPTH);
+    EXPECT_THROW(w.Create("TooDeep", bottom), Error);
+    top->SetPosition({1, 2, 3});
+    EXPECT_NEAR(bottom->GetPosition().x, 1, 1e-3);
+    EXPECT_EQ(top->Find(path), bottom);
+    canvas->SetActive(false);
+    canvas->SetActive(true);
+    w.Step();
+    EXPECT_TRUE(bottom->GetSceneObject()->activeInHierarchy());
+
+    // Moving the chain under one more level is refused and leaves it where it was; so is its copy.
+    SceneObject* holder = w.Create("Holder");
+    Transform* shelf = w.Create("Shelf", holder->GetTransform())->GetTransform();
+    Transform* chain = top->GetChild(0);
+    EXPECT_THROW(chain->SetParent(shelf), Error);
+    EXPECT_EQ(chain->parent(), top);
+    EXPECT_EQ(bottom->GetDepth(), Transform::MAX_DEPTH);
+    const size_t before = w->ObjectCount();
+    EXPECT_THROW(Instantiate(*chain->GetSceneObject(), shelf), Error);
+    EXPECT_EQ(w->ObjectCount(), before);
+    // A level up, the rest of the chain fits under the holder, and its depths follow it.
+    chain->GetChild(0)->SetParent(holder->GetTransform());
+    EXPECT_EQ(bottom->GetDepth(), Transform::MAX_DEPTH - 1);
+    SceneObject* copy = Instantiate(*holder, nullptr);
+    EXPECT_EQ(w->ObjectCount(), before + Transform::MAX_DEPTH + 1); // the holder, its shelf, 999 levels
+    w->DestroyNow(copy);
+    w->DestroyNow(canvas);
+    w->DestroyNow(holder);
+    EXPECT_EQ(w->ObjectCount(), 0u);
+}

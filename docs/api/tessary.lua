@@ -462,6 +462,10 @@ function ClipAnimation:GetSpeed(arg1) end
 ---@param arg1 number
 function ClipAnimation:SetDefaultClipSpeed(arg1) end
 
+---@class ClippableGraphic : Graphic
+---@field maskable boolean
+ClippableGraphic = {}
+
 ---@class Closeup : Component
 ---@field focusTarget {x: number, y: number, z: number}
 ---@field isPlaying boolean read-only
@@ -577,9 +581,6 @@ function CutsceneAction:CompareTo(arg1) end
 
 ---@class CutsceneTarget : Component
 CutsceneTarget = {}
-
----@class EventTrigger : UiComponent
-EventTrigger = {}
 
 ---@class FollowCurve : Component
 ---@field curve Curve?
@@ -1335,7 +1336,7 @@ function Graphic:SetLayoutDirty() end
 ---@field supportsImagePostProcessing boolean read-only (static)
 Graphics = {}
 
----@class Image : MaskableGraphic
+---@class Image : ClippableGraphic
 ---@field sprite Sprite?
 Image = {}
 
@@ -1344,6 +1345,8 @@ function Image:SetNativeSize() end
 ---@class Input
 ---@field anyKey boolean read-only (static)
 ---@field touchCount integer read-only (static)
+---@field typedText string read-only (static)
+---@field compositionText string read-only (static)
 ---@field TouchPhase Input.TouchPhase
 Input = {}
 
@@ -1422,7 +1425,7 @@ function KvColorFlash:setFlashColor(arg1_r, arg1_g, arg1_b, arg1_a) end
 
 function KvColorFlash:addFlash() end
 
----@class KvEmpty4Raycast : MaskableGraphic
+---@class KvEmpty4Raycast : ClippableGraphic
 KvEmpty4Raycast = {}
 
 ---@class KvGameAnimator : Component
@@ -1745,10 +1748,6 @@ MapObject.MapObjectTypes = {
     起点 = 3,
     路径点 = 4,
 }
-
----@class MaskableGraphic : Graphic
----@field maskable boolean
-MaskableGraphic = {}
 
 ---A shader and its property values. Material.New() draws with the default shader; set color and mainTexture, or name a shader: Material.New("Unlit/Texture").
 ---@class Material : Object
@@ -2386,7 +2385,7 @@ Sprite = {}
 ---@class Template : Object
 Template = {}
 
----@class Text : MaskableGraphic
+---@class Text : ClippableGraphic
 ---@field text string
 ---@field fontSize integer
 ---@field alignment Text.TextAnchor
@@ -2839,7 +2838,7 @@ UIBaseEvent = {}
 
 function UIBaseEvent:Use() end
 
----@class UIEventListener : EventTrigger
+---@class UIEventListener : UiEventReceiver
 ---@field onClick function
 ---@field onDown function
 ---@field onUp function
@@ -3028,6 +3027,9 @@ UiComponent = {}
 
 ---@return boolean result
 function UiComponent:IsActive() end
+
+---@class UiEventReceiver : UiComponent
+UiEventReceiver = {}
 
 ---@class Util
 ---@field NetAvailable boolean read-only (static)

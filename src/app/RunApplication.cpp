@@ -4,6 +4,8 @@
 #include "app/GameWindow.h"
 #include "app/SourceRun.h"
 #include "devtools/Console.h"
+#include "devtools/ScriptReload.h"
+#include "devtools/SourceWatcher.h"
 
 #include "engine/audio/SoundService.h"
 
@@ -22,6 +24,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <random>
 
@@ -91,6 +95,21 @@ void PrintSnapshots(const std::vector<std::string>& written, const RunOptions& o
     else
         std::printf("snapshots: %zu in %s (%s to %s)\n", written.size(), options.snapshotFolder.c_str(),
                     leaf(written.front()).c_str(), leaf(written.back()).c_str());
+}
+
+// What an author saved while the game ran, applied between two frames.
+void ApplyChanges(const std::vector<std::string>& changed, const std::string& source)
+{
+    for (const std::string& relative : changed)
+    {
+        if (ScriptReload::ModuleName(relative).empty())
+            continue;
+        std::ifstream in(std::filesystem::path(source) / relative, std::ios::binary);
+        if (!in)
+            continue;
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ScriptReload::Apply(relative, text);
+    }
 }
 
 } // namespace
@@ -180,6 +199,17 @@ int RunApplication(const RunOptions& asked)
     if (!options.sheetFile.empty())
         world.GetSystem<engine::RenderSystem>().SetSnapshotListener(
             [&sheet](uint64_t frame, const engine::Texture& image) { sheet.Add(frame, image); });
+    // Reload on save: on by default when a person watches the game play its source tree.
+    const bool watching = options.watch.value_or(options.window) && !options.sourceFolder.empty();
+    if (options.watch.value_or(false) && options.sourceFolder.empty())
+        return Fail("--watch reloads a source tree: give the source folder (tessary run SRC --watch)");
+    SourceWatcher watcher;
+    if (watching && !watcher.Open(options.sourceFolder, error))
+    {
+        if (fileSink)
+            engine::Log::RemoveSink(fileSink);
+        return Fail(error);
+    }
     Console console;
     if ((options.console || options.consolePort) &&
         !console.Open({options.console, options.consolePort}, error))
@@ -210,6 +240,8 @@ int RunApplication(const RunOptions& asked)
             break;
         if (options.window)
             window.PumpEvents(world);
+        if (watching)
+            ApplyChanges(watcher.Changed(), options.sourceFolder);
         console.RunPending();
         world.Step();
         ++frame;

@@ -188,9 +188,18 @@ bool RenderSystem::DrawFrame(RenderTexture& frame)
         RunPasses(*camera, frame);
     }
     m_List.Clear();
-    for (auto& draw : m_Overlays)
-        draw(m_List);
-    DebugDraw::AddTo(m_List, Camera::main());
+    // Lists that cannot grow (memory ran out) cost this frame its overlays, not the run.
+    try
+    {
+        for (auto& draw : m_Overlays)
+            draw(m_List);
+        DebugDraw::AddTo(m_List, Camera::main());
+    }
+    catch (const std::exception& e)
+    {
+        m_List.Clear();
+        Log::Error("renderer: the UI of frame {} is not drawn: {}", m_World.FrameCount(), e.what());
+    }
     FrameDrawer::DrawList(*device, m_List, frame);
     return true;
 }
@@ -249,11 +258,19 @@ void RenderSystem::Render()
     const std::string path = (std::filesystem::path(m_SnapshotFolder) / name).string();
     // Writing the file is the player's work, not the game's drawing.
     const ProfileScope writing(ProfilePart::Snapshots);
-    if (!m_Frame.SavePNG(path))
-        return;
-    m_Written.push_back(path);
-    if (m_SnapshotListener)
-        m_SnapshotListener(frame, m_Frame);
+    try
+    {
+        if (!m_Frame.SavePNG(path))
+            return;
+        m_Written.push_back(path);
+        if (m_SnapshotListener)
+            m_SnapshotListener(frame, m_Frame);
+    }
+    catch (const std::exception& e)
+    {
+        // A frame the size of the largest screen needs a gigabyte of pixels, and twice that to encode.
+        Log::Error("snapshot: frame {} is not written: {}", frame, e.what());
+    }
 }
 
 void RenderSystem::EndOfFrame()

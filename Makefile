@@ -16,16 +16,22 @@ ARGS     ?= --data build/release/$(GAME)-data --seconds 120 --strict --seed $(SE
             $(if $(wildcard $(FEED)),--input $(FEED)) \
             --snapshot-every $(EVERY) --out $(SHOTS) --sheet $(SHOTS)/$(GAME)-sheet.png
 
-.PHONY: deps configure player build run hello sample test asan-test bench fuzz api clean
+.PHONY: deps player-deps configure player build run hello sample test asan-test bench fuzz api clean
 
+# Every package group (scripts/install-deps.sh): the player's, the build's, the tests' and benchmarks'.
 deps:
 	bash scripts/install-deps.sh
+
+# What building and playing the player needs, without the test and benchmark tools.
+player-deps:
+	bash scripts/install-deps.sh player build
 
 configure: deps
 	cmake --preset release
 
 # Only the `tessary` binary: what `make run` and `make sample` need.
-player: configure
+player: player-deps
+	cmake --preset release
 	cmake --build --preset release --target tessary -j $(JOBS)
 
 # Everything: the player, the tests and the benchmarks.

@@ -4,7 +4,15 @@
 #include "engine/core/Log.h"
 #include "engine/render/Texture.h"
 
+// Fixture pictures are made with stb's writer, whose body lives in this one file of the program.
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wshadow"
 #include <stb/stb_image_write.h>
+#pragma GCC diagnostic pop
 
 #include <cstdint>
 #include <cstdio>

@@ -1,34 +1,69 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the tests and the benchmarks need.
+# Installs the Debian packages of the named groups; with no group, all of them:
+#   player  what the player is built on and opens at run time (libraries, Mesa, the JDK, fonts)
+#   build   the toolchain that compiles it
+#   tests   the test and benchmark frameworks, the fuzzing compiler, the reference tools the
+#           benchmarks compare with, and the window test's virtual screen
+# `make run` installs player and build; `make test`, `make bench` and CI install everything.
+# This file is the only list: add a package to its group below, and to docs/dependencies.md.
 # Idempotent: a second run finds everything installed and does nothing.
 set -euo pipefail
 
-PACKAGES=(
-  # toolchain
-  build-essential cmake ninja-build pkg-config clang-14 libclang-rt-14-dev
-  # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev
+# ---- player ----
+PLAYER=(
   # Lua and the script modules
-  libluajit-5.1-dev luajit lua-cjson-dev lua-lpeg-dev lua-socket-dev libprotobuf-dev protobuf-compiler
+  libluajit-5.1-dev luajit lua-cjson-dev lua-lpeg-dev lua-socket-dev libprotobuf-dev
   # content, archives, hashes, network
   libzip-dev zlib1g-dev libssl-dev libcurl4-openssl-dev libsodium-dev
   # data and math
   nlohmann-json3-dev libglm-dev libstb-dev
+  # PNG writing (snapshots, the contact sheet)
+  libpng-dev
   # the UI's default fonts (Latin, then Chinese)
   fonts-dejavu-core fonts-wqy-microhei
+  # sound: OpenAL Soft mixes, libsndfile decodes
+  libopenal-dev libsndfile1-dev
   # path finding and collision
   librecast-dev libbullet-dev
   # easing, command line, formatting
   libtweeny-dev libcli11-dev libfmt-dev
   # the renderer: OpenGL ES 3.0 through EGL on Mesa (llvmpipe headless), the desktop window
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libsdl2-dev
-  # the window test: a virtual X screen and its screenshot
-  xvfb xauth imagemagick xdotool
   # the Java interface (javac builds the engine's class and the SDK stand-in; libjvm at run time)
   openjdk-17-jdk-headless
-  # reference tools the benchmarks compare with
+)
+
+# ---- build ----
+BUILD=(
+  build-essential cmake ninja-build pkg-config
+)
+
+# ---- tests ----
+TESTS=(
+  libgtest-dev libgmock-dev libbenchmark-dev
+  # the pb tests' descriptors and reference encodings
+  protobuf-compiler
+  # the fuzz targets (libFuzzer)
+  clang-14 libclang-rt-14-dev
+  # the window test: a virtual X screen and its screenshot
+  xvfb xauth imagemagick xdotool
+  # sox synthesises the demo's sounds (scripts/make-demo-sounds.sh) and checks captures
+  sox
+  # reference tools the benchmarks compare with; python3 runs the layer check
   coreutils unzip zip python3 nginx curl
 )
+
+groups=("$@")
+if [ ${#groups[@]} -eq 0 ]; then groups=(player build tests); fi
+PACKAGES=()
+for g in "${groups[@]}"; do
+  case "$g" in
+    player) PACKAGES+=("${PLAYER[@]}") ;;
+    build) PACKAGES+=("${BUILD[@]}") ;;
+    tests) PACKAGES+=("${TESTS[@]}") ;;
+    *) echo "install-deps.sh: unknown group '$g' (player, build, tests)" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${PACKAGES[@]}"; do

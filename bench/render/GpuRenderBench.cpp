@@ -10,23 +10,35 @@
 #include "engine/core/Random.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Graphics.h"
-#include "engine/render/GraphicsDevice.h"
+#include "engine/render/gles/GraphicsDevice.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/PngWriter.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Screen.h"
-#include "engine/render/ShaderLibrary.h"
+#include "engine/render/gles/ShaderLibrary.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
 #include "engine/scene/World.h"
 
 #include <GLES3/gl3.h>
 #include <glm/gtc/type_ptr.hpp>
+#include <png.h>
+// Fixture pictures are made with stb's writer, whose body lives in this one file of the program.
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wshadow"
 #include <stb_image_write.h>
+#pragma GCC diagnostic pop
 
+#include <algorithm>
+#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -42,6 +54,38 @@ using tessary::bench::PrintPaired;
 
 namespace
 {
+
+// The floor of the snapshot encode: the least libpng program that writes RGBA rows to memory.
+std::vector<uint8_t> MinimalLibpngEncode(const uint8_t* topFirst, int w, int h, int level)
+{
+    std::vector<uint8_t> out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png)))
+    {
+        png_destroy_write_struct(&png, &info);
+        return {};
+    }
+    png_set_write_fn(
+        png, &out,
+        [](png_structp p, png_bytep data, png_size_t n)
+        {
+            auto* v = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(p));
+            v->insert(v->end(), data, data + n);
+        },
+        nullptr);
+    png_set_compression_level(png, level);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 8,
+                 PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE,
+                 PNG_FILTER_TYPE_BASE);
+    png_write_info(png, info);
+    for (int y = 0; y < h; ++y)
+        png_write_row(png, topFirst + static_cast<size_t>(y) * static_cast<size_t>(w) * 4);
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
 
 constexpr int WIDTH = 1280, HEIGHT = 720, BOXES = 1000;
 
@@ -302,25 +346,19 @@ int RunMeasurements(const char* threads)
     PrintPaired("1000 boxes + radial blur 1280x720: renderer / hand-written GL ES",
                 MedianOfPairs(25, ours, hand), "target <= 1.3");
 
-    // Snapshot read-back and PNG against the encoder alone on the same pixels.
-    RenderTexture copy;
+    // One snapshot's encode: ours against a minimal libpng program of this file at the same zlib
+    // level and row filter, on the same pixels; stb's writer at its defaults is printed beside it,
+    // which is what the encoder replaced.
     ours();
-    Graphics::Blit(&frame, &copy);
-    std::vector<uint8_t> flipped(static_cast<size_t>(WIDTH) * HEIGHT * 4);
-    {
-        const auto& px = copy.Pixels();
-        for (int y = 0; y < HEIGHT; ++y)
-            std::memcpy(&flipped[static_cast<size_t>(HEIGHT - 1 - y) * WIDTH * 4],
-                        &px[static_cast<size_t>(y) * WIDTH], WIDTH * 4);
-    }
-    size_t sink = 0;
-    auto readAndEncode = [&]
-    {
-        Graphics::Blit(&frame, &copy); // untimed in spirit: a GPU copy is far below the encoding
-        glFinish();
-        sink += copy.EncodeToPNG().size();
-    };
-    auto encodeOnly = [&]
+    const std::vector<Color32> framePixels = frame.Pixels();
+    std::vector<uint8_t> topFirst(static_cast<size_t>(WIDTH) * HEIGHT * 4);
+    for (int y = 0; y < HEIGHT; ++y)
+        std::memcpy(&topFirst[static_cast<size_t>(HEIGHT - 1 - y) * WIDTH * 4],
+                    &framePixels[static_cast<size_t>(y) * WIDTH], WIDTH * 4);
+    size_t oursBytes = 0, libpngBytes = 0, stbBytes = 0;
+    auto encodeOurs = [&] { oursBytes = EncodePng(framePixels.data(), WIDTH, HEIGHT).size(); };
+    auto encodeLibpng = [&] { libpngBytes = MinimalLibpngEncode(topFirst.data(), WIDTH, HEIGHT, 1).size(); };
+    auto encodeStb = [&]
     {
         std::vector<uint8_t> out;
         stbi_write_png_to_func(
@@ -329,11 +367,16 @@ int RunMeasurements(const char* threads)
                 auto* v = static_cast<std::vector<uint8_t>*>(context);
                 v->insert(v->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
             },
-            &out, WIDTH, HEIGHT, 4, flipped.data(), WIDTH * 4);
-        sink += out.size();
+            &out, WIDTH, HEIGHT, 4, topFirst.data(), WIDTH * 4);
+        stbBytes = out.size();
     };
-    PrintPaired("snapshot: copy + read-back + flip + PNG / stbi_write_png alone",
-                MedianOfPairs(10, readAndEncode, encodeOnly), "reported");
+    PrintPaired("snapshot encode: ours / minimal libpng program (level 1, Sub)",
+                MedianOfPairs(15, encodeOurs, encodeLibpng), "target <= 1.2");
+    PrintPaired("snapshot encode: ours / stb_image_write at its defaults",
+                MedianOfPairs(9, encodeOurs, encodeStb), "the choice");
+    std::printf("snapshot bytes: ours %zu, minimal libpng %zu, stb %zu (%.1f%% of stb)\n", oursBytes,
+                libpngBytes, stbBytes,
+                100.0 * static_cast<double>(oursBytes) / static_cast<double>(std::max<size_t>(1, stbBytes)));
 
     // Each screen pass against a plain copy through the same pass machinery.
     struct Pass
@@ -378,7 +421,7 @@ int RunMeasurements(const char* threads)
         };
         PrintPaired(p.label, MedianOfPairs(30, shaded, copied), "reported");
     }
-    return sink > 0 ? 0 : 1;
+    return oursBytes > 0 && libpngBytes > 0 && stbBytes > 0 ? 0 : 1;
 }
 
 } // namespace

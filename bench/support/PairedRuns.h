@@ -29,8 +29,9 @@ inline double Median(std::vector<double> values)
 
 struct PairedResult
 {
-    double ratio = 0.0;   // median of a_i / b_i
-    double medianA = 0.0; // seconds
+    double ratio = 0.0;                    // median of a_i / b_i
+    double minRatio = 0.0, maxRatio = 0.0; // the spread of the pairs' ratios
+    double medianA = 0.0;                  // seconds
     double medianB = 0.0;
     int pairs = 0;
 };
@@ -67,7 +68,9 @@ template <typename A, typename B> PairedResult RunPairs(int pairs, A&& a, B&& b)
         tb.push_back(sb);
         ratios.push_back(sb > 0.0 ? sa / sb : 0.0);
     }
-    return {Median(ratios), Median(ta), Median(tb), pairs};
+    const auto [lo, hi] = std::minmax_element(ratios.begin(), ratios.end());
+    return {Median(ratios), ratios.empty() ? 0.0 : *lo, ratios.empty() ? 0.0 : *hi, Median(ta), Median(tb),
+            pairs};
 }
 
 // RunPairs after one warm-up run of each side (first runs compile shaders, fill caches, allocate).
@@ -78,11 +81,11 @@ template <typename A, typename B> PairedResult MedianOfPairs(int pairs, A&& a, B
     return RunPairs(pairs, a, b);
 }
 
-// "ratio <what> <median>x (<target>)  [median a, median b, pairs]"
+// "ratio <what> <median>x (<target>)  [spread min-max; median a, median b, pairs]"
 inline void PrintPaired(const char* what, const PairedResult& r, const char* target)
 {
-    std::printf("ratio %-62s %8.2fx  (%s)  [%.3f ms / %.3f ms, median of %d pairs]\n", what, r.ratio, target,
-                r.medianA * 1e3, r.medianB * 1e3, r.pairs);
+    std::printf("ratio %-62s %8.2fx  (%s)  [spread %.2f-%.2f; %.3f ms / %.3f ms, median of %d pairs]\n", what,
+                r.ratio, target, r.minRatio, r.maxRatio, r.medianA * 1e3, r.medianB * 1e3, r.pairs);
 }
 
 } // namespace tessary::bench

@@ -12,7 +12,7 @@
 #include "engine/scene/Transform.h"
 #include "engine/scene/World.h"
 #include "engine/ui/Canvas.h"
-#include "engine/ui/CanvasUpdateRegistry.h"
+#include "engine/ui/LayoutRebuildRegistry.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 
@@ -98,14 +98,14 @@ struct TextScene
     {
         for (Text* t : texts)
             t->SetVerticesDirty();
-        CanvasUpdateRegistry::Instance()->PerformUpdate();
+        LayoutRebuildRegistry::Instance()->PerformUpdate();
         world.GetSystem<RenderSystem>().RenderFrame(image);
     }
     void Layout()
     {
         for (Text* t : texts)
             t->SetVerticesDirty();
-        CanvasUpdateRegistry::Instance()->PerformUpdate();
+        LayoutRebuildRegistry::Instance()->PerformUpdate();
     }
 };
 

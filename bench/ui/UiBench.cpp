@@ -4,11 +4,11 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/World.h"
 #include "engine/ui/Canvas.h"
-#include "engine/ui/CanvasUpdateRegistry.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/LayoutController.h"
-#include "engine/ui/LayoutRebuilder.h"
+#include "engine/ui/LayoutRebuildRegistry.h"
+#include "engine/ui/LayoutRootRebuild.h"
 #include "engine/ui/RectConversions.h"
 #include "engine/ui/RectTransform.h"
 #include "support/PairedRuns.h"
@@ -168,11 +168,11 @@ constexpr int ELEMENTS = 1000;
 
 // A frame of every element marked three times, then the update: each is rebuilt once. Marks go to
 // the current world's registry, which must be `registry`, the scene's own.
-void MarkAndRebuildFrame(LayoutScene& scene, CanvasUpdateRegistry& registry)
+void MarkAndRebuildFrame(LayoutScene& scene, LayoutRebuildRegistry& registry)
 {
     for (int k = 0; k < 3; ++k)
         for (RectTransform* r : scene.rects)
-            LayoutRebuilder::MarkLayoutForRebuild(r);
+            LayoutRootRebuild::MarkLayoutForRebuild(r);
     registry.PerformUpdate();
 }
 
@@ -180,13 +180,13 @@ void MarkAndRebuildFrame(LayoutScene& scene, CanvasUpdateRegistry& registry)
 void DirectRebuildFrame(LayoutScene& scene)
 {
     for (RectTransform* r : scene.rects)
-        LayoutRebuilder::ForceRebuildLayoutImmediate(r);
+        LayoutRootRebuild::ForceRebuildLayoutImmediate(r);
 }
 
 void BM_MarkAndRebuild(benchmark::State& state)
 {
     LayoutScene scene(int(state.range(0)));
-    auto* registry = CanvasUpdateRegistry::Instance();
+    auto* registry = LayoutRebuildRegistry::Instance();
     for (auto _ : state)
         MarkAndRebuildFrame(scene, *registry);
     state.counters["rebuilds/element/frame"] =
@@ -209,8 +209,8 @@ void PairedRebuild()
     constexpr int PAIRS = 41, FRAMES = 2;
     // The marking scene is made last so that its world is the current one its marks go to.
     LayoutScene direct(ELEMENTS), marked(ELEMENTS);
-    CanvasUpdateRegistry& registry = marked.world.GetSystem<CanvasUpdateRegistry>();
-    if (CanvasUpdateRegistry::Instance() != &registry)
+    LayoutRebuildRegistry& registry = marked.world.GetSystem<LayoutRebuildRegistry>();
+    if (LayoutRebuildRegistry::Instance() != &registry)
     {
         std::printf("layout: the marking scene's world is not the current one; paired comparison left out\n");
         return;

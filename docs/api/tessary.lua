@@ -462,6 +462,10 @@ function ClipAnimation:GetSpeed(arg1) end
 ---@param arg1 number
 function ClipAnimation:SetDefaultClipSpeed(arg1) end
 
+---@class ClippableGraphic : Graphic
+---@field maskable boolean
+ClippableGraphic = {}
+
 ---@class Closeup : Component
 ---@field focusTarget {x: number, y: number, z: number}
 ---@field isPlaying boolean read-only
@@ -577,9 +581,6 @@ function CutsceneAction:CompareTo(arg1) end
 
 ---@class CutsceneTarget : Component
 CutsceneTarget = {}
-
----@class EventTrigger : UiComponent
-EventTrigger = {}
 
 ---@class FollowCurve : Component
 ---@field curve Curve?
@@ -1335,7 +1336,7 @@ function Graphic:SetLayoutDirty() end
 ---@field supportsImagePostProcessing boolean read-only (static)
 Graphics = {}
 
----@class Image : MaskableGraphic
+---@class Image : ClippableGraphic
 ---@field sprite Sprite?
 Image = {}
 
@@ -1344,6 +1345,8 @@ function Image:SetNativeSize() end
 ---@class Input
 ---@field anyKey boolean read-only (static)
 ---@field touchCount integer read-only (static)
+---@field typedText string read-only (static)
+---@field compositionText string read-only (static)
 ---@field TouchPhase Input.TouchPhase
 Input = {}
 
@@ -1422,7 +1425,7 @@ function KvColorFlash:setFlashColor(arg1_r, arg1_g, arg1_b, arg1_a) end
 
 function KvColorFlash:addFlash() end
 
----@class KvEmpty4Raycast : MaskableGraphic
+---@class KvEmpty4Raycast : ClippableGraphic
 KvEmpty4Raycast = {}
 
 ---@class KvGameAnimator : Component
@@ -1745,10 +1748,6 @@ MapObject.MapObjectTypes = {
     起点 = 3,
     路径点 = 4,
 }
-
----@class MaskableGraphic : Graphic
----@field maskable boolean
-MaskableGraphic = {}
 
 ---A shader and its property values. Material.New() draws with the default shader; set color and mainTexture, or name a shader: Material.New("Unlit/Texture").
 ---@class Material : Object
@@ -2361,6 +2360,138 @@ Slider = {}
 ---@param arg1 number
 function Slider:SetValueWithoutNotify(arg1) end
 
+---A sound asset (.wav, .flac, .ogg, .opus in a bundle); play it with the SoundManager.
+---@class SoundClip : Object
+---@field length number read-only
+---@field channels integer read-only
+---@field frequency integer read-only
+SoundClip = {}
+
+---Plays sounds: one-shots, loops, positional voices, music with cross-fades, volume groups.
+---@class SoundManager : Manager
+---@field music integer read-only
+---@field paused boolean read-only
+---@field maxVoices integer
+---@field WHEN_GONE SoundManager.WHEN_GONE
+SoundManager = {}
+
+---@enum SoundManager.WHEN_GONE
+SoundManager.WHEN_GONE = {
+    STOP = 0,
+    FINISH = 1,
+}
+
+---@param name string
+---@param volume number
+---@param pitch number
+---@return integer result
+---@overload fun(self: SoundManager, clip: SoundClip?, volume: number, pitch: number): integer
+function SoundManager:Play(name, volume, pitch) end
+
+---@param name string
+---@param volume number
+---@param priority integer
+---@return integer result
+function SoundManager:PlayVoice(name, volume, priority) end
+
+---@param name string
+---@param x number
+---@param y number
+---@param z number
+---@param volume number
+---@param pitch number
+---@return integer result
+---@overload fun(self: SoundManager, clip: SoundClip?, x: number, y: number, z: number, volume: number, pitch: number): integer
+function SoundManager:PlayAt(name, x, y, z, volume, pitch) end
+
+---@param name string
+---@param object SceneObject?
+---@param whenGone SoundManager.WHEN_GONE
+---@param volume number
+---@param pitch number
+---@return integer result
+---@overload fun(self: SoundManager, clip: SoundClip?, object: SceneObject?, whenGone: SoundManager.WHEN_GONE, volume: number, pitch: number): integer
+function SoundManager:PlayOn(name, object, whenGone, volume, pitch) end
+
+---@param name string
+---@param volume number
+---@param pitch number
+---@return integer result
+---@overload fun(self: SoundManager, clip: SoundClip?, volume: number, pitch: number): integer
+function SoundManager:Loop(name, volume, pitch) end
+
+---@param voice integer
+function SoundManager:Stop(voice) end
+
+function SoundManager:StopAll() end
+
+---@param voice integer
+---@param volume number
+---@param seconds number
+function SoundManager:Fade(voice, volume, seconds) end
+
+---@param voice integer
+---@param seconds number
+function SoundManager:FadeOut(voice, seconds) end
+
+---@param voice integer
+---@return boolean result
+function SoundManager:IsPlaying(voice) end
+
+---@param voice integer
+---@param loop boolean
+function SoundManager:SetLoop(voice, loop) end
+
+---@param voice integer
+---@param volume number
+function SoundManager:SetVolume(voice, volume) end
+
+---@param voice integer
+---@param pitch number
+function SoundManager:SetPitch(voice, pitch) end
+
+---@param voice integer
+---@param priority integer
+function SoundManager:SetPriority(voice, priority) end
+
+---@param name string
+---@param fadeSeconds number
+---@param volume number
+---@return integer result
+---@overload fun(self: SoundManager, clip: SoundClip?, fadeSeconds: number, volume: number): integer
+function SoundManager:PlayMusic(name, fadeSeconds, volume) end
+
+---@param fadeSeconds number
+function SoundManager:StopMusic(fadeSeconds) end
+
+---@param group string
+---@param volume number
+function SoundManager:SetGroupVolume(group, volume) end
+
+---@param group string
+---@return number result
+function SoundManager:GetGroupVolume(group) end
+
+---@param group string
+---@param muted boolean
+function SoundManager:SetGroupMute(group, muted) end
+
+---@param group string
+---@return boolean result
+function SoundManager:IsGroupMuted(group) end
+
+---@param group string
+---@param follows boolean
+function SoundManager:SetFollowsTimeScale(group, follows) end
+
+function SoundManager:Pause() end
+
+function SoundManager:Resume() end
+
+---@param name string
+---@return SoundClip? result
+function SoundManager:FindClip(name) end
+
 ---@class SpeedLine : Component
 SpeedLine = {}
 
@@ -2379,7 +2510,7 @@ Sprite = {}
 ---@class Template : Object
 Template = {}
 
----@class Text : MaskableGraphic
+---@class Text : ClippableGraphic
 ---@field text string
 ---@field fontSize integer
 ---@field alignment Text.TextAnchor
@@ -2832,7 +2963,7 @@ UIBaseEvent = {}
 
 function UIBaseEvent:Use() end
 
----@class UIEventListener : EventTrigger
+---@class UIEventListener : UiEventReceiver
 ---@field onClick function
 ---@field onDown function
 ---@field onUp function
@@ -3021,6 +3152,9 @@ UiComponent = {}
 
 ---@return boolean result
 function UiComponent:IsActive() end
+
+---@class UiEventReceiver : UiComponent
+UiEventReceiver = {}
 
 ---@class Util
 ---@field NetAvailable boolean read-only (static)

@@ -78,6 +78,8 @@ int RunPlayerCommandLine(int argc, char** argv)
     runCommand->add_option("--snapshot-at", run.snapshotFrames, "Draw what the cameras see at these frames")
         ->delimiter(',');
     runCommand->add_option("--out", run.snapshotFolder, "Folder of the snapshot PNG files");
+    // For the snapshot benchmark: draw and read back every snapshot's pixels, encode and write none.
+    runCommand->add_flag("--snapshots-read-only", run.snapshotsReadOnly)->group("");
     auto* sheet = runCommand->add_option(
         "--sheet", run.sheetFile,
         "Also write a contact sheet of the snapshots: one PNG of small numbered frames");
@@ -88,8 +90,17 @@ int RunPlayerCommandLine(int argc, char** argv)
         ->needs(sheet);
     runCommand->add_option("--profile", run.profileFile,
                            "Write a table of where a frame's time goes (scripts, scene steps, physics, ...)");
-    runCommand->add_flag("--console", run.console,
-                         "Run Lua lines from standard input in the game between frames, printing the results");
+    runCommand->add_option("--audio-out", run.audioFile,
+                           "Write the mix to this WAV file, one frame of audio per engine frame");
+    bool watch = false, noWatch = false;
+    auto* watchFlag = runCommand->add_flag("--watch", watch,
+                                           "Playing a source tree: reload scripts and assets saved while the "
+                                           "game runs (default: on with --window)");
+    runCommand->add_flag("--no-watch", noWatch, "Do not reload on save, also with --window")
+        ->excludes(watchFlag);
+    runCommand->add_flag(
+        "--console", run.console,
+        "Run Lua lines from standard input in the game between frames, printing the results");
     runCommand
         ->add_option("--console-port", run.consolePort,
                      "Also take console lines from one client of this port on 127.0.0.1 (0: any free "
@@ -132,6 +143,8 @@ int RunPlayerCommandLine(int argc, char** argv)
             return 2;
         }
         run.fpsGiven = fps->count() > 0;
+        if (watch || noWatch)
+            run.watch = watch;
         return RunApplication(run);
     }
     if (packCommand->parsed())

@@ -4,6 +4,10 @@
 #include "app/GameWindow.h"
 #include "app/SourceRun.h"
 #include "devtools/Console.h"
+#include "devtools/ScriptReload.h"
+#include "devtools/SourceWatcher.h"
+
+#include "engine/audio/SoundService.h"
 
 #include "engine/content/ConfinedFolder.h"
 #include "engine/core/Log.h"
@@ -20,6 +24,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <random>
 
@@ -91,6 +97,21 @@ void PrintSnapshots(const std::vector<std::string>& written, const RunOptions& o
                     leaf(written.front()).c_str(), leaf(written.back()).c_str());
 }
 
+// What an author saved while the game ran, applied between two frames.
+void ApplyChanges(const std::vector<std::string>& changed, const std::string& source)
+{
+    for (const std::string& relative : changed)
+    {
+        if (ScriptReload::ModuleName(relative).empty())
+            continue;
+        std::ifstream in(std::filesystem::path(source) / relative, std::ios::binary);
+        if (!in)
+            continue;
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ScriptReload::Apply(relative, text);
+    }
+}
+
 } // namespace
 
 int RunApplication(const RunOptions& asked)
@@ -138,6 +159,15 @@ int RunApplication(const RunOptions& asked)
         return Fail(
             "--sheet is a contact sheet of the snapshots: give --snapshot-every N or --snapshot-at F,...");
 
+    if (!options.audioFile.empty())
+    {
+        if (options.window)
+            return Fail("--audio-out captures the headless mix; a window plays to the audio device");
+        const std::filesystem::path parent = std::filesystem::absolute(options.audioFile).parent_path();
+        if (!std::filesystem::is_directory(parent, ec))
+            return Fail("--audio-out: no folder " + parent.string());
+    }
+
     engine::Random::Seed(options.seed ? *options.seed : std::random_device{}());
 
     engine::WorldSettings settings;
@@ -146,7 +176,14 @@ int RunApplication(const RunOptions& asked)
     settings.realTime = options.realTime || options.window;
     settings.screenWidth = options.screenWidth;
     settings.screenHeight = options.screenHeight;
+    // A window plays to the audio device; a headless run mixes on the loopback device, frame by frame.
+    engine::SoundService::settings.output =
+        options.window ? engine::SoundOutput::Device : engine::SoundOutput::Loopback;
+    engine::SoundService::settings.captureFile = options.audioFile;
     engine::World world(settings);
+    // Made now, so the capture covers the run from its first frame even if the game plays nothing.
+    if (!options.audioFile.empty())
+        world.GetSystem<engine::SoundService>();
     engine::Time::pinnedFrameRate = options.fpsGiven ? options.fps : 0;
 
     std::string error;
@@ -162,6 +199,17 @@ int RunApplication(const RunOptions& asked)
     if (!options.sheetFile.empty())
         world.GetSystem<engine::RenderSystem>().SetSnapshotListener(
             [&sheet](uint64_t frame, const engine::Texture& image) { sheet.Add(frame, image); });
+    // Reload on save: on by default when a person watches the game play its source tree.
+    const bool watching = options.watch.value_or(options.window) && !options.sourceFolder.empty();
+    if (options.watch.value_or(false) && options.sourceFolder.empty())
+        return Fail("--watch reloads a source tree: give the source folder (tessary run SRC --watch)");
+    SourceWatcher watcher;
+    if (watching && !watcher.Open(options.sourceFolder, error))
+    {
+        if (fileSink)
+            engine::Log::RemoveSink(fileSink);
+        return Fail(error);
+    }
     Console console;
     if ((options.console || options.consolePort) &&
         !console.Open({options.console, options.consolePort}, error))
@@ -192,6 +240,8 @@ int RunApplication(const RunOptions& asked)
             break;
         if (options.window)
             window.PumpEvents(world);
+        if (watching)
+            ApplyChanges(watcher.Changed(), options.sourceFolder);
         console.RunPending();
         world.Step();
         ++frame;
@@ -218,6 +268,19 @@ int RunApplication(const RunOptions& asked)
         {
             std::fprintf(stderr, "tessary: cannot write the profile %s: %s\n", options.profileFile.c_str(),
                          error.c_str());
+            outputFailed = true;
+        }
+    }
+    if (auto* sound = world.FindSystem<engine::SoundService>(); sound && !options.audioFile.empty())
+    {
+        const int64_t frames = sound->CapturedFrames();
+        const int rate = sound->SampleRate();
+        if (sound->FinishCapture(error))
+            std::printf("audio: %s (%.3f s at %d Hz, stereo)\n", options.audioFile.c_str(),
+                        double(frames) / rate, rate);
+        else
+        {
+            std::fprintf(stderr, "tessary: %s\n", error.c_str());
             outputFailed = true;
         }
     }

@@ -18,7 +18,7 @@ struct RunOptions
 {
     std::string appFolder;
     std::string sourceFolder; // the content source tree played through a packed copy; empty: none
-    std::string dataFolder; // empty: the default under the user's data folder
+    std::string dataFolder;   // empty: the default under the user's data folder
     std::optional<int> frames;
     std::optional<double> seconds;
     int fps = 30;
@@ -36,11 +36,14 @@ struct RunOptions
     int snapshotEvery = 0;                // 0: off
     std::vector<uint64_t> snapshotFrames; // frame numbers to draw
     std::string snapshotFolder = "snapshots";
-    std::string sheetFile;   // the contact sheet of the snapshots; empty: none
-    int sheetColumns = 0;    // 0: about 16:9
-    std::string profileFile; // where a frame's time goes, as a table; empty: not profiled
-    bool window = false;     // show the frames live in a desktop window, paced by the wall clock
-    bool console = false;    // run Lua lines from standard input between frames
+    bool snapshotsReadOnly = false; // the benchmark's floor: draw and read back, write nothing
+    std::string sheetFile;          // the contact sheet of the snapshots; empty: none
+    int sheetColumns = 0;           // 0: about 16:9
+    std::string profileFile;        // where a frame's time goes, as a table; empty: not profiled
+    bool window = false;            // show the frames live in a desktop window, paced by the wall clock
+    std::optional<bool> watch;      // reload what changes in the source tree; unset: on with --window
+    std::string audioFile;          // the headless mix as a WAV file; empty: not captured
+    bool console = false;           // run Lua lines from standard input between frames
     std::optional<int> consolePort; // also from one client of this loopback port (0: any free one)
 };
 

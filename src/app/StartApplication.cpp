@@ -149,6 +149,7 @@ bool StartApplication(engine::World& world, const RunOptions& options, std::stri
         }
         world.GetSystem<engine::RenderSystem>().SetSnapshots(options.snapshotEvery, options.snapshotFrames,
                                                              options.snapshotFolder);
+        world.GetSystem<engine::RenderSystem>().SetSnapshotsReadOnly(options.snapshotsReadOnly);
     }
 
     std::string url = FirstSceneUrl(options.appFolder);

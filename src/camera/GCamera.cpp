@@ -16,6 +16,7 @@
 #include "engine/scene/Transform.h"
 #include "engine/scene/World.h"
 #include "lua/GEmptyLuaFunction.h"
+#include "scene/CameraLinks.h"
 
 #include <string>
 #include <vector>
@@ -51,7 +52,7 @@ void GCamera::Awake()
 
     engine::SceneObject* rig = GetSceneObject();
     engine::Camera* camera = rig->GetComponentInChildren<engine::Camera>(true);
-    battleCamera = engine::Handle<engine::Camera>(camera);
+    SetBattleCamera(camera);
     m_Animation =
         engine::Handle<engine::ClipAnimation>(rig->GetComponentInChildren<engine::ClipAnimation>(true));
 
@@ -261,7 +262,7 @@ void GCamera::StopAnimationAndAlign()
 
 bool GCamera::ScreenFraction(float wx, float wy, float wz, float& cx, float& cy) const
 {
-    const engine::Camera* camera = battleCamera.Get();
+    const engine::Camera* camera = BattleCamera();
     if (!camera)
         return false;
     const Vector3 s = camera->WorldToScreenPoint({wx, wy, wz});
@@ -349,19 +350,19 @@ void GCamera::Float()
 {
     if (m_Float.Get())
         return;
-    if (engine::Camera* camera = battleCamera.Get())
+    if (engine::Camera* camera = BattleCamera())
         m_Float = engine::Handle<GCameraFloat>(camera->GetSceneObject()->AddComponent<GCameraFloat>());
 }
 
 void GCamera::SetCullingMask(int layers)
 {
-    if (engine::Camera* camera = battleCamera.Get())
+    if (engine::Camera* camera = BattleCamera())
         camera->cullingMask = static_cast<int>(1u << (static_cast<unsigned>(layers) & 31u));
 }
 
 void GCamera::RevertCullingMask()
 {
-    if (engine::Camera* camera = battleCamera.Get())
+    if (engine::Camera* camera = BattleCamera())
         camera->cullingMask = m_CullingMask;
 }
 
@@ -382,7 +383,7 @@ void GCamera::Dispose()
         engine::World::Current()->DestroyNow(help->GetSceneObject());
     m_HelpTransform = {};
     GBehaviour::Dispose();
-    battleCamera = {};
+    SetBattleCamera(nullptr);
     m_Shake = {};
     m_TweenBlur = {};
     m_TweenWave = {};
@@ -419,7 +420,9 @@ TESSARY_REFLECT(GCamera)
         .Field("debugMode", &G::debugMode)
         .Field("onLateUpdate", &G::onLateUpdate, Access::Script)
         .Field("lockPos", &G::lockPos)
-        .StaticField("battleCamera", &G::battleCamera, Access::ScriptRead)
+        // The rig's rendering camera, one per process and null after Dispose; the scene objects own the
+        // slot because they project through it.
+        .StaticProperty("battleCamera", &game::BattleCamera, Access::ScriptRead)
         .Method("SetFocus", &G::SetFocus)
         .Method("SetNear", &G::SetNear)
         .Method("SetFar", &G::SetFar)

@@ -54,10 +54,6 @@ public:
     // True while the rig's collider touches scenery.
     bool lockPos = false;
 
-    // The rig's rendering camera; one per process, null after Dispose. The scene objects project
-    // through it.
-    static inline engine::Handle<engine::Camera> battleCamera;
-
     void SetFocus(float x, float y, float z);
     void SetNear(float x, float y, float z);
     void SetFar(float x, float y, float z);

@@ -1,6 +1,8 @@
 #include "camera/GTweenMaterial.h"
 
 #include "engine/render/Material.h"
+#include "engine/scene/SceneObject.h"
+#include "scene/CameraLinks.h"
 
 namespace game
 {
@@ -46,6 +48,10 @@ void GTweenMaterial::OnUpdate(float f, bool /*isFinished*/)
 
 TESSARY_REFLECT(GTweenMaterial)
 {
+    // Weapons and wingmen of the scene layer play the material tween of their body; they reach it
+    // through the hook their layer owns.
+    SetMaterialTweenFinder([](engine::SceneObject* object) -> engine::Tween*
+                           { return object->GetComponent<GTweenMaterial>(); });
     using namespace engine::reflect;
     using G = GTweenMaterial;
     Register<GTweenMaterial>("GTweenMaterial")

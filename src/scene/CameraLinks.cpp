@@ -1,7 +1,6 @@
 #include "scene/CameraLinks.h"
 
-#include "engine/anim/Tween.h"
-#include "engine/reflect/Registry.h"
+#include "engine/audio/SoundService.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/Handle.h"
 #include "engine/scene/SceneObject.h"
@@ -12,47 +11,33 @@ namespace game
 
 namespace
 {
-// The static field `className.fieldName` when it holds a camera (a handle, or a property answering
-// the camera itself); null otherwise.
-const engine::reflect::FieldInfo* CameraField(const char* className, const char* fieldName)
-{
-    const engine::reflect::ClassInfo* cls = engine::reflect::FindClass(className);
-    const engine::reflect::FieldInfo* field = cls ? cls->FindField(fieldName) : nullptr;
-    if (!field || !field->isStatic)
-        return nullptr;
-    if (field->type == engine::reflect::TypeOf<engine::Handle<engine::Camera>>() ||
-        field->type == engine::reflect::TypeOf<engine::Camera*>())
-        return field;
-    return nullptr;
-}
-
-engine::Camera* Read(const engine::reflect::FieldInfo* field)
-{
-    if (!field)
-        return nullptr;
-    if (field->type == engine::reflect::TypeOf<engine::Handle<engine::Camera>>())
-    {
-        engine::Handle<engine::Camera> camera;
-        field->Get(nullptr, &camera);
-        return camera.Get();
-    }
-    engine::Camera* camera = nullptr;
-    field->Get(nullptr, &camera);
-    return camera;
-}
+engine::Handle<engine::Camera> battleCamera;
+engine::Handle<engine::Camera> uiCamera;
+// Constant-initialised, so a finder installed from another file's static initialiser is never
+// overwritten by this one's.
+constinit MaterialTweenFinder materialTweenFinder = nullptr;
 } // namespace
 
-// Registration runs before main, so one look-up serves the whole process.
 engine::Camera* BattleCamera()
 {
-    static const engine::reflect::FieldInfo* field = CameraField("GCamera", "battleCamera");
-    return Read(field);
+    return battleCamera.Get();
+}
+
+void SetBattleCamera(engine::Camera* camera)
+{
+    battleCamera = engine::Handle<engine::Camera>(camera);
+    // The listener hears from the battle camera, and from the main camera while there is none.
+    engine::SoundService::listenerCamera = battleCamera;
 }
 
 engine::Camera* UiCamera()
 {
-    static const engine::reflect::FieldInfo* field = CameraField("KvGuideHelper", "uiCamera");
-    return Read(field);
+    return uiCamera.Get();
+}
+
+void SetUiCamera(engine::Camera* camera)
+{
+    uiCamera = engine::Handle<engine::Camera>(camera);
 }
 
 engine::Vector3 BattleCameraRight()
@@ -62,14 +47,16 @@ engine::Vector3 BattleCameraRight()
     return engine::Vector3(1.0f, 0.0f, 0.0f);
 }
 
+void SetMaterialTweenFinder(MaterialTweenFinder finder)
+{
+    materialTweenFinder = finder;
+}
+
 engine::Tween* FindMaterialTween(engine::Transform* body)
 {
-    if (!body)
+    if (!body || !materialTweenFinder)
         return nullptr;
-    static const engine::reflect::ClassInfo* tweenClass = engine::reflect::FindClass("GTweenMaterial");
-    if (!tweenClass)
-        return nullptr;
-    return dynamic_cast<engine::Tween*>(body->GetSceneObject()->GetComponent(tweenClass));
+    return materialTweenFinder(body->GetSceneObject());
 }
 
 } // namespace game

@@ -1,6 +1,7 @@
 #include "scene/GAnimBehaviour.h"
 
 #include "scene/GEffect.h"
+#include "scene/GShowPointer.h"
 
 #include "engine/core/Log.h"
 #include "engine/render/Material.h"
@@ -312,17 +313,9 @@ void GAnimBehaviour::ShowPointer()
     engine::Renderer* body = m_GRender ? m_GRender->Render() : nullptr;
     if (!body)
         return;
-    // The pointer component lives with the HP bars; it is found by its registered name so this
-    // class does not depend on it.
-    const engine::reflect::ClassInfo* pointer = engine::reflect::FindClass("GShowPointer");
-    if (!pointer || !pointer->create)
-    {
-        engine::Log::Error("ShowPointer: the GShowPointer component is not available");
-        return;
-    }
     engine::SceneObject* o = body->GetSceneObject();
-    if (!o->GetComponent(pointer))
-        o->AddComponent(pointer);
+    if (!o->GetComponent<GShowPointer>())
+        o->AddComponent<GShowPointer>();
 }
 
 void GAnimBehaviour::Dispose()

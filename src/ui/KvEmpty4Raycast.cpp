@@ -17,5 +17,5 @@ KvEmpty4Raycast::KvEmpty4Raycast()
 TESSARY_REFLECT(KvEmpty4Raycast)
 {
     using namespace engine::reflect;
-    Register<game::KvEmpty4Raycast>("KvEmpty4Raycast").Base<engine::MaskableGraphic>();
+    Register<game::KvEmpty4Raycast>("KvEmpty4Raycast").Base<engine::ClippableGraphic>();
 }

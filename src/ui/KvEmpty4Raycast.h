@@ -2,12 +2,12 @@
 // rectangle still catches touches (placed over areas that must swallow them).
 #pragma once
 
-#include "engine/ui/MaskableGraphic.h"
+#include "engine/ui/ClippableGraphic.h"
 
 namespace game
 {
 
-class KvEmpty4Raycast : public engine::MaskableGraphic
+class KvEmpty4Raycast : public engine::ClippableGraphic
 {
 public:
     KvEmpty4Raycast();

@@ -12,6 +12,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Toggle.h"
 #include "ui/KvToggle.h"
+#include "scene/CameraLinks.h"
 #include "ui/UIEventListener.h"
 
 namespace game
@@ -22,23 +23,12 @@ KvGuideHelper::KvGuideHelper()
     SetName("KvGuideHelper");
 }
 
-engine::Camera* KvGuideHelper::GetUiCamera()
-{
-    return uiCamera.Get();
-}
-
-void KvGuideHelper::SetUiCamera(engine::Camera* camera)
-{
-    uiCamera = engine::Handle<engine::Camera>(camera);
-}
-
 void KvGuideHelper::Awake()
 {
     Instance = engine::Handle<KvGuideHelper>(this);
     if (engine::Transform* root = guideRoot.Get())
-        uiCamera = engine::Handle<engine::Camera>(
-            root->GetSceneObject()->GetComponentInChildren<engine::Camera>(false));
-    if (!uiCamera.Get())
+        SetUiCamera(root->GetSceneObject()->GetComponentInChildren<engine::Camera>(false));
+    if (!UiCamera())
         engine::Log::Error("KvGuideHelper not ready.");
 }
 
@@ -68,14 +58,14 @@ engine::Vector2 KvGuideHelper::getUiPosition(const std::string& uiName, engine::
     const engine::Vector2 screen =
         engine::RectConversions::WorldToScreenPoint(camera, element->GetPosition());
     engine::Vector2 local(0.0f);
-    if (!trans || !engine::RectConversions::ScreenPointToRectangle(trans, screen, uiCamera.Get(), local))
+    if (!trans || !engine::RectConversions::ScreenPointToRectangle(trans, screen, UiCamera(), local))
         return engine::Vector2(0.0f);
     return local;
 }
 
 engine::Vector2 KvGuideHelper::getUiPosition(const std::string& uiName, engine::RectTransform* trans) const
 {
-    return getUiPosition(uiName, trans, uiCamera.Get());
+    return getUiPosition(uiName, trans, UiCamera());
 }
 
 engine::Vector2 KvGuideHelper::getUiPositionOf(const std::string& uiName, engine::Component* trans,
@@ -90,7 +80,7 @@ engine::Vector2 KvGuideHelper::getUiPositionOf(const std::string& uiName, engine
 
 engine::Vector2 KvGuideHelper::getUiPositionOf(const std::string& uiName, engine::Component* trans) const
 {
-    return getUiPositionOf(uiName, trans, uiCamera.Get());
+    return getUiPositionOf(uiName, trans, UiCamera());
 }
 
 void KvGuideHelper::tryClick(const std::string& uiName)
@@ -145,7 +135,9 @@ TESSARY_REFLECT(KvGuideHelper)
         .Base<engine::Component>()
         .Field("guideRoot", &KvGuideHelper::guideRoot)
         .StaticProperty("Instance", &KvGuideHelper::GetInstance, &KvGuideHelper::SetInstance, Access::Script)
-        .StaticProperty("uiCamera", &KvGuideHelper::GetUiCamera, &KvGuideHelper::SetUiCamera, Access::Script)
+        // The guide overlay's camera: the first camera under the guide root of the last helper
+        // created with one. The scene objects own the slot because they project through it.
+        .StaticProperty("uiCamera", &game::UiCamera, &game::SetUiCamera, Access::Script)
         .Method("uiExists", &KvGuideHelper::uiExists)
         .Method("findUi", &KvGuideHelper::findUi)
         .Method("getUiPosition", static_cast<engine::Vector2 (KvGuideHelper::*)(

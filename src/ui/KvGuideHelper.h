@@ -28,9 +28,6 @@ public:
 
     // The helper created last.
     static inline engine::Handle<KvGuideHelper> Instance;
-    // The guide overlay's camera: the first camera under the guide root of the last helper created
-    // with one.
-    static inline engine::Handle<engine::Camera> uiCamera;
 
     // Elements are looked up under it first; its subtree holds the overlay's camera.
     engine::Handle<engine::Transform> guideRoot;
@@ -53,8 +50,6 @@ public:
 
     static KvGuideHelper* GetInstance() { return Instance.Get(); }
     static void SetInstance(KvGuideHelper* helper) { Instance = engine::Handle<KvGuideHelper>(helper); }
-    static engine::Camera* GetUiCamera();
-    static void SetUiCamera(engine::Camera* camera);
 
 private:
     engine::Task ReleaseNextFrame(engine::Handle<UIEventListener> listener);

@@ -7,8 +7,8 @@
 #include "engine/scene/Transform.h"
 #include "engine/serial/Instantiate.h"
 #include "engine/ui/Canvas.h"
-#include "engine/ui/CanvasUpdateRegistry.h"
-#include "engine/ui/LayoutRebuilder.h"
+#include "engine/ui/LayoutRebuildRegistry.h"
+#include "engine/ui/LayoutRootRebuild.h"
 #include "engine/ui/PointerEvent.h"
 #include "engine/ui/RectConversions.h"
 #include "ui/UIPointerEvent.h"
@@ -155,7 +155,7 @@ void KvScrollRect::UpdatePrevData()
 
 void KvScrollRect::EnsureLayoutHasRebuilt()
 {
-    if (!m_HasRebuiltLayout && !engine::CanvasUpdateRegistry::IsRebuildingLayout())
+    if (!m_HasRebuiltLayout && !engine::LayoutRebuildRegistry::IsRebuildingLayout())
         engine::Canvas::ForceUpdateCanvases();
 }
 
@@ -219,32 +219,32 @@ void KvScrollRect::SetContentAnchoredPosition(const Vector2& position)
 
 // ---- events ----
 
-void KvScrollRect::OnInitializePotentialDrag(engine::PointerEvent& eventData)
+void KvScrollRect::OnInitializePotentialDrag(engine::PointerEvent& event)
 {
-    if (eventData.button != engine::InputButton::Left)
+    if (event.button != engine::InputButton::Left)
         return;
     m_Velocity = Vector2(0.0f);
 }
 
-void KvScrollRect::OnBeginDrag(engine::PointerEvent& eventData)
+void KvScrollRect::OnBeginDrag(engine::PointerEvent& event)
 {
-    if (eventData.button != engine::InputButton::Left || !IsActive())
+    if (event.button != engine::InputButton::Left || !IsActive())
         return;
     UpdateBounds();
     m_PointerStartLocalCursor = Vector2(0.0f);
-    engine::RectConversions::ScreenPointToRectangle(viewRect(), eventData.position,
-                                                    eventData.pressEventCamera(), m_PointerStartLocalCursor);
+    engine::RectConversions::ScreenPointToRectangle(viewRect(), event.position, event.pressEventCamera(),
+                                                    m_PointerStartLocalCursor);
     m_ContentStartPosition = ContentAnchoredPosition();
     m_Dragging = true;
 }
 
-void KvScrollRect::OnDrag(engine::PointerEvent& eventData)
+void KvScrollRect::OnDrag(engine::PointerEvent& event)
 {
-    if (eventData.button != engine::InputButton::Left || !IsActive())
+    if (event.button != engine::InputButton::Left || !IsActive())
         return;
     Vector2 local;
-    if (!engine::RectConversions::ScreenPointToRectangle(viewRect(), eventData.position,
-                                                         eventData.pressEventCamera(), local))
+    if (!engine::RectConversions::ScreenPointToRectangle(viewRect(), event.position, event.pressEventCamera(),
+                                                         local))
         return;
     UpdateBounds();
     Vector2 position = m_ContentStartPosition + (local - m_PointerStartLocalCursor);
@@ -260,20 +260,20 @@ void KvScrollRect::OnDrag(engine::PointerEvent& eventData)
     SetContentAnchoredPosition(position);
 }
 
-void KvScrollRect::OnEndDrag(engine::PointerEvent& eventData)
+void KvScrollRect::OnEndDrag(engine::PointerEvent& event)
 {
-    if (eventData.button != engine::InputButton::Left)
+    if (event.button != engine::InputButton::Left)
         return;
     m_Dragging = false;
 }
 
-void KvScrollRect::OnScroll(engine::PointerEvent& eventData)
+void KvScrollRect::OnScroll(engine::PointerEvent& event)
 {
     if (!IsActive())
         return;
     EnsureLayoutHasRebuilt();
     UpdateBounds();
-    Vector2 delta = eventData.scrollDelta;
+    Vector2 delta = event.scrollDelta;
     // Wheel down is positive; the UI's up is positive.
     delta.y *= -1.0f;
     if (m_Vertical && !m_Horizontal)
@@ -453,9 +453,9 @@ void KvScrollRect::SetNormalizedAxis(float value, int axis)
 
 // ---- rebuilds and lifecycle ----
 
-void KvScrollRect::Rebuild(engine::CanvasUpdate stage)
+void KvScrollRect::Rebuild(engine::CanvasUpdateStage stage)
 {
-    if (stage != engine::CanvasUpdate::PostLayout)
+    if (stage != engine::CanvasUpdateStage::PostLayout)
         return;
     UpdateBounds();
     UpdatePrevData();
@@ -471,29 +471,29 @@ void KvScrollRect::SetDirty()
 {
     if (!IsActive())
         return;
-    engine::LayoutRebuilder::MarkLayoutForRebuild(rectTransform());
+    engine::LayoutRootRebuild::MarkLayoutForRebuild(rectTransform());
 }
 
 void KvScrollRect::SetDirtyCaching()
 {
     if (!IsActive())
         return;
-    engine::CanvasUpdateRegistry::RegisterCanvasElementForLayoutRebuild(this);
-    engine::LayoutRebuilder::MarkLayoutForRebuild(rectTransform());
+    engine::LayoutRebuildRegistry::RegisterCanvasElementForLayoutRebuild(this);
+    engine::LayoutRootRebuild::MarkLayoutForRebuild(rectTransform());
 }
 
 void KvScrollRect::OnEnable()
 {
-    engine::CanvasUpdateRegistry::RegisterCanvasElementForLayoutRebuild(this);
+    engine::LayoutRebuildRegistry::RegisterCanvasElementForLayoutRebuild(this);
 }
 
 void KvScrollRect::OnDisable()
 {
-    engine::CanvasUpdateRegistry::UnRegisterCanvasElementForRebuild(this);
+    engine::LayoutRebuildRegistry::UnRegisterCanvasElementForRebuild(this);
     m_HasRebuiltLayout = false;
     m_Tracker.Clear();
     m_Velocity = Vector2(0.0f);
-    engine::LayoutRebuilder::MarkLayoutForRebuild(rectTransform());
+    engine::LayoutRootRebuild::MarkLayoutForRebuild(rectTransform());
 }
 
 // ---- the pool ----

@@ -11,7 +11,7 @@
 #include "engine/scene/Handle.h"
 #include "engine/ui/CanvasElement.h"
 #include "engine/ui/DrivenRectRecord.h"
-#include "engine/ui/EventHandlers.h"
+#include "engine/ui/EventReceivers.h"
 #include "engine/ui/LayoutElement.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/RectTransform.h"
@@ -28,11 +28,11 @@ namespace game
 class UIPointerEvent;
 
 class KvScrollRect : public engine::UiComponent,
-                     public engine::InitializePotentialDragHandler,
-                     public engine::BeginDragHandler,
-                     public engine::DragHandler,
-                     public engine::EndDragHandler,
-                     public engine::ScrollHandler,
+                     public engine::PotentialDragReceiver,
+                     public engine::BeginDragReceiver,
+                     public engine::DragReceiver,
+                     public engine::EndDragReceiver,
+                     public engine::ScrollReceiver,
                      public engine::CanvasElement,
                      public engine::LayoutElement,
                      public engine::LayoutGroup
@@ -117,16 +117,16 @@ public:
     static float RubberDelta(float overStretching, float viewSize);
 
     // ---- event receivers ----
-    void OnInitializePotentialDrag(engine::PointerEvent& eventData) override;
-    void OnBeginDrag(engine::PointerEvent& eventData) override;
-    void OnDrag(engine::PointerEvent& eventData) override;
-    void OnEndDrag(engine::PointerEvent& eventData) override;
-    void OnScroll(engine::PointerEvent& eventData) override;
+    void OnInitializePotentialDrag(engine::PointerEvent& event) override;
+    void OnBeginDrag(engine::PointerEvent& event) override;
+    void OnDrag(engine::PointerEvent& event) override;
+    void OnEndDrag(engine::PointerEvent& event) override;
+    void OnScroll(engine::PointerEvent& event) override;
     // The same, called by scripts with the event a listener was given (nothing without one).
     template <void (KvScrollRect::*H)(engine::PointerEvent&)> void CallHandler(UIPointerEvent* e);
 
     // ---- canvas element ----
-    void Rebuild(engine::CanvasUpdate stage) override;
+    void Rebuild(engine::CanvasUpdateStage stage) override;
     void LayoutComplete() override {}
     void GraphicUpdateComplete() override {}
     engine::Transform* ElementTransform() const override { return GetTransform(); }

@@ -73,9 +73,9 @@ void KvToggle::InternalToggle()
     SetIsOn(!m_IsOn);
 }
 
-void KvToggle::OnPointerClick(engine::PointerEvent& eventData)
+void KvToggle::OnPointerClick(engine::PointerEvent& event)
 {
-    if (eventData.button != engine::InputButton::Left)
+    if (event.button != engine::InputButton::Left)
         return;
     InternalToggle();
 }

@@ -17,8 +17,8 @@ namespace game
 class KvToggleGroup;
 
 class KvToggle : public engine::Selectable,
-                 public engine::PointerClickHandler,
-                 public engine::SubmitHandler,
+                 public engine::PointerClickReceiver,
+                 public engine::SubmitReceiver,
                  public engine::CanvasElement
 {
 public:
@@ -52,15 +52,15 @@ public:
     int AddValueChangedListener(const lua::Function& f);
     bool RemoveValueChangedListener(int id);
 
-    void OnPointerClick(engine::PointerEvent& eventData) override;
-    void OnSubmit(engine::BaseEvent& eventData) override;
+    void OnPointerClick(engine::PointerEvent& event) override;
+    void OnSubmit(engine::BaseEvent& event) override;
 
     void OnEnable() override;
     void OnDisable() override;
     void Start() override;
 
     // ---- canvas element: nothing to rebuild ----
-    void Rebuild(engine::CanvasUpdate) override {}
+    void Rebuild(engine::CanvasUpdateStage) override {}
     void LayoutComplete() override {}
     void GraphicUpdateComplete() override {}
     engine::Transform* ElementTransform() const override { return GetTransform(); }

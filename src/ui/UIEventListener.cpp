@@ -93,15 +93,15 @@ void UIEventListener::OnScroll(engine::PointerEvent& e)
     if (onScroll)
         Raise(onScroll, e);
     else
-        PassUp<engine::ScrollHandler>(e, [](engine::ScrollHandler& h, engine::PointerEvent& ev)
-                                      { h.OnScroll(ev); });
+        PassUp<engine::ScrollReceiver>(e, [](engine::ScrollReceiver& h, engine::PointerEvent& ev)
+                                       { h.OnScroll(ev); });
 }
 void UIEventListener::OnInitializePotentialDrag(engine::PointerEvent& e)
 {
     if (!TakesDrags())
-        PassUp<engine::InitializePotentialDragHandler>(
-            e, [](engine::InitializePotentialDragHandler& h, engine::PointerEvent& ev)
-            { h.OnInitializePotentialDrag(ev); });
+        PassUp<engine::PotentialDragReceiver>(e,
+                                              [](engine::PotentialDragReceiver& h, engine::PointerEvent& ev)
+                                              { h.OnInitializePotentialDrag(ev); });
 }
 void UIEventListener::OnBeginDrag(engine::PointerEvent& e)
 {
@@ -112,26 +112,26 @@ void UIEventListener::OnBeginDrag(engine::PointerEvent& e)
     }
     // The element above scrolls under this drag; the press it started with is no click any more.
     if (engine::SceneObject* o = GetSceneObject();
-        o && engine::EventDispatch::GetEventHandler<engine::BeginDragHandler>(o->Parent()))
+        o && engine::EventDispatch::GetEventHandler<engine::BeginDragReceiver>(o->Parent()))
         e.eligibleForClick = false;
-    PassUp<engine::BeginDragHandler>(e, [](engine::BeginDragHandler& h, engine::PointerEvent& ev)
-                                     { h.OnBeginDrag(ev); });
+    PassUp<engine::BeginDragReceiver>(e, [](engine::BeginDragReceiver& h, engine::PointerEvent& ev)
+                                      { h.OnBeginDrag(ev); });
 }
 void UIEventListener::OnDrag(engine::PointerEvent& e)
 {
     if (TakesDrags())
         Raise(onDrag, e);
     else
-        PassUp<engine::DragHandler>(e,
-                                    [](engine::DragHandler& h, engine::PointerEvent& ev) { h.OnDrag(ev); });
+        PassUp<engine::DragReceiver>(e,
+                                     [](engine::DragReceiver& h, engine::PointerEvent& ev) { h.OnDrag(ev); });
 }
 void UIEventListener::OnEndDrag(engine::PointerEvent& e)
 {
     if (TakesDrags())
         Raise(onEndDrag, e);
     else
-        PassUp<engine::EndDragHandler>(e, [](engine::EndDragHandler& h, engine::PointerEvent& ev)
-                                       { h.OnEndDrag(ev); });
+        PassUp<engine::EndDragReceiver>(e, [](engine::EndDragReceiver& h, engine::PointerEvent& ev)
+                                        { h.OnEndDrag(ev); });
 }
 
 void UIEventListener::ScriptPointer(void (UIEventListener::*handler)(engine::PointerEvent&),
@@ -167,7 +167,7 @@ TESSARY_REFLECT(UIEventListener)
     using namespace engine::reflect;
     using game::UIEventListener;
     Register<UIEventListener>("UIEventListener")
-        .Base<engine::EventTrigger>()
+        .Base<engine::UiEventReceiver>()
         .Field("onClick", &UIEventListener::onClick, Access::Script)
         .Field("onDown", &UIEventListener::onDown, Access::Script)
         .Field("onUp", &UIEventListener::onUp, Access::Script)

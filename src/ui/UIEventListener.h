@@ -3,7 +3,7 @@
 // helper presses and releases it to walk a tutorial on its own.
 #pragma once
 
-#include "engine/ui/EventTrigger.h"
+#include "engine/ui/UiEventReceiver.h"
 #include "lua/Function.h"
 
 namespace game
@@ -12,7 +12,7 @@ namespace game
 class UIPointerEvent;
 class UIBaseEvent;
 
-class UIEventListener : public engine::EventTrigger
+class UIEventListener : public engine::UiEventReceiver
 {
 public:
     UIEventListener();

@@ -218,18 +218,18 @@ void UI_Control_ScrollFlow::Shift(float delta, bool takeCurrent)
         }
 }
 
-void UI_Control_ScrollFlow::OnBeginDrag(engine::PointerEvent& eventData)
+void UI_Control_ScrollFlow::OnBeginDrag(engine::PointerEvent& event)
 {
-    start_point = eventData.position;
+    start_point = event.position;
     add_vect = engine::Vector2(0.0f);
     _anim = false;
 }
 
-void UI_Control_ScrollFlow::OnDrag(engine::PointerEvent& eventData)
+void UI_Control_ScrollFlow::OnDrag(engine::PointerEvent& event)
 {
     DropDeadCards();
-    add_vect = eventData.position - start_point;
-    v = Width != 0.0f ? eventData.delta.x / Width : 0.0f;
+    add_vect = event.position - start_point;
+    v = Width != 0.0f ? event.delta.x / Width : 0.0f;
     Shift(v, false);
     const engine::Handle<UI_Control_ScrollFlow> self(this);
     if (Moveing.ListenerCount() > 0)

@@ -11,7 +11,7 @@
 #include "engine/core/Math.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Handle.h"
-#include "engine/ui/EventHandlers.h"
+#include "engine/ui/EventReceivers.h"
 #include "engine/ui/RectTransform.h"
 #include "lua/Function.h"
 #include "ui/UI_Control_ScrollFlow_Item.h"
@@ -24,9 +24,9 @@ namespace game
 class UIPointerEvent;
 
 class UI_Control_ScrollFlow : public engine::Component,
-                              public engine::BeginDragHandler,
-                              public engine::DragHandler,
-                              public engine::EndDragHandler
+                              public engine::BeginDragReceiver,
+                              public engine::DragReceiver,
+                              public engine::EndDragReceiver
 {
 public:
     using Item = UI_Control_ScrollFlow_Item;
@@ -79,9 +79,9 @@ public:
     engine::Event<Item*>& MoveEndEvent() { return MoveEnd; }
     engine::Event<>& MoveingEvent() { return Moveing; }
 
-    void OnBeginDrag(engine::PointerEvent& eventData) override;
-    void OnDrag(engine::PointerEvent& eventData) override;
-    void OnEndDrag(engine::PointerEvent& eventData) override;
+    void OnBeginDrag(engine::PointerEvent& event) override;
+    void OnDrag(engine::PointerEvent& event) override;
+    void OnEndDrag(engine::PointerEvent& event) override;
     template <void (UI_Control_ScrollFlow::*H)(engine::PointerEvent&)> void CallHandler(UIPointerEvent* e);
 
     void OnEnable() override;

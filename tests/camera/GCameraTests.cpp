@@ -15,6 +15,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/serial/Instantiate.h"
 #include "engine/serial/Template.h"
+#include "scene/CameraLinks.h"
 #include "support/LuaFixture.h"
 #include "support/TestWorld.h"
 
@@ -76,8 +77,8 @@ protected:
         root = engine::Instantiate(*plan);
         camera = root->GetComponent<GCamera>();
         ASSERT_NE(camera, nullptr);
-        ASSERT_NE(GCamera::battleCamera.Get(), nullptr);
-        view = GCamera::battleCamera.Get()->GetSceneObject();
+        ASSERT_NE(BattleCamera(), nullptr);
+        view = BattleCamera()->GetSceneObject();
     }
     void TearDown() override
     {
@@ -110,7 +111,7 @@ TEST_F(CameraRig, FindsItsPiecesOnCreationAndDisposeClearsTheBattleCamera)
     engine::Handle<engine::SceneObject> help(Destination()->GetSceneObject());
     camera->Dispose();
     EXPECT_TRUE(camera->IsDisposed());
-    EXPECT_EQ(GCamera::battleCamera.Get(), nullptr);
+    EXPECT_EQ(BattleCamera(), nullptr);
     EXPECT_EQ(help.Get(), nullptr) << "the destination goes at once";
     EXPECT_FALSE(root->IsDestroying() && false);
     w.Step();
@@ -213,7 +214,7 @@ TEST_F(CameraRig, SetFarSwingsAroundTheFocusOnlyBeyondTheDeadZone)
 
 TEST_F(CameraRig, RendersOneLayerOnRequestAndRevertsToTheRigsMask)
 {
-    engine::Camera* rendering = GCamera::battleCamera.Get();
+    engine::Camera* rendering = BattleCamera();
     const int original = rendering->cullingMask;
     camera->SetCullingMask(33);
     EXPECT_EQ(rendering->cullingMask, 1 << 1);
@@ -443,6 +444,7 @@ TEST_F(SnapshotRig, ARadialBlurAtTheCentreBlursTheEdgesKeepsTheCentreAndEndsWith
     camera->StartBlurByCenter(0.5f, 0.5f, 0.3f);
     w.Step(18);
     EXPECT_FALSE(blur->IsEnabled());
+    ASSERT_EQ(w->GetSystem<engine::RenderSystem>().WrittenSnapshots().size(), 3u); // waits for the files
 
     const auto plainImage = ReadSnapshot(dir / "frame_000002.png");
     const auto blurredImage = ReadSnapshot(dir / "frame_000003.png");

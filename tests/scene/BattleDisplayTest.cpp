@@ -1,6 +1,6 @@
 #include "SceneTestSupport.h"
 
-#include "camera/GCamera.h"
+#include "scene/CameraLinks.h"
 #include "engine/anim/ClipAnimation.h"
 #include "engine/core/Time.h"
 #include "engine/render/Camera.h"
@@ -211,7 +211,7 @@ TEST(GDamageTextPanel, ANumberIsDrawnWhereTheBattleCameraSeesTheCharacter)
     cameraObject->GetTransform()->SetPosition(Vector3(0, 0, -10));
     auto* camera = cameraObject->AddComponent<engine::Camera>();
     camera->backgroundColor = engine::Color(0, 0, 0, 1);
-    GCamera::battleCamera = engine::Handle<engine::Camera>(camera);
+    SetBattleCamera(camera);
 
     engine::SceneObject* canvas = f.world.Create("Canvas");
     canvas->AddComponent<engine::RectTransform>();
@@ -252,7 +252,7 @@ TEST(GDamageTextPanel, ANumberIsDrawnWhereTheBattleCameraSeesTheCharacter)
     ASSERT_GE(maxX, 0) << "the number was not drawn";
     EXPECT_NEAR((minX + maxX) / 2.0f, seen.x, 4.0f);
     EXPECT_NEAR((minY + maxY) / 2.0f, seen.y, 4.0f);
-    GCamera::battleCamera = {};
+    SetBattleCamera(nullptr);
     engine::Screen::ResetResolution();
 }
 

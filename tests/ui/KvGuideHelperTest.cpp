@@ -2,6 +2,7 @@
 
 #include "engine/render/Camera.h"
 #include "engine/ui/Button.h"
+#include "scene/CameraLinks.h"
 #include "ui/KvGuideHelper.h"
 #include "ui/KvToggle.h"
 #include "ui/UIEventListener.h"
@@ -48,7 +49,7 @@ protected:
 TEST_F(KvGuideHelperTest, TakesTheOverlayCameraAndFindsElementsByPath)
 {
     EXPECT_EQ(KvGuideHelper::Instance.Get(), helper);
-    EXPECT_EQ(KvGuideHelper::uiCamera.Get(), guideRoot->GetComponentInChildren<engine::Camera>());
+    EXPECT_EQ(UiCamera(), guideRoot->GetComponentInChildren<engine::Camera>());
     EXPECT_TRUE(helper->uiExists("Panel/Icon"));
     EXPECT_FALSE(helper->uiExists("Outside"));                     // only the guide root is searched here...
     EXPECT_EQ(helper->findUi("Outside"), outside->GetTransform()); // ...while lookups go scene-wide
@@ -66,14 +67,14 @@ TEST_F(KvGuideHelperTest, TakesTheOverlayCameraAndFindsElementsByPath)
     second->Awake();
     EXPECT_TRUE(w.log().Contains(LogLevel::Error, "KvGuideHelper not ready."));
     EXPECT_EQ(KvGuideHelper::Instance.Get(), second);
-    EXPECT_EQ(KvGuideHelper::uiCamera.Get(), nullptr);
+    EXPECT_EQ(UiCamera(), nullptr);
 }
 
 TEST_F(KvGuideHelperTest, PositionsComeInTheRectangleOfTheGivenTransform)
 {
     // An overlay has no camera: the element's world point is its screen point, and the canvas's
     // rectangle is centred on the screen.
-    KvGuideHelper::uiCamera = {};
+    SetUiCamera(nullptr);
     auto* canvasRect = RectTransform::Of(canvasObject->GetTransform());
     Vector2 p = helper->getUiPosition("Panel/Icon", canvasRect, nullptr);
     EXPECT_NEAR(p.x, 100.0f, 1e-3f);

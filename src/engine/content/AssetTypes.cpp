@@ -239,6 +239,9 @@ std::vector<AssetTypes::FileAsset> AssetTypes::AssetsOfFile(std::string_view fil
         return {{"Texture", stem}, {"Sprite", stem}};
     if (EndsWith(base, ".ttf") || EndsWith(base, ".ttc") || EndsWith(base, ".otf"))
         return {{"Font", stem}};
+    // Sounds are read by content, not by name: a mislabelled one is still decoded or refused whole.
+    if (EndsWith(base, ".wav") || EndsWith(base, ".ogg") || EndsWith(base, ".flac") || EndsWith(base, ".opus"))
+        return {{"SoundClip", stem}};
     return {{"TextAsset", stem}};
 }
 

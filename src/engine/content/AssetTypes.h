@@ -45,7 +45,8 @@ public:
     static const Type* Find(std::string_view typeName);
 
     // The index entries the packer makes for a file: type names and the asset name each goes by.
-    // A PNG is both a texture and a sprite of the whole picture; unknown extensions are text assets.
+    // A PNG is both a texture and a sprite of the whole picture; a sound (.wav, .ogg, .flac, .opus) is
+    // a sound clip, loaded by the audio folder; unknown extensions are text assets.
     struct FileAsset
     {
         std::string type;

@@ -1,8 +1,8 @@
 #include "engine/render/Graphics.h"
 
 #include "engine/reflect/Registry.h"
-#include "engine/render/FrameDrawer.h"
-#include "engine/render/GraphicsDevice.h"
+#include "engine/render/gles/FrameDrawer.h"
+#include "engine/render/gles/GraphicsDevice.h"
 #include "engine/render/Material.h"
 #include "engine/render/RenderTexture.h"
 

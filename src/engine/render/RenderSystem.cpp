@@ -4,9 +4,9 @@
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
 #include "engine/render/DebugDraw.h"
-#include "engine/render/FrameDrawer.h"
+#include "engine/render/gles/FrameDrawer.h"
 #include "engine/render/Graphics.h"
-#include "engine/render/GraphicsDevice.h"
+#include "engine/render/gles/GraphicsDevice.h"
 #include "engine/render/Light.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Renderer.h"
@@ -24,6 +24,7 @@ RenderSystem::RenderSystem(World& world) : m_World(world) {}
 
 RenderSystem::~RenderSystem()
 {
+    m_Writer.Finish();
     for (Renderer* r : m_Renderers)
         r->m_SystemIndex = -1;
 }
@@ -227,6 +228,7 @@ void RenderSystem::Render()
 {
     const ProfileScope profile(ProfilePart::Drawing);
     UpdateVisibility();
+    m_Writer.Collect();
     const uint64_t frame = m_World.FrameCount();
     const bool snapshot = !m_SnapshotFolder.empty() &&
                           ((m_SnapshotEvery > 0 && frame % static_cast<uint64_t>(m_SnapshotEvery) == 0) ||
@@ -246,6 +248,11 @@ void RenderSystem::Render()
     }
     if (!snapshot)
         return;
+    if (m_SnapshotsReadOnly)
+    {
+        m_Frame.ReadPixels();
+        return;
+    }
     std::error_code ec;
     std::filesystem::create_directories(m_SnapshotFolder, ec);
     if (ec)
@@ -260,17 +267,22 @@ void RenderSystem::Render()
     const ProfileScope writing(ProfilePart::Snapshots);
     try
     {
-        if (!m_Frame.SavePNG(path))
-            return;
-        m_Written.push_back(path);
         if (m_SnapshotListener)
             m_SnapshotListener(frame, m_Frame);
+        const int width = m_Frame.width(), height = m_Frame.height();
+        m_Writer.Write(path, width, height, m_Frame.TakePixels(m_Writer.TakeSpare()));
     }
     catch (const std::exception& e)
     {
-        // A frame the size of the largest screen needs a gigabyte of pixels, and twice that to encode.
+        // A frame the size of the largest screen needs a gigabyte of pixels, and more to encode.
         Log::Error("snapshot: frame {} is not written: {}", frame, e.what());
     }
+}
+
+const std::vector<std::string>& RenderSystem::WrittenSnapshots()
+{
+    m_Writer.Finish();
+    return m_Writer.Written();
 }
 
 void RenderSystem::EndOfFrame()

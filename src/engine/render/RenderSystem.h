@@ -6,6 +6,7 @@
 
 #include "engine/render/RenderTexture.h"
 #include "engine/render/ScreenDrawList.h"
+#include "engine/render/SnapshotWriter.h"
 #include "engine/scene/WorldSystem.h"
 
 #include <cstdint>
@@ -60,7 +61,10 @@ public:
     // Snapshots: every `every` frames (0 = off) and at the listed frames, PNG files in `folder`
     // named "frame_" + the frame number padded to six digits + ".png".
     void SetSnapshots(int every, std::vector<uint64_t> frames, std::string folder);
-    const std::vector<std::string>& WrittenSnapshots() const { return m_Written; }
+    // Snapshots drawn and read back but neither encoded nor written: a benchmark's floor.
+    void SetSnapshotsReadOnly(bool readOnly) { m_SnapshotsReadOnly = readOnly; }
+    // The snapshot files written so far, in frame order; waits for the ones still being encoded.
+    const std::vector<std::string>& WrittenSnapshots();
     // Told of every snapshot written, with its frame number and picture (the player's contact sheet).
     void SetSnapshotListener(std::function<void(uint64_t, const Texture&)> listener)
     {
@@ -82,9 +86,10 @@ private:
     std::vector<Camera*> m_Cameras;
     std::vector<Light*> m_Lights;
     int m_SnapshotEvery = 0;
+    bool m_SnapshotsReadOnly = false;
     std::set<uint64_t> m_SnapshotFrames;
     std::string m_SnapshotFolder;
-    std::vector<std::string> m_Written;
+    SnapshotWriter m_Writer;
     std::function<void(uint64_t, const Texture&)> m_SnapshotListener;
     std::vector<std::function<void(ScreenDrawList&)>> m_Overlays;
     std::function<void(int&, int&)> m_WindowSize;

@@ -21,6 +21,16 @@ public:
     bool OnDevice() const { return m_DeviceNewer; }
     // Fetches the device's pixels now; nothing to do when they are current.
     void ReadPixels() { Sync(); }
+    // Hands the device's current pixels over without copying them and keeps `spare` as this side's
+    // storage; the device still holds the image, so the next read here fetches it again.
+    std::vector<Color32> TakePixels(std::vector<Color32> spare)
+    {
+        Sync();
+        std::swap(m_Pixels, spare);
+        m_Pixels.resize(spare.size());
+        m_DeviceNewer = m_DeviceFramebuffer != 0;
+        return spare;
+    }
 
 private:
     friend class GraphicsDevice;

@@ -4,7 +4,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/reflect/Registry.h"
-#include "engine/render/GraphicsDevice.h"
+#include "engine/render/PngWriter.h"
+#include "engine/render/gles/GraphicsDevice.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,13 +13,11 @@
 #include <filesystem>
 #include <fstream>
 
-// The one translation unit with the decoder and encoder bodies.
+// The one translation unit with the decoder's body (PNG files are written by PngWriter).
 #define STB_IMAGE_IMPLEMENTATION
-#define STB_IMAGE_WRITE_IMPLEMENTATION
 // Textures are PNG or JPEG; the other decoders would only widen what outside bytes can reach.
 #define STBI_ONLY_PNG
 #define STBI_ONLY_JPEG
-#define STBI_NO_STDIO_WRITE_WARNINGS
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 #pragma GCC diagnostic ignored "-Wunused-function"
@@ -26,7 +25,6 @@
 #pragma GCC diagnostic ignored "-Wunused-but-set-variable"
 #pragma GCC diagnostic ignored "-Wshadow"
 #include <stb_image.h>
-#include <stb_image_write.h>
 #pragma GCC diagnostic pop
 
 namespace engine
@@ -222,23 +220,7 @@ bool Texture::LoadImage(const std::vector<uint8_t>& bytes)
 std::vector<uint8_t> Texture::EncodeToPNG() const
 {
     Sync();
-    std::vector<uint8_t> out;
-    if (m_Width <= 0 || m_Height <= 0)
-        return out;
-    std::vector<uint8_t> flipped(m_Pixels.size() * 4);
-    for (int y = 0; y < m_Height; ++y)
-        std::memcpy(&flipped[static_cast<size_t>(m_Height - 1 - y) * static_cast<size_t>(m_Width) * 4],
-                    &m_Pixels[static_cast<size_t>(y) * static_cast<size_t>(m_Width)],
-                    static_cast<size_t>(m_Width) * 4);
-    stbi_write_png_to_func(
-        [](void* context, void* data, int size)
-        {
-            auto* vec = static_cast<std::vector<uint8_t>*>(context);
-            const auto* bytes = static_cast<const uint8_t*>(data);
-            vec->insert(vec->end(), bytes, bytes + size);
-        },
-        &out, m_Width, m_Height, 4, flipped.data(), m_Width * 4);
-    return out;
+    return EncodePng(m_Pixels.data(), m_Width, m_Height);
 }
 
 bool Texture::SavePNG(const std::string& path) const
@@ -249,24 +231,10 @@ bool Texture::SavePNG(const std::string& path) const
         Log::Error("Texture: nothing to write to {}", path);
         return false;
     }
-    // Whole or not at all: write beside the target, then rename over it.
-    const std::filesystem::path target(path);
-    const std::filesystem::path temp = target.string() + ".tmp";
+    std::string error;
+    if (!WriteFileWhole(path, png, error))
     {
-        std::ofstream file(temp, std::ios::binary | std::ios::trunc);
-        if (!file ||
-            !file.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size())))
-        {
-            Log::Error("Texture: cannot write {}", path);
-            return false;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, target, ec);
-    if (ec)
-    {
-        Log::Error("Texture: cannot write {}: {}", path, ec.message());
-        std::filesystem::remove(temp, ec);
+        Log::Error("Texture: cannot write {}: {}", path, error);
         return false;
     }
     return true;

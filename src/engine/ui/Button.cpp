@@ -15,9 +15,9 @@ void Button::Press()
     onClick.Invoke();
 }
 
-void Button::OnPointerClick(PointerEvent& eventData)
+void Button::OnPointerClick(PointerEvent& event)
 {
-    if (eventData.button != InputButton::Left)
+    if (event.button != InputButton::Left)
         return;
     Press();
 }

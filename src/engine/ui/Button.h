@@ -7,7 +7,7 @@
 namespace engine
 {
 
-class Button : public Selectable, public PointerClickHandler, public SubmitHandler
+class Button : public Selectable, public PointerClickReceiver, public SubmitReceiver
 {
 public:
     Button();
@@ -15,8 +15,8 @@ public:
     // Listeners may be host callbacks or, through the binding, Lua functions.
     Event<> onClick;
 
-    void OnPointerClick(PointerEvent& eventData) override;
-    void OnSubmit(BaseEvent& eventData) override;
+    void OnPointerClick(PointerEvent& event) override;
+    void OnSubmit(BaseEvent& event) override;
 
 private:
     void Press();

@@ -4,10 +4,10 @@
 #include "engine/render/Screen.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/World.h"
-#include "engine/ui/CanvasUpdateRegistry.h"
+#include "engine/ui/ClippableGraphic.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
-#include "engine/ui/MaskableGraphic.h"
+#include "engine/ui/LayoutRebuildRegistry.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/RectangleMask.h"
 #include "engine/ui/ScreenView.h"
@@ -24,7 +24,7 @@ Canvas::Canvas()
 
 Canvas::~Canvas()
 {
-    CanvasUpdateRegistry::ForgetCanvas(this);
+    LayoutRebuildRegistry::ForgetCanvas(this);
 }
 
 void Canvas::SetRenderMode(RenderMode mode)
@@ -60,7 +60,7 @@ bool Canvas::isRootCanvas() const
 
 void Canvas::ForceUpdateCanvases()
 {
-    if (auto* r = CanvasUpdateRegistry::Instance())
+    if (auto* r = LayoutRebuildRegistry::Instance())
         r->PerformUpdate();
 }
 
@@ -133,7 +133,7 @@ void Canvas::CollectGraphics(Transform* t, int mask)
         if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->IsActive() && !g->IsDestroying())
         {
             m_Graphics.push_back(g);
-            const auto* maskable = dynamic_cast<const MaskableGraphic*>(g);
+            const auto* maskable = dynamic_cast<const ClippableGraphic*>(g);
             m_GraphicMask.push_back(maskable && !maskable->maskable ? -1 : mask);
         }
         else if (auto* m = dynamic_cast<RectangleMask*>(c.get()); m && below == mask && m->IsActive())
@@ -184,7 +184,7 @@ void Canvas::UpdateClips(const ScreenView& view)
 
 void Canvas::OnEnable()
 {
-    if (auto* r = CanvasUpdateRegistry::Instance())
+    if (auto* r = LayoutRebuildRegistry::Instance())
         r->AddCanvas(this);
     // A canvas is what pointer events are for: make sure the world reads them.
     if (World* w = GetWorld())
@@ -194,12 +194,12 @@ void Canvas::OnEnable()
 
 void Canvas::OnDisable()
 {
-    CanvasUpdateRegistry::ForgetCanvas(this);
+    LayoutRebuildRegistry::ForgetCanvas(this);
 }
 
 void Canvas::OnDestroy()
 {
-    CanvasUpdateRegistry::ForgetCanvas(this);
+    LayoutRebuildRegistry::ForgetCanvas(this);
 }
 
 } // namespace engine

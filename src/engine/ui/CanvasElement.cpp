@@ -1,13 +1,13 @@
 #include "engine/ui/CanvasElement.h"
 
-#include "engine/ui/CanvasUpdateRegistry.h"
+#include "engine/ui/LayoutRebuildRegistry.h"
 
 namespace engine
 {
 
 CanvasElement::~CanvasElement()
 {
-    CanvasUpdateRegistry::ForgetEverywhere(this);
+    LayoutRebuildRegistry::ForgetEverywhere(this);
 }
 
 } // namespace engine

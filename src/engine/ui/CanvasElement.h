@@ -1,4 +1,4 @@
-// Something the canvas update registry rebuilds: a layout root, a graphic, a scroll list. The
+// Something the layout rebuild registry rebuilds: a layout root, a graphic, a scroll list. The
 // registry calls Rebuild once per stage for every element queued in that frame.
 #pragma once
 
@@ -7,7 +7,7 @@ namespace engine
 
 class Transform;
 
-enum class CanvasUpdate
+enum class CanvasUpdateStage
 {
     PreLayout = 0,
     Layout = 1,
@@ -21,7 +21,7 @@ class CanvasElement
 {
 public:
     virtual ~CanvasElement();
-    virtual void Rebuild(CanvasUpdate stage) = 0;
+    virtual void Rebuild(CanvasUpdateStage stage) = 0;
     // After every layout stage of this update has run.
     virtual void LayoutComplete() {}
     // After every graphic stage of this update has run.
@@ -32,7 +32,7 @@ public:
     virtual bool IsDestroyed() const { return false; }
 
 private:
-    friend class CanvasUpdateRegistry;
+    friend class LayoutRebuildRegistry;
     // Set while the element waits in the registry's queues: a second mark in the same frame finds
     // it there, and queuing allocates nothing once the queues have grown.
     bool m_InLayoutQueue = false;

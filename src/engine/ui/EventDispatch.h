@@ -1,10 +1,10 @@
-// Delivery of one UI event to the handlers on an object, or up its parents to the first object
-// that has a handler for it. Handlers run guarded: an exception is logged and the others still run.
+// Delivery of one UI event to the receivers on an object, or up its parents to the first object
+// that has a receiver for it. Receivers run guarded: an exception is logged and the others still run.
 #pragma once
 
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/World.h"
-#include "engine/ui/EventHandlers.h"
+#include "engine/ui/EventReceivers.h"
 #include "engine/ui/UiComponent.h"
 
 #include <deque>

@@ -5,9 +5,9 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/World.h"
 #include "engine/ui/Canvas.h"
-#include "engine/ui/CanvasUpdateRegistry.h"
 #include "engine/ui/EventDispatch.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/LayoutRebuildRegistry.h"
 #include "engine/ui/ScreenView.h"
 
 #include <algorithm>
@@ -28,7 +28,7 @@ EventSystem* EventSystem::Current()
     return w ? &w->GetSystem<EventSystem>() : nullptr;
 }
 
-void EventSystem::SetSelected(SceneObject* selected, BaseEvent* eventData)
+void EventSystem::SetSelected(SceneObject* selected, BaseEvent* event)
 {
     if (m_SelectionGuard)
     {
@@ -39,14 +39,14 @@ void EventSystem::SetSelected(SceneObject* selected, BaseEvent* eventData)
         return;
     m_SelectionGuard = true;
     BaseEvent local(this);
-    BaseEvent& data = eventData ? *eventData : local;
+    BaseEvent& data = event ? *event : local;
     if (SceneObject* old = m_Selected.Get())
-        EventDispatch::Execute<DeselectHandler>(old, data,
-                                                [](DeselectHandler& h, BaseEvent& d) { h.OnDeselect(d); });
+        EventDispatch::Execute<DeselectReceiver>(old, data,
+                                                 [](DeselectReceiver& h, BaseEvent& d) { h.OnDeselect(d); });
     m_Selected = Handle<SceneObject>(selected);
     if (selected)
-        EventDispatch::Execute<SelectHandler>(selected, data,
-                                              [](SelectHandler& h, BaseEvent& d) { h.OnSelect(d); });
+        EventDispatch::Execute<SelectReceiver>(selected, data,
+                                               [](SelectReceiver& h, BaseEvent& d) { h.OnSelect(d); });
     m_SelectionGuard = false;
 }
 
@@ -58,7 +58,7 @@ void EventSystem::SetSelected(SceneObject* selected)
 void EventSystem::RaycastAll(const Vector2& screenPoint, std::vector<GraphicHit>& results)
 {
     results.clear();
-    auto& registry = m_World.GetSystem<CanvasUpdateRegistry>();
+    auto& registry = m_World.GetSystem<LayoutRebuildRegistry>();
     const std::vector<Canvas*>& canvases = registry.CanvasesInDrawingOrder();
     // Topmost canvas first, and within a canvas the graphic drawn last first.
     for (int ci = static_cast<int>(canvases.size()) - 1; ci >= 0; --ci)

@@ -31,8 +31,8 @@ public:
     bool enabled = true;
 
     SceneObject* currentSelected() const { return m_Selected.Get(); }
-    // Deselects the old object and selects the new one (each told with `eventData`).
-    void SetSelected(SceneObject* selected, BaseEvent* eventData);
+    // Deselects the old object and selects the new one (each told with `event`).
+    void SetSelected(SceneObject* selected, BaseEvent* event);
     void SetSelected(SceneObject* selected);
     bool alreadySelecting() const { return m_SelectionGuard; }
 

@@ -3,8 +3,8 @@
 #include "engine/core/Time.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/Canvas.h"
-#include "engine/ui/CanvasUpdateRegistry.h"
-#include "engine/ui/LayoutRebuilder.h"
+#include "engine/ui/LayoutRebuildRegistry.h"
+#include "engine/ui/LayoutRootRebuild.h"
 #include "engine/ui/RectConversions.h"
 #include "engine/ui/RectTransform.h"
 
@@ -57,7 +57,7 @@ void Graphic::CrossFadeAlpha(float alpha, float duration, bool ignoreTimeScale)
     m_FadeDuration = duration;
     m_FadeElapsed = 0.0f;
     m_FadeRealTime = ignoreTimeScale;
-    if (auto* registry = CanvasUpdateRegistry::Instance())
+    if (auto* registry = LayoutRebuildRegistry::Instance())
         registry->AddFade(this);
 }
 
@@ -101,21 +101,21 @@ void Graphic::SetVerticesDirty()
     if (!IsActive())
         return;
     m_VerticesDirty = true;
-    CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild(this);
+    LayoutRebuildRegistry::RegisterCanvasElementForGraphicRebuild(this);
 }
 
 void Graphic::SetLayoutDirty()
 {
     if (!IsActive())
         return;
-    LayoutRebuilder::MarkLayoutForRebuild(rectTransform());
+    LayoutRootRebuild::MarkLayoutForRebuild(rectTransform());
 }
 
 void Graphic::SetMaterialDirty()
 {
     if (!IsActive())
         return;
-    CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild(this);
+    LayoutRebuildRegistry::RegisterCanvasElementForGraphicRebuild(this);
 }
 
 void Graphic::UpdateGeometry()
@@ -133,9 +133,9 @@ void Graphic::OnPopulateMesh(UiMesh& mesh)
     mesh.AddQuad(rectTransform()->GetRect(), VertexColor());
 }
 
-void Graphic::Rebuild(CanvasUpdate stage)
+void Graphic::Rebuild(CanvasUpdateStage stage)
 {
-    if (stage == CanvasUpdate::PreRender && m_VerticesDirty)
+    if (stage == CanvasUpdateStage::PreRender && m_VerticesDirty)
         UpdateGeometry();
 }
 
@@ -150,8 +150,8 @@ void Graphic::OnDisable()
 {
     if (Canvas* c = canvas())
         c->MarkGraphicOrderDirty();
-    CanvasUpdateRegistry::UnRegisterCanvasElementForRebuild(this);
-    LayoutRebuilder::MarkLayoutForRebuild(rectTransform());
+    LayoutRebuildRegistry::UnRegisterCanvasElementForRebuild(this);
+    LayoutRootRebuild::MarkLayoutForRebuild(rectTransform());
 }
 
 void Graphic::OnRectTransformDimensionsChange()

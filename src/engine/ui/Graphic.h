@@ -60,7 +60,7 @@ public:
     void UpdateGeometry();
 
     // ---- canvas element ----
-    void Rebuild(CanvasUpdate stage) override;
+    void Rebuild(CanvasUpdateStage stage) override;
     Transform* ElementTransform() const override { return GetTransform(); }
     bool IsDestroyed() const override { return IsDestroying(); }
 

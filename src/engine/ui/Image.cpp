@@ -56,7 +56,7 @@ TESSARY_REFLECT(Image)
     using namespace engine::reflect;
     using engine::Image;
     Register<Image>("Image")
-        .Base<engine::MaskableGraphic>()
+        .Base<engine::ClippableGraphic>()
         .Property("sprite", &Image::GetSprite, &Image::SetSprite, Access::All)
         .Method("SetNativeSize", &Image::SetNativeSize);
 }

@@ -2,14 +2,14 @@
 #pragma once
 
 #include "engine/scene/Handle.h"
-#include "engine/ui/MaskableGraphic.h"
+#include "engine/ui/ClippableGraphic.h"
 
 namespace engine
 {
 
 class Sprite;
 
-class Image : public MaskableGraphic
+class Image : public ClippableGraphic
 {
 public:
     Image();

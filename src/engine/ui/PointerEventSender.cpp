@@ -45,7 +45,57 @@ PointerEventSender::PointerEventSender(EventSystem& system) : m_System(system)
 
 void PointerEventSender::Process()
 {
-    Process(m_Source ? m_Source() : ReadEngineInput());
+    if (m_Source)
+        Process(m_Source());
+    else
+        ProcessEngineInput();
+}
+
+void PointerEventSender::ProcessEngineInput()
+{
+    // The state at the end of the frame: where the pointer is, the wheel, the keys.
+    const PointerSample end = ReadEngineInput();
+    ProcessSelectionAndNavigation(end);
+    const std::vector<InputEvent>& events = Input::FrameEvents();
+    // On a touch screen the first touch is the primary button; a touch a window made from its
+    // mouse button is passed over, since the button's own events are there.
+    int finger = -1;
+    if (Input::TouchCount() > 0 && !Input::GetTouch(0).fromPointer)
+        finger = Input::GetTouch(0).fingerId;
+    else
+        for (const InputEvent& e : events)
+            if (e.type == InputEventType::Touch && !e.fromPointer)
+            {
+                finger = e.code;
+                break;
+            }
+    const bool touching = finger >= 0;
+    for (const InputEvent& e : events)
+    {
+        PointerSample s;
+        s.hasPointer = true;
+        s.position = e.position;
+        if ((e.type == InputEventType::ButtonDown || e.type == InputEventType::ButtonUp) && e.code >= 0 &&
+            e.code < 3 && !(touching && e.code == 0))
+            (e.type == InputEventType::ButtonDown ? s.pressed : s.released)[e.code] = true;
+        else if (e.type == InputEventType::Touch && !e.fromPointer && e.code == finger)
+        {
+            if (e.phase == TouchPhase::Began)
+                s.pressed[0] = true;
+            else if (e.phase == TouchPhase::Ended || e.phase == TouchPhase::Canceled)
+                s.released[0] = true;
+            else
+                continue;
+        }
+        else
+            continue;
+        ProcessPointer(s);
+    }
+    // Then the pointer where the frame left it: hovering, dragging, the wheel.
+    PointerSample rest = end;
+    std::fill(std::begin(rest.pressed), std::end(rest.pressed), false);
+    std::fill(std::begin(rest.released), std::end(rest.released), false);
+    ProcessPointer(rest);
 }
 
 bool PointerEventSender::IsPointerOverObject() const
@@ -67,15 +117,25 @@ void PointerEventSender::Reset()
 
 void PointerEventSender::Process(const PointerSample& sample)
 {
+    ProcessSelectionAndNavigation(sample);
+    ProcessPointer(sample);
+}
+
+void PointerEventSender::ProcessSelectionAndNavigation(const PointerSample& sample)
+{
     SceneObject* selected = m_System.currentSelected();
     if (selected)
     {
         BaseEvent data(&m_System);
-        EventDispatch::Execute<SelectedFrameHandler>(
-            selected, data, [](SelectedFrameHandler& h, BaseEvent& d) { h.OnSelectedFrame(d); });
+        EventDispatch::Execute<SelectedFrameReceiver>(
+            selected, data, [](SelectedFrameReceiver& h, BaseEvent& d) { h.OnSelectedFrame(d); });
     }
     if (m_System.sendNavigationEvents)
         SendNavigation(sample);
+}
+
+void PointerEventSender::ProcessPointer(const PointerSample& sample)
+{
     if (!sample.hasPointer)
         return;
 
@@ -111,8 +171,8 @@ void PointerEventSender::Process(const PointerSample& sample)
     {
         PointerEvent& d = m_Buttons[0];
         d.scrollDelta = sample.scrollDelta;
-        EventDispatch::ExecuteHierarchy<ScrollHandler>(
-            over, d, [](ScrollHandler& h, PointerEvent& e) { h.OnScroll(e); });
+        EventDispatch::ExecuteHierarchy<ScrollReceiver>(
+            over, d, [](ScrollReceiver& h, PointerEvent& e) { h.OnScroll(e); });
     }
 }
 
@@ -127,13 +187,13 @@ void PointerEventSender::ProcessPress(PointerEvent& d, bool pressed, bool releas
         d.pressPosition = d.position;
 
         // A press elsewhere than the selected object deselects it.
-        if (EventDispatch::GetEventHandler<SelectHandler>(over) != m_System.currentSelected())
+        if (EventDispatch::GetEventHandler<SelectReceiver>(over) != m_System.currentSelected())
             m_System.SetSelected(nullptr, &d);
 
-        SceneObject* newPressed = EventDispatch::ExecuteHierarchy<PointerDownHandler>(
-            over, d, [](PointerDownHandler& h, PointerEvent& e) { h.OnPointerDown(e); });
+        SceneObject* newPressed = EventDispatch::ExecuteHierarchy<PointerDownReceiver>(
+            over, d, [](PointerDownReceiver& h, PointerEvent& e) { h.OnPointerDown(e); });
         if (!newPressed)
-            newPressed = EventDispatch::GetEventHandler<PointerClickHandler>(over);
+            newPressed = EventDispatch::GetEventHandler<PointerClickReceiver>(over);
 
         float now = static_cast<float>(Time::unscaledTime);
         if (newPressed && newPressed == d.lastPress.Get() && now - d.clickTime < DOUBLE_CLICK_TIME)
@@ -144,33 +204,32 @@ void PointerEventSender::ProcessPress(PointerEvent& d, bool pressed, bool releas
 
         d.pointerPress = Handle<SceneObject>(newPressed);
         d.rawPointerPress = Handle<SceneObject>(over);
-        SceneObject* drag = EventDispatch::GetEventHandler<DragHandler>(over);
+        SceneObject* drag = EventDispatch::GetEventHandler<DragReceiver>(over);
         d.pointerDrag = Handle<SceneObject>(drag);
         if (drag)
-            EventDispatch::Execute<InitializePotentialDragHandler>(
-                drag, d,
-                [](InitializePotentialDragHandler& h, PointerEvent& e) { h.OnInitializePotentialDrag(e); });
+            EventDispatch::Execute<PotentialDragReceiver>(
+                drag, d, [](PotentialDragReceiver& h, PointerEvent& e) { h.OnInitializePotentialDrag(e); });
     }
     if (released)
     {
         SceneObject* press = d.pointerPress.Get();
-        EventDispatch::Execute<PointerUpHandler>(
-            press, d, [](PointerUpHandler& h, PointerEvent& e) { h.OnPointerUp(e); });
-        SceneObject* clickHandler = EventDispatch::GetEventHandler<PointerClickHandler>(over);
+        EventDispatch::Execute<PointerUpReceiver>(
+            press, d, [](PointerUpReceiver& h, PointerEvent& e) { h.OnPointerUp(e); });
+        SceneObject* clickHandler = EventDispatch::GetEventHandler<PointerClickReceiver>(over);
         SceneObject* drag = d.pointerDrag.Get();
         if (press && press == clickHandler && d.eligibleForClick)
-            EventDispatch::Execute<PointerClickHandler>(
-                press, d, [](PointerClickHandler& h, PointerEvent& e) { h.OnPointerClick(e); });
+            EventDispatch::Execute<PointerClickReceiver>(
+                press, d, [](PointerClickReceiver& h, PointerEvent& e) { h.OnPointerClick(e); });
         else if (drag && d.dragging)
-            EventDispatch::ExecuteHierarchy<DropHandler>(
-                over, d, [](DropHandler& h, PointerEvent& e) { h.OnDrop(e); });
+            EventDispatch::ExecuteHierarchy<DropReceiver>(
+                over, d, [](DropReceiver& h, PointerEvent& e) { h.OnDrop(e); });
         d.eligibleForClick = false;
         d.lastPress = d.pointerPress;
         d.pointerPress.Reset();
         d.rawPointerPress.Reset();
         if (drag && d.dragging)
-            EventDispatch::Execute<EndDragHandler>(
-                drag, d, [](EndDragHandler& h, PointerEvent& e) { h.OnEndDrag(e); });
+            EventDispatch::Execute<EndDragReceiver>(
+                drag, d, [](EndDragReceiver& h, PointerEvent& e) { h.OnEndDrag(e); });
         d.dragging = false;
         d.pointerDrag.Reset();
     }
@@ -184,8 +243,8 @@ void PointerEventSender::ProcessDrag(PointerEvent& d)
     if (!d.dragging && ShouldStartDrag(d.pressPosition, d.position,
                                        static_cast<float>(m_System.pixelDragThreshold), d.useDragThreshold))
     {
-        EventDispatch::Execute<BeginDragHandler>(
-            drag, d, [](BeginDragHandler& h, PointerEvent& e) { h.OnBeginDrag(e); });
+        EventDispatch::Execute<BeginDragReceiver>(
+            drag, d, [](BeginDragReceiver& h, PointerEvent& e) { h.OnBeginDrag(e); });
         d.dragging = true;
     }
     if (!d.dragging)
@@ -193,14 +252,14 @@ void PointerEventSender::ProcessDrag(PointerEvent& d)
     // A drag ends the press: the pressed object hears the release now and will not be clicked.
     if (SceneObject* press = d.pointerPress.Get(); press && press != drag)
     {
-        EventDispatch::Execute<PointerUpHandler>(
-            press, d, [](PointerUpHandler& h, PointerEvent& e) { h.OnPointerUp(e); });
+        EventDispatch::Execute<PointerUpReceiver>(
+            press, d, [](PointerUpReceiver& h, PointerEvent& e) { h.OnPointerUp(e); });
         d.eligibleForClick = false;
         d.pointerPress.Reset();
         d.rawPointerPress.Reset();
     }
     if ((drag = d.pointerDrag.Get()))
-        EventDispatch::Execute<DragHandler>(drag, d, [](DragHandler& h, PointerEvent& e) { h.OnDrag(e); });
+        EventDispatch::Execute<DragReceiver>(drag, d, [](DragReceiver& h, PointerEvent& e) { h.OnDrag(e); });
 }
 
 void PointerEventSender::HandlePointerExitAndEnter(PointerEvent& d, SceneObject* newEnter)
@@ -219,8 +278,8 @@ void PointerEventSender::HandlePointerExitAndEnter(PointerEvent& d, SceneObject*
         if (!keep)
         {
             if (h)
-                EventDispatch::Execute<PointerExitHandler>(
-                    h, d, [](PointerExitHandler& x, PointerEvent& e) { x.OnPointerExit(e); });
+                EventDispatch::Execute<PointerExitReceiver>(
+                    h, d, [](PointerExitReceiver& x, PointerEvent& e) { x.OnPointerExit(e); });
             it = m_Hovered.erase(it);
         }
         else
@@ -233,8 +292,8 @@ void PointerEventSender::HandlePointerExitAndEnter(PointerEvent& d, SceneObject*
         chain.push_back(o);
     for (auto it = chain.rbegin(); it != chain.rend(); ++it)
     {
-        EventDispatch::Execute<PointerEnterHandler>(
-            *it, d, [](PointerEnterHandler& x, PointerEvent& e) { x.OnPointerEnter(e); });
+        EventDispatch::Execute<PointerEnterReceiver>(
+            *it, d, [](PointerEnterReceiver& x, PointerEvent& e) { x.OnPointerEnter(e); });
         m_Hovered.emplace_back(*it);
     }
 }
@@ -246,11 +305,11 @@ void PointerEventSender::SendNavigation(const PointerSample& sample)
         return;
     BaseEvent data(&m_System);
     if (sample.submit)
-        EventDispatch::Execute<SubmitHandler>(selected, data,
-                                              [](SubmitHandler& h, BaseEvent& d) { h.OnSubmit(d); });
+        EventDispatch::Execute<SubmitReceiver>(selected, data,
+                                               [](SubmitReceiver& h, BaseEvent& d) { h.OnSubmit(d); });
     if (sample.cancel && (selected = m_System.currentSelected()))
-        EventDispatch::Execute<CancelHandler>(selected, data,
-                                              [](CancelHandler& h, BaseEvent& d) { h.OnCancel(d); });
+        EventDispatch::Execute<CancelReceiver>(selected, data,
+                                               [](CancelReceiver& h, BaseEvent& d) { h.OnCancel(d); });
     // A move is sent when the axes leave the rest position, not on every held frame.
     bool moving = sample.move.x != 0.0f || sample.move.y != 0.0f;
     bool wasMoving = m_LastMove.x != 0.0f || m_LastMove.y != 0.0f;
@@ -263,14 +322,14 @@ void PointerEventSender::SendNavigation(const PointerSample& sample)
         axis.moveDir = sample.move.x > 0 ? MoveDirection::Right : MoveDirection::Left;
     else
         axis.moveDir = sample.move.y > 0 ? MoveDirection::Up : MoveDirection::Down;
-    EventDispatch::Execute<MoveHandler>(selected, axis, [](MoveHandler& h, MoveEvent& d) { h.OnMove(d); });
+    EventDispatch::Execute<MoveReceiver>(selected, axis, [](MoveReceiver& h, MoveEvent& d) { h.OnMove(d); });
 }
 
 PointerSample PointerEventSender::ReadEngineInput()
 {
     PointerSample s;
     s.hasPointer = true;
-    if (Input::TouchCount() > 0)
+    if (Input::TouchCount() > 0 && !Input::GetTouch(0).fromPointer)
     {
         // The first touch drives the pointer (its first finger acts as the left button).
         Touch t = Input::GetTouch(0);

@@ -151,10 +151,10 @@ Selectable* Selectable::FindSelectableOnDown() const
     return GetTransform() ? FindSelectable(GetTransform()->GetRotation() * Vector3(0, -1, 0)) : nullptr;
 }
 
-void Selectable::OnMove(MoveEvent& eventData)
+void Selectable::OnMove(MoveEvent& event)
 {
     Selectable* next = nullptr;
-    switch (eventData.moveDir)
+    switch (event.moveDir)
     {
     case MoveDirection::Left:
         next = FindSelectableOnLeft();
@@ -171,26 +171,26 @@ void Selectable::OnMove(MoveEvent& eventData)
     case MoveDirection::None:
         break;
     }
-    if (next && eventData.eventSystem())
+    if (next && event.eventSystem())
     {
-        eventData.Use();
-        eventData.eventSystem()->SetSelected(next->GetSceneObject(), &eventData);
+        event.Use();
+        event.eventSystem()->SetSelected(next->GetSceneObject(), &event);
     }
 }
 
-void Selectable::OnPointerDown(PointerEvent& eventData)
+void Selectable::OnPointerDown(PointerEvent& event)
 {
-    if (eventData.button != InputButton::Left)
+    if (event.button != InputButton::Left)
         return;
-    if (IsInteractable() && navigation != NavigationMode::None && eventData.eventSystem())
-        eventData.eventSystem()->SetSelected(GetSceneObject(), &eventData);
+    if (IsInteractable() && navigation != NavigationMode::None && event.eventSystem())
+        event.eventSystem()->SetSelected(GetSceneObject(), &event);
     m_PointerDown = true;
     UpdateState();
 }
 
-void Selectable::OnPointerUp(PointerEvent& eventData)
+void Selectable::OnPointerUp(PointerEvent& event)
 {
-    if (eventData.button != InputButton::Left)
+    if (event.button != InputButton::Left)
         return;
     m_PointerDown = false;
     UpdateState();

@@ -5,7 +5,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/scene/Handle.h"
-#include "engine/ui/EventHandlers.h"
+#include "engine/ui/EventReceivers.h"
 #include "engine/ui/UiComponent.h"
 
 #include <vector>
@@ -16,13 +16,13 @@ namespace engine
 class Graphic;
 
 class Selectable : public UiComponent,
-                   public PointerDownHandler,
-                   public PointerUpHandler,
-                   public PointerEnterHandler,
-                   public PointerExitHandler,
-                   public SelectHandler,
-                   public DeselectHandler,
-                   public MoveHandler
+                   public PointerDownReceiver,
+                   public PointerUpReceiver,
+                   public PointerEnterReceiver,
+                   public PointerExitReceiver,
+                   public SelectReceiver,
+                   public DeselectReceiver,
+                   public MoveReceiver
 {
 public:
     enum class SelectionState
@@ -82,13 +82,13 @@ public:
     Selectable* FindSelectableOnDown() const;
     static const std::vector<Selectable*>& allSelectables() { return s_All; }
 
-    void OnPointerDown(PointerEvent& eventData) override;
-    void OnPointerUp(PointerEvent& eventData) override;
-    void OnPointerEnter(PointerEvent& eventData) override;
-    void OnPointerExit(PointerEvent& eventData) override;
-    void OnSelect(BaseEvent& eventData) override;
-    void OnDeselect(BaseEvent& eventData) override;
-    void OnMove(MoveEvent& eventData) override;
+    void OnPointerDown(PointerEvent& event) override;
+    void OnPointerUp(PointerEvent& event) override;
+    void OnPointerEnter(PointerEvent& event) override;
+    void OnPointerExit(PointerEvent& event) override;
+    void OnSelect(BaseEvent& event) override;
+    void OnDeselect(BaseEvent& event) override;
+    void OnMove(MoveEvent& event) override;
 
     void OnEnable() override;
     void OnDisable() override;

@@ -83,11 +83,11 @@ void Slider::UpdateVisuals()
     }
 }
 
-void Slider::UpdateDrag(const PointerEvent& eventData)
+void Slider::UpdateDrag(const PointerEvent& event)
 {
     RectTransform* r = rectTransform();
     Vector2 local;
-    if (!RectConversions::ScreenPointToRectangle(r, eventData.position, eventData.pressEventCamera(), local))
+    if (!RectConversions::ScreenPointToRectangle(r, event.position, event.pressEventCamera(), local))
         return;
     Rect rect = r->GetRect();
     if (rect.width <= 0.0f)
@@ -95,22 +95,22 @@ void Slider::UpdateDrag(const PointerEvent& eventData)
     SetNormalizedValue(Math::Clamp01((local.x - rect.xMin()) / rect.width));
 }
 
-void Slider::OnPointerDown(PointerEvent& eventData)
+void Slider::OnPointerDown(PointerEvent& event)
 {
-    Selectable::OnPointerDown(eventData);
-    if (eventData.button == InputButton::Left && IsActive() && IsInteractable())
-        UpdateDrag(eventData);
+    Selectable::OnPointerDown(event);
+    if (event.button == InputButton::Left && IsActive() && IsInteractable())
+        UpdateDrag(event);
 }
 
-void Slider::OnDrag(PointerEvent& eventData)
+void Slider::OnDrag(PointerEvent& event)
 {
-    if (eventData.button == InputButton::Left && IsActive() && IsInteractable())
-        UpdateDrag(eventData);
+    if (event.button == InputButton::Left && IsActive() && IsInteractable())
+        UpdateDrag(event);
 }
 
-void Slider::OnInitializePotentialDrag(PointerEvent& eventData)
+void Slider::OnInitializePotentialDrag(PointerEvent& event)
 {
-    eventData.useDragThreshold = false;
+    event.useDragThreshold = false;
 }
 
 } // namespace engine

@@ -11,7 +11,7 @@ namespace engine
 
 class RectTransform;
 
-class Slider : public Selectable, public DragHandler, public InitializePotentialDragHandler
+class Slider : public Selectable, public DragReceiver, public PotentialDragReceiver
 {
 public:
     Slider();
@@ -35,15 +35,15 @@ public:
     RectTransform* GetFillRect() const;
     void SetFillRect(RectTransform* fill);
 
-    void OnPointerDown(PointerEvent& eventData) override;
-    void OnDrag(PointerEvent& eventData) override;
-    void OnInitializePotentialDrag(PointerEvent& eventData) override;
+    void OnPointerDown(PointerEvent& event) override;
+    void OnDrag(PointerEvent& event) override;
+    void OnInitializePotentialDrag(PointerEvent& event) override;
 
 private:
     void Set(float value, bool sendCallback);
     float Clamp(float v) const;
     void UpdateVisuals();
-    void UpdateDrag(const PointerEvent& eventData);
+    void UpdateDrag(const PointerEvent& event);
 
     float m_MinValue = 0.0f;
     float m_MaxValue = 1.0f;

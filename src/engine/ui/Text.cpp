@@ -125,7 +125,7 @@ TESSARY_REFLECT(Text)
     using namespace engine::reflect;
     using engine::Text;
     Register<Text>("Text")
-        .Base<engine::MaskableGraphic>()
+        .Base<engine::ClippableGraphic>()
         .Property("text", &Text::GetText, &Text::SetText, Access::All)
         .Property("fontSize", &Text::GetFontSize, &Text::SetFontSize, Access::All)
         .Enum<engine::TextAnchor>("TextAnchor", {{"UpperLeft", engine::TextAnchor::UpperLeft},

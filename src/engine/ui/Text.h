@@ -4,7 +4,7 @@
 #pragma once
 
 #include "engine/scene/Handle.h"
-#include "engine/ui/MaskableGraphic.h"
+#include "engine/ui/ClippableGraphic.h"
 
 #include <string>
 
@@ -26,7 +26,7 @@ enum class TextAnchor
     LowerRight = 8
 };
 
-class Text : public MaskableGraphic
+class Text : public ClippableGraphic
 {
 public:
     Text();

@@ -78,9 +78,9 @@ void Toggle::InternalToggle()
     SetIsOn(!m_IsOn);
 }
 
-void Toggle::OnPointerClick(PointerEvent& eventData)
+void Toggle::OnPointerClick(PointerEvent& event)
 {
-    if (eventData.button != InputButton::Left)
+    if (event.button != InputButton::Left)
         return;
     InternalToggle();
 }

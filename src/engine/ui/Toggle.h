@@ -12,7 +12,7 @@ namespace engine
 class Graphic;
 class ToggleGroup;
 
-class Toggle : public Selectable, public PointerClickHandler, public SubmitHandler
+class Toggle : public Selectable, public PointerClickReceiver, public SubmitReceiver
 {
 public:
     enum class ToggleTransition
@@ -36,8 +36,8 @@ public:
     ToggleGroup* GetGroup() const;
     void SetGroup(ToggleGroup* group);
 
-    void OnPointerClick(PointerEvent& eventData) override;
-    void OnSubmit(BaseEvent& eventData) override;
+    void OnPointerClick(PointerEvent& event) override;
+    void OnSubmit(BaseEvent& event) override;
     void OnEnable() override;
     void OnDisable() override;
 

@@ -9,10 +9,10 @@
 #include "engine/scene/Transform.h"
 #include "engine/scene/World.h"
 #include "engine/ui/Canvas.h"
-#include "engine/ui/CanvasUpdateRegistry.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/ImmediateGui.h"
+#include "engine/ui/LayoutRebuildRegistry.h"
 #include "engine/ui/ScreenView.h"
 #include "engine/ui/Text.h"
 
@@ -93,7 +93,7 @@ void AddLabel(ScreenDrawList& list, const GuiLabel& label, float screenHeight)
 
 void UiDrawer::AddCanvases(World& world, ScreenDrawList& list)
 {
-    auto& registry = world.GetSystem<CanvasUpdateRegistry>();
+    auto& registry = world.GetSystem<LayoutRebuildRegistry>();
     // Scratch kept between frames, so drawing the UI allocates nothing once it has grown.
     thread_local std::vector<ScreenVertex> screen;
     thread_local std::vector<uint32_t> indices;

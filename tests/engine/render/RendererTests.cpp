@@ -4,7 +4,7 @@
 #include "RenderFixture.h"
 #include "support/TempFolder.h"
 
-#include "engine/render/GraphicsDevice.h"
+#include "engine/render/gles/GraphicsDevice.h"
 #include "engine/render/Light.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/RenderTexture.h"

@@ -6,7 +6,15 @@
 #include "support/TestWorld.h"
 
 #include <gtest/gtest.h>
+// Fixture pictures are made with stb's writer, whose body lives in this one file of the program.
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wshadow"
 #include <stb_image_write.h>
+#pragma GCC diagnostic pop
 
 #include <algorithm>
 

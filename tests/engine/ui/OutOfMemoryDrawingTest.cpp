@@ -56,6 +56,8 @@ TEST_F(OutOfMemoryDrawingTest, AFailedAllocationCostsOnePieceOfOneFrame)
         EXPECT_LE(w.log().Count(LogLevel::Error), errors + 1) << "allocation " << n;
         // The next frame is whole again.
         w.Step();
+        const std::vector<std::string>& written = w->GetSystem<RenderSystem>().WrittenSnapshots();
+        EXPECT_TRUE(!written.empty() && written.back() == snapshotOf().string()) << "allocation " << n;
         EXPECT_TRUE(std::filesystem::exists(snapshotOf())) << "allocation " << n;
     }
     EXPECT_GT(n, 10);

@@ -2,8 +2,8 @@
 
 #include "engine/render/Camera.h"
 #include "engine/ui/EventSystem.h"
-#include "engine/ui/EventTrigger.h"
 #include "engine/ui/RectConversions.h"
+#include "engine/ui/UiEventReceiver.h"
 
 namespace engine::testing
 {
@@ -92,7 +92,7 @@ TEST_F(RectConversionsTest, OverlayMapsScreenPixelsToCanvasUnits)
     EXPECT_EQ(local, Vector2(20, 10));
 }
 
-struct PressCounter : EventTrigger
+struct PressCounter : UiEventReceiver
 {
     int presses = 0;
     Camera* camera = nullptr;

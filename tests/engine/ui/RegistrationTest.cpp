@@ -29,7 +29,7 @@ TEST(UiRegistrationTest, ClassesAndTheirMembersAreFoundByName)
         {"Button", {"interactable", "targetGraphic"}},
         {"Toggle", {"isOn", "graphic", "group", "toggleTransition"}},
         {"ToggleGroup", {"allowSwitchOff"}},
-        {"EventTrigger", {}},
+        {"UiEventReceiver", {}},
     };
     TestWorld w;
     for (const Expect& e : expected)

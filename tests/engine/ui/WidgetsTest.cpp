@@ -4,10 +4,10 @@
 
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture.h"
+#include "engine/ui/ClippableGraphic.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/ImmediateGui.h"
-#include "engine/ui/MaskableGraphic.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
@@ -148,7 +148,7 @@ TEST_F(WidgetsTest, ImageNativeSizeAndSpriteUvs)
 }
 
 // An invisible pointer target: legacy generation off and an empty mesh, yet still hit.
-struct Empty4Raycast : MaskableGraphic
+struct Empty4Raycast : ClippableGraphic
 {
     void OnPopulateMesh(UiMesh& mesh) override { mesh.Clear(); }
 };

@@ -1,8 +1,8 @@
-#include "engine/render/GraphicsDevice.h"
+#include "engine/render/gles/GraphicsDevice.h"
 #include "engine/render/Screen.h"
 
 #include "engine/core/Log.h"
-#include "engine/render/GlesFunctions.h"
+#include "engine/render/gles/GlesFunctions.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Texture.h"
 

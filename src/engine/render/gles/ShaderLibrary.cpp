@@ -1,8 +1,8 @@
-#include "engine/render/ShaderLibrary.h"
+#include "engine/render/gles/ShaderLibrary.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/StringId.h"
-#include "engine/render/GlesFunctions.h"
+#include "engine/render/gles/GlesFunctions.h"
 
 
 #include <cstdlib>

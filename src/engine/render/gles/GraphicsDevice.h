@@ -4,7 +4,7 @@
 // the framebuffers of render textures. Nothing outside the renderer sees a GL type.
 #pragma once
 
-#include "engine/render/ShaderLibrary.h"
+#include "engine/render/gles/ShaderLibrary.h"
 
 #include <cstdint>
 #include <string>

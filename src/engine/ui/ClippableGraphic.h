@@ -7,10 +7,10 @@
 namespace engine
 {
 
-class MaskableGraphic : public Graphic
+class ClippableGraphic : public Graphic
 {
 public:
-    MaskableGraphic();
+    ClippableGraphic();
 
     // Whether a mask above may clip this graphic.
     bool maskable = true;

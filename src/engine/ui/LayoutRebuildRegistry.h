@@ -18,17 +18,17 @@ namespace engine
 
 class Canvas;
 class Graphic;
-class LayoutRebuilder;
+class LayoutRootRebuild;
 class RectTransform;
 
-class CanvasUpdateRegistry : public WorldSystem
+class LayoutRebuildRegistry : public WorldSystem
 {
 public:
-    explicit CanvasUpdateRegistry(World& world);
-    ~CanvasUpdateRegistry() override;
+    explicit LayoutRebuildRegistry(World& world);
+    ~LayoutRebuildRegistry() override;
 
     // The registry of the current world (made on first use); nullptr without a world.
-    static CanvasUpdateRegistry* Instance();
+    static LayoutRebuildRegistry* Instance();
 
     // ---- the queues of the current world ----
     // False when the element is already queued or a layout update is running.
@@ -55,8 +55,8 @@ public:
     const std::vector<Canvas*>& CanvasesInDrawingOrder();
     void AddFade(Graphic* graphic);
 
-    // The layout rebuilder for a layout root (owned here while queued).
-    LayoutRebuilder* RebuilderFor(RectTransform* root);
+    // The layout rebuild of a layout root (owned here while queued).
+    LayoutRootRebuild* RebuilderFor(RectTransform* root);
 
     int Order() const override { return -100; }
     void Animate() override;
@@ -74,8 +74,8 @@ private:
     bool AddLayout(CanvasElement* element);
     bool AddGraphic(CanvasElement* element);
     void Remove(CanvasElement* element);
-    void RunQueue(std::vector<CanvasElement*>& queue, bool CanvasElement::*queued,
-                  CanvasUpdate first, CanvasUpdate last, bool layout);
+    void RunQueue(std::vector<CanvasElement*>& queue, bool CanvasElement::*queued, CanvasUpdateStage first,
+                  CanvasUpdateStage last, bool layout);
 
     World& m_World;
     std::vector<CanvasElement*> m_LayoutQueue;
@@ -86,10 +86,10 @@ private:
     bool m_CanvasOrderDirty = true;
     std::vector<Canvas*> m_DrawOrder;
     std::vector<Handle<Graphic>> m_Fades;
-    std::unordered_map<RectTransform*, std::unique_ptr<LayoutRebuilder>> m_Rebuilders;
-    std::vector<std::unique_ptr<LayoutRebuilder>> m_RetiredRebuilders;
+    std::unordered_map<RectTransform*, std::unique_ptr<LayoutRootRebuild>> m_Rebuilders;
+    std::vector<std::unique_ptr<LayoutRootRebuild>> m_RetiredRebuilders;
 
-    static inline std::vector<CanvasUpdateRegistry*> s_Live;
+    static inline std::vector<LayoutRebuildRegistry*> s_Live;
 };
 
 } // namespace engine

@@ -1,10 +1,10 @@
 #include "UiFixture.h"
 
 #include "engine/core/Log.h"
-#include "engine/ui/CanvasUpdateRegistry.h"
 #include "engine/ui/LayoutElement.h"
 #include "engine/ui/LayoutGroup.h"
-#include "engine/ui/LayoutRebuilder.h"
+#include "engine/ui/LayoutRebuildRegistry.h"
+#include "engine/ui/LayoutRootRebuild.h"
 #include "engine/ui/UiComponent.h"
 
 namespace engine::testing
@@ -12,19 +12,19 @@ namespace engine::testing
 namespace
 {
 
-const char* StageName(CanvasUpdate s)
+const char* StageName(CanvasUpdateStage s)
 {
     switch (s)
     {
-    case CanvasUpdate::PreLayout:
+    case CanvasUpdateStage::PreLayout:
         return "PreLayout";
-    case CanvasUpdate::Layout:
+    case CanvasUpdateStage::Layout:
         return "Layout";
-    case CanvasUpdate::PostLayout:
+    case CanvasUpdateStage::PostLayout:
         return "PostLayout";
-    case CanvasUpdate::PreRender:
+    case CanvasUpdateStage::PreRender:
         return "PreRender";
-    case CanvasUpdate::LatePreRender:
+    case CanvasUpdateStage::LatePreRender:
         return "LatePreRender";
     default:
         return "?";
@@ -37,11 +37,11 @@ struct RecordingElement : UiComponent, CanvasElement
 {
     std::vector<std::string>* out = nullptr;
     bool reRegister = false;
-    void Rebuild(CanvasUpdate stage) override
+    void Rebuild(CanvasUpdateStage stage) override
     {
         out->push_back(GetSceneObject()->GetName() + ":" + StageName(stage));
         if (reRegister)
-            CanvasUpdateRegistry::RegisterCanvasElementForLayoutRebuild(this);
+            LayoutRebuildRegistry::RegisterCanvasElementForLayoutRebuild(this);
     }
     void LayoutComplete() override { out->push_back(GetSceneObject()->GetName() + ":LayoutComplete"); }
     void GraphicUpdateComplete() override
@@ -69,11 +69,11 @@ TEST_F(CanvasUpdateRegistryTest, StagesRunInOrderShallowestFirstAndOncePerElemen
     RecordingElement* deep = Make("Deep", Make("Mid", nullptr)->GetSceneObject());
     RecordingElement* top = Make("Top", nullptr);
     RecordingElement* pic = Make("Pic", nullptr);
-    EXPECT_TRUE(CanvasUpdateRegistry::RegisterCanvasElementForLayoutRebuild(deep));
-    EXPECT_TRUE(CanvasUpdateRegistry::RegisterCanvasElementForLayoutRebuild(top));
-    EXPECT_FALSE(CanvasUpdateRegistry::RegisterCanvasElementForLayoutRebuild(deep)); // already queued
-    EXPECT_TRUE(CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild(pic));
-    EXPECT_FALSE(CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild(pic));
+    EXPECT_TRUE(LayoutRebuildRegistry::RegisterCanvasElementForLayoutRebuild(deep));
+    EXPECT_TRUE(LayoutRebuildRegistry::RegisterCanvasElementForLayoutRebuild(top));
+    EXPECT_FALSE(LayoutRebuildRegistry::RegisterCanvasElementForLayoutRebuild(deep)); // already queued
+    EXPECT_TRUE(LayoutRebuildRegistry::RegisterCanvasElementForGraphicRebuild(pic));
+    EXPECT_FALSE(LayoutRebuildRegistry::RegisterCanvasElementForGraphicRebuild(pic));
     Canvas::ForceUpdateCanvases();
     std::vector<std::string> expected = {"Top:PreLayout",      "Deep:PreLayout",      "Top:Layout",
                                          "Deep:Layout",        "Top:PostLayout",      "Deep:PostLayout",
@@ -89,15 +89,15 @@ TEST_F(CanvasUpdateRegistryTest, LayoutRequestsDuringTheLayoutUpdateAreRefused)
 {
     RecordingElement* e = Make("Busy", nullptr);
     e->reRegister = true;
-    CanvasUpdateRegistry::RegisterCanvasElementForLayoutRebuild(e);
+    LayoutRebuildRegistry::RegisterCanvasElementForLayoutRebuild(e);
     bool rebuildingSeen = false;
-    CanvasUpdateRegistry::Instance()->willRenderCanvases.AddListener(
-        [&] { rebuildingSeen = rebuildingSeen || CanvasUpdateRegistry::IsRebuildingLayout(); });
+    LayoutRebuildRegistry::Instance()->willRenderCanvases.AddListener(
+        [&] { rebuildingSeen = rebuildingSeen || LayoutRebuildRegistry::IsRebuildingLayout(); });
     Canvas::ForceUpdateCanvases();
     EXPECT_FALSE(rebuildingSeen);
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "Busy:Layout"), 1);
     EXPECT_TRUE(w.log().Contains(LogLevel::Warning, "during the layout update"));
-    EXPECT_FALSE(CanvasUpdateRegistry::IsRebuildingLayout());
+    EXPECT_FALSE(LayoutRebuildRegistry::IsRebuildingLayout());
     calls.clear();
     Canvas::ForceUpdateCanvases();
     EXPECT_TRUE(calls.empty());
@@ -107,9 +107,9 @@ TEST_F(CanvasUpdateRegistryTest, DestroyedElementsLeaveTheQueue)
 {
     RecordingElement* a = Make("A", nullptr);
     RecordingElement* b = Make("B", nullptr);
-    CanvasUpdateRegistry::RegisterCanvasElementForLayoutRebuild(a);
-    CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild(a);
-    CanvasUpdateRegistry::RegisterCanvasElementForLayoutRebuild(b);
+    LayoutRebuildRegistry::RegisterCanvasElementForLayoutRebuild(a);
+    LayoutRebuildRegistry::RegisterCanvasElementForGraphicRebuild(a);
+    LayoutRebuildRegistry::RegisterCanvasElementForLayoutRebuild(b);
     w->DestroyNow(a->GetSceneObject());
     Canvas::ForceUpdateCanvases();
     EXPECT_EQ(calls,
@@ -162,8 +162,8 @@ TEST_F(CanvasUpdateRegistryTest, MarkingChildrenOfNestedGroupsRebuildsTheOuterRo
     outerStack->vertical = innerStack->vertical = innerStack->inputs = 0;
 
     for (SceneObject* item : items)
-        LayoutRebuilder::MarkLayoutForRebuild(RectTransform::Of(item->GetTransform()));
-    EXPECT_EQ(CanvasUpdateRegistry::Instance()->LayoutQueueSize(), 1u);
+        LayoutRootRebuild::MarkLayoutForRebuild(RectTransform::Of(item->GetTransform()));
+    EXPECT_EQ(LayoutRebuildRegistry::Instance()->LayoutQueueSize(), 1u);
     w.Step(1);
     EXPECT_EQ(outerStack->horizontal, 1);
     EXPECT_EQ(outerStack->vertical, 1);
@@ -174,8 +174,8 @@ TEST_F(CanvasUpdateRegistryTest, MarkingChildrenOfNestedGroupsRebuildsTheOuterRo
 
     // An element with no controller on or above it has no layout to rebuild.
     SceneObject* loose = Element("Loose", canvasObject, {0, 0}, {10, 10}, false);
-    LayoutRebuilder::MarkLayoutForRebuild(RectTransform::Of(loose->GetTransform()));
-    EXPECT_EQ(CanvasUpdateRegistry::Instance()->LayoutQueueSize(), 0u);
+    LayoutRootRebuild::MarkLayoutForRebuild(RectTransform::Of(loose->GetTransform()));
+    EXPECT_EQ(LayoutRebuildRegistry::Instance()->LayoutQueueSize(), 0u);
 }
 
 TEST_F(CanvasUpdateRegistryTest, CrossFadeInRealTimeRunsWhileTheGameIsPaused)

@@ -1,11 +1,11 @@
-#include "engine/ui/LayoutRebuilder.h"
+#include "engine/ui/LayoutRootRebuild.h"
 
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
 #include "engine/scene/World.h"
-#include "engine/ui/CanvasUpdateRegistry.h"
 #include "engine/ui/LayoutElement.h"
 #include "engine/ui/LayoutGroup.h"
+#include "engine/ui/LayoutRebuildRegistry.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiComponent.h"
 
@@ -93,23 +93,23 @@ void Control(RectTransform* rect, bool horizontal)
 }
 } // namespace
 
-LayoutRebuilder::LayoutRebuilder(RectTransform* root) : m_Root(root) {}
+LayoutRootRebuild::LayoutRootRebuild(RectTransform* root) : m_Root(root) {}
 
-Transform* LayoutRebuilder::ElementTransform() const
+Transform* LayoutRootRebuild::ElementTransform() const
 {
     RectTransform* r = m_Root.Get();
     return r ? r->GetTransform() : nullptr;
 }
 
-bool LayoutRebuilder::IsDestroyed() const
+bool LayoutRootRebuild::IsDestroyed() const
 {
     RectTransform* r = m_Root.Get();
     return !r || r->IsDestroying();
 }
 
-void LayoutRebuilder::Rebuild(CanvasUpdate stage)
+void LayoutRootRebuild::Rebuild(CanvasUpdateStage stage)
 {
-    if (stage != CanvasUpdate::Layout)
+    if (stage != CanvasUpdateStage::Layout)
         return;
     RectTransform* root = m_Root.Get();
     Calculate(root, true);
@@ -118,7 +118,7 @@ void LayoutRebuilder::Rebuild(CanvasUpdate stage)
     Control(root, false);
 }
 
-void LayoutRebuilder::MarkLayoutForRebuild(RectTransform* rect)
+void LayoutRootRebuild::MarkLayoutForRebuild(RectTransform* rect)
 {
     if (!rect || rect->IsDestroying() || !rect->GetSceneObject() ||
         !rect->GetSceneObject()->activeInHierarchy())
@@ -134,16 +134,16 @@ void LayoutRebuilder::MarkLayoutForRebuild(RectTransform* rect)
     }
     if (root == rect && !Has<LayoutController>(root))
         return;
-    auto* registry = CanvasUpdateRegistry::Instance();
-    if (!registry || CanvasUpdateRegistry::IsRebuildingLayout())
+    auto* registry = LayoutRebuildRegistry::Instance();
+    if (!registry || LayoutRebuildRegistry::IsRebuildingLayout())
         return;
-    CanvasUpdateRegistry::TryRegisterCanvasElementForLayoutRebuild(registry->RebuilderFor(root));
+    LayoutRebuildRegistry::TryRegisterCanvasElementForLayoutRebuild(registry->RebuilderFor(root));
 }
 
-void LayoutRebuilder::ForceRebuildLayoutImmediate(RectTransform* root)
+void LayoutRootRebuild::ForceRebuildLayoutImmediate(RectTransform* root)
 {
-    LayoutRebuilder r(root);
-    r.Rebuild(CanvasUpdate::Layout);
+    LayoutRootRebuild r(root);
+    r.Rebuild(CanvasUpdateStage::Layout);
 }
 
 } // namespace engine

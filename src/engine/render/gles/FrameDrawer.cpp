@@ -1,8 +1,8 @@
-#include "engine/render/FrameDrawer.h"
+#include "engine/render/gles/FrameDrawer.h"
 
 #include "engine/render/Camera.h"
-#include "engine/render/GlesFunctions.h"
-#include "engine/render/GraphicsDevice.h"
+#include "engine/render/gles/GlesFunctions.h"
+#include "engine/render/gles/GraphicsDevice.h"
 #include "engine/render/Light.h"
 #include "engine/render/LightmapSettings.h"
 #include "engine/render/Material.h"

@@ -1,4 +1,4 @@
-#include "engine/ui/CanvasUpdateRegistry.h"
+#include "engine/ui/LayoutRebuildRegistry.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/Profiler.h"
@@ -7,7 +7,7 @@
 #include "engine/scene/World.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
-#include "engine/ui/LayoutRebuilder.h"
+#include "engine/ui/LayoutRootRebuild.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiDrawer.h"
 
@@ -27,7 +27,7 @@ int ParentCount(const Transform* t)
 }
 } // namespace
 
-CanvasUpdateRegistry::CanvasUpdateRegistry(World& world) : m_World(world)
+LayoutRebuildRegistry::LayoutRebuildRegistry(World& world) : m_World(world)
 {
     s_Live.push_back(this);
     // The canvases are drawn over every frame the cameras draw (snapshots included).
@@ -35,7 +35,7 @@ CanvasUpdateRegistry::CanvasUpdateRegistry(World& world) : m_World(world)
                                                { UiDrawer::AddCanvases(world, list); });
 }
 
-CanvasUpdateRegistry::~CanvasUpdateRegistry()
+LayoutRebuildRegistry::~LayoutRebuildRegistry()
 {
     s_Live.erase(std::remove(s_Live.begin(), s_Live.end(), this), s_Live.end());
     // The rebuilders must not call back into a half-destroyed registry.
@@ -51,19 +51,19 @@ CanvasUpdateRegistry::~CanvasUpdateRegistry()
     m_GraphicQueue.clear();
 }
 
-CanvasUpdateRegistry* CanvasUpdateRegistry::Instance()
+LayoutRebuildRegistry* LayoutRebuildRegistry::Instance()
 {
     World* w = World::Current();
-    return w ? &w->GetSystem<CanvasUpdateRegistry>() : nullptr;
+    return w ? &w->GetSystem<LayoutRebuildRegistry>() : nullptr;
 }
 
-void CanvasUpdateRegistry::ForgetEverywhere(CanvasElement* element)
+void LayoutRebuildRegistry::ForgetEverywhere(CanvasElement* element)
 {
-    for (CanvasUpdateRegistry* r : s_Live)
+    for (LayoutRebuildRegistry* r : s_Live)
         r->Remove(element);
 }
 
-bool CanvasUpdateRegistry::AddLayout(CanvasElement* element)
+bool LayoutRebuildRegistry::AddLayout(CanvasElement* element)
 {
     if (!element || m_PerformingLayout)
         return false;
@@ -74,7 +74,7 @@ bool CanvasUpdateRegistry::AddLayout(CanvasElement* element)
     return true;
 }
 
-bool CanvasUpdateRegistry::AddGraphic(CanvasElement* element)
+bool LayoutRebuildRegistry::AddGraphic(CanvasElement* element)
 {
     if (!element || m_PerformingGraphics)
         return false;
@@ -85,7 +85,7 @@ bool CanvasUpdateRegistry::AddGraphic(CanvasElement* element)
     return true;
 }
 
-void CanvasUpdateRegistry::Remove(CanvasElement* element)
+void LayoutRebuildRegistry::Remove(CanvasElement* element)
 {
     // Entries are blanked, not erased, so a removal during a rebuild leaves the iteration intact.
     if (!element)
@@ -104,13 +104,13 @@ void CanvasUpdateRegistry::Remove(CanvasElement* element)
     }
 }
 
-bool CanvasUpdateRegistry::TryRegisterCanvasElementForLayoutRebuild(CanvasElement* element)
+bool LayoutRebuildRegistry::TryRegisterCanvasElementForLayoutRebuild(CanvasElement* element)
 {
     auto* r = Instance();
     return r && r->AddLayout(element);
 }
 
-bool CanvasUpdateRegistry::RegisterCanvasElementForLayoutRebuild(CanvasElement* element)
+bool LayoutRebuildRegistry::RegisterCanvasElementForLayoutRebuild(CanvasElement* element)
 {
     auto* r = Instance();
     if (!r)
@@ -118,52 +118,52 @@ bool CanvasUpdateRegistry::RegisterCanvasElementForLayoutRebuild(CanvasElement* 
     if (r->m_PerformingLayout)
     {
         Log::Warning(
-            "CanvasUpdateRegistry: an element asked for a layout rebuild during the layout update; refused");
+            "LayoutRebuildRegistry: an element asked for a layout rebuild during the layout update; refused");
         return false;
     }
     return r->AddLayout(element);
 }
 
-bool CanvasUpdateRegistry::TryRegisterCanvasElementForGraphicRebuild(CanvasElement* element)
+bool LayoutRebuildRegistry::TryRegisterCanvasElementForGraphicRebuild(CanvasElement* element)
 {
     auto* r = Instance();
     return r && r->AddGraphic(element);
 }
 
-bool CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild(CanvasElement* element)
+bool LayoutRebuildRegistry::RegisterCanvasElementForGraphicRebuild(CanvasElement* element)
 {
     auto* r = Instance();
     if (!r)
         return false;
     if (r->m_PerformingGraphics)
     {
-        Log::Warning("CanvasUpdateRegistry: an element asked for a graphic rebuild during the graphic "
+        Log::Warning("LayoutRebuildRegistry: an element asked for a graphic rebuild during the graphic "
                      "update; refused");
         return false;
     }
     return r->AddGraphic(element);
 }
 
-void CanvasUpdateRegistry::UnRegisterCanvasElementForRebuild(CanvasElement* element)
+void LayoutRebuildRegistry::UnRegisterCanvasElementForRebuild(CanvasElement* element)
 {
     if (auto* r = Instance())
         r->Remove(element);
 }
 
-bool CanvasUpdateRegistry::IsRebuildingLayout()
+bool LayoutRebuildRegistry::IsRebuildingLayout()
 {
-    auto* r = World::Current() ? World::Current()->FindSystem<CanvasUpdateRegistry>() : nullptr;
+    auto* r = World::Current() ? World::Current()->FindSystem<LayoutRebuildRegistry>() : nullptr;
     return r && r->m_PerformingLayout;
 }
 
-bool CanvasUpdateRegistry::IsRebuildingGraphics()
+bool LayoutRebuildRegistry::IsRebuildingGraphics()
 {
-    auto* r = World::Current() ? World::Current()->FindSystem<CanvasUpdateRegistry>() : nullptr;
+    auto* r = World::Current() ? World::Current()->FindSystem<LayoutRebuildRegistry>() : nullptr;
     return r && r->m_PerformingGraphics;
 }
 
-void CanvasUpdateRegistry::RunQueue(std::vector<CanvasElement*>& queue, bool CanvasElement::*queued,
-                                    CanvasUpdate first, CanvasUpdate last, bool layout)
+void LayoutRebuildRegistry::RunQueue(std::vector<CanvasElement*>& queue, bool CanvasElement::*queued,
+                                     CanvasUpdateStage first, CanvasUpdateStage last, bool layout)
 {
     for (int stage = static_cast<int>(first); stage <= static_cast<int>(last); ++stage)
         for (size_t i = 0; i < queue.size(); ++i)
@@ -173,11 +173,11 @@ void CanvasUpdateRegistry::RunQueue(std::vector<CanvasElement*>& queue, bool Can
                 continue;
             try
             {
-                e->Rebuild(static_cast<CanvasUpdate>(stage));
+                e->Rebuild(static_cast<CanvasUpdateStage>(stage));
             }
             catch (const std::exception& ex)
             {
-                Log::Error("CanvasUpdateRegistry: a rebuild failed: {}", ex.what());
+                Log::Error("LayoutRebuildRegistry: a rebuild failed: {}", ex.what());
             }
         }
     for (size_t i = 0; i < queue.size(); ++i)
@@ -194,7 +194,7 @@ void CanvasUpdateRegistry::RunQueue(std::vector<CanvasElement*>& queue, bool Can
     queue.clear();
 }
 
-void CanvasUpdateRegistry::PerformUpdate()
+void LayoutRebuildRegistry::PerformUpdate()
 {
     // An element that asks for an update from inside a rebuild gets the one already running.
     if (m_PerformingLayout || m_PerformingGraphics)
@@ -219,8 +219,8 @@ void CanvasUpdateRegistry::PerformUpdate()
                      [](CanvasElement* a, CanvasElement* b)
                      { return ParentCount(a->ElementTransform()) < ParentCount(b->ElementTransform()); });
     m_PerformingLayout = true;
-    RunQueue(m_LayoutQueue, &CanvasElement::m_InLayoutQueue, CanvasUpdate::PreLayout,
-             CanvasUpdate::PostLayout, true);
+    RunQueue(m_LayoutQueue, &CanvasElement::m_InLayoutQueue, CanvasUpdateStage::PreLayout,
+             CanvasUpdateStage::PostLayout, true);
     m_PerformingLayout = false;
     // The rebuilders have done their work; the next mark makes fresh ones.
     for (auto& [root, rebuilder] : m_Rebuilders)
@@ -229,44 +229,44 @@ void CanvasUpdateRegistry::PerformUpdate()
     m_RetiredRebuilders.clear();
 
     m_PerformingGraphics = true;
-    RunQueue(m_GraphicQueue, &CanvasElement::m_InGraphicQueue, CanvasUpdate::PreRender,
-             CanvasUpdate::LatePreRender, false);
+    RunQueue(m_GraphicQueue, &CanvasElement::m_InGraphicQueue, CanvasUpdateStage::PreRender,
+             CanvasUpdateStage::LatePreRender, false);
     m_PerformingGraphics = false;
 }
 
-LayoutRebuilder* CanvasUpdateRegistry::RebuilderFor(RectTransform* root)
+LayoutRootRebuild* LayoutRebuildRegistry::RebuilderFor(RectTransform* root)
 {
     auto it = m_Rebuilders.find(root);
     if (it != m_Rebuilders.end() && it->second->Root() == root)
         return it->second.get();
-    auto rebuilder = std::make_unique<LayoutRebuilder>(root);
-    LayoutRebuilder* raw = rebuilder.get();
+    auto rebuilder = std::make_unique<LayoutRootRebuild>(root);
+    LayoutRootRebuild* raw = rebuilder.get();
     if (it != m_Rebuilders.end())
         m_RetiredRebuilders.push_back(std::move(it->second)); // a dead root's slot was reused
     m_Rebuilders[root] = std::move(rebuilder);
     return raw;
 }
 
-void CanvasUpdateRegistry::AddCanvas(Canvas* canvas)
+void LayoutRebuildRegistry::AddCanvas(Canvas* canvas)
 {
     if (std::find(m_Canvases.begin(), m_Canvases.end(), canvas) == m_Canvases.end())
         m_Canvases.push_back(canvas);
     m_CanvasOrderDirty = true;
 }
 
-void CanvasUpdateRegistry::RemoveCanvas(Canvas* canvas)
+void LayoutRebuildRegistry::RemoveCanvas(Canvas* canvas)
 {
     m_Canvases.erase(std::remove(m_Canvases.begin(), m_Canvases.end(), canvas), m_Canvases.end());
     m_CanvasOrderDirty = true;
 }
 
-void CanvasUpdateRegistry::ForgetCanvas(Canvas* canvas)
+void LayoutRebuildRegistry::ForgetCanvas(Canvas* canvas)
 {
-    for (CanvasUpdateRegistry* r : s_Live)
+    for (LayoutRebuildRegistry* r : s_Live)
         r->RemoveCanvas(canvas);
 }
 
-const std::vector<Canvas*>& CanvasUpdateRegistry::CanvasesInDrawingOrder()
+const std::vector<Canvas*>& LayoutRebuildRegistry::CanvasesInDrawingOrder()
 {
     // Sorting orders may change at any time through the plain field; the list is short. An
     // insertion sort keeps equal orders in registration order and, unlike the library's stable
@@ -292,7 +292,7 @@ const std::vector<Canvas*>& CanvasUpdateRegistry::CanvasesInDrawingOrder()
     return m_DrawOrder;
 }
 
-void CanvasUpdateRegistry::AddFade(Graphic* graphic)
+void LayoutRebuildRegistry::AddFade(Graphic* graphic)
 {
     Handle<Graphic> h(graphic);
     for (const auto& f : m_Fades)
@@ -301,7 +301,7 @@ void CanvasUpdateRegistry::AddFade(Graphic* graphic)
     m_Fades.push_back(h);
 }
 
-void CanvasUpdateRegistry::Animate()
+void LayoutRebuildRegistry::Animate()
 {
     if (m_Fades.empty())
         return;
@@ -316,13 +316,13 @@ void CanvasUpdateRegistry::Animate()
                   m_Fades.end());
 }
 
-void CanvasUpdateRegistry::Render()
+void LayoutRebuildRegistry::Render()
 {
     const ProfileScope profile(ProfilePart::Ui);
     PerformUpdate();
 }
 
-void CanvasUpdateRegistry::SceneUnloading()
+void LayoutRebuildRegistry::SceneUnloading()
 {
     m_Fades.clear();
 }

@@ -2,33 +2,33 @@
 // does nothing here; derive from it and override the events you want.
 #pragma once
 
-#include "engine/ui/EventHandlers.h"
+#include "engine/ui/EventReceivers.h"
 #include "engine/ui/UiComponent.h"
 
 namespace engine
 {
 
-class EventTrigger : public UiComponent,
-                     public PointerEnterHandler,
-                     public PointerExitHandler,
-                     public PointerDownHandler,
-                     public PointerUpHandler,
-                     public PointerClickHandler,
-                     public InitializePotentialDragHandler,
-                     public BeginDragHandler,
-                     public DragHandler,
-                     public EndDragHandler,
-                     public DropHandler,
-                     public ScrollHandler,
-                     public SelectedFrameHandler,
-                     public SelectHandler,
-                     public DeselectHandler,
-                     public MoveHandler,
-                     public SubmitHandler,
-                     public CancelHandler
+class UiEventReceiver : public UiComponent,
+                        public PointerEnterReceiver,
+                        public PointerExitReceiver,
+                        public PointerDownReceiver,
+                        public PointerUpReceiver,
+                        public PointerClickReceiver,
+                        public PotentialDragReceiver,
+                        public BeginDragReceiver,
+                        public DragReceiver,
+                        public EndDragReceiver,
+                        public DropReceiver,
+                        public ScrollReceiver,
+                        public SelectedFrameReceiver,
+                        public SelectReceiver,
+                        public DeselectReceiver,
+                        public MoveReceiver,
+                        public SubmitReceiver,
+                        public CancelReceiver
 {
 public:
-    EventTrigger();
+    UiEventReceiver();
 
     void OnPointerEnter(PointerEvent&) override {}
     void OnPointerExit(PointerEvent&) override {}

@@ -1,4 +1,4 @@
-#include "engine/render/GlesFunctions.h"
+#include "engine/render/gles/GlesFunctions.h"
 
 #include <dlfcn.h>
 

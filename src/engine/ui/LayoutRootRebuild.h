@@ -10,10 +10,10 @@ namespace engine
 
 class RectTransform;
 
-class LayoutRebuilder : public CanvasElement
+class LayoutRootRebuild : public CanvasElement
 {
 public:
-    explicit LayoutRebuilder(RectTransform* root);
+    explicit LayoutRootRebuild(RectTransform* root);
 
     // Queues the layout of the topmost layout group above `rect` (or of `rect` when it controls
     // its own layout) for the next canvas update.
@@ -21,7 +21,7 @@ public:
     // Runs the whole layout of `root` now.
     static void ForceRebuildLayoutImmediate(RectTransform* root);
 
-    void Rebuild(CanvasUpdate stage) override;
+    void Rebuild(CanvasUpdateStage stage) override;
     Transform* ElementTransform() const override;
     bool IsDestroyed() const override;
     RectTransform* Root() const { return m_Root.Get(); }

@@ -9,6 +9,7 @@
 
 #include "engine/audio/SoundService.h"
 
+#include "engine/content/AssetBundle.h"
 #include "engine/content/ConfinedFolder.h"
 #include "engine/core/Log.h"
 #include "engine/core/Profiler.h"
@@ -17,10 +18,13 @@
 #include "engine/platform/App.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/scene/World.h"
+#include "framework/AppConst.h"
 #include "lua/ScriptErrors.h"
+#include "packer/Packer.h"
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -97,9 +101,56 @@ void PrintSnapshots(const std::vector<std::string>& written, const RunOptions& o
                     leaf(written.front()).c_str(), leaf(written.back()).c_str());
 }
 
+// A bundle folder saved while the game runs: built again as the packer builds it, put in the data
+// folder for later loads, and taken by the loaded bundle in place.
+void ReloadBundle(const std::string& source, const std::string& folder)
+{
+    std::string name, error;
+    std::vector<uint8_t> bytes;
+    if (!PackBundle(source, folder, name, bytes, error))
+    {
+        engine::Log::Error("reload: bundles/{}: {}; the old version stays", folder, error);
+        return;
+    }
+    try
+    {
+        engine::ConfinedFolder(AppConst::PatchDataPath()).WriteWhole(name, bytes.data(), bytes.size());
+        engine::AssetBundle* bundle = engine::AssetBundle::Find(name);
+        if (!bundle)
+        {
+            engine::Log::Info("reload: bundle {} (not loaded; read when loaded)", name);
+            return;
+        }
+        const engine::AssetBundle::RefreshResult result = bundle->Refresh(bytes);
+        auto list = [](const std::vector<std::string>& names)
+        {
+            std::string text;
+            for (const std::string& n : names)
+                text += (text.empty() ? "" : ", ") + n;
+            return text.empty() ? std::string("none") : text;
+        };
+        engine::Log::Info("reload: bundle {}: changed in place: {}; new on the next load: {}", name,
+                          list(result.inPlace), list(result.renewed));
+    }
+    catch (const std::exception& e)
+    {
+        engine::Log::Error("reload: bundle {}: {}; the old version stays", name, e.what());
+    }
+}
+
 // What an author saved while the game ran, applied between two frames.
 void ApplyChanges(const std::vector<std::string>& changed, const std::string& source)
 {
+    std::vector<std::string> bundles;
+    for (const std::string& relative : changed)
+        if (relative.starts_with("bundles/") && relative.find('/', 8) != std::string::npos)
+        {
+            const std::string folder = relative.substr(8, relative.find('/', 8) - 8);
+            if (std::find(bundles.begin(), bundles.end(), folder) == bundles.end())
+                bundles.push_back(folder);
+        }
+    for (const std::string& folder : bundles)
+        ReloadBundle(source, folder);
     for (const std::string& relative : changed)
     {
         if (ScriptReload::ModuleName(relative).empty())

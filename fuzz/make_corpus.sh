@@ -16,6 +16,12 @@ trap 'rm -rf "$work"' EXIT
 seed() { mkdir -p "$corpus/$1"; cat > "$corpus/$1/$2"; }
 copy() { mkdir -p "$corpus/$1"; cp "$2" "$corpus/$1/$3"; }
 
+# Short sounds in every format a bundle carries, synthesised by sox.
+mkdir -p "$corpus/audio_decoder"
+sox -n -r 8000 -c 1 -b 16 "$corpus/audio_decoder/seed.wav" synth 0.05 sine 440
+sox -n -r 11025 -c 2 "$corpus/audio_decoder/seed.flac" synth 0.05 sine 440
+sox -n -r 8000 -c 1 -C 0 "$corpus/audio_decoder/seed.ogg" synth 0.1 sine 440
+
 # Small fonts of a few glyphs each (HarfBuzz's subsetter): Latin with a composite, Arabic with its
 # joining tables, colour emoji.
 mkdir -p "$corpus/text_font"

@@ -214,9 +214,11 @@ int RunApplication(const RunOptions& asked)
     {
         if (options.window)
             return Fail("--audio-out captures the headless mix; a window plays to the audio device");
+        // Its folder is made, as the snapshots' is.
         const std::filesystem::path parent = std::filesystem::absolute(options.audioFile).parent_path();
+        std::filesystem::create_directories(parent, ec);
         if (!std::filesystem::is_directory(parent, ec))
-            return Fail("--audio-out: no folder " + parent.string());
+            return Fail("--audio-out: cannot make the folder " + parent.string());
     }
 
     engine::Random::Seed(options.seed ? *options.seed : std::random_device{}());

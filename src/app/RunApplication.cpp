@@ -5,22 +5,29 @@
 #include "app/SourceRun.h"
 #include "devtools/Console.h"
 #include "devtools/ScriptReload.h"
+#include "devtools/SessionRecorder.h"
 #include "devtools/SourceWatcher.h"
 
 #include "engine/audio/SoundService.h"
 
+#include "engine/content/AssetBundle.h"
 #include "engine/content/ConfinedFolder.h"
 #include "engine/core/Log.h"
 #include "engine/core/Profiler.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
+#include "engine/input/Input.h"
 #include "engine/platform/App.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/scene/World.h"
+#include "framework/AppConst.h"
 #include "lua/ScriptErrors.h"
+#include "packer/Packer.h"
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -28,6 +35,7 @@
 #include <iterator>
 #include <memory>
 #include <random>
+#include <thread>
 
 namespace Tessary
 {
@@ -97,9 +105,56 @@ void PrintSnapshots(const std::vector<std::string>& written, const RunOptions& o
                     leaf(written.front()).c_str(), leaf(written.back()).c_str());
 }
 
+// A bundle folder saved while the game runs: built again as the packer builds it, put in the data
+// folder for later loads, and taken by the loaded bundle in place.
+void ReloadBundle(const std::string& source, const std::string& folder)
+{
+    std::string name, error;
+    std::vector<uint8_t> bytes;
+    if (!PackBundle(source, folder, name, bytes, error))
+    {
+        engine::Log::Error("reload: bundles/{}: {}; the old version stays", folder, error);
+        return;
+    }
+    try
+    {
+        engine::ConfinedFolder(AppConst::PatchDataPath()).WriteWhole(name, bytes.data(), bytes.size());
+        engine::AssetBundle* bundle = engine::AssetBundle::Find(name);
+        if (!bundle)
+        {
+            engine::Log::Info("reload: bundle {} (not loaded; read when loaded)", name);
+            return;
+        }
+        const engine::AssetBundle::RefreshResult result = bundle->Refresh(bytes);
+        auto list = [](const std::vector<std::string>& names)
+        {
+            std::string text;
+            for (const std::string& n : names)
+                text += (text.empty() ? "" : ", ") + n;
+            return text.empty() ? std::string("none") : text;
+        };
+        engine::Log::Info("reload: bundle {}: changed in place: {}; new on the next load: {}", name,
+                          list(result.inPlace), list(result.renewed));
+    }
+    catch (const std::exception& e)
+    {
+        engine::Log::Error("reload: bundle {}: {}; the old version stays", name, e.what());
+    }
+}
+
 // What an author saved while the game ran, applied between two frames.
 void ApplyChanges(const std::vector<std::string>& changed, const std::string& source)
 {
+    std::vector<std::string> bundles;
+    for (const std::string& relative : changed)
+        if (relative.starts_with("bundles/") && relative.find('/', 8) != std::string::npos)
+        {
+            const std::string folder = relative.substr(8, relative.find('/', 8) - 8);
+            if (std::find(bundles.begin(), bundles.end(), folder) == bundles.end())
+                bundles.push_back(folder);
+        }
+    for (const std::string& folder : bundles)
+        ReloadBundle(source, folder);
     for (const std::string& relative : changed)
     {
         if (ScriptReload::ModuleName(relative).empty())
@@ -163,17 +218,28 @@ int RunApplication(const RunOptions& asked)
     {
         if (options.window)
             return Fail("--audio-out captures the headless mix; a window plays to the audio device");
+        // Its folder is made, as the snapshots' is.
         const std::filesystem::path parent = std::filesystem::absolute(options.audioFile).parent_path();
+        std::filesystem::create_directories(parent, ec);
         if (!std::filesystem::is_directory(parent, ec))
-            return Fail("--audio-out: no folder " + parent.string());
+            return Fail("--audio-out: cannot make the folder " + parent.string());
     }
 
-    engine::Random::Seed(options.seed ? *options.seed : std::random_device{}());
+    if (!options.recordFile.empty() && !options.window)
+        return Fail("--record writes what a person does in the window: give --window too");
+    if (!options.recordFile.empty() && options.realTime)
+        return Fail("--record plays on the frame clock, so that a headless replay is the same game: leave "
+                    "--realtime out");
+    // A recorded session's seed goes into the feed's header, so it is chosen here when not given.
+    const uint32_t seed = options.seed ? *options.seed : std::random_device{}();
+    engine::Random::Seed(seed);
 
     engine::WorldSettings settings;
     settings.targetFrameRate = options.fps;
-    // A window shows the game live: frames follow the wall clock.
-    settings.realTime = options.realTime || options.window;
+    // A window shows the game live: frames follow the wall clock. A recorded one keeps the frame
+    // clock (each frame exactly 1/fps of game time, as headless) and the player paces it instead.
+    const bool pacedByPlayer = options.window && !options.recordFile.empty();
+    settings.realTime = options.realTime || (options.window && !pacedByPlayer);
     settings.screenWidth = options.screenWidth;
     settings.screenHeight = options.screenHeight;
     // A window plays to the audio device; a headless run mixes on the loopback device, frame by frame.
@@ -210,6 +276,22 @@ int RunApplication(const RunOptions& asked)
             engine::Log::RemoveSink(fileSink);
         return Fail(error);
     }
+    SessionRecorder recorder;
+    if (!options.recordFile.empty() &&
+        !recorder.Open(
+            options.recordFile,
+            {fmt::format("a session recorded in the window: {} at {}x{}, seed {}",
+                         options.sourceFolder.empty() ? asked.appFolder : options.sourceFolder,
+                         options.screenWidth, options.screenHeight, seed),
+             fmt::format("replay headless: tessary run {} --input {} --seed {} --screen {}x{}{}",
+                         asked.appFolder, options.recordFile, seed, options.screenWidth, options.screenHeight,
+                         options.fpsGiven ? fmt::format(" --fps {}", options.fps) : std::string())},
+            error))
+    {
+        if (fileSink)
+            engine::Log::RemoveSink(fileSink);
+        return Fail(error);
+    }
     Console console;
     if ((options.console || options.consolePort) &&
         !console.Open({options.console, options.consolePort}, error))
@@ -230,6 +312,7 @@ int RunApplication(const RunOptions& asked)
     }
 
     int64_t frame = 0;
+    auto nextFrame = std::chrono::steady_clock::now();
     const uint64_t errorsBefore = lua::ScriptErrors::Count();
     bool strictStop = false;
     while (!world.QuitRequested())
@@ -245,6 +328,19 @@ int RunApplication(const RunOptions& asked)
         console.RunPending();
         world.Step();
         ++frame;
+        if (recorder.IsOpen())
+            recorder.Frame(static_cast<int64_t>(world.FrameCount()), engine::Input::FrameEvents());
+        if (pacedByPlayer)
+        {
+            // The next frame's moment on the wall clock; a slow frame is late, not shortened.
+            nextFrame += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                std::chrono::duration<double>(1.0 / engine::Time::FrameRate()));
+            const auto now = std::chrono::steady_clock::now();
+            if (nextFrame > now)
+                std::this_thread::sleep_until(nextFrame);
+            else
+                nextFrame = now;
+        }
         if (options.strict && lua::ScriptErrors::Count() != errorsBefore)
         {
             engine::Log::Error("Player: --strict: {} script error(s) by frame {}; the run ends",
@@ -255,6 +351,19 @@ int RunApplication(const RunOptions& asked)
     }
     engine::Log::Info("Player stopped after {} frames, {:.3f} s of game time", frame, engine::Time::time);
     int exitCode = strictStop && world.ExitCode() == 0 ? STRICT_FAILURE : world.ExitCode();
+    if (recorder.IsOpen())
+    {
+        if (recorder.Close(frame, error))
+            std::printf("record: %s, %lld frames, seed %u (replay: --input %s --seed %u --frames %lld)\n",
+                        options.recordFile.c_str(), static_cast<long long>(frame), seed,
+                        options.recordFile.c_str(), seed, static_cast<long long>(frame));
+        else
+        {
+            std::fprintf(stderr, "tessary: %s\n", error.c_str());
+            if (exitCode == 0)
+                exitCode = 1;
+        }
+    }
 
     // What the run was asked to leave behind; a file that cannot be written fails a run that
     // otherwise succeeded.

@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/StringUtil.h"
 #include "engine/platform/Platform.h"
+#include "packer/ModelImporter.h"
 #include "startup/FilesListSignature.h"
 
 #include <nlohmann/json.hpp>
@@ -262,6 +263,41 @@ std::vector<std::string> ReadDependencies(const Bytes& bytes)
     return deps;
 }
 
+// Adds the files of bundles/`folder` to `builder`; the bundles it depends on.
+std::vector<std::string> FillBundle(engine::AssetBundleBuilder& builder, const fs::path& src,
+                                    const std::string& folder)
+{
+    std::vector<std::string> dependencies;
+    const std::string name = engine::StringUtil::ToLower(folder) + ".quenta3d";
+    Files files = ReadTree(src / "bundles" / folder, src);
+    // Models become the assets they describe; the files they read (buffers, pictures, the side
+    // file) go in only through them.
+    Files imported;
+    std::set<std::string> consumed;
+    for (const auto& [path, bytes] : files)
+        if (ModelImporter::IsModel(path))
+        {
+            ModelImporter::Result result = ModelImporter::Import(path, files, name);
+            consumed.insert(result.consumed.begin(), result.consumed.end());
+            const std::string folderPart = path.substr(0, path.find_last_of('/') + 1);
+            for (auto& [asset, data] : result.assets)
+                if (!imported.emplace(folderPart + asset, std::move(data)).second ||
+                    files.count(folderPart + asset))
+                    throw engine::Error("pack: the model {} makes {}, which the bundle {} already has", path,
+                                        folderPart + asset, name);
+        }
+    for (auto& [path, bytes] : files)
+    {
+        if (path == "dependencies.txt")
+            dependencies = ReadDependencies(bytes);
+        else if (!consumed.count(path))
+            builder.AddFile(path, std::move(bytes));
+    }
+    for (auto& [path, bytes] : imported)
+        builder.AddFile(path, std::move(bytes));
+    return dependencies;
+}
+
 fs::path Run(const PackOptions& options)
 {
     auto kind = engine::Platform::ParsePlatform(options.platform);
@@ -305,14 +341,7 @@ fs::path Run(const PackOptions& options)
         if (bundles.count(name))
             throw engine::Error("two bundle folders make the bundle {}", name);
         auto& builder = bundles.emplace(name, engine::AssetBundleBuilder(name)).first->second;
-        direct[name] = {};
-        for (auto& [path, bytes] : ReadTree(src / "bundles" / folder, src))
-        {
-            if (path == "dependencies.txt")
-                direct[name] = ReadDependencies(bytes);
-            else
-                builder.AddFile(path, std::move(bytes));
-        }
+        direct[name] = FillBundle(builder, src, folder);
     }
     auto manifest = engine::AssetBundleManifest::FromDirect(direct);
     engine::AssetBundleBuilder publish("PublishAssets");
@@ -441,6 +470,25 @@ bool Pack(const PackOptions& options, std::string& error)
         if (!options.signKeyFile.empty())
             FilesListSignature::SignFilesList((server / "files.txt").string(),
                                               ReadSigningKey(options.signKeyFile));
+        return true;
+    }
+    catch (const std::exception& e)
+    {
+        error = e.what();
+        return false;
+    }
+}
+
+bool PackBundle(const std::string& source, const std::string& folder, std::string& name,
+                std::vector<uint8_t>& bytes, std::string& error)
+{
+    try
+    {
+        name = engine::StringUtil::ToLower(folder) + ".quenta3d";
+        CheckContentName(name);
+        engine::AssetBundleBuilder builder(name);
+        FillBundle(builder, source, folder);
+        bytes = builder.Build();
         return true;
     }
     catch (const std::exception& e)

@@ -3,6 +3,7 @@
 // state, Main.onReload hears of it, and a syntax or run-time error leaves the old version running.
 #include "PlayerFiles.h"
 #include "engine/content/ContentTestSupport.h"
+#include "engine/render/Texture.h"
 
 #include <gtest/gtest.h>
 
@@ -60,12 +61,61 @@ void Save(const fs::path& path, const std::string& text)
     fs::rename(temp, path);
 }
 
+// A 2x2 PNG of one colour.
+std::string Png(engine::Color32 colour)
+{
+    engine::Texture texture(2, 2);
+    texture.Fill(colour);
+    const std::vector<uint8_t> bytes = texture.EncodeToPNG();
+    return std::string(bytes.begin(), bytes.end());
+}
+
+std::string Paint(double green)
+{
+    return R"({ "name": "Paint", "shader": "Unlit/Color", "properties": { "_Color": { "color": [0, )" +
+           std::to_string(green) + R"(, 0, 1] } } })";
+}
+
+std::string Thing(const std::string& name)
+{
+    return R"({ "objects": [ { "name": ")" + name + R"(" } ] })";
+}
+
+// Holds a texture and a material of the bundle from the start and loads the template again and
+// again: what it logs is what the game sees of the same objects after a save.
+const char* ASSETS_MAIN = R"(Main = {}
+local last
+local rm
+local function Probe()
+    rm:LoadPrefab("art.quenta3d", "Thing", function(list)
+        local r = Main.dot:GetPixel(0, 0)
+        local thing = Scene.Instantiate(list[1])
+        local line = string.format("probe pixel %.2f paint %.2f thing %s", r, Main.paint.color.g, thing.name)
+        Scene.Destroy(thing)
+        if line ~= last then last = line; Util.Log(line) end
+        Timer.Delay(0.1, Probe)
+    end)
+end
+function Main.main()
+    rm = SceneObject.Find("GameManager"):GetComponent(ResourceManager)
+    rm:Initialize("PublishAssets", function()
+        rm:LoadAsset("art.quenta3d", "Dot", Texture, function(list)
+            Main.dot = list[1]
+            rm:LoadAsset("art.quenta3d", "Paint", Material, function(materials)
+                Main.paint = materials[1]
+                Probe()
+            end)
+        end)
+    end)
+end
+)";
+
 class Reload : public ::testing::Test
 {
 protected:
-    void Start()
+    void Start(const std::string& main = MAIN)
     {
-        Put(dir / "src/lua/Main.lua", MAIN);
+        Put(dir / "src/lua/Main.lua", main);
         Put(dir / "src/lua/game/Words.lua", Words("one"));
         std::vector<std::string> args{Player(),  "run",        dir / "src", "--data", dir / "data",
                                       "--watch", "--realtime", "--seconds", "120"};
@@ -156,4 +206,32 @@ TEST_F(Reload, SavedModulesRunInTheGameAndBrokenOnesLeaveTheOldRunning)
     EXPECT_EQ(Slurp(log).find("SAID bad"), std::string::npos);
     int status = 0;
     EXPECT_EQ(waitpid(pid, &status, WNOHANG), 0) << "the game stopped";
+}
+
+TEST_F(Reload, SavedTexturesAndMaterialsChangeInPlaceAndTemplatesOnTheNextLoad)
+{
+    Put(dir / "src/bundles/Art/Dot.png", Png({255, 0, 0, 255}));
+    Put(dir / "src/bundles/Art/Paint.mat.json", Paint(0.25));
+    Put(dir / "src/bundles/Art/Thing.prefab.json", Thing("ThingA"));
+    Start(ASSETS_MAIN);
+    Expect("probe pixel 1.00 paint 0.25 thing ThingA");
+
+    Save(dir / "src/bundles/Art/Dot.png", Png({0, 0, 0, 255}));
+    Expect("reload: bundle art.quenta3d: changed in place: Dot; new on the next load: none");
+    Expect("probe pixel 0.00 paint 0.25 thing ThingA");
+    Save(dir / "src/bundles/Art/Paint.mat.json", Paint(0.75));
+    Expect("changed in place: Paint;");
+    Expect("probe pixel 0.00 paint 0.75 thing ThingA");
+    Save(dir / "src/bundles/Art/Thing.prefab.json", Thing("ThingB"));
+    Expect("new on the next load: Thing");
+    Expect("probe pixel 0.00 paint 0.75 thing ThingB");
+
+    // A broken material is an error; what the game holds stays as it was.
+    Save(dir / "src/bundles/Art/Paint.mat.json", "{ not json");
+    Expect("\\[error\\] AssetBundle: cannot load asset Paint of bundle art.quenta3d");
+    Save(dir / "src/bundles/Art/Dot.png", "not a picture");
+    Expect("\\[error\\] AssetBundle: cannot load asset Dot of bundle art.quenta3d: not a PNG");
+    Save(dir / "src/bundles/Art/Paint.mat.json", Paint(0.5));
+    Save(dir / "src/bundles/Art/Dot.png", Png({255, 255, 255, 255}));
+    Expect("probe pixel 1.00 paint 0.50 thing ThingB");
 }

@@ -4,13 +4,13 @@
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
 #include "engine/render/DebugDraw.h"
-#include "engine/render/gles/FrameDrawer.h"
 #include "engine/render/Graphics.h"
-#include "engine/render/gles/GraphicsDevice.h"
 #include "engine/render/Light.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Screen.h"
+#include "engine/render/gles/FrameDrawer.h"
+#include "engine/render/gles/GraphicsDevice.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/World.h"
 
@@ -145,7 +145,7 @@ bool RenderSystem::RenderCamera(Camera& camera, RenderTexture& target)
     GraphicsDevice* device = GraphicsDevice::Get();
     if (!device)
         return false;
-    FrameDrawer::DrawCamera(*device, camera, m_Renderers, MainLight(), target);
+    FrameDrawer::DrawCamera(*device, camera, m_Renderers, m_Lights, target);
     RunPasses(camera, target);
     return true; // the pixels are fetched when read
 }
@@ -185,13 +185,22 @@ bool RenderSystem::DrawFrame(RenderTexture& frame)
     {
         if (camera->targetTexture.Get())
             continue;
-        FrameDrawer::DrawCamera(*device, *camera, m_Renderers, MainLight(), frame);
+        FrameDrawer::DrawCamera(*device, *camera, m_Renderers, m_Lights, frame);
         RunPasses(*camera, frame);
     }
     m_List.Clear();
-    for (auto& draw : m_Overlays)
-        draw(m_List);
-    DebugDraw::AddTo(m_List, Camera::main());
+    // Lists that cannot grow (memory ran out) cost this frame its overlays, not the run.
+    try
+    {
+        for (auto& draw : m_Overlays)
+            draw(m_List);
+        DebugDraw::AddTo(m_List, Camera::main());
+    }
+    catch (const std::exception& e)
+    {
+        m_List.Clear();
+        Log::Error("renderer: the UI of frame {} is not drawn: {}", m_World.FrameCount(), e.what());
+    }
     FrameDrawer::DrawList(*device, m_List, frame);
     return true;
 }
@@ -256,10 +265,18 @@ void RenderSystem::Render()
     const std::string path = (std::filesystem::path(m_SnapshotFolder) / name).string();
     // Writing the file is the player's work, not the game's drawing.
     const ProfileScope writing(ProfilePart::Snapshots);
-    if (m_SnapshotListener)
-        m_SnapshotListener(frame, m_Frame);
-    const int width = m_Frame.width(), height = m_Frame.height();
-    m_Writer.Write(path, width, height, m_Frame.TakePixels(m_Writer.TakeSpare()));
+    try
+    {
+        if (m_SnapshotListener)
+            m_SnapshotListener(frame, m_Frame);
+        const int width = m_Frame.width(), height = m_Frame.height();
+        m_Writer.Write(path, width, height, m_Frame.TakePixels(m_Writer.TakeSpare()));
+    }
+    catch (const std::exception& e)
+    {
+        // A frame the size of the largest screen needs a gigabyte of pixels, and more to encode.
+        Log::Error("snapshot: frame {} is not written: {}", frame, e.what());
+    }
 }
 
 const std::vector<std::string>& RenderSystem::WrittenSnapshots()

@@ -45,14 +45,20 @@ int RunPlayerCommandLine(int argc, char** argv)
 {
     CLI::App app{"tessary: the native host of a script-driven action game"};
     app.require_subcommand(1);
+    app.set_version_flag("--version", "tessary " TESSARY_VERSION, "Print the version and exit");
 
     RunOptions run;
     std::string screen = "1280x720";
-    CLI::App* runCommand = app.add_subcommand("run", "Run an application or a content source tree");
+    CLI::App* runCommand = app.add_subcommand(
+        "run", "Play an application folder, a package or a content source tree: headless (deterministic "
+               "frames, snapshots on request) or, with --window, live in a desktop window");
     runCommand
         ->add_option("APP", run.appFolder,
                      "Application folder or package (what `tessary pack` writes), or a content source tree")
         ->required();
+    runCommand->add_option("ARGS", run.scriptArguments,
+                           "Arguments for the scripts, after `--`: the global `arg` holds them from arg[1] "
+                           "(arg[0] is APP)");
     runCommand->add_option("--data", run.dataFolder, "Data folder (default: " + DefaultDataFolder() + ")");
     auto* frames = runCommand->add_option("--frames", run.frames, "Stop after this many frames")
                        ->check(CLI::PositiveNumber);
@@ -109,6 +115,9 @@ int RunPlayerCommandLine(int argc, char** argv)
     runCommand->add_option("--record", run.recordFile,
                            "With --window: write what the person did as an input feed, on the frame clock, "
                            "for a headless --input replay with the same seed");
+    runCommand->add_flag("--lua-system-paths", run.luaSystemPaths,
+                         "Let require fall back to the machine's Lua paths (package.path, package.cpath) "
+                         "after the game's scripts; desktop and editor platforms only");
     runCommand->add_flag(
         "--window", run.window,
         "Show the frames in a window, paced by the wall clock (desktop and editor platforms)");

@@ -214,6 +214,10 @@ int RunApplication(const RunOptions& asked)
         return Fail(error);
     if (options.window && options.platform != "desktop" && options.platform != "editor")
         return Fail("--window runs on the desktop and editor platforms, not on " + options.platform);
+    // A device has only its bundle: a library found on this machine would hide that it is missing.
+    if (options.luaSystemPaths && options.platform != "desktop" && options.platform != "editor")
+        return Fail("--lua-system-paths runs on the desktop and editor platforms, not on " +
+                    options.platform);
     const bool snapshots = options.snapshotEvery > 0 || !options.snapshotFrames.empty();
     if (!options.sheetFile.empty() && !snapshots)
         return Fail(

@@ -36,10 +36,12 @@ struct RunOptions
     int snapshotEvery = 0;                // 0: off
     std::vector<uint64_t> snapshotFrames; // frame numbers to draw
     std::string snapshotFolder = "snapshots";
-    bool snapshotsReadOnly = false; // the benchmark's floor: draw and read back, write nothing
-    std::string sheetFile;          // the contact sheet of the snapshots; empty: none
-    int sheetColumns = 0;           // 0: about 16:9
-    std::string profileFile;        // where a frame's time goes, as a table; empty: not profiled
+    bool snapshotsReadOnly = false;           // the benchmark's floor: draw and read back, write nothing
+    std::string sheetFile;                    // the contact sheet of the snapshots; empty: none
+    int sheetColumns = 0;                     // 0: about 16:9
+    std::string profileFile;                  // where a frame's time goes, as a table; empty: not profiled
+    bool luaSystemPaths = false;              // require may read the machine's Lua paths (desktop)
+    std::vector<std::string> scriptArguments; // the scripts' `arg` from arg[1]
     bool window = false;            // show the frames live in a desktop window, paced by the wall clock
     std::optional<bool> watch;      // reload what changes in the source tree; unset: on with --window
     std::string audioFile;          // the headless mix as a WAV file; empty: not captured

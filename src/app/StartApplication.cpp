@@ -14,6 +14,7 @@
 #include "engine/scene/World.h"
 #include "engine/serial/SceneLoader.h"
 #include "framework/AppConst.h"
+#include "framework/HostSettings.h"
 
 #include <cctype>
 #include <filesystem>
@@ -129,6 +130,13 @@ bool StartApplication(engine::World& world, const RunOptions& options, std::stri
     for (const std::string& setting : options.settings)
         if (!AppConst::ApplySetting(setting, error))
             return false;
+    HostSettings::LuaSystemPaths = [on = options.luaSystemPaths] { return on; };
+    HostSettings::ScriptArguments = [app = options.appFolder, rest = options.scriptArguments]
+    {
+        std::vector<std::string> args{app};
+        args.insert(args.end(), rest.begin(), rest.end());
+        return args;
+    };
     engine::StartupTimes::EndPhase("settings");
 
     if (!options.inputFile.empty() &&

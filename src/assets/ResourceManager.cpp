@@ -343,8 +343,8 @@ TESSARY_REFLECT(ResourceManager)
         .Method("LoadPrefab", &RM::LoadPrefabForScript, {"abName", "assetName", "func"})
         .Method("LoadPrefab", &RM::LoadPrefabsForScript, {"abName", "assetNames", "func"})
         .Method("LoadLuaPrefab", &RM::LoadLuaPrefab, {"abName", "assetNames", "func"})
-        .Method("LoadAsset", &RM::LoadAssetForScript)
-        .Method("LoadAsset", &RM::LoadAssetsForScript)
+        .Method("LoadAsset", &RM::LoadAssetForScript, {"abName", "assetName", "assetType", "func"})
+        .Method("LoadAsset", &RM::LoadAssetsForScript, {"abName", "assetNames", "assetType", "func"})
         .Method("UnloadAssetBundle", &RM::UnloadAssetBundle, {"abName"})
         .Method("ResourceLoad", &RM::ResourceLoad, {"name"});
 }

@@ -70,9 +70,9 @@ TESSARY_REFLECT(KvNativeBridge)
     Register<KvNativeBridge>("KvNativeBridge")
         .Base<engine::Component>()
         .Constant("NAME", KvNativeBridge::NAME)
-        .StaticMethod("Init", &KvNativeBridge::Init)
-        .StaticMethod("SendToSdk", &KvNativeBridge::SendToSdk)
-        .Method("OnResult", &KvNativeBridge::OnResult);
+        .StaticMethod("Init", &KvNativeBridge::Init, {"onResult"})
+        .StaticMethod("SendToSdk", &KvNativeBridge::SendToSdk, {"param"})
+        .Method("OnResult", &KvNativeBridge::OnResult, {"data"});
 }
 
 } // namespace game

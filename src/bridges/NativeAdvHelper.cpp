@@ -82,8 +82,8 @@ TESSARY_REFLECT(NativeAdvHelper)
     using namespace engine::reflect;
     Register<NativeAdvHelper>("NativeAdvHelper")
         .Constant("CACHE_DIR", NativeAdvHelper::CACHE_DIR)
-        .StaticMethod("GetTextureFromLocal", &NativeAdvHelper::GetTextureFromLocal)
-        .StaticMethod("SaveTextureToLocal", &NativeAdvHelper::SaveTextureToLocal);
+        .StaticMethod("GetTextureFromLocal", &NativeAdvHelper::GetTextureFromLocal, {"url"})
+        .StaticMethod("SaveTextureToLocal", &NativeAdvHelper::SaveTextureToLocal, {"url", "tex"});
 }
 
 } // namespace game

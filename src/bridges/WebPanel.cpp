@@ -79,7 +79,7 @@ TESSARY_REFLECT(WebPanel)
     using namespace engine::reflect;
     Register<WebPanel>("WebPanel")
         .Base<engine::Component>()
-        .Method("OpenWeb", &WebPanel::OpenWeb)
+        .Method("OpenWeb", &WebPanel::OpenWeb, {"url"})
         .Method("CloseWeb", &WebPanel::CloseWeb);
 }
 

@@ -46,7 +46,7 @@ TESSARY_REFLECT(GTweenBlur)
         .Field("from", &GTweenBlur::from)
         .Field("to", &GTweenBlur::to)
         .Field("value", &GTweenBlur::value)
-        .Method("SetCenter", &GTweenBlur::SetCenter);
+        .Method("SetCenter", &GTweenBlur::SetCenter, {"centerX", "centerY"});
 }
 
 } // namespace game

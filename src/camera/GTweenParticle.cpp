@@ -39,7 +39,7 @@ TESSARY_REFLECT(GTweenParticle)
         .Field("fromNumber", &GTweenParticle::fromNumber)
         .Field("toNumber", &GTweenParticle::toNumber)
         .Field("valueNumber", &GTweenParticle::valueNumber)
-        .Method("SetPercent", &GTweenParticle::SetPercent);
+        .Method("SetPercent", &GTweenParticle::SetPercent, {"p"});
 }
 
 } // namespace game

@@ -55,8 +55,8 @@ TESSARY_REFLECT(GTweenVortex)
         .Field("from", &GTweenVortex::from)
         .Field("to", &GTweenVortex::to)
         .Field("value", &GTweenVortex::value, Access::Script)
-        .Method("SetCenter", &GTweenVortex::SetCenter)
-        .Method("SetWave", &GTweenVortex::SetWave);
+        .Method("SetCenter", &GTweenVortex::SetCenter, {"centerX", "centerY"})
+        .Method("SetWave", &GTweenVortex::SetWave, {"w", "a"});
 }
 
 } // namespace game

@@ -55,8 +55,8 @@ TESSARY_REFLECT(GTweenWave)
         .Field("from", &GTweenWave::from)
         .Field("to", &GTweenWave::to)
         .Field("value", &GTweenWave::value, Access::Script)
-        .Method("SetCenter", &GTweenWave::SetCenter)
-        .Method("SetWave", &GTweenWave::SetWave);
+        .Method("SetCenter", &GTweenWave::SetCenter, {"centerX", "centerY"})
+        .Method("SetWave", &GTweenWave::SetWave, {"w", "a"});
 }
 
 } // namespace game

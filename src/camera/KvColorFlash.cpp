@@ -64,7 +64,7 @@ TESSARY_REFLECT(KvColorFlash)
         .Field("maxCycle", &KvColorFlash::maxCycle)
         .Field("destWidth", &KvColorFlash::destWidth)
         .Field("destColor", &KvColorFlash::destColor)
-        .Method("setFlashColor", &KvColorFlash::setFlashColor)
+        .Method("setFlashColor", &KvColorFlash::setFlashColor, {"col"})
         .Method("addFlash", &KvColorFlash::addFlash);
 }
 

@@ -182,9 +182,10 @@ TESSARY_REFLECT(Curve)
         .Field("points", &C::points)
         .Field("pointsLength", &C::pointsLength)
         .Method("UpdatePoints", &C::UpdatePoints)
-        .Method("GetPosition", static_cast<Vector3 (C::*)(float) const>(&C::GetPosition), Call::Leaf)
-        .Method("GetPosition", static_cast<Vector3 (C::*)(float, bool) const>(&C::GetPosition), Call::Leaf)
-        .Method("GetForwardNormal", &C::GetForwardNormal, Call::Leaf)
+        .Method("GetPosition", static_cast<Vector3 (C::*)(float) const>(&C::GetPosition), {"pos"}, Call::Leaf)
+        .Method("GetPosition", static_cast<Vector3 (C::*)(float, bool) const>(&C::GetPosition),
+                {"pos", "clamp"}, Call::Leaf)
+        .Method("GetForwardNormal", &C::GetForwardNormal, {"p", "sampleDist"}, Call::Leaf)
         .Method("GetLength", &C::GetLength, Call::Leaf);
 }
 

@@ -197,7 +197,7 @@ TESSARY_REFLECT(CutsceneAction)
         .Field("startTime", &C::startTime)
         .Field("target", &C::target)
         .Field("playing", &C::playing)
-        .Method("CompareTo", &C::CompareTo);
+        .Method("CompareTo", &C::CompareTo, {"other"});
 }
 
 } // namespace game

@@ -97,8 +97,8 @@ TESSARY_REFLECT(FollowCurve)
         .Field("softLook", &C::softLook)
         .Field("lookStrength", &C::lookStrength)
         .Field("curveConfigs", &C::curveConfigs)
-        .Method("Play", &C::Play)
-        .Method("UpdateCurve", &C::UpdateCurve)
+        .Method("Play", &C::Play, {"index"})
+        .Method("UpdateCurve", &C::UpdateCurve, {"t"})
         .Property("position", &C::GetPlace);
 }
 

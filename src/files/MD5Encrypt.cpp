@@ -177,6 +177,6 @@ TESSARY_REFLECT(MD5Encrypt)
     // A script value reaches these as its text form; bytes and text hash alike.
     engine::reflect::Register<Tessary::MD5Encrypt>("MD5Encrypt")
         .Doc("MD5 digests as 32 lower-case hex digits")
-        .StaticMethod("encrypt", &EncryptText)
-        .StaticMethod("encrypt16", &Encrypt16Text);
+        .StaticMethod("encrypt", &EncryptText, {"val"})
+        .StaticMethod("encrypt16", &Encrypt16Text, {"val"});
 }

@@ -153,21 +153,22 @@ void ToolsScene::DrawRay(const Vector3& start, const Vector3& dir)
 void ToolsScene::AddTo(engine::reflect::Registrar<Tools>& tools)
 {
     using engine::reflect::Call;
-    tools.StaticMethod("setShaderInChildren", &ToolsScene::setShaderInChildren)
-        .StaticMethod("resetMat", &ToolsScene::resetMat)
+    tools.StaticMethod("setShaderInChildren", &ToolsScene::setShaderInChildren, {"tr", "defaultShader"})
+        .StaticMethod("resetMat", &ToolsScene::resetMat, {"mat", "defaultShader"})
         .StaticMethod("setSkinnedMeshRendererMatieralInChildren",
-                      &ToolsScene::setSkinnedMeshRendererMatieralInChildren)
-        .StaticMethod("setLayerInChildren", &ToolsScene::setLayerInChildren)
-        .StaticMethod("GetAnimClipLenght", &ToolsScene::GetAnimClipLenght)
-        .StaticMethod("SetLocalPosition", &ToolsScene::SetLocalPosition)
-        .StaticMethod("SetPosition", &ToolsScene::SetPosition)
-        .StaticMethod("SetLocalScale", &ToolsScene::SetLocalScale)
-        .StaticMethod("GetLocalPosition", &ToolsScene::GetLocalPosition)
-        .StaticMethod("GetPosition", &ToolsScene::GetPosition)
-        .StaticMethod("ChangeMaterialColor", &ToolsScene::ChangeMaterialColor)
-        .StaticMethod("GetMaterialColor", &ToolsScene::GetMaterialColor)
-        .StaticMethod("DrawLine", &ToolsScene::DrawLine)
-        .StaticMethod("DrawRay", &ToolsScene::DrawRay);
+                      &ToolsScene::setSkinnedMeshRendererMatieralInChildren, {"obj", "mat"})
+        .StaticMethod("setLayerInChildren", &ToolsScene::setLayerInChildren, {"transform", "layer"})
+        .StaticMethod("GetAnimClipLenght", &ToolsScene::GetAnimClipLenght, {"anim", "name"})
+        .StaticMethod("SetLocalPosition", &ToolsScene::SetLocalPosition, {"go", "x", "y", "z"})
+        .StaticMethod("SetPosition", &ToolsScene::SetPosition, {"go", "x", "y", "z"})
+        .StaticMethod("SetLocalScale", &ToolsScene::SetLocalScale, {"go", "x", "y", "z"})
+        .StaticMethod("GetLocalPosition", &ToolsScene::GetLocalPosition, {"go", "x", "y", "z"})
+        .StaticMethod("GetPosition", &ToolsScene::GetPosition, {"go", "x", "y", "z"})
+        .StaticMethod("ChangeMaterialColor", &ToolsScene::ChangeMaterialColor,
+                      {"t", "nameId", "r", "g", "b", "a"})
+        .StaticMethod("GetMaterialColor", &ToolsScene::GetMaterialColor, {"t", "nameId", "r", "g", "b", "a"})
+        .StaticMethod("DrawLine", &ToolsScene::DrawLine, {"p1", "p2"})
+        .StaticMethod("DrawRay", &ToolsScene::DrawRay, {"start", "dir"});
 }
 
 } // namespace Tessary

@@ -238,10 +238,11 @@ TESSARY_REFLECT(ZIP)
     engine::reflect::Register<ZIP>("ZIP")
         .Doc("the older archive helper with in-memory forms")
         .StaticField("DirectorySeparatorChar", &ZIP::DirectorySeparatorChar)
-        .StaticMethod("checkFileSeparatorChar", &ZIP::checkFileSeparatorChar)
-        .StaticMethod("checkDirectorSeparatorChar", &ZIP::checkDirectorSeparatorChar)
-        .StaticMethod("compress", &ZIP::compress)
+        .StaticMethod("checkFileSeparatorChar", &ZIP::checkFileSeparatorChar, {"path"})
+        .StaticMethod("checkDirectorSeparatorChar", &ZIP::checkDirectorSeparatorChar, {"path"})
+        .StaticMethod("compress", &ZIP::compress, {"srcPath", "destZipFile", "level"})
         .StaticMethod("decompress",
-                      static_cast<bool (*)(const std::string&, const std::string&)>(&ZIP::decompress))
-        .StaticMethod("decompress", &FirstEntryForScripts);
+                      static_cast<bool (*)(const std::string&, const std::string&)>(&ZIP::decompress),
+                      {"zipFile", "pathRoot"})
+        .StaticMethod("decompress", &FirstEntryForScripts, {"zipFileData"});
 }

@@ -187,8 +187,8 @@ TESSARY_REFLECT(ZIP2)
     engine::reflect::Register<ZIP2>("ZIP2")
         .Doc("packs folders into ZIP archives and unpacks them")
         .StaticField("DirectorySeparatorChar", &ZIP2::DirectorySeparatorChar)
-        .StaticMethod("checkFileSeparatorChar", &ZIP2::checkFileSeparatorChar)
-        .StaticMethod("checkDirectorSeparatorChar", &ZIP2::checkDirectorSeparatorChar)
-        .StaticMethod("compress", &ZIP2::compress)
-        .StaticMethod("decompress", &ZIP2::decompress);
+        .StaticMethod("checkFileSeparatorChar", &ZIP2::checkFileSeparatorChar, {"path"})
+        .StaticMethod("checkDirectorSeparatorChar", &ZIP2::checkDirectorSeparatorChar, {"path"})
+        .StaticMethod("compress", &ZIP2::compress, {"srcPath", "destZipFile", "level"})
+        .StaticMethod("decompress", &ZIP2::decompress, {"zipFileName", "pathRoot"});
 }

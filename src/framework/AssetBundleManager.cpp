@@ -246,7 +246,7 @@ TESSARY_REFLECT(AssetBundleManager)
     using namespace engine::reflect;
     Register<AssetBundleManager>("AssetBundleManager")
         .Base<Manager>()
-        .Method("Unload", &AssetBundleManager::Unload);
+        .Method("Unload", &AssetBundleManager::Unload, {"assetBundleName"});
 }
 
 } // namespace Tessary

@@ -11,6 +11,8 @@ std::function<int()> HostSettings::SocketPort;
 std::function<std::string()> HostSettings::PublishAssetsPath;
 std::function<std::string()> HostSettings::FrameworkRoot;
 std::function<bool()> HostSettings::IsEditor;
+std::function<bool()> HostSettings::LuaSystemPaths;
+std::function<std::vector<std::string>()> HostSettings::ScriptArguments;
 std::function<NetworkReachability()> HostSettings::Reachability;
 
 void HostSettings::Reset()
@@ -23,6 +25,8 @@ void HostSettings::Reset()
     PublishAssetsPath = [] { return AppConst::Get().PublishAssetsPath; };
     FrameworkRoot = [] { return AppConst::Get().FrameworkRoot; };
     IsEditor = [] { return engine::Platform::IsEditor(); };
+    LuaSystemPaths = [] { return false; };
+    ScriptArguments = [] { return std::vector<std::string>(); };
     // The platform layer reports no reachability yet: a desktop host counts as on a local network.
     Reachability = [] { return NetworkReachability::ViaLocalAreaNetwork; };
 }

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace Tessary
 {
@@ -29,6 +30,11 @@ struct HostSettings
     static std::function<std::string()> PublishAssetsPath;
     static std::function<std::string()> FrameworkRoot;
     static std::function<bool()> IsEditor;
+    // `require` also searches the machine's own Lua paths (package.path, package.cpath) after the
+    // game's scripts. Honoured on desktop and editor only; a device has nothing but its bundle.
+    static std::function<bool()> LuaSystemPaths;
+    // The global `arg` of every interpreter: [0] the application, then the run's extra arguments.
+    static std::function<std::vector<std::string>()> ScriptArguments;
     // The platform layer reports no reachability yet: a desktop host counts as on a local network.
     static std::function<NetworkReachability()> Reachability;
     // Puts every provider back to the settings record and the platform.

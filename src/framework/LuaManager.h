@@ -53,6 +53,7 @@ public:
 
 private:
     void CreateState();
+    static void SetArguments(lua_State* L);
     static int RequireSearcher(lua_State* L);
 
     std::unique_ptr<lua::State> m_State;

@@ -69,8 +69,8 @@ TESSARY_REFLECT(NetworkManager)
     Register<NetworkManager>("NetworkManager")
         .Base<Manager>()
         .Method("SendConnect", &NetworkManager::SendConnect)
-        .Method("Connect", &NetworkManager::Connect)
-        .Method("SendMessage", &NetworkManager::SendMessage)
+        .Method("Connect", &NetworkManager::Connect, {"host", "port"})
+        .Method("SendMessage", &NetworkManager::SendMessage, {"code", "buffer"})
         .Method("Close", &NetworkManager::Close)
         .Property("isConnected", &NetworkManager::IsConnected);
 }

@@ -11,9 +11,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstring>
 #include <exception>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <variant>
@@ -657,7 +659,55 @@ void PushCallOne(lua_State* L, const MethodInfo& m)
 
 // ---- fields and properties ----
 
-// upvalues: 1 class (light), 2 field table name -> light FieldInfo
+// Edit distance of two names, letters compared without case: a typo is most often one letter
+// wrong, missing or doubled, or the wrong case.
+size_t NameDistance(const std::string& a, const std::string& b)
+{
+    std::vector<size_t> row(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j)
+        row[j] = j;
+    for (size_t i = 1; i <= a.size(); ++i)
+    {
+        size_t diagonal = row[0];
+        row[0] = i;
+        for (size_t j = 1; j <= b.size(); ++j)
+        {
+            const size_t above = row[j];
+            const bool same = std::tolower(static_cast<unsigned char>(a[i - 1])) ==
+                              std::tolower(static_cast<unsigned char>(b[j - 1]));
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (same ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+// The key names of the tables at `tables`, the nearest to `key` that is near enough, or "".
+std::string NearestName(lua_State* L, const std::string& key, std::initializer_list<int> tables)
+{
+    std::string best;
+    size_t bestDistance = std::max<size_t>(2, key.size() / 3) + 1;
+    for (int t : tables)
+    {
+        lua_pushnil(L);
+        while (lua_next(L, t) != 0)
+        {
+            lua_pop(L, 1);
+            if (lua_type(L, -1) != LUA_TSTRING)
+                continue;
+            const std::string name = lua_tostring(L, -1);
+            const size_t d = NameDistance(key, name);
+            if (d < bestDistance || (d == bestDistance && !best.empty() && name < best))
+            {
+                best = name;
+                bestDistance = d;
+            }
+        }
+    }
+    return bestDistance < std::max<size_t>(key.size(), 1) ? best : std::string();
+}
+
+// upvalues: 1 class (light), 2 field table name -> light FieldInfo, 3 the methods table
 int InstanceGetImpl(lua_State* L)
 {
     const auto* cls = static_cast<const ClassInfo*>(lua_touserdata(L, lua_upvalueindex(1)));
@@ -665,7 +715,18 @@ int InstanceGetImpl(lua_State* L)
     lua_rawget(L, lua_upvalueindex(2));
     const auto* field = static_cast<const FieldInfo*>(lua_touserdata(L, -1));
     lua_pop(L, 1);
-    if (!field || !field->ScriptReadable())
+    if (!field)
+    {
+        // A typo read as nil fails far from where it was made: name the member and the nearest one.
+        const char* key = lua_type(L, 2) == LUA_TSTRING ? lua_tostring(L, 2) : nullptr;
+        std::string text = cls->name + " has no member '" + (key ? key : luaL_typename(L, 2)) + "'";
+        if (key)
+            if (const std::string near = NearestName(L, key, {lua_upvalueindex(2), lua_upvalueindex(3)});
+                !near.empty())
+                text += "; did you mean '" + near + "'?";
+        return PushError(L, text);
+    }
+    if (!field->ScriptReadable())
     {
         lua_pushnil(L);
         return 1;
@@ -1169,6 +1230,14 @@ void BindClass(lua_State* L, const ClassInfo* cls, const BindOptions& options)
             lua_setfield(L, constants, k.name.c_str());
         }
     }
+    std::set<std::string> constantNames;
+    lua_pushnil(L);
+    while (lua_next(L, constants) != 0)
+    {
+        lua_pop(L, 1);
+        if (lua_type(L, -1) == LUA_TSTRING)
+            constantNames.insert(lua_tostring(L, -1));
+    }
     lua_newtable(L); // class metatable
     lua_pushlightuserdata(L, const_cast<ClassInfo*>(cls));
     lua_setfield(L, -2, "__class");
@@ -1204,6 +1273,18 @@ void BindClass(lua_State* L, const ClassInfo* cls, const BindOptions& options)
         for (const auto& [n, methods] : members.instanceMethods)
         {
             PushMethod(L, cls, n, methods, false, options.fastPath);
+            // The class table holds the same function (`GRole.MovePath(role, 4)`, `local move =
+            // GRole.MovePath`) unless a static member has the name.
+            lua_pushstring(L, n.c_str());
+            lua_rawget(L, table);
+            const bool taken =
+                !lua_isnil(L, -1) || members.staticFields.count(n) > 0 || constantNames.count(n) > 0;
+            lua_pop(L, 1);
+            if (!taken)
+            {
+                lua_pushvalue(L, -1);
+                lua_setfield(L, table, n.c_str());
+            }
             lua_setfield(L, methodsTable, n.c_str());
         }
         luaL_loadbuffer(L, INDEX_SOURCE, std::strlen(INDEX_SOURCE), "=tessary:index");
@@ -1215,7 +1296,8 @@ void BindClass(lua_State* L, const ClassInfo* cls, const BindOptions& options)
         lua_pushvalue(L, fieldTable);
         lua_pushcclosure(L, InstanceSet, 2);
         lua_setfield(L, mt, "__newindex");
-        lua_pushcclosure(L, InstanceGet, 2);
+        lua_pushvalue(L, methodsTable);
+        lua_pushcclosure(L, InstanceGet, 3);
         lua_call(L, 2, 1);
         lua_setfield(L, mt, "__index");
         lua_pop(L, 1); // methods

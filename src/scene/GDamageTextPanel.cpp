@@ -222,9 +222,9 @@ TESSARY_REFLECT(GDamageTextPanel)
         .Field("comboSprites", &GDamageTextPanel::comboSprites)
         .Field("comboImageAnim", &GDamageTextPanel::comboImageAnim)
         .Field("comboShowTime", &GDamageTextPanel::comboShowTime)
-        .Method("Init", &GDamageTextPanel::Init)
-        .Method("Play", &GDamageTextPanel::Play)
-        .Method("Combo", &GDamageTextPanel::Combo);
+        .Method("Init", &GDamageTextPanel::Init, {"index", "count"})
+        .Method("Play", &GDamageTextPanel::Play, {"index", "worldX", "worldY", "worldZ", "damage", "xMove"})
+        .Method("Combo", &GDamageTextPanel::Combo, {"count", "imageIdx"});
 }
 
 } // namespace game

@@ -167,16 +167,16 @@ TESSARY_REFLECT(GEffect)
         .Field("onFinish", &E::onFinish, Access::Script)
         .Field("updateRotate", &E::updateRotate)
         .Field("autoClear", &E::autoClear)
-        .Method("SetLifeTime", &E::SetLifeTime, Call::Leaf)
+        .Method("SetLifeTime", &E::SetLifeTime, {"time"}, Call::Leaf)
         .Method("Play", &E::Play, Call::Leaf)
         .Method("Stop", &E::Stop, Call::Leaf)
         .Method("Pause", &E::Pause, Call::Leaf)
         .Method("Resume", &E::Resume, Call::Leaf)
         .Method("Finish", &E::Finish)
         .Method("IsFinish", &E::IsFinish, Call::Leaf)
-        .Method("SetSimulateSpeed", &E::SetSimulateSpeed, Call::Leaf)
-        .Method("SetPercent", &E::SetPercent, Call::Leaf)
-        .Method("SetSortingOrder", &E::SetSortingOrder, Call::Leaf);
+        .Method("SetSimulateSpeed", &E::SetSimulateSpeed, {"speed"}, Call::Leaf)
+        .Method("SetPercent", &E::SetPercent, {"p"}, Call::Leaf)
+        .Method("SetSortingOrder", &E::SetSortingOrder, {"order"}, Call::Leaf);
 }
 
 } // namespace game

@@ -16,7 +16,7 @@ TESSARY_REFLECT(GFrameEvent)
     // is set from the host (GAnimBehaviour.SetFrameEventCallback), not from scene data.
     Register<GFrameEvent>("GFrameEvent")
         .Base<engine::Component>()
-        .Method("OnFrameEvent", &GFrameEvent::OnFrameEvent);
+        .Method("OnFrameEvent", &GFrameEvent::OnFrameEvent, {"i"});
 }
 
 } // namespace game

@@ -72,8 +72,8 @@ TESSARY_REFLECT(GHpBar)
     Register<GHpBar>("GHpBar")
         .Base<GBehaviour>()
         .Field("bar", &GHpBar::bar)
-        .Method("SetHp", &GHpBar::SetHp)
-        .Method("SetWorldPos", &GHpBar::SetWorldPos, Call::Leaf);
+        .Method("SetHp", &GHpBar::SetHp, {"cur", "max"})
+        .Method("SetWorldPos", &GHpBar::SetWorldPos, {"x", "y", "z"}, Call::Leaf);
 }
 
 } // namespace game

@@ -100,8 +100,8 @@ TESSARY_REFLECT(GItem)
     Register<GItem>("GItem")
         .Base<GBehaviour>()
         .Field("maxSpeed", &GItem::maxSpeed)
-        .Method("Init", &GItem::Init)
-        .Method("StartFly", &GItem::StartFly)
+        .Method("Init", &GItem::Init, {"onFinish"})
+        .Method("StartFly", &GItem::StartFly, {"role"})
         .Method("Dispose", &GItem::Dispose);
 }
 

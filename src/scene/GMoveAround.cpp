@@ -90,7 +90,7 @@ TESSARY_REFLECT(GMoveAround)
         .Field("t", &GMoveAround::t)
         .Field("eulerCurve", &GMoveAround::eulerCurve)
         .Field("heighCurve", &GMoveAround::heighCurve)
-        .Method("GotoDest", &GMoveAround::GotoDest, Call::Leaf);
+        .Method("GotoDest", &GMoveAround::GotoDest, {"x", "z"}, Call::Leaf);
 }
 
 } // namespace game

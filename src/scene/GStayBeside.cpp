@@ -60,7 +60,7 @@ TESSARY_REFLECT(GStayBeside)
         .Field("t", &GStayBeside::t)
         .Field("xT", &GStayBeside::xT)
         .Field("curMode", &GStayBeside::curMode)
-        .Method("SetHeroPos", &GStayBeside::SetHeroPos, Call::Leaf);
+        .Method("SetHeroPos", &GStayBeside::SetHeroPos, {"x", "y", "z"}, Call::Leaf);
 }
 
 } // namespace game

@@ -96,9 +96,9 @@ TESSARY_REFLECT(GWingman)
         .Field("height", &GWingman::height)
         .Field("t", &GWingman::t)
         .Field("rotSpeed", &GWingman::rotSpeed)
-        .Method("Follow", &GWingman::Follow)
-        .Method("GetHeroPos", &GWingman::GetHeroPos)
-        .Method("PlayMaterialTween", &GWingman::PlayMaterialTween)
+        .Method("Follow", &GWingman::Follow, {"role"})
+        .Method("GetHeroPos", &GWingman::GetHeroPos, {"pos"})
+        .Method("PlayMaterialTween", &GWingman::PlayMaterialTween, {"forwar"})
         .Method("Dispose", &GWingman::Dispose);
 }
 

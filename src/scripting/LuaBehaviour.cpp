@@ -307,18 +307,21 @@ TESSARY_REFLECT(LuaBehaviour)
         .Base<View>()
         .StaticField("initialize", &LuaBehaviour::initialize)
         .Property("luaTableObject", &LuaBehaviour::getLuaScript, &LuaBehaviour::setLuaScript, Access::Script)
-        .Method("OnInit", static_cast<void (LuaBehaviour::*)(const lua::Table&)>(&LuaBehaviour::OnInit))
-        .Method("OnInit", static_cast<void (LuaBehaviour::*)(const lua::Table&, const std::string&)>(
-                              &LuaBehaviour::OnInit))
-        .Method("setLuaScript", &LuaBehaviour::setLuaScript)
+        .Method("OnInit", static_cast<void (LuaBehaviour::*)(const lua::Table&)>(&LuaBehaviour::OnInit),
+                {"luatable"})
+        .Method(
+            "OnInit",
+            static_cast<void (LuaBehaviour::*)(const lua::Table&, const std::string&)>(&LuaBehaviour::OnInit),
+            {"luatable", "text"})
+        .Method("setLuaScript", &LuaBehaviour::setLuaScript, {"luaTable"})
         .Method("getLuaScript", &LuaBehaviour::getLuaScript)
-        .Method("AddClick", &LuaBehaviour::AddClick)
-        .Method("RemoveClick", &LuaBehaviour::RemoveClick)
+        .Method("AddClick", &LuaBehaviour::AddClick, {"go", "luafunc"})
+        .Method("RemoveClick", &LuaBehaviour::RemoveClick, {"go"})
         .Method("ClearClick", &LuaBehaviour::ClearClick)
         .Method("OnClick", &LuaBehaviour::OnClick)
-        .Method("OnClickEvent", &LuaBehaviour::OnClickEvent)
-        .Method("OnOccurCollider", &LuaBehaviour::OnOccurCollider)
-        .Method("CallLuaFunction", &LuaBehaviour::CallLuaFunction);
+        .Method("OnClickEvent", &LuaBehaviour::OnClickEvent, {"go"})
+        .Method("OnOccurCollider", &LuaBehaviour::OnOccurCollider, {"occur", "source"})
+        .Method("CallLuaFunction", &LuaBehaviour::CallLuaFunction, {"func", "args"});
 }
 
 } // namespace Tessary

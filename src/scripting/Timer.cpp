@@ -120,10 +120,10 @@ TESSARY_REFLECT(Timer)
     using RepeatForever = int64_t (*)(double, const lua::Function&);
     Register<Timer>("Timer")
         .Doc("Calls script functions after a delay or at an interval of game time.")
-        .StaticMethod("Delay", &Timer::Delay)
-        .StaticMethod("Repeat", static_cast<RepeatForever>(&Timer::Repeat))
-        .StaticMethod("Repeat", static_cast<RepeatCounted>(&Timer::Repeat))
-        .StaticMethod("Cancel", &Timer::Cancel)
+        .StaticMethod("Delay", &Timer::Delay, {"seconds", "f"})
+        .StaticMethod("Repeat", static_cast<RepeatForever>(&Timer::Repeat), {"seconds", "f"})
+        .StaticMethod("Repeat", static_cast<RepeatCounted>(&Timer::Repeat), {"seconds", "f", "times"})
+        .StaticMethod("Cancel", &Timer::Cancel, {"id"})
         .StaticProperty("count", &Timer::Count);
 }
 

@@ -114,9 +114,9 @@ TESSARY_REFLECT(AppView)
     using namespace engine::reflect;
     Register<AppView>("AppView")
         .Base<View>()
-        .Method("LoadingStart", &AppView::LoadingStart)
-        .Method("LoadingProgress", &AppView::LoadingProgress)
-        .Method("UpdateProgress", &AppView::UpdateProgress)
+        .Method("LoadingStart", &AppView::LoadingStart, {"data"})
+        .Method("LoadingProgress", &AppView::LoadingProgress, {"msg"})
+        .Method("UpdateProgress", &AppView::UpdateProgress, {"msg"})
         .Method("LoadingEnd", &AppView::LoadingEnd)
         .Method("PassUpdate", &AppView::PassUpdate);
 }

@@ -630,8 +630,8 @@ TESSARY_REFLECT(GameManager)
     Register<GameManager>("GameManager")
         .Base<Manager>()
         .Field("downloadFiles", &GameManager::downloadFiles, Access::ScriptRead)
-        .Method("IsDownOK", &GameManager::IsDownOK)
-        .Method("OnUpdateFailed", &GameManager::OnUpdateFailed);
+        .Method("IsDownOK", &GameManager::IsDownOK, {"file"})
+        .Method("OnUpdateFailed", &GameManager::OnUpdateFailed, {"file"});
 }
 
 } // namespace Tessary

@@ -75,7 +75,7 @@ TESSARY_REFLECT(PatchInfo)
         .Constant("KEY_GIT_HASH", PatchInfo::KEY_GIT_HASH)
         .Constant("KEY_CHANNEL", PatchInfo::KEY_CHANNEL)
         .Method("getPatchListCount", &PatchInfo::getPatchListCount)
-        .Method("getPatchIdAt", &PatchInfo::getPatchIdAt)
+        .Method("getPatchIdAt", &PatchInfo::getPatchIdAt, {"index"})
         .Method("getCurPatchId", &PatchInfo::getCurPatchId)
         .Method("printInfo", &PatchInfo::printInfo);
 }

@@ -33,5 +33,5 @@ TESSARY_REFLECT(KvGameAnimator)
     using game::KvGameAnimator;
     Register<KvGameAnimator>("KvGameAnimator")
         .Base<engine::Component>()
-        .Method("PlayTween", &KvGameAnimator::PlayTween);
+        .Method("PlayTween", &KvGameAnimator::PlayTween, {"forward"});
 }

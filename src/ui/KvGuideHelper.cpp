@@ -11,8 +11,8 @@
 #include "engine/ui/RectConversions.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Toggle.h"
-#include "ui/KvToggle.h"
 #include "scene/CameraLinks.h"
+#include "ui/KvToggle.h"
 #include "ui/UIEventListener.h"
 
 namespace game
@@ -138,13 +138,16 @@ TESSARY_REFLECT(KvGuideHelper)
         // The guide overlay's camera: the first camera under the guide root of the last helper
         // created with one. The scene objects own the slot because they project through it.
         .StaticProperty("uiCamera", &game::UiCamera, &game::SetUiCamera, Access::Script)
-        .Method("uiExists", &KvGuideHelper::uiExists)
-        .Method("findUi", &KvGuideHelper::findUi)
-        .Method("getUiPosition", static_cast<engine::Vector2 (KvGuideHelper::*)(
-                                     const std::string&, engine::Component*, engine::Camera*) const>(
-                                     &KvGuideHelper::getUiPositionOf))
+        .Method("uiExists", &KvGuideHelper::uiExists, {"uiName"})
+        .Method("findUi", &KvGuideHelper::findUi, {"uiName"})
+        .Method("getUiPosition",
+                static_cast<engine::Vector2 (KvGuideHelper::*)(const std::string&, engine::Component*,
+                                                               engine::Camera*) const>(
+                    &KvGuideHelper::getUiPositionOf),
+                {"uiName", "trans", "camera"})
         .Method("getUiPosition",
                 static_cast<engine::Vector2 (KvGuideHelper::*)(const std::string&, engine::Component*) const>(
-                    &KvGuideHelper::getUiPositionOf))
-        .Method("tryClick", &KvGuideHelper::tryClick);
+                    &KvGuideHelper::getUiPositionOf),
+                {"uiName", "trans"})
+        .Method("tryClick", &KvGuideHelper::tryClick, {"uiName"});
 }

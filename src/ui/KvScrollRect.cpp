@@ -935,14 +935,15 @@ TESSARY_REFLECT(KvScrollRect)
         .Field("padding", &KvScrollRect::padding)
         .Method("StopMovement", &KvScrollRect::StopMovement)
         .Method("RefreshList", static_cast<void (KvScrollRect::*)()>(&KvScrollRect::RefreshList))
-        .Method("RefreshList", static_cast<void (KvScrollRect::*)(int)>(&KvScrollRect::RefreshList))
+        .Method("RefreshList", static_cast<void (KvScrollRect::*)(int)>(&KvScrollRect::RefreshList),
+                {"topIdx"})
         .Method("Next", &KvScrollRect::Next)
         .Method("Previous", &KvScrollRect::Previous)
-        .Method("handleScrollRectValueChange", &KvScrollRect::handleScrollRectValueChange)
+        .Method("handleScrollRectValueChange", &KvScrollRect::handleScrollRectValueChange, {"ignored"})
         .Method("OnInitializePotentialDrag",
-                &KvScrollRect::CallHandler<&KvScrollRect::OnInitializePotentialDrag>)
-        .Method("OnBeginDrag", &KvScrollRect::CallHandler<&KvScrollRect::OnBeginDrag>)
-        .Method("OnDrag", &KvScrollRect::CallHandler<&KvScrollRect::OnDrag>)
-        .Method("OnEndDrag", &KvScrollRect::CallHandler<&KvScrollRect::OnEndDrag>)
-        .Method("OnScroll", &KvScrollRect::CallHandler<&KvScrollRect::OnScroll>);
+                &KvScrollRect::CallHandler<&KvScrollRect::OnInitializePotentialDrag>, {"event"})
+        .Method("OnBeginDrag", &KvScrollRect::CallHandler<&KvScrollRect::OnBeginDrag>, {"event"})
+        .Method("OnDrag", &KvScrollRect::CallHandler<&KvScrollRect::OnDrag>, {"event"})
+        .Method("OnEndDrag", &KvScrollRect::CallHandler<&KvScrollRect::OnEndDrag>, {"event"})
+        .Method("OnScroll", &KvScrollRect::CallHandler<&KvScrollRect::OnScroll>, {"event"});
 }

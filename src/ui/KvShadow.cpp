@@ -44,5 +44,5 @@ TESSARY_REFLECT(KvShadow)
     Register<KvShadow>("KvShadow")
         .Base<engine::Component>()
         .Constant("MAX_Y", KvShadow::MAX_Y)
-        .Method("SetShadow", &KvShadow::SetShadow);
+        .Method("SetShadow", &KvShadow::SetShadow, {"go", "scl"});
 }

@@ -133,6 +133,6 @@ TESSARY_REFLECT(KvToggle)
         .Field("m_IsOn", &KvToggle::m_IsOn, Access::Scene)
         .Property("isOn", &KvToggle::GetIsOn, &KvToggle::SetIsOn, Access::All)
         .Property("group", &KvToggle::GetGroup, &KvToggle::SetGroup, Access::Script)
-        .Method("AddValueChangedListener", &KvToggle::AddValueChangedListener)
-        .Method("RemoveValueChangedListener", &KvToggle::RemoveValueChangedListener);
+        .Method("AddValueChangedListener", &KvToggle::AddValueChangedListener, {"f"})
+        .Method("RemoveValueChangedListener", &KvToggle::RemoveValueChangedListener, {"id"});
 }

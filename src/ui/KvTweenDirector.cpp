@@ -188,18 +188,26 @@ TESSARY_REFLECT(KvTweenDirector)
         .Constant("TYPE_POSITION", KvTweenDirector::TYPE_POSITION)
         .Constant("TYPE_ROTATION", KvTweenDirector::TYPE_ROTATION)
         .Method("Init", static_cast<void (KvTweenDirector::*)()>(&KvTweenDirector::Init))
-        .Method("Init", static_cast<void (KvTweenDirector::*)(const Vector3&, const Vector3&)>(
-                            &KvTweenDirector::Init))
-        .Method("AddNextPosition", static_cast<void (KvTweenDirector::*)(const Vector3&, float, float, Fn)>(
-                                       &KvTweenDirector::AddNextPosition))
+        .Method(
+            "Init",
+            static_cast<void (KvTweenDirector::*)(const Vector3&, const Vector3&)>(&KvTweenDirector::Init),
+            {"pos", "rot"})
+        .Method("AddNextPosition",
+                static_cast<void (KvTweenDirector::*)(const Vector3&, float, float, Fn)>(
+                    &KvTweenDirector::AddNextPosition),
+                {"pos", "delay", "duration", "callback"})
         .Method("AddNextPosition",
                 static_cast<void (KvTweenDirector::*)(const Vector3&, float, float, Fn, Method)>(
-                    &KvTweenDirector::AddNextPosition))
-        .Method("AddNextRotation", static_cast<void (KvTweenDirector::*)(const Vector3&, float, float, Fn)>(
-                                       &KvTweenDirector::AddNextRotation))
+                    &KvTweenDirector::AddNextPosition),
+                {"pos", "delay", "duration", "callback", "method"})
+        .Method("AddNextRotation",
+                static_cast<void (KvTweenDirector::*)(const Vector3&, float, float, Fn)>(
+                    &KvTweenDirector::AddNextRotation),
+                {"rot", "delay", "duration", "callback"})
         .Method("AddNextRotation",
                 static_cast<void (KvTweenDirector::*)(const Vector3&, float, float, Fn, Method)>(
-                    &KvTweenDirector::AddNextRotation))
+                    &KvTweenDirector::AddNextRotation),
+                {"rot", "delay", "duration", "callback", "method"})
         .Method("Play", &KvTweenDirector::Play)
         .Method("Clear", &KvTweenDirector::Clear);
 }

@@ -35,7 +35,7 @@ TESSARY_REFLECT(UISpriteConfig)
     Register<UISpriteConfig>("UISpriteConfig")
         .Base<engine::Component>()
         .Field("m_spriteList", &UISpriteConfig::m_spriteList)
-        .Method("GetSprite", &UISpriteConfig::GetSprite)
-        .Method("AddSprite", &UISpriteConfig::AddSprite)
+        .Method("GetSprite", &UISpriteConfig::GetSprite, {"name"})
+        .Method("AddSprite", &UISpriteConfig::AddSprite, {"sprite"})
         .Method("Count", &UISpriteConfig::Count);
 }

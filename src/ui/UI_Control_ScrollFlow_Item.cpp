@@ -78,9 +78,9 @@ TESSARY_REFLECT(UI_Control_ScrollFlow_Item)
         .Field("txtList", &I::txtList)
         .Field("v", &I::v)
         .Field("itemIndex", &I::itemIndex)
-        .Method("Init", &I::Init)
-        .Method("Drag", &I::Drag)
+        .Method("Init", &I::Init, {"parent"})
+        .Method("Drag", &I::Drag, {"value"})
         .Method("Refresh", &I::Refresh)
-        .Method("setIndex", &I::setIndex)
+        .Method("setIndex", &I::setIndex, {"index"})
         .Method("getIndex", &I::getIndex);
 }

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
+#include <sstream>
 #include <string>
 
 namespace
@@ -32,4 +34,22 @@ TEST(ApiStubs, TheCommittedStubsAreWhatTheRegistryWrites)
     EXPECT_TRUE(written == committed)
         << "docs/api/tessary.lua is stale: regenerate it with `make api` (that is, "
            "`build/release/src/app/tessary api --out docs/api`) and commit the result";
+}
+
+// The stubs are what an author reads while writing a call: every parameter of every registered
+// method carries its name, so a registration without its list of names fails here (the writer
+// falls back to "argN" for a parameter the registration leaves unnamed).
+TEST(ApiStubs, EveryRegisteredParameterIsNamed)
+{
+    engine::testing::TempFolder dir;
+    const std::string command = std::string(TESSARY_EXE) + " api --out " + dir.path() + " >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    std::istringstream lines(ReadFile(dir / "tessary.lua"));
+    std::string line, unnamed;
+    while (std::getline(lines, line))
+        if (std::regex_search(line, std::regex(R"(^function .*\(.*\barg[0-9]+)")))
+            unnamed += "\n  " + line;
+    EXPECT_TRUE(unnamed.empty()) << "name the parameters in the registration (.Method(name, &C::F, {\"a\", "
+                                    "\"b\"})):"
+                                 << unnamed;
 }

@@ -83,6 +83,8 @@ TEST_F(PlayerTest, CannotStartGivesOneLineAndAFailureStatus)
         {"run " + Sample() + " --screen 12by7", "--screen takes WIDTHxHEIGHT"},
         {"run " + Sample() + " --platform desktop --set NoSuchSetting=1", "NoSuchSetting"},
         {"run " + Sample() + " --platform desktop --input " + (m_Dir / "none.feed").string(), "input feed"},
+        // a device has only its bundle
+        {"run " + Sample() + " --platform ios --lua-system-paths", "--lua-system-paths runs on the desktop"},
     };
     for (const auto& [args, text] : cases)
     {
@@ -99,6 +101,22 @@ TEST_F(PlayerTest, HelpListsTheCommands)
     EXPECT_EQ(r.status, 0);
     for (const char* command : {"run", "pack", "api"})
         EXPECT_NE(r.out.find(command), std::string::npos) << command;
+
+    Result version = Run("--version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.rfind("tessary ", 0), 0u) << version.out;
+
+    // run plays packages and source trees, headless or in a window.
+    Result run = Run("run --help");
+    EXPECT_EQ(run.status, 0);
+    for (const char* text : {"Play an application folder, a package or a content source tree", "--window",
+                             "--lua-system-paths", "ARGS"})
+        EXPECT_NE(run.out.find(text), std::string::npos) << text << "\n" << run.out;
+
+    // Usage errors have the statuses docs/player.md lists.
+    EXPECT_EQ(Run("run").status, 106);
+    EXPECT_EQ(Run("run " + Sample() + " --frames 0").status, 105);
+    EXPECT_EQ(Run("run " + Sample() + " --no-such-option").status, 109);
 }
 
 namespace

@@ -202,14 +202,53 @@ TEST_F(LuaManagerTest, SyntaxErrorInMainIsLoggedWithFileAndLine)
     EXPECT_TRUE(world.log().Contains(engine::LogLevel::Error, "Main.lua:2:"));
 }
 
-TEST_F(LuaManagerTest, MissingModuleGivesAClearError)
+// require looks in the game and nowhere else: "name.lua", then the package folder's "init.lua";
+// the error lists what it tried there, and the machine's own Lua folders are never searched.
+TEST_F(LuaManagerTest, RequireSearchesTheGameOnlyNameThenInit)
 {
+    Write("plain.lua", "return 'plain'");
+    Write("pkg/init.lua", "return 'pkg init'");
+    Write("pkg/sub/init.lua", "return 'pkg.sub init'");
+    Write("pkg/sub.lua", "return 'pkg.sub file'"); // the file wins over the folder
     manager->InitStart();
-    ASSERT_TRUE(manager->GetState()->DoString("ok, err = pcall(require, 'no.such.module')"));
+    ASSERT_TRUE(manager->GetState()->DoString("got = table.concat({require 'plain', require 'pkg', require "
+                                              "'pkg.sub', require('cjson') and 'cjson'}, ',')"));
     lua_State* L = manager->GetState()->L();
-    lua_getglobal(L, "err");
-    EXPECT_NE(std::string(lua_tostring(L, -1)).find("no script 'no/such/module'"), std::string::npos);
+    lua_getglobal(L, "got");
+    EXPECT_STREQ(lua_tostring(L, -1), "plain,pkg init,pkg.sub file,cjson");
     lua_pop(L, 1);
+
+    // A module that exists only among the machine's own Lua libraries is not found.
+    ASSERT_TRUE(manager->GetState()->DoString("ok, err = pcall(require, 'no.such.module')\n"
+                                              "sys_ok = pcall(require, 're') or pcall(require, 'socket')"));
+    lua_getglobal(L, "err");
+    EXPECT_EQ(std::string(lua_tostring(L, -1)),
+              "module 'no.such.module' not found:\n\tno script 'lua/no/such/module.lua' in the game\n"
+              "\tno script 'lua/no/such/module/init.lua' in the game");
+    lua_pop(L, 1);
+    lua_getglobal(L, "sys_ok");
+    EXPECT_FALSE(lua_toboolean(L, -1)) << "a system library was found";
+    lua_pop(L, 1);
+
+    // On the desktop, and only when asked, the machine's paths come after the game's.
+    HostSettings::LuaSystemPaths = [] { return true; };
+    manager->Restart();
+    HostSettings::LuaSystemPaths = [] { return false; };
+    L = manager->GetState()->L();
+    ASSERT_TRUE(manager->GetState()->DoString("sys_ok = pcall(require, 're')"));
+    lua_getglobal(L, "sys_ok");
+    EXPECT_TRUE(lua_toboolean(L, -1));
+    lua_pop(L, 1);
+}
+
+// `arg` holds the run's arguments and print writes to the log (so it reaches every sink).
+TEST_F(LuaManagerTest, ArgHoldsTheRunsArgumentsAndPrintGoesToTheLog)
+{
+    Tessary::HostSettings::ScriptArguments = [] { return std::vector<std::string>{"game", "--fast", "3"}; };
+    manager->Restart();
+    Tessary::HostSettings::ScriptArguments = [] { return std::vector<std::string>(); };
+    ASSERT_TRUE(manager->GetState()->DoString("print('args', #arg, arg[0], arg[1], arg[2], nil, true)"));
+    EXPECT_TRUE(world.log().Contains(engine::LogLevel::Info, "args\t2\tgame\t--fast\t3\tnil\ttrue"));
 }
 
 TEST_F(LuaManagerTest, RestartGivesAFreshInterpreterStillLooping)

@@ -64,7 +64,6 @@ TEST_P(Binding, MembersBehaveAsRegistered)
         {"p.count = -1e12", "p.count", "-2147483648"},
         {"p.count = 0/0", "p.count", "0"},
         {"p.count = 4.9", "p.count, p:Sum({2.7, -1e12})", "4,-2147483646"},
-        {"", "p.hidden, p.nothing", "nil,nil"},
         {"", "p.offset.x, p.offset.y, p.offset.z", "1,2,3"},
         {"p.offset = {x = 4, y = 5, z = 6}", "p.offset.z", "6"},
         {"p.path = {3, 4, 5}", "#p.path, p.path[1], p.path[3]", "3,3,5"},
@@ -108,6 +107,10 @@ TEST_P(Binding, MembersBehaveAsRegistered)
         {"", "p:CountRest(1), p:CountRest(1, 'a', nil, {}), p:CountRest(1, 2, 3)", "0,3,2"},
         {"p.count = 6", "p:CallBack(function(n) return n * 2 end)", "12"},
         {"", "p:NextMode(Probe.MODE.FOLLOW)", "2"},
+        // instance methods from the class table, as with a colon
+        {"", "Probe.Sum(p, {1, 2}), SubProbe.Who(s), SubProbe.Sum(s, {4}), Probe.Sum == p.Sum",
+         "3,sub,4,true"},
+        {"local get = Probe.GetPosition; p:SetPosition(1, 2, 3)", "Probe.GetPosition(p)", "1,2,3"},
         // inheritance
         {"s.count = 2", "s.count, s.extra, s:Who(), s:Pick(1), s:Scaled(1, 1, 1, 3)", "2,0.25,sub,int,3,3,3"},
     };
@@ -147,6 +150,13 @@ TEST_P(Binding, ErrorsNameTheClassTheOperationAndTheArgument)
         {"", "p.isBusy = true", "Probe.isBusy is read-only"},
         {"", "p.readOnly = 1", "Probe.readOnly is read-only"},
         {"", "p.unknown = 1", "Probe: no field 'unknown' to set"},
+        // reading a member that is not there names it, with the nearest one when a typo is likely
+        {"", "local x = p.nothing", "Probe has no member 'nothing'"},
+        {"", "local x = p.hidden", "Probe has no member 'hidden'"}, // scene data only
+        {"", "local x = p.cuont", "Probe has no member 'cuont'; did you mean 'count'?"},
+        {"", "local x = p.getpos", "Probe has no member 'getpos'; did you mean 'GetPos'?"},
+        {"", "local x = s.extar", "SubProbe has no member 'extar'; did you mean 'extra'?"},
+        {"", "local x = p[1]", "Probe has no member 'number'"},
         {"", "p.count = 'many'", "Probe.count: expected integer, got string"},
         {"", "Probe.TotalRO = 1", "Probe.TotalRO is read-only"},
         // constants and enums stay what the host says

@@ -273,18 +273,20 @@ TESSARY_REFLECT(AnimationStateMachine)
         .Base<Component>()
         .Field("speed", &A::speed)
         .Property("controller", &A::controller, &A::SetController, Access::All)
-        .StaticMethod("NameId", &A::NameId, Call::Leaf)
-        .Method("SetInteger", static_cast<void (A::*)(int, int)>(&A::SetInteger), Call::Leaf)
-        .Method("SetInteger", static_cast<void (A::*)(std::string_view, int)>(&A::SetInteger))
-        .Method("GetInteger", static_cast<int (A::*)(int) const>(&A::GetInteger), Call::Leaf)
-        .Method("GetInteger", static_cast<int (A::*)(std::string_view) const>(&A::GetInteger))
-        .Method("SetFloat", static_cast<void (A::*)(int, float)>(&A::SetFloat), Call::Leaf)
-        .Method("GetFloat", &A::GetFloat, Call::Leaf)
-        .Method("SetBool", static_cast<void (A::*)(int, bool)>(&A::SetBool), Call::Leaf)
-        .Method("GetBool", &A::GetBool, Call::Leaf)
-        .Method("SetTrigger", static_cast<void (A::*)(int)>(&A::SetTrigger), Call::Leaf)
-        .Method("ResetTrigger", &A::ResetTrigger, Call::Leaf)
-        .Method("Play", static_cast<void (A::*)(int, int, float)>(&A::Play));
+        .StaticMethod("NameId", &A::NameId, {"name"}, Call::Leaf)
+        .Method("SetInteger", static_cast<void (A::*)(int, int)>(&A::SetInteger), {"id", "value"}, Call::Leaf)
+        .Method("SetInteger", static_cast<void (A::*)(std::string_view, int)>(&A::SetInteger),
+                {"name", "value"})
+        .Method("GetInteger", static_cast<int (A::*)(int) const>(&A::GetInteger), {"id"}, Call::Leaf)
+        .Method("GetInteger", static_cast<int (A::*)(std::string_view) const>(&A::GetInteger), {"name"})
+        .Method("SetFloat", static_cast<void (A::*)(int, float)>(&A::SetFloat), {"id", "value"}, Call::Leaf)
+        .Method("GetFloat", &A::GetFloat, {"id"}, Call::Leaf)
+        .Method("SetBool", static_cast<void (A::*)(int, bool)>(&A::SetBool), {"id", "value"}, Call::Leaf)
+        .Method("GetBool", &A::GetBool, {"id"}, Call::Leaf)
+        .Method("SetTrigger", static_cast<void (A::*)(int)>(&A::SetTrigger), {"id"}, Call::Leaf)
+        .Method("ResetTrigger", &A::ResetTrigger, {"id"}, Call::Leaf)
+        .Method("Play", static_cast<void (A::*)(int, int, float)>(&A::Play),
+                {"stateNameHash", "layer", "normalizedTime"});
 }
 
 } // namespace engine

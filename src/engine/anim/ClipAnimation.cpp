@@ -189,16 +189,16 @@ TESSARY_REFLECT(ClipAnimation)
         .Property("clip", &C::clip, &C::SetClip, Access::All)
         .Property("clips", &C::GetClips, &C::SetClips, Access::All)
         .Property("isPlaying", &C::isPlaying)
-        .Method("AddClip", &C::AddClip)
+        .Method("AddClip", &C::AddClip, {"clip"})
         .Method("GetClipCount", &C::GetClipCount)
         .Method("Play", static_cast<bool (C::*)()>(&C::Play))
-        .Method("Play", static_cast<bool (C::*)(std::string_view)>(&C::Play))
+        .Method("Play", static_cast<bool (C::*)(std::string_view)>(&C::Play), {"name"})
         .Method("Stop", static_cast<void (C::*)()>(&C::Stop))
-        .Method("Stop", static_cast<void (C::*)(std::string_view)>(&C::Stop))
-        .Method("IsPlaying", &C::IsPlaying)
-        .Method("SetSpeed", &C::SetSpeed)
-        .Method("GetSpeed", &C::GetSpeed)
-        .Method("SetDefaultClipSpeed", &C::SetDefaultClipSpeed);
+        .Method("Stop", static_cast<void (C::*)(std::string_view)>(&C::Stop), {"name"})
+        .Method("IsPlaying", &C::IsPlaying, {"name"})
+        .Method("SetSpeed", &C::SetSpeed, {"name", "speed"})
+        .Method("GetSpeed", &C::GetSpeed, {"name"})
+        .Method("SetDefaultClipSpeed", &C::SetDefaultClipSpeed, {"speed"});
 }
 
 } // namespace engine

@@ -51,7 +51,7 @@ TESSARY_REFLECT(PositionTween)
         .Field("from", &PositionTween::from)
         .Field("to", &PositionTween::to)
         .Field("worldSpace", &PositionTween::worldSpace)
-        .StaticMethod("Begin", &PositionTween::Begin);
+        .StaticMethod("Begin", &PositionTween::Begin, {"object", "duration", "position", "worldSpace"});
 }
 
 } // namespace engine

@@ -41,7 +41,7 @@ TESSARY_REFLECT(RotationTween)
         .Base<Tween>()
         .Field("from", &RotationTween::from)
         .Field("to", &RotationTween::to)
-        .StaticMethod("Begin", &RotationTween::Begin);
+        .StaticMethod("Begin", &RotationTween::Begin, {"object", "duration", "rotation"});
 }
 
 } // namespace engine

@@ -41,7 +41,7 @@ TESSARY_REFLECT(ScaleTween)
         .Base<Tween>()
         .Field("from", &ScaleTween::from)
         .Field("to", &ScaleTween::to)
-        .StaticMethod("Begin", &ScaleTween::Begin);
+        .StaticMethod("Begin", &ScaleTween::Begin, {"object", "duration", "scale"});
 }
 
 } // namespace engine

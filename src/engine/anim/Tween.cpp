@@ -206,7 +206,7 @@ TESSARY_REFLECT(Tween)
         .Method("ResetToBeginning", &Tween::ResetToBeginning)
         .Method("PlayForward", &Tween::PlayForward)
         .Method("PlayReverse", &Tween::PlayReverse)
-        .Method("Play", &Tween::Play)
+        .Method("Play", &Tween::Play, {"forward"})
         .Method("Stop", &Tween::Stop)
         .Method("Toggle", &Tween::Toggle);
 }

@@ -491,8 +491,8 @@ TESSARY_REFLECT(AssetBundle)
         .Base<Object>()
         .Property("name", &AssetBundle::bundleName)
         .Method("GetAllAssetNames", &AssetBundle::GetAllAssetNames)
-        .Method("Contains", &AssetBundle::Contains)
-        .Method("Unload", &AssetBundle::Unload);
+        .Method("Contains", &AssetBundle::Contains, {"name"})
+        .Method("Unload", &AssetBundle::Unload, {"unloadAllLoadedObjects"});
 }
 
 } // namespace engine

@@ -112,8 +112,8 @@ TESSARY_REFLECT(AssetBundleManifest)
     Register<AssetBundleManifest>("AssetBundleManifest")
         .Base<Object>()
         .Method("GetAllAssetBundles", &AssetBundleManifest::GetAllAssetBundles)
-        .Method("GetDirectDependencies", &AssetBundleManifest::GetDirectDependencies)
-        .Method("GetAllDependencies", &AssetBundleManifest::GetAllDependencies);
+        .Method("GetDirectDependencies", &AssetBundleManifest::GetDirectDependencies, {"bundle"})
+        .Method("GetAllDependencies", &AssetBundleManifest::GetAllDependencies, {"bundle"});
 }
 
 } // namespace engine

@@ -69,7 +69,8 @@ void BuiltinResources::Reset()
 TESSARY_REFLECT(BuiltinResources)
 {
     using namespace engine::reflect;
-    Register<BuiltinResources>("BuiltinResources").StaticMethod("Load", &BuiltinResources::LoadByName);
+    Register<BuiltinResources>("BuiltinResources")
+        .StaticMethod("Load", &BuiltinResources::LoadByName, {"name"});
 }
 
 } // namespace engine

@@ -320,7 +320,7 @@ TESSARY_REFLECT(WebView)
         .Method("Show", &WebView::Show)
         .Method("Hide", &WebView::Hide)
         .Method("IsShown", &WebView::IsShown)
-        .Method("HideToolbar", &WebView::HideToolbar)
+        .Method("HideToolbar", &WebView::HideToolbar, {"animated"})
         .Method("Title", &WebView::Title);
 }
 

@@ -367,21 +367,22 @@ TESSARY_REFLECT(Input)
 {
     using namespace engine::reflect;
     Register<Input>("Input")
-        .StaticMethod("GetAxis", &Input::GetAxis)
-        .StaticMethod("GetAxisRaw", &Input::GetAxisRaw)
-        .StaticMethod("GetKey", &Input::GetKey)
-        .StaticMethod("GetKeyDown", &Input::GetKeyDown)
-        .StaticMethod("GetKeyUp", &Input::GetKeyUp)
+        .StaticMethod("GetAxis", &Input::GetAxis, {"name"})
+        .StaticMethod("GetAxisRaw", &Input::GetAxisRaw, {"name"})
+        .StaticMethod("GetKey", &Input::GetKey, {"key"})
+        .StaticMethod("GetKeyDown", &Input::GetKeyDown, {"key"})
+        .StaticMethod("GetKeyUp", &Input::GetKeyUp, {"key"})
         .StaticProperty("anyKey", &Input::AnyKey)
-        .StaticMethod("GetMouseButton", &Input::GetMouseButton, Call::Leaf)
-        .StaticMethod("GetMouseButtonDown", &Input::GetMouseButtonDown, Call::Leaf)
-        .StaticMethod("GetMouseButtonUp", &Input::GetMouseButtonUp, Call::Leaf)
-        .StaticMethod("GetMousePosition", &Input::GetMousePosition, Call::Leaf)
-        .StaticMethod("GetScrollDelta", &Input::GetScrollDelta, Call::Leaf)
+        .StaticMethod("GetMouseButton", &Input::GetMouseButton, {"button"}, Call::Leaf)
+        .StaticMethod("GetMouseButtonDown", &Input::GetMouseButtonDown, {"button"}, Call::Leaf)
+        .StaticMethod("GetMouseButtonUp", &Input::GetMouseButtonUp, {"button"}, Call::Leaf)
+        .StaticMethod("GetMousePosition", &Input::GetMousePosition, {"x", "y"}, Call::Leaf)
+        .StaticMethod("GetScrollDelta", &Input::GetScrollDelta, {"x", "y"}, Call::Leaf)
         .StaticProperty("touchCount", &Input::TouchCount)
         .StaticProperty("typedText", &Input::TypedText)
         .StaticProperty("compositionText", &Input::CompositionText)
-        .StaticMethod("GetTouch", static_cast<bool (*)(int, int&, float&, float&, int&)>(&Input::GetTouch))
+        .StaticMethod("GetTouch", static_cast<bool (*)(int, int&, float&, float&, int&)>(&Input::GetTouch),
+                      {"index", "fingerId", "x", "y", "phase"})
         .Enum<TouchPhase>("TouchPhase", {{"Began", TouchPhase::Began},
                                          {"Moved", TouchPhase::Moved},
                                          {"Stationary", TouchPhase::Stationary},

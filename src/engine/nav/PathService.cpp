@@ -1,5 +1,6 @@
 #include "engine/nav/PathService.h"
 #include "engine/core/Profiler.h"
+#include "engine/physics/PhysicsWorld.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/MainThreadDispatcher.h"
@@ -173,15 +174,28 @@ void PathService::SetWorkerCount(int count)
 uint64_t PathService::StartSearch(PathSeeker& seeker, const Vector3& start, const Vector3& end)
 {
     const ProfileScope profile(ProfilePart::PathFinding);
-    if (!m_Mesh && autoBuild && !m_TriedSceneBuild)
+    // Ground marked or unmarked since the scene's mesh was built (a floor made by a script) makes
+    // it stale: build it again.
+    const PhysicsWorld* physics = m_World.FindSystem<PhysicsWorld>();
+    const uint64_t ground = physics ? physics->GroundGeneration() : 0;
+    const bool stale = ground != m_GroundBuilt && (m_MeshFromScene || (!m_Mesh && m_TriedSceneBuild));
+    if (autoBuild && ((!m_Mesh && !m_TriedSceneBuild) || stale))
     {
         m_TriedSceneBuild = true;
+        m_GroundBuilt = ground;
         std::string error;
         if (BuildFromScene(agentSettings, error))
             Log::Info("PathService: navigation mesh built from the scene: {} polygons",
                       m_Mesh->PolygonCount());
         else
+        {
+            // The old scene mesh no longer says where the ground is.
+            std::lock_guard lock(m_Mutex);
+            if (m_MeshFromScene)
+                m_Mesh.reset();
+            m_MeshFromScene = false;
             Log::Warning("PathService: no navigation mesh from the scene: {}", error);
+        }
     }
     Job job;
     job.seeker = &seeker;

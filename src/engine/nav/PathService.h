@@ -99,6 +99,8 @@ private:
     bool m_WarnedNoMesh = false;
     bool m_MeshFromScene = false;
     bool m_TriedSceneBuild = false;
+    // The physics world's ground generation the scene's mesh was built at.
+    uint64_t m_GroundBuilt = 0;
 };
 
 } // namespace engine

@@ -33,7 +33,8 @@ public:
     Vector3 center{0.0f};
     // A trigger reports trigger contacts and never blocks anything.
     bool isTrigger = false;
-    // Counts as walkable ground when a navigation mesh is built from the scene.
+    // Counts as walkable ground when a navigation mesh is built from the scene. Set it through
+    // SetWalkable once the collider is in a world, so a mesh built earlier is built again.
     bool walkable = false;
 
     virtual ColliderShape Shape() const = 0;
@@ -41,6 +42,8 @@ public:
     void SetTrigger(bool trigger) { isTrigger = trigger; }
     Vector3 GetCenter() const { return center; }
     void SetCenter(const Vector3& c) { center = c; }
+    bool IsWalkable() const { return walkable; }
+    void SetWalkable(bool on);
 
     // The body this collider moves with: one on its own object or the nearest above it.
     PhysicsBody* AttachedBody() const;

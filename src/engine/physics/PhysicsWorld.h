@@ -48,6 +48,9 @@ public:
     void Unregister(Collider& collider);
     // Bodies changed: colliders find their body again at the next step.
     void BodiesChanged() { m_BodiesDirty = true; }
+    // Walkable ground was marked or unmarked: a navigation mesh built from the scene before is stale.
+    void GroundChanged() { ++m_GroundGeneration; }
+    uint64_t GroundGeneration() const { return m_GroundGeneration; }
     // Brings the collider's native object to its transform and shape now.
     void Place(Collider& collider);
     btCollisionWorld& Native() { return *m_CollisionWorld; }
@@ -129,6 +132,7 @@ private:
     uint32_t m_LayerMask[32];
     uint64_t m_Step = 0;
     bool m_BodiesDirty = false;
+    uint64_t m_GroundGeneration = 0;
 };
 
 template <typename F> void PhysicsWorld::ForEachNear(const Vector3& min, const Vector3& max, F&& visit)

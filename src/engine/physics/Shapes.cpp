@@ -38,6 +38,15 @@ Collider::ShapeKey CapsuleCollider::ShapeKeyAt(const Vector3& s) const
     return {ColliderShape::Capsule, {std::fabs(radius) * across, std::fabs(height) * along, float(axis)}};
 }
 
+void Collider::SetWalkable(bool on)
+{
+    if (walkable == on)
+        return;
+    walkable = on;
+    if (World* w = GetWorld())
+        w->GetSystem<PhysicsWorld>().GroundChanged();
+}
+
 void PhysicsBody::OnEnable()
 {
     if (World* w = GetWorld())
@@ -58,7 +67,7 @@ TESSARY_REFLECT(Collider)
         .Base<Component>()
         .Field("center", &Collider::center)
         .Field("isTrigger", &Collider::isTrigger)
-        .Field("walkable", &Collider::walkable, Access::Scene)
+        .Property("walkable", &Collider::IsWalkable, &Collider::SetWalkable, Access::All)
         .Property("enabled", &Collider::IsEnabled, &Collider::SetEnabled)
         .Property("attachedBody", &Collider::AttachedBody);
     Register<BoxCollider>("BoxCollider").Base<Collider>().Field("size", &BoxCollider::size);
@@ -85,8 +94,8 @@ TESSARY_REFLECT(Collider)
         .Property("isGrounded", &CharacterController::IsGrounded)
         .Property("velocity", &CharacterController::GetVelocity)
         .Property("collisionFlags", &CharacterController::GetCollisionFlags)
-        .Method("Move", &CharacterController::Move)
-        .Method("SimpleMove", &CharacterController::SimpleMove)
+        .Method("Move", &CharacterController::Move, {"displacement"})
+        .Method("SimpleMove", &CharacterController::SimpleMove, {"velocity"})
         .Constant("GRAVITY", CharacterController::GRAVITY);
 }
 

@@ -28,7 +28,7 @@ TESSARY_REFLECT(App)
     Register<App>("App")
         .Doc("The running application: its platform and a way to end it.")
         .StaticMethod("Quit", static_cast<void (*)()>(&App::Quit))
-        .StaticMethod("Quit", static_cast<void (*)(int)>(&App::Quit))
+        .StaticMethod("Quit", static_cast<void (*)(int)>(&App::Quit), {"exitCode"})
         .StaticProperty("platform", &App::platform);
 }
 

@@ -71,7 +71,7 @@ TESSARY_REFLECT(Screen)
         .StaticProperty("width", &Screen::width)
         .StaticProperty("height", &Screen::height)
         .StaticProperty("sleepTimeout", &Screen::sleepTimeout, &Screen::SetSleepTimeout)
-        .StaticMethod("SetResolution", &Screen::SetResolution)
+        .StaticMethod("SetResolution", &Screen::SetResolution, {"width", "height"})
         .Constant("NEVER_SLEEP", Screen::NEVER_SLEEP)
         .Constant("SYSTEM_SETTING", Screen::SYSTEM_SETTING);
 }

@@ -136,8 +136,8 @@ TESSARY_REFLECT(Shader)
 {
     using namespace engine::reflect;
     Register<Shader>("Shader")
-        .StaticMethod("Find", &Shader::Find)
-        .StaticMethod("PropertyId", &Shader::PropertyId, Call::Leaf)
+        .StaticMethod("Find", &Shader::Find, {"name"})
+        .StaticMethod("PropertyId", &Shader::PropertyId, {"name"}, Call::Leaf)
         .Property("name", &Shader::name);
 }
 

@@ -300,12 +300,12 @@ TESSARY_REFLECT(Texture)
         .Base<Object>()
         .Property("width", &Texture::width)
         .Property("height", &Texture::height)
-        .Method("LoadImage", &Texture::LoadImage)
+        .Method("LoadImage", &Texture::LoadImage, {"bytes"})
         .Method("EncodeToPNG", &Texture::EncodeToPNG)
-        .Method("GetPixel", &Texture::GetPixel)
-        .Method("SetPixel", &Texture::SetPixel)
+        .Method("GetPixel", &Texture::GetPixel, {"x", "y"})
+        .Method("SetPixel", &Texture::SetPixel, {"x", "y", "c"})
         .Method("Apply", &Texture::Apply)
-        .Method("Reinitialize", &Texture::Reinitialize);
+        .Method("Reinitialize", &Texture::Reinitialize, {"width", "height"});
 }
 
 } // namespace engine

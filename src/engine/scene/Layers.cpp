@@ -58,8 +58,8 @@ TESSARY_REFLECT(Layers)
     using namespace engine::reflect;
     Register<Layers>("Layers")
         .Doc("The project's layer names.")
-        .StaticMethod("NameToLayer", &Layers::NameToLayer, Call::Leaf)
-        .StaticMethod("LayerToName", &Layers::LayerToName, Call::Leaf);
+        .StaticMethod("NameToLayer", &Layers::NameToLayer, {"name"}, Call::Leaf)
+        .StaticMethod("LayerToName", &Layers::LayerToName, {"layer"}, Call::Leaf);
 }
 
 } // namespace engine

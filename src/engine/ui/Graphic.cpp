@@ -170,7 +170,7 @@ TESSARY_REFLECT(Graphic)
         .Property("color", &Graphic::GetColor, &Graphic::SetColor, Access::All)
         .Field("raycastTarget", &Graphic::raycastTarget)
         .Property("alpha", &Graphic::GetAlpha, &Graphic::SetAlpha)
-        .Method("CrossFadeAlpha", &Graphic::CrossFadeAlpha)
+        .Method("CrossFadeAlpha", &Graphic::CrossFadeAlpha, {"alpha", "duration", "ignoreTimeScale"})
         .Method("SetAllDirty", &Graphic::SetAllDirty)
         .Method("SetVerticesDirty", &Graphic::SetVerticesDirty)
         .Method("SetLayoutDirty", &Graphic::SetLayoutDirty);

@@ -127,5 +127,5 @@ TESSARY_REFLECT(Slider)
         .Property("wholeNumbers", &Slider::GetWholeNumbers, &Slider::SetWholeNumbers, Access::All)
         .Property("normalizedValue", &Slider::GetNormalizedValue, &Slider::SetNormalizedValue)
         .Property("fillRect", &Slider::GetFillRect, &Slider::SetFillRect, Access::All)
-        .Method("SetValueWithoutNotify", &Slider::SetValueWithoutNotify);
+        .Method("SetValueWithoutNotify", &Slider::SetValueWithoutNotify, {"value"});
 }

@@ -118,5 +118,5 @@ TESSARY_REFLECT(Toggle)
         .Property("isOn", &Toggle::GetIsOn, &Toggle::SetIsOn, Access::All)
         .Property("graphic", &Toggle::GetGraphic, &Toggle::SetGraphic, Access::All)
         .Property("group", &Toggle::GetGroup, &Toggle::SetGroup, Access::All)
-        .Method("SetIsOnWithoutNotify", &Toggle::SetIsOnWithoutNotify);
+        .Method("SetIsOnWithoutNotify", &Toggle::SetIsOnWithoutNotify, {"on"});
 }

@@ -11,6 +11,8 @@
 #include "engine/render/MeshFilter.h"
 #include "support/TestWorld.h"
 
+#include "engine/reflect/Registry.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -385,6 +387,37 @@ TEST(PathServiceSceneMesh, TheFirstSearchBuildsFromTheSceneAndAnUnloadDropsIt)
 
 namespace
 {
+// A floor a script builds, or marks walkable, after the first search is walked on by the next one;
+// scripts reach the mark as a property.
+TEST(PathServiceSceneMesh, MarkingGroundLaterBuildsTheSceneMeshAgain)
+{
+    const engine::reflect::FieldInfo* field = engine::reflect::ClassOf<BoxCollider>()->FindField("walkable");
+    ASSERT_NE(field, nullptr);
+    EXPECT_TRUE(field->ScriptReadable() && field->ScriptWritable() && field->InScene());
+
+    engine::testing::TestWorld w;
+    SceneObject* ground = w.Create("Floor");
+    ground->GetTransform()->SetPosition({0, -0.5f, 0});
+    auto* box = ground->AddComponent<BoxCollider>();
+    box->size = {10, 1, 10};
+    auto* seeker = w.Create("Seeker")->AddComponent<PathSeeker>();
+    std::vector<bool> errors;
+    seeker->RegisterCallback([&](PathResult& r) { errors.push_back(r.IsError()); });
+    auto& service = w->GetSystem<PathService>();
+    auto search = [&]
+    {
+        seeker->StartPath({-3, 0, 0}, {3, 0, 0});
+        service.WaitIdle();
+        w.Step();
+    };
+    search(); // nothing walkable yet
+    box->SetWalkable(true);
+    search();
+    box->SetWalkable(false);
+    search();
+    EXPECT_EQ(errors, (std::vector<bool>{true, false, true}));
+}
+
 TEST(PathServiceSceneMesh, MeshesMarkedWalkableAreGround)
 {
     engine::testing::TestWorld w;

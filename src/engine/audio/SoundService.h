@@ -202,6 +202,7 @@ private:
     SoundOutput m_Output = SoundOutput::Loopback;
     int m_SampleRate = 48000;
     bool m_Deferring = false;
+    bool m_Spatialize = false; // a positional stereo clip is placed as a whole
 
     std::vector<Voice> m_Voices;
     std::vector<uint32_t> m_FreeSlots;

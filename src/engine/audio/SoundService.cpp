@@ -449,6 +449,9 @@ void SoundService::SetPriority(uint32_t voice, int priority)
 uint32_t SoundService::PlayMusic(SoundClip* clip, float fadeSeconds, float volume, bool loop)
 {
     fadeSeconds = std::max(0.0f, fadeSeconds);
+    // Asking for the track that plays keeps it going: a screen entered again does not restart it.
+    if (const Voice* current = Find(m_Music); current && current->clip == clip && clip)
+        return m_Music;
     StopMusic(fadeSeconds);
     SoundPlay play;
     play.group = SoundGroup::Music;

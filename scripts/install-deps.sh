@@ -23,6 +23,8 @@ PLAYER=(
   libtinygltf-dev
   # text: rasterizing, shaping, bidirectional order, line breaking
   libfreetype-dev libharfbuzz-dev libfribidi-dev libunibreak-dev
+  # the web view's pages: litehtml lays them out, on gumbo's HTML parser
+  liblitehtml-dev libgumbo-dev
   # the UI's default fonts (Latin, Chinese, then the Noto faces of other scripts and colour emoji)
   fonts-dejavu-core fonts-wqy-microhei fonts-noto-core fonts-noto-color-emoji
   # sound: OpenAL Soft mixes, libsndfile decodes

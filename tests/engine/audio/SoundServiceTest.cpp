@@ -235,6 +235,7 @@ TEST_F(SoundServiceTest, MusicCrossFadesLinearlyBetweenTracks)
     world->Step(10);
     const uint32_t second = sound->PlayMusic(battle.get(), 1.0f); // 30 frames
     EXPECT_EQ(sound->Music(), second);
+    EXPECT_EQ(sound->PlayMusic(battle.get(), 1.0f), second) << "the same track goes on";
     std::vector<std::pair<double, double>> levels;
     for (int i = 0; i < 5; ++i)
     {

@@ -19,53 +19,53 @@ AnimationController = {}
 ---@field controller AnimationController?
 AnimationStateMachine = {}
 
----@param name string
+---@param arg1 string
 ---@return integer result
-function AnimationStateMachine.NameId(name) end
+function AnimationStateMachine.NameId(arg1) end
 
----@param id integer
----@param value integer
----@overload fun(self: AnimationStateMachine, name: string, value: integer)
-function AnimationStateMachine:SetInteger(id, value) end
+---@param arg1 integer
+---@param arg2 integer
+---@overload fun(self: AnimationStateMachine, arg1: string, arg2: integer)
+function AnimationStateMachine:SetInteger(arg1, arg2) end
 
----@param id integer
+---@param arg1 integer
 ---@return integer result
----@overload fun(self: AnimationStateMachine, name: string): integer
-function AnimationStateMachine:GetInteger(id) end
+---@overload fun(self: AnimationStateMachine, arg1: string): integer
+function AnimationStateMachine:GetInteger(arg1) end
 
----@param id integer
----@param value number
-function AnimationStateMachine:SetFloat(id, value) end
+---@param arg1 integer
+---@param arg2 number
+function AnimationStateMachine:SetFloat(arg1, arg2) end
 
----@param id integer
+---@param arg1 integer
 ---@return number result
-function AnimationStateMachine:GetFloat(id) end
+function AnimationStateMachine:GetFloat(arg1) end
 
----@param id integer
----@param value boolean
-function AnimationStateMachine:SetBool(id, value) end
+---@param arg1 integer
+---@param arg2 boolean
+function AnimationStateMachine:SetBool(arg1, arg2) end
 
----@param id integer
+---@param arg1 integer
 ---@return boolean result
-function AnimationStateMachine:GetBool(id) end
+function AnimationStateMachine:GetBool(arg1) end
 
----@param id integer
-function AnimationStateMachine:SetTrigger(id) end
+---@param arg1 integer
+function AnimationStateMachine:SetTrigger(arg1) end
 
----@param id integer
-function AnimationStateMachine:ResetTrigger(id) end
+---@param arg1 integer
+function AnimationStateMachine:ResetTrigger(arg1) end
 
----@param stateNameHash integer
----@param layer integer
----@param normalizedTime number
-function AnimationStateMachine:Play(stateNameHash, layer, normalizedTime) end
+---@param arg1 integer
+---@param arg2 integer
+---@param arg3 number
+function AnimationStateMachine:Play(arg1, arg2, arg3) end
 
 ---The running application: its platform and a way to end it.
 ---@class App
 ---@field platform string read-only (static)
 App = {}
 
----@overload fun(exitCode: integer)
+---@overload fun(arg1: integer)
 function App.Quit() end
 
 ---The host's settings and content folders.
@@ -150,14 +150,14 @@ function AppConst.AppContentPath() end
 ---@class AppView : View
 AppView = {}
 
----@param data string
-function AppView:LoadingStart(data) end
+---@param arg1 string
+function AppView:LoadingStart(arg1) end
 
----@param msg string
-function AppView:LoadingProgress(msg) end
+---@param arg1 string
+function AppView:LoadingProgress(arg1) end
 
----@param msg string
-function AppView:UpdateProgress(msg) end
+---@param arg1 string
+function AppView:UpdateProgress(arg1) end
 
 function AppView:LoadingEnd() end
 
@@ -170,18 +170,18 @@ AssetBundle = {}
 ---@return string[] result
 function AssetBundle:GetAllAssetNames() end
 
----@param name string
+---@param arg1 string
 ---@return boolean result
-function AssetBundle:Contains(name) end
+function AssetBundle:Contains(arg1) end
 
----@param unloadAllLoadedObjects boolean
-function AssetBundle:Unload(unloadAllLoadedObjects) end
+---@param arg1 boolean
+function AssetBundle:Unload(arg1) end
 
 ---@class AssetBundleManager : Manager
 AssetBundleManager = {}
 
----@param assetBundleName string
-function AssetBundleManager:Unload(assetBundleName) end
+---@param arg1 string
+function AssetBundleManager:Unload(arg1) end
 
 ---@class AssetBundleManifest : Object
 AssetBundleManifest = {}
@@ -189,13 +189,13 @@ AssetBundleManifest = {}
 ---@return string[] result
 function AssetBundleManifest:GetAllAssetBundles() end
 
----@param bundle string
+---@param arg1 string
 ---@return string[] result
-function AssetBundleManifest:GetDirectDependencies(bundle) end
+function AssetBundleManifest:GetDirectDependencies(arg1) end
 
----@param bundle string
+---@param arg1 string
 ---@return string[] result
-function AssetBundleManifest:GetAllDependencies(bundle) end
+function AssetBundleManifest:GetAllDependencies(arg1) end
 
 ---@class Base : Component
 Base = {}
@@ -207,9 +207,9 @@ BoxCollider = {}
 ---@class BuiltinResources
 BuiltinResources = {}
 
----@param name string
+---@param arg1 string
 ---@return Object? result
-function BuiltinResources.Load(name) end
+function BuiltinResources.Load(arg1) end
 
 ---@class Button : Selectable
 Button = {}
@@ -225,29 +225,29 @@ function ByteBuffer.New() end
 
 function ByteBuffer:Close() end
 
----@param v integer
-function ByteBuffer:WriteByte(v) end
+---@param arg1 integer
+function ByteBuffer:WriteByte(arg1) end
 
----@param v integer
-function ByteBuffer:WriteShort(v) end
+---@param arg1 integer
+function ByteBuffer:WriteShort(arg1) end
 
----@param v integer
-function ByteBuffer:WriteInt(v) end
+---@param arg1 integer
+function ByteBuffer:WriteInt(arg1) end
 
----@param v integer
-function ByteBuffer:WriteLong(v) end
+---@param arg1 integer
+function ByteBuffer:WriteLong(arg1) end
 
----@param v number
-function ByteBuffer:WriteFloat(v) end
+---@param arg1 number
+function ByteBuffer:WriteFloat(arg1) end
 
----@param v number
-function ByteBuffer:WriteDouble(v) end
+---@param arg1 number
+function ByteBuffer:WriteDouble(arg1) end
 
----@param v string
-function ByteBuffer:WriteString(v) end
+---@param arg1 string
+function ByteBuffer:WriteString(arg1) end
 
----@param v string
-function ByteBuffer:WriteBytes(v) end
+---@param arg1 string
+function ByteBuffer:WriteBytes(arg1) end
 
 ---@return integer result
 function ByteBuffer:ReadByte() end
@@ -303,69 +303,69 @@ Camera.ClearFlags = {
     Nothing = 3,
 }
 
----@param position_x number
----@param position_y number
----@param position_z number
+---@param arg1_x number
+---@param arg1_y number
+---@param arg1_z number
 ---@return number result_x
 ---@return number result_y
 ---@return number result_z
-function Camera:WorldToScreenPoint(position_x, position_y, position_z) end
+function Camera:WorldToScreenPoint(arg1_x, arg1_y, arg1_z) end
 
----@param position_x number
----@param position_y number
----@param position_z number
+---@param arg1_x number
+---@param arg1_y number
+---@param arg1_z number
 ---@return number result_x
 ---@return number result_y
 ---@return number result_z
-function Camera:WorldToViewportPoint(position_x, position_y, position_z) end
+function Camera:WorldToViewportPoint(arg1_x, arg1_y, arg1_z) end
 
----@param position_x number
----@param position_y number
----@param position_z number
+---@param arg1_x number
+---@param arg1_y number
+---@param arg1_z number
 ---@return number result_x
 ---@return number result_y
 ---@return number result_z
-function Camera:ScreenToWorldPoint(position_x, position_y, position_z) end
+function Camera:ScreenToWorldPoint(arg1_x, arg1_y, arg1_z) end
 
----@param position_x number
----@param position_y number
----@param position_z number
+---@param arg1_x number
+---@param arg1_y number
+---@param arg1_z number
 ---@return number result_x
 ---@return number result_y
 ---@return number result_z
-function Camera:ViewportToWorldPoint(position_x, position_y, position_z) end
+function Camera:ViewportToWorldPoint(arg1_x, arg1_y, arg1_z) end
 
----@param position_x number
----@param position_y number
----@param position_z number
+---@param arg1_x number
+---@param arg1_y number
+---@param arg1_z number
 ---@return number result_x
 ---@return number result_y
 ---@return number result_z
-function Camera:ScreenToViewportPoint(position_x, position_y, position_z) end
+function Camera:ScreenToViewportPoint(arg1_x, arg1_y, arg1_z) end
 
----@param position_x number
----@param position_y number
----@param position_z number
+---@param arg1_x number
+---@param arg1_y number
+---@param arg1_z number
 ---@return number result_x
 ---@return number result_y
 ---@return number result_z
-function Camera:ViewportToScreenPoint(position_x, position_y, position_z) end
+function Camera:ViewportToScreenPoint(arg1_x, arg1_y, arg1_z) end
 
----@param x number
----@param y number
----@param z number
----@return number sx
----@return number sy
----@return number sz
-function Camera:WorldToScreen(x, y, z) end
+---@param arg1 number
+---@param arg2 number
+---@param arg3 number
+---@return number out1
+---@return number out2
+---@return number out3
+function Camera:WorldToScreen(arg1, arg2, arg3) end
 
----@param x number
----@param y number
----@param z number
----@return number wx
----@return number wy
----@return number wz
-function Camera:ScreenToWorld(x, y, z) end
+---@param arg1 number
+---@param arg2 number
+---@param arg3 number
+---@return number out1
+---@return number out2
+---@return number out3
+function Camera:ScreenToWorld(arg1, arg2, arg3) end
 
 ---@class CameraPosCfg
 CameraPosCfg = {}
@@ -415,17 +415,17 @@ CharacterController = {}
 
 CharacterController.GRAVITY = 9.81
 
----@param displacement_x number
----@param displacement_y number
----@param displacement_z number
+---@param arg1_x number
+---@param arg1_y number
+---@param arg1_z number
 ---@return integer result
-function CharacterController:Move(displacement_x, displacement_y, displacement_z) end
+function CharacterController:Move(arg1_x, arg1_y, arg1_z) end
 
----@param velocity_x number
----@param velocity_y number
----@param velocity_z number
+---@param arg1_x number
+---@param arg1_y number
+---@param arg1_z number
 ---@return boolean result
-function CharacterController:SimpleMove(velocity_x, velocity_y, velocity_z) end
+function CharacterController:SimpleMove(arg1_x, arg1_y, arg1_z) end
 
 ---@class ClipAnimation : Component
 ---@field playAutomatically boolean
@@ -434,33 +434,33 @@ function CharacterController:SimpleMove(velocity_x, velocity_y, velocity_z) end
 ---@field isPlaying boolean read-only
 ClipAnimation = {}
 
----@param clip AnimationClip?
-function ClipAnimation:AddClip(clip) end
+---@param arg1 AnimationClip?
+function ClipAnimation:AddClip(arg1) end
 
 ---@return integer result
 function ClipAnimation:GetClipCount() end
 
 ---@return boolean result
----@overload fun(self: ClipAnimation, name: string): boolean
+---@overload fun(self: ClipAnimation, arg1: string): boolean
 function ClipAnimation:Play() end
 
----@overload fun(self: ClipAnimation, name: string)
+---@overload fun(self: ClipAnimation, arg1: string)
 function ClipAnimation:Stop() end
 
----@param name string
+---@param arg1 string
 ---@return boolean result
-function ClipAnimation:IsPlaying(name) end
+function ClipAnimation:IsPlaying(arg1) end
 
----@param name string
----@param speed number
-function ClipAnimation:SetSpeed(name, speed) end
+---@param arg1 string
+---@param arg2 number
+function ClipAnimation:SetSpeed(arg1, arg2) end
 
----@param name string
+---@param arg1 string
 ---@return number result
-function ClipAnimation:GetSpeed(name) end
+function ClipAnimation:GetSpeed(arg1) end
 
----@param speed number
-function ClipAnimation:SetDefaultClipSpeed(speed) end
+---@param arg1 number
+function ClipAnimation:SetDefaultClipSpeed(arg1) end
 
 ---@class ClippableGraphic : Graphic
 ---@field maskable boolean
@@ -485,7 +485,6 @@ function Closeup:Refresh() end
 ---@class Collider : Component
 ---@field center {x: number, y: number, z: number}
 ---@field isTrigger boolean
----@field walkable boolean
 ---@field enabled boolean
 ---@field attachedBody PhysicsBody? read-only
 Collider = {}
@@ -507,19 +506,19 @@ Curve = {}
 
 function Curve:UpdatePoints() end
 
----@param pos number
+---@param arg1 number
 ---@return number result_x
 ---@return number result_y
 ---@return number result_z
----@overload fun(self: Curve, pos: number, clamp: boolean): number, number, number
-function Curve:GetPosition(pos) end
+---@overload fun(self: Curve, arg1: number, arg2: boolean): number, number, number
+function Curve:GetPosition(arg1) end
 
----@param p number
----@param sampleDist number
+---@param arg1 number
+---@param arg2 number
 ---@return number result_x
 ---@return number result_y
 ---@return number result_z
-function Curve:GetForwardNormal(p, sampleDist) end
+function Curve:GetForwardNormal(arg1, arg2) end
 
 ---@return number result
 function Curve:GetLength() end
@@ -576,9 +575,9 @@ CutsceneAction.CutsceneActionType = {
     PlaySound = 9,
 }
 
----@param other CutsceneAction
+---@param arg1 CutsceneAction
 ---@return integer result
-function CutsceneAction:CompareTo(other) end
+function CutsceneAction:CompareTo(arg1) end
 
 ---@class CutsceneTarget : Component
 CutsceneTarget = {}
@@ -595,11 +594,11 @@ CutsceneTarget = {}
 ---@field position number read-only
 FollowCurve = {}
 
----@param index integer
-function FollowCurve:Play(index) end
+---@param arg1 integer
+function FollowCurve:Play(arg1) end
 
----@param t number
-function FollowCurve:UpdateCurve(t) end
+---@param arg1 number
+function FollowCurve:UpdateCurve(arg1) end
 
 ---@class Font
 ---@field atlasGeneration integer read-only
@@ -611,94 +610,94 @@ GAnimBehaviour = {}
 
 function GAnimBehaviour:Init() end
 
----@param child string
-function GAnimBehaviour:AddRoot(child) end
+---@param arg1 string
+function GAnimBehaviour:AddRoot(arg1) end
 
----@param idx integer
----@param child string
-function GAnimBehaviour:ChangeRoot(idx, child) end
+---@param arg1 integer
+---@param arg2 string
+function GAnimBehaviour:ChangeRoot(arg1, arg2) end
 
----@param idx integer
+---@param arg1 integer
 ---@return Transform? result
-function GAnimBehaviour:GetRoot(idx) end
+function GAnimBehaviour:GetRoot(arg1) end
 
----@param idx integer
----@return number x
----@return number y
----@return number z
-function GAnimBehaviour:GetRootPosition(idx) end
+---@param arg1 integer
+---@return number out1
+---@return number out2
+---@return number out3
+function GAnimBehaviour:GetRootPosition(arg1) end
 
----@param idx integer
----@return number x
----@return number y
----@return number z
----@return number w
-function GAnimBehaviour:GetRootRotation(idx) end
+---@param arg1 integer
+---@return number out1
+---@return number out2
+---@return number out3
+---@return number out4
+function GAnimBehaviour:GetRootRotation(arg1) end
 
----@param idx integer
----@return number x
----@return number y
----@return number z
-function GAnimBehaviour:GetRootEuler(idx) end
+---@param arg1 integer
+---@return number out1
+---@return number out2
+---@return number out3
+function GAnimBehaviour:GetRootEuler(arg1) end
 
----@param b GBehaviour?
----@param rootIdx integer
-function GAnimBehaviour:CopyRootTo(b, rootIdx) end
+---@param arg1 GBehaviour?
+---@param arg2 integer
+function GAnimBehaviour:CopyRootTo(arg1, arg2) end
 
----@param e GEffect?
----@param rootId integer
-function GAnimBehaviour:AddEffect(e, rootId) end
+---@param arg1 GEffect?
+---@param arg2 integer
+function GAnimBehaviour:AddEffect(arg1, arg2) end
 
----@param e GEffect?
----@param rootId integer
-function GAnimBehaviour:AddAutoEffect(e, rootId) end
+---@param arg1 GEffect?
+---@param arg2 integer
+function GAnimBehaviour:AddAutoEffect(arg1, arg2) end
 
----@param e GEffect?
-function GAnimBehaviour:ClearEffect(e) end
+---@param arg1 GEffect?
+function GAnimBehaviour:ClearEffect(arg1) end
 
 function GAnimBehaviour:ClearAutoEffect() end
 
----@param x number
----@param y number
----@param z number
-function GAnimBehaviour:SetAnimPosition(x, y, z) end
+---@param arg1 number
+---@param arg2 number
+---@param arg3 number
+function GAnimBehaviour:SetAnimPosition(arg1, arg2, arg3) end
 
----@param idx integer
-function GAnimBehaviour:ChangeMaterial(idx) end
+---@param arg1 integer
+function GAnimBehaviour:ChangeMaterial(arg1) end
 
----@param mat Material?
-function GAnimBehaviour:AddMaterial(mat) end
+---@param arg1 Material?
+function GAnimBehaviour:AddMaterial(arg1) end
 
----@param nameId integer
----@param r number
----@param g number
----@param b number
----@param a number
-function GAnimBehaviour:ChangeMaterialColor(nameId, r, g, b, a) end
+---@param arg1 integer
+---@param arg2 number
+---@param arg3 number
+---@param arg4 number
+---@param arg5 number
+function GAnimBehaviour:ChangeMaterialColor(arg1, arg2, arg3, arg4, arg5) end
 
 function GAnimBehaviour:ResetMaterial() end
 
----@param nameId integer
----@param value integer
-function GAnimBehaviour:SetAnimInteger(nameId, value) end
+---@param arg1 integer
+---@param arg2 integer
+function GAnimBehaviour:SetAnimInteger(arg1, arg2) end
 
----@param nameId integer
+---@param arg1 integer
 ---@return integer result
-function GAnimBehaviour:GetAnimInteger(nameId) end
+function GAnimBehaviour:GetAnimInteger(arg1) end
 
----@param obj Object?
-function GAnimBehaviour:SetAnimatorController(obj) end
+---@param arg1 Object?
+function GAnimBehaviour:SetAnimatorController(arg1) end
 
----@param s number
-function GAnimBehaviour:SetAnimSpeed(s) end
+---@param arg1 number
+function GAnimBehaviour:SetAnimSpeed(arg1) end
 
 ---@return number result
 function GAnimBehaviour:GetAnimSpeed() end
 
 function GAnimBehaviour:PlayAnimFromBegin() end
 
----@param callback function
-function GAnimBehaviour:SetFrameEventCallback(callback) end
+---@param arg1 function
+function GAnimBehaviour:SetFrameEventCallback(arg1) end
 
 function GAnimBehaviour:ShowPointer() end
 
@@ -716,116 +715,116 @@ function GBehaviour:Show() end
 
 function GBehaviour:Hide() end
 
----@param p Transform?
-function GBehaviour:SetParent(p) end
+---@param arg1 Transform?
+function GBehaviour:SetParent(arg1) end
 
----@param child string
+---@param arg1 string
 ---@return Transform? result
-function GBehaviour:FindChild(child) end
+function GBehaviour:FindChild(arg1) end
 
----@param objName string
----@param t table
+---@param arg1 string
+---@param arg2 table
 ---@return Component? result
-function GBehaviour:GetChildComponent(objName, t) end
+function GBehaviour:GetChildComponent(arg1, arg2) end
 
----@param x number
----@param y number
----@param z number
-function GBehaviour:LookAt(x, y, z) end
+---@param arg1 number
+---@param arg2 number
+---@param arg3 number
+function GBehaviour:LookAt(arg1, arg2, arg3) end
 
----@param x number
----@param z number
-function GBehaviour:LookDir(x, z) end
+---@param arg1 number
+---@param arg2 number
+function GBehaviour:LookDir(arg1, arg2) end
 
----@param x number
----@param y number
----@param z number
-function GBehaviour:SetPosition(x, y, z) end
+---@param arg1 number
+---@param arg2 number
+---@param arg3 number
+function GBehaviour:SetPosition(arg1, arg2, arg3) end
 
----@return number x
----@return number y
----@return number z
+---@return number out1
+---@return number out2
+---@return number out3
 function GBehaviour:GetPosition() end
 
----@param x number
----@param y number
----@param z number
----@param w number
-function GBehaviour:SetRotation(x, y, z, w) end
+---@param arg1 number
+---@param arg2 number
+---@param arg3 number
+---@param arg4 number
+function GBehaviour:SetRotation(arg1, arg2, arg3, arg4) end
 
----@return number x
----@return number y
----@return number z
----@return number w
+---@return number out1
+---@return number out2
+---@return number out3
+---@return number out4
 function GBehaviour:GetRotation() end
 
----@param x number
----@param y number
----@param z number
-function GBehaviour:SetEuler(x, y, z) end
+---@param arg1 number
+---@param arg2 number
+---@param arg3 number
+function GBehaviour:SetEuler(arg1, arg2, arg3) end
 
----@return number x
----@return number y
----@return number z
+---@return number out1
+---@return number out2
+---@return number out3
 function GBehaviour:GetEuler() end
 
----@param x number
----@param y number
----@param z number
-function GBehaviour:SetLocalScale(x, y, z) end
+---@param arg1 number
+---@param arg2 number
+---@param arg3 number
+function GBehaviour:SetLocalScale(arg1, arg2, arg3) end
 
----@param dirX number
----@param dirZ number
----@param turningSpeed number
-function GBehaviour:RotateTowards2D(dirX, dirZ, turningSpeed) end
+---@param arg1 number
+---@param arg2 number
+---@param arg3 number
+function GBehaviour:RotateTowards2D(arg1, arg2, arg3) end
 
----@param dirX number
----@param dirY number
----@param dirZ number
----@param turningSpeed number
-function GBehaviour:RotateTowards(dirX, dirY, dirZ, turningSpeed) end
+---@param arg1 number
+---@param arg2 number
+---@param arg3 number
+---@param arg4 number
+function GBehaviour:RotateTowards(arg1, arg2, arg3, arg4) end
 
----@param gb GBehaviour?
-function GBehaviour:CopyTransformTo(gb) end
+---@param arg1 GBehaviour?
+function GBehaviour:CopyTransformTo(arg1) end
 
----@param x number
----@param y number
----@param z number
-function GBehaviour:Translate(x, y, z) end
+---@param arg1 number
+---@param arg2 number
+---@param arg3 number
+function GBehaviour:Translate(arg1, arg2, arg3) end
 
----@param x number
----@param y number
----@param z number
----@return number tx
----@return number ty
----@return number tz
-function GBehaviour:TransformPoint(x, y, z) end
+---@param arg1 number
+---@param arg2 number
+---@param arg3 number
+---@return number out1
+---@return number out2
+---@return number out3
+function GBehaviour:TransformPoint(arg1, arg2, arg3) end
 
----@param x number
----@param y number
----@param z number
----@return number tx
----@return number ty
----@return number tz
-function GBehaviour:InverseTransformPoint(x, y, z) end
+---@param arg1 number
+---@param arg2 number
+---@param arg3 number
+---@return number out1
+---@return number out2
+---@return number out3
+function GBehaviour:InverseTransformPoint(arg1, arg2, arg3) end
 
----@param x number
----@param y number
----@param z number
-function GBehaviour:SetForward(x, y, z) end
+---@param arg1 number
+---@param arg2 number
+---@param arg3 number
+function GBehaviour:SetForward(arg1, arg2, arg3) end
 
----@return number x
----@return number y
----@return number z
+---@return number out1
+---@return number out2
+---@return number out3
 function GBehaviour:GetForward() end
 
----@return number x
----@return number y
----@return number z
+---@return number out1
+---@return number out2
+---@return number out3
 function GBehaviour:GetRight() end
 
----@param layer integer
-function GBehaviour:SetLayer(layer) end
+---@param arg1 integer
+function GBehaviour:SetLayer(arg1) end
 
 ---@class GBullet : GBehaviour
 GBullet = {}
@@ -848,85 +847,85 @@ function GBullet:ResetRotation() end
 ---@field battleCamera Camera? read-only (static)
 GCamera = {}
 
----@param x number
----@param y number
----@param z number
-function GCamera:SetFocus(x, y, z) end
+---@param arg1 number
+---@param arg2 number
+---@param arg3 number
+function GCamera:SetFocus(arg1, arg2, arg3) end
 
----@param x number
----@param y number
----@param z number
-function GCamera:SetNear(x, y, z) end
+---@param arg1 number
+---@param arg2 number
+---@param arg3 number
+function GCamera:SetNear(arg1, arg2, arg3) end
 
----@param x number
----@param y number
----@param z number
-function GCamera:SetFar(x, y, z) end
+---@param arg1 number
+---@param arg2 number
+---@param arg3 number
+function GCamera:SetFar(arg1, arg2, arg3) end
 
 function GCamera:GotoDestination() end
 
 function GCamera:Step() end
 
----@param value number
-function GCamera:SetT(value) end
+---@param arg1 number
+function GCamera:SetT(arg1) end
 
----@param height number
----@param dis number
----@param t number
----@param offsetX number
----@param offsetY number
----@param offsetZ number
-function GCamera:Reset(height, dis, t, offsetX, offsetY, offsetZ) end
+---@param arg1 number
+---@param arg2 number
+---@param arg3 number
+---@param arg4 number
+---@param arg5 number
+---@param arg6 number
+function GCamera:Reset(arg1, arg2, arg3, arg4, arg5, arg6) end
 
----@param angle integer
-function GCamera:ResetFar(angle) end
+---@param arg1 integer
+function GCamera:ResetFar(arg1) end
 
----@param name string
----@param target Component?
-function GCamera:StartAnimation(name, target) end
+---@param arg1 string
+---@param arg2 Component?
+function GCamera:StartAnimation(arg1, arg2) end
 
 function GCamera:StopAnimation() end
 
 function GCamera:StopAnimationAndAlign() end
 
----@param wx number
----@param wy number
----@param wz number
-function GCamera:StartBlur(wx, wy, wz) end
+---@param arg1 number
+---@param arg2 number
+---@param arg3 number
+function GCamera:StartBlur(arg1, arg2, arg3) end
 
----@param wx number
----@param wy number
----@param wz number
-function GCamera:StartWave(wx, wy, wz) end
+---@param arg1 number
+---@param arg2 number
+---@param arg3 number
+function GCamera:StartWave(arg1, arg2, arg3) end
 
----@param wx number
----@param wy number
----@param wz number
-function GCamera:StartVortext(wx, wy, wz) end
+---@param arg1 number
+---@param arg2 number
+---@param arg3 number
+function GCamera:StartVortext(arg1, arg2, arg3) end
 
----@param cx number
----@param cy number
----@param duration number
-function GCamera:StartBlurByCenter(cx, cy, duration) end
+---@param arg1 number
+---@param arg2 number
+---@param arg3 number
+function GCamera:StartBlurByCenter(arg1, arg2, arg3) end
 
----@param cx number
----@param cy number
-function GCamera:StartWaveByCenter(cx, cy) end
+---@param arg1 number
+---@param arg2 number
+function GCamera:StartWaveByCenter(arg1, arg2) end
 
----@param cx number
----@param cy number
-function GCamera:StartVortexByCenter(cx, cy) end
+---@param arg1 number
+---@param arg2 number
+function GCamera:StartVortexByCenter(arg1, arg2) end
 
 function GCamera:StopCameraEffect() end
 
----@param force number
----@param friction number
-function GCamera:Shake(force, friction) end
+---@param arg1 number
+---@param arg2 number
+function GCamera:Shake(arg1, arg2) end
 
 function GCamera:Float() end
 
----@param layers integer
-function GCamera:SetCullingMask(layers) end
+---@param arg1 integer
+function GCamera:SetCullingMask(arg1) end
 
 function GCamera:RevertCullingMask() end
 
@@ -957,21 +956,21 @@ function GColorFlash:AddFlash() end
 ---@field comboShowTime number
 GDamageTextPanel = {}
 
----@param index integer
----@param count integer
-function GDamageTextPanel:Init(index, count) end
+---@param arg1 integer
+---@param arg2 integer
+function GDamageTextPanel:Init(arg1, arg2) end
 
----@param index integer
----@param worldX number
----@param worldY number
----@param worldZ number
----@param damage integer
----@param xMove number
-function GDamageTextPanel:Play(index, worldX, worldY, worldZ, damage, xMove) end
+---@param arg1 integer
+---@param arg2 number
+---@param arg3 number
+---@param arg4 number
+---@param arg5 integer
+---@param arg6 number
+function GDamageTextPanel:Play(arg1, arg2, arg3, arg4, arg5, arg6) end
 
----@param count integer
----@param imageIdx integer
-function GDamageTextPanel:Combo(count, imageIdx) end
+---@param arg1 integer
+---@param arg2 integer
+function GDamageTextPanel:Combo(arg1, arg2) end
 
 ---A particle effect played, paused and finished as one thing, with a life time.
 ---@class GEffect : GBehaviour
@@ -982,8 +981,8 @@ function GDamageTextPanel:Combo(count, imageIdx) end
 ---@field autoClear boolean
 GEffect = {}
 
----@param time number
-function GEffect:SetLifeTime(time) end
+---@param arg1 number
+function GEffect:SetLifeTime(arg1) end
 
 function GEffect:Play() end
 
@@ -998,43 +997,43 @@ function GEffect:Finish() end
 ---@return boolean result
 function GEffect:IsFinish() end
 
----@param speed number
-function GEffect:SetSimulateSpeed(speed) end
+---@param arg1 number
+function GEffect:SetSimulateSpeed(arg1) end
 
----@param p number
-function GEffect:SetPercent(p) end
+---@param arg1 number
+function GEffect:SetPercent(arg1) end
 
----@param order integer
-function GEffect:SetSortingOrder(order) end
+---@param arg1 integer
+function GEffect:SetSortingOrder(arg1) end
 
 ---@class GFrameEvent : Component
 GFrameEvent = {}
 
----@param i integer
-function GFrameEvent:OnFrameEvent(i) end
+---@param arg1 integer
+function GFrameEvent:OnFrameEvent(arg1) end
 
 ---@class GHpBar : GBehaviour
 ---@field bar MeshRenderer?
 GHpBar = {}
 
----@param cur number
----@param max number
-function GHpBar:SetHp(cur, max) end
+---@param arg1 number
+---@param arg2 number
+function GHpBar:SetHp(arg1, arg2) end
 
----@param x number
----@param y number
----@param z number
-function GHpBar:SetWorldPos(x, y, z) end
+---@param arg1 number
+---@param arg2 number
+---@param arg3 number
+function GHpBar:SetWorldPos(arg1, arg2, arg3) end
 
 ---@class GItem : GBehaviour
 ---@field maxSpeed number
 GItem = {}
 
----@param onFinish function
-function GItem:Init(onFinish) end
+---@param arg1 function
+function GItem:Init(arg1) end
 
----@param role GRole?
-function GItem:StartFly(role) end
+---@param arg1 GRole?
+function GItem:StartFly(arg1) end
 
 function GItem:Dispose() end
 
@@ -1053,50 +1052,50 @@ GMaterialShow = {}
 ---@field heighCurve {keys: {time: number, value: number, inTangent: number, outTangent: number}[], preWrapMode: integer, postWrapMode: integer}
 GMoveAround = {}
 
----@param x number
----@param z number
+---@param arg1 number
+---@param arg2 number
 ---@return number result
-function GMoveAround:GotoDest(x, z) end
+function GMoveAround:GotoDest(arg1, arg2) end
 
 ---@class GRole : GAnimBehaviour
 ---@field sqrDisPickNextWayPoint number
 ---@field onPathComplete function
 GRole = {}
 
----@param viewObj SceneObject?
----@param sclae number
----@param bSeeker boolean
-function GRole:InitRole(viewObj, sclae, bSeeker) end
+---@param arg1 SceneObject?
+---@param arg2 number
+---@param arg3 boolean
+function GRole:InitRole(arg1, arg2, arg3) end
 
----@param raduis number
----@param height number
-function GRole:InitCharCtrl(raduis, height) end
+---@param arg1 number
+---@param arg2 number
+function GRole:InitCharCtrl(arg1, arg2) end
 
----@param x number
----@param y number
----@param z number
-function GRole:SearchPath(x, y, z) end
+---@param arg1 number
+---@param arg2 number
+---@param arg3 number
+function GRole:SearchPath(arg1, arg2, arg3) end
 
----@param speed number
----@return number x
----@return number y
----@return number z
-function GRole:MovePath(speed) end
+---@param arg1 number
+---@return number out1
+---@return number out2
+---@return number out3
+function GRole:MovePath(arg1) end
 
 ---@return boolean result
 function GRole:IsCloseTo() end
 
----@param x number
----@param y number
----@param z number
-function GRole:CharMove(x, y, z) end
+---@param arg1 number
+---@param arg2 number
+---@param arg3 number
+function GRole:CharMove(arg1, arg2, arg3) end
 
----@param x number
----@param z number
-function GRole:CharSimpleMove(x, z) end
+---@param arg1 number
+---@param arg2 number
+function GRole:CharSimpleMove(arg1, arg2) end
 
----@param enable boolean
-function GRole:SetCharCtrlEnabled(enable) end
+---@param arg1 boolean
+function GRole:SetCharCtrlEnabled(arg1) end
 
 function GRole:Dispose() end
 
@@ -1121,10 +1120,10 @@ GStayBeside.MODE = {
     AROUND = 1,
 }
 
----@param x number
----@param y number
----@param z number
-function GStayBeside:SetHeroPos(x, y, z) end
+---@param arg1 number
+---@param arg2 number
+---@param arg3 number
+function GStayBeside:SetHeroPos(arg1, arg2, arg3) end
 
 ---@class GTween : Component
 GTween = {}
@@ -1138,9 +1137,9 @@ GTween = {}
 ---@field value number
 GTweenBlur = {}
 
----@param centerX number
----@param centerY number
-function GTweenBlur:SetCenter(centerX, centerY) end
+---@param arg1 number
+---@param arg2 number
+function GTweenBlur:SetCenter(arg1, arg2) end
 
 ---@class GTweenDivide : Component
 ---@field xSpeed number
@@ -1187,8 +1186,8 @@ GTweenMaterial.ModifyStyle = {
 ---@field valueNumber number
 GTweenParticle = {}
 
----@param p number
-function GTweenParticle:SetPercent(p) end
+---@param arg1 number
+function GTweenParticle:SetPercent(arg1) end
 
 ---@class GTweenVortex : Tween
 ---@field _Material Material?
@@ -1199,13 +1198,13 @@ function GTweenParticle:SetPercent(p) end
 ---@field value number
 GTweenVortex = {}
 
----@param centerX number
----@param centerY number
-function GTweenVortex:SetCenter(centerX, centerY) end
+---@param arg1 number
+---@param arg2 number
+function GTweenVortex:SetCenter(arg1, arg2) end
 
----@param w number
----@param a number
-function GTweenVortex:SetWave(w, a) end
+---@param arg1 number
+---@param arg2 number
+function GTweenVortex:SetWave(arg1, arg2) end
 
 ---@class GTweenWave : Tween
 ---@field _Material Material?
@@ -1216,64 +1215,64 @@ function GTweenVortex:SetWave(w, a) end
 ---@field value number
 GTweenWave = {}
 
----@param centerX number
----@param centerY number
-function GTweenWave:SetCenter(centerX, centerY) end
+---@param arg1 number
+---@param arg2 number
+function GTweenWave:SetCenter(arg1, arg2) end
 
----@param w number
----@param a number
-function GTweenWave:SetWave(w, a) end
+---@param arg1 number
+---@param arg2 number
+function GTweenWave:SetWave(arg1, arg2) end
 
 ---@class GWeapon : GBehaviour
 GWeapon = {}
 
----@param mat Material?
-function GWeapon:AddMaterial(mat) end
+---@param arg1 Material?
+function GWeapon:AddMaterial(arg1) end
 
----@param idx integer
-function GWeapon:ChangeMaterial(idx) end
+---@param arg1 integer
+function GWeapon:ChangeMaterial(arg1) end
 
----@param nameId integer
----@param r number
----@param g number
----@param b number
----@param a number
-function GWeapon:ChangeMaterialColor(nameId, r, g, b, a) end
+---@param arg1 integer
+---@param arg2 number
+---@param arg3 number
+---@param arg4 number
+---@param arg5 number
+function GWeapon:ChangeMaterialColor(arg1, arg2, arg3, arg4, arg5) end
 
----@param nameId integer
----@return number r
----@return number g
----@return number b
----@return number a
-function GWeapon:GetMaterialColor(nameId) end
+---@param arg1 integer
+---@return number out1
+---@return number out2
+---@return number out3
+---@return number out4
+function GWeapon:GetMaterialColor(arg1) end
 
 function GWeapon:ResetMaterial() end
 
----@param nameId integer
----@param value integer
-function GWeapon:SetAnimInteger(nameId, value) end
+---@param arg1 integer
+---@param arg2 integer
+function GWeapon:SetAnimInteger(arg1, arg2) end
 
----@param nameId integer
+---@param arg1 integer
 ---@return integer result
-function GWeapon:GetAnimInteger(nameId) end
+function GWeapon:GetAnimInteger(arg1) end
 
----@param s number
-function GWeapon:SetAnimSpeed(s) end
+---@param arg1 number
+function GWeapon:SetAnimSpeed(arg1) end
 
----@param layer integer
-function GWeapon:SetRenderLayer(layer) end
+---@param arg1 integer
+function GWeapon:SetRenderLayer(arg1) end
 
----@param callback function
-function GWeapon:SetFrameEventCallback(callback) end
+---@param arg1 function
+function GWeapon:SetFrameEventCallback(arg1) end
 
----@param root Transform?
-function GWeapon:AddParentRoot(root) end
+---@param arg1 Transform?
+function GWeapon:AddParentRoot(arg1) end
 
----@param index integer
-function GWeapon:ChangeToRoot(index) end
+---@param arg1 integer
+function GWeapon:ChangeToRoot(arg1) end
 
----@param stop boolean
-function GWeapon:PlayMaterialTween(stop) end
+---@param arg1 boolean
+function GWeapon:PlayMaterialTween(arg1) end
 
 function GWeapon:Dispose() end
 
@@ -1292,16 +1291,16 @@ GWingman.UPDATE_MODE = {
     FOLLOW = 1,
 }
 
----@param role GRole?
-function GWingman:Follow(role) end
+---@param arg1 GRole?
+function GWingman:Follow(arg1) end
 
----@return number pos_x
----@return number pos_y
----@return number pos_z
+---@return number out1_x
+---@return number out1_y
+---@return number out1_z
 function GWingman:GetHeroPos() end
 
----@param forwar boolean
-function GWingman:PlayMaterialTween(forwar) end
+---@param arg1 boolean
+function GWingman:PlayMaterialTween(arg1) end
 
 function GWingman:Dispose() end
 
@@ -1309,12 +1308,12 @@ function GWingman:Dispose() end
 ---@field downloadFiles string[] read-only
 GameManager = {}
 
----@param file string
+---@param arg1 string
 ---@return boolean result
-function GameManager:IsDownOK(file) end
+function GameManager:IsDownOK(arg1) end
 
----@param file string
-function GameManager:OnUpdateFailed(file) end
+---@param arg1 string
+function GameManager:OnUpdateFailed(arg1) end
 
 ---@class Graphic : UiComponent
 ---@field color {r: number, g: number, b: number, a: number}
@@ -1322,10 +1321,10 @@ function GameManager:OnUpdateFailed(file) end
 ---@field alpha number
 Graphic = {}
 
----@param alpha number
----@param duration number
----@param ignoreTimeScale boolean
-function Graphic:CrossFadeAlpha(alpha, duration, ignoreTimeScale) end
+---@param arg1 number
+---@param arg2 number
+---@param arg3 boolean
+function Graphic:CrossFadeAlpha(arg1, arg2, arg3) end
 
 function Graphic:SetAllDirty() end
 
@@ -1346,6 +1345,8 @@ function Image:SetNativeSize() end
 ---@class Input
 ---@field anyKey boolean read-only (static)
 ---@field touchCount integer read-only (static)
+---@field padCount integer read-only (static)
+---@field padsChanged boolean read-only (static)
 ---@field typedText string read-only (static)
 ---@field compositionText string read-only (static)
 ---@field TouchPhase Input.TouchPhase
@@ -1360,53 +1361,78 @@ Input.TouchPhase = {
     Canceled = 4,
 }
 
----@param name string
+---@param arg1 string
 ---@return number result
-function Input.GetAxis(name) end
+function Input.GetAxis(arg1) end
 
----@param name string
+---@param arg1 string
 ---@return number result
-function Input.GetAxisRaw(name) end
+function Input.GetAxisRaw(arg1) end
 
----@param key string
+---@param arg1 string
 ---@return boolean result
-function Input.GetKey(key) end
+function Input.GetKey(arg1) end
 
----@param key string
+---@param arg1 string
 ---@return boolean result
-function Input.GetKeyDown(key) end
+function Input.GetKeyDown(arg1) end
 
----@param key string
+---@param arg1 string
 ---@return boolean result
-function Input.GetKeyUp(key) end
+function Input.GetKeyUp(arg1) end
 
----@param button integer
+---@param arg1 integer
 ---@return boolean result
-function Input.GetMouseButton(button) end
+function Input.GetMouseButton(arg1) end
 
----@param button integer
+---@param arg1 integer
 ---@return boolean result
-function Input.GetMouseButtonDown(button) end
+function Input.GetMouseButtonDown(arg1) end
 
----@param button integer
+---@param arg1 integer
 ---@return boolean result
-function Input.GetMouseButtonUp(button) end
+function Input.GetMouseButtonUp(arg1) end
 
----@return number x
----@return number y
+---@return number out1
+---@return number out2
 function Input.GetMousePosition() end
 
----@return number x
----@return number y
+---@return number out1
+---@return number out2
 function Input.GetScrollDelta() end
 
----@param index integer
+---@param arg1 string
 ---@return boolean result
----@return integer fingerId
----@return number x
----@return number y
----@return integer phase
-function Input.GetTouch(index) end
+function Input.GetButton(arg1) end
+
+---@param arg1 string
+---@return boolean result
+function Input.GetButtonDown(arg1) end
+
+---@param arg1 string
+---@return boolean result
+function Input.GetButtonUp(arg1) end
+
+---@param arg1 integer
+---@return string result
+function Input.GetPadName(arg1) end
+
+---@param arg1 integer
+---@return boolean result
+---@return integer out1
+---@return number out2
+---@return number out3
+---@return integer out4
+function Input.GetTouch(arg1) end
+
+---@class InputField : Selectable
+---@field text string
+---@field caretPosition integer
+---@field characterLimit integer
+---@field textComponent Text?
+---@field compositionText string read-only
+---@field isFocused boolean read-only
+InputField = {}
 
 ---@class KvCameraController : Component
 KvCameraController = {}
@@ -1418,11 +1444,11 @@ KvCameraController = {}
 ---@field destColor {r: number, g: number, b: number, a: number}
 KvColorFlash = {}
 
----@param col_r number
----@param col_g number
----@param col_b number
----@param col_a number
-function KvColorFlash:setFlashColor(col_r, col_g, col_b, col_a) end
+---@param arg1_r number
+---@param arg1_g number
+---@param arg1_b number
+---@param arg1_a number
+function KvColorFlash:setFlashColor(arg1_r, arg1_g, arg1_b, arg1_a) end
 
 function KvColorFlash:addFlash() end
 
@@ -1432,8 +1458,8 @@ KvEmpty4Raycast = {}
 ---@class KvGameAnimator : Component
 KvGameAnimator = {}
 
----@param forward boolean
-function KvGameAnimator:PlayTween(forward) end
+---@param arg1 boolean
+function KvGameAnimator:PlayTween(arg1) end
 
 ---@class KvGameCamera : Component
 KvGameCamera = {}
@@ -1444,24 +1470,24 @@ KvGameCamera = {}
 ---@field uiCamera Camera? (static)
 KvGuideHelper = {}
 
----@param uiName string
+---@param arg1 string
 ---@return boolean result
-function KvGuideHelper:uiExists(uiName) end
+function KvGuideHelper:uiExists(arg1) end
 
----@param uiName string
+---@param arg1 string
 ---@return Transform? result
-function KvGuideHelper:findUi(uiName) end
+function KvGuideHelper:findUi(arg1) end
 
----@param uiName string
----@param trans Component?
----@param camera Camera?
+---@param arg1 string
+---@param arg2 Component?
+---@param arg3 Camera?
 ---@return number result_x
 ---@return number result_y
----@overload fun(self: KvGuideHelper, uiName: string, trans: Component?): number, number
-function KvGuideHelper:getUiPosition(uiName, trans, camera) end
+---@overload fun(self: KvGuideHelper, arg1: string, arg2: Component?): number, number
+function KvGuideHelper:getUiPosition(arg1, arg2, arg3) end
 
----@param uiName string
-function KvGuideHelper:tryClick(uiName) end
+---@param arg1 string
+function KvGuideHelper:tryClick(arg1) end
 
 ---@class KvItemCloner : Component
 KvItemCloner = {}
@@ -1473,14 +1499,14 @@ KvNativeBridge = {}
 
 KvNativeBridge.NAME = "NativeBridge"
 
----@param onResult function
-function KvNativeBridge.Init(onResult) end
+---@param arg1 function
+function KvNativeBridge.Init(arg1) end
 
----@param param string
-function KvNativeBridge.SendToSdk(param) end
+---@param arg1 string
+function KvNativeBridge.SendToSdk(arg1) end
 
----@param data string
-function KvNativeBridge:OnResult(data) end
+---@param arg1 string
+function KvNativeBridge:OnResult(arg1) end
 
 ---@class KvScrollRect : UiComponent
 ---@field content RectTransform?
@@ -1518,7 +1544,7 @@ KvScrollRect.MovementType = {
 
 function KvScrollRect:StopMovement() end
 
----@overload fun(self: KvScrollRect, topIdx: integer)
+---@overload fun(self: KvScrollRect, arg1: integer)
 function KvScrollRect:RefreshList() end
 
 ---@return integer result
@@ -1527,33 +1553,33 @@ function KvScrollRect:Next() end
 ---@return integer result
 function KvScrollRect:Previous() end
 
----@param ignored_x number
----@param ignored_y number
-function KvScrollRect:handleScrollRectValueChange(ignored_x, ignored_y) end
+---@param arg1_x number
+---@param arg1_y number
+function KvScrollRect:handleScrollRectValueChange(arg1_x, arg1_y) end
 
----@param event UIPointerEvent?
-function KvScrollRect:OnInitializePotentialDrag(event) end
+---@param arg1 UIPointerEvent?
+function KvScrollRect:OnInitializePotentialDrag(arg1) end
 
----@param event UIPointerEvent?
-function KvScrollRect:OnBeginDrag(event) end
+---@param arg1 UIPointerEvent?
+function KvScrollRect:OnBeginDrag(arg1) end
 
----@param event UIPointerEvent?
-function KvScrollRect:OnDrag(event) end
+---@param arg1 UIPointerEvent?
+function KvScrollRect:OnDrag(arg1) end
 
----@param event UIPointerEvent?
-function KvScrollRect:OnEndDrag(event) end
+---@param arg1 UIPointerEvent?
+function KvScrollRect:OnEndDrag(arg1) end
 
----@param event UIPointerEvent?
-function KvScrollRect:OnScroll(event) end
+---@param arg1 UIPointerEvent?
+function KvScrollRect:OnScroll(arg1) end
 
 ---@class KvShadow : Component
 KvShadow = {}
 
 KvShadow.MAX_Y = 3
 
----@param go SceneObject?
----@param scl number
-function KvShadow:SetShadow(go, scl) end
+---@param arg1 SceneObject?
+---@param arg2 number
+function KvShadow:SetShadow(arg1, arg2) end
 
 ---@class KvSpriteSheet : Component
 KvSpriteSheet = {}
@@ -1572,13 +1598,13 @@ KvToggle.ToggleTransition = {
     Fade = 1,
 }
 
----@param f function
+---@param arg1 function
 ---@return integer result
-function KvToggle:AddValueChangedListener(f) end
+function KvToggle:AddValueChangedListener(arg1) end
 
----@param id integer
+---@param arg1 integer
 ---@return boolean result
-function KvToggle:RemoveValueChangedListener(id) end
+function KvToggle:RemoveValueChangedListener(arg1) end
 
 ---@class KvToggleGroup : UiComponent
 KvToggleGroup = {}
@@ -1596,26 +1622,26 @@ KvTweenDirector.TYPE_POSITION = 0
 
 KvTweenDirector.TYPE_ROTATION = 1
 
----@overload fun(self: KvTweenDirector, pos_x: number, pos_y: number, pos_z: number, rot_x: number, rot_y: number, rot_z: number)
+---@overload fun(self: KvTweenDirector, arg1_x: number, arg1_y: number, arg1_z: number, arg2_x: number, arg2_y: number, arg2_z: number)
 function KvTweenDirector:Init() end
 
----@param pos_x number
----@param pos_y number
----@param pos_z number
----@param delay number
----@param duration number
----@param callback function
----@overload fun(self: KvTweenDirector, pos_x: number, pos_y: number, pos_z: number, delay: number, duration: number, callback: function, method: Tween.Method)
-function KvTweenDirector:AddNextPosition(pos_x, pos_y, pos_z, delay, duration, callback) end
+---@param arg1_x number
+---@param arg1_y number
+---@param arg1_z number
+---@param arg2 number
+---@param arg3 number
+---@param arg4 function
+---@overload fun(self: KvTweenDirector, arg1_x: number, arg1_y: number, arg1_z: number, arg2: number, arg3: number, arg4: function, arg5: Tween.Method)
+function KvTweenDirector:AddNextPosition(arg1_x, arg1_y, arg1_z, arg2, arg3, arg4) end
 
----@param rot_x number
----@param rot_y number
----@param rot_z number
----@param delay number
----@param duration number
----@param callback function
----@overload fun(self: KvTweenDirector, rot_x: number, rot_y: number, rot_z: number, delay: number, duration: number, callback: function, method: Tween.Method)
-function KvTweenDirector:AddNextRotation(rot_x, rot_y, rot_z, delay, duration, callback) end
+---@param arg1_x number
+---@param arg1_y number
+---@param arg1_z number
+---@param arg2 number
+---@param arg3 number
+---@param arg4 function
+---@overload fun(self: KvTweenDirector, arg1_x: number, arg1_y: number, arg1_z: number, arg2: number, arg3: number, arg4: function, arg5: Tween.Method)
+function KvTweenDirector:AddNextRotation(arg1_x, arg1_y, arg1_z, arg2, arg3, arg4) end
 
 function KvTweenDirector:Play() end
 
@@ -1625,13 +1651,13 @@ function KvTweenDirector:Clear() end
 ---@class Layers
 Layers = {}
 
----@param name string
+---@param arg1 string
 ---@return integer result
-function Layers.NameToLayer(name) end
+function Layers.NameToLayer(arg1) end
 
----@param layer integer
+---@param arg1 integer
 ---@return string result
-function Layers.LayerToName(layer) end
+function Layers.LayerToName(arg1) end
 
 ---@class Light : Component
 ---@field color {r: number, g: number, b: number, a: number}
@@ -1646,52 +1672,52 @@ LookAtInEditor = {}
 ---@field luaTableObject table
 LuaBehaviour = {}
 
----@param luatable table
----@overload fun(self: LuaBehaviour, luatable: table, text: string)
-function LuaBehaviour:OnInit(luatable) end
+---@param arg1 table
+---@overload fun(self: LuaBehaviour, arg1: table, arg2: string)
+function LuaBehaviour:OnInit(arg1) end
 
----@param luaTable table
-function LuaBehaviour:setLuaScript(luaTable) end
+---@param arg1 table
+function LuaBehaviour:setLuaScript(arg1) end
 
 ---@return table result
 function LuaBehaviour:getLuaScript() end
 
----@param go SceneObject?
----@param luafunc function
-function LuaBehaviour:AddClick(go, luafunc) end
+---@param arg1 SceneObject?
+---@param arg2 function
+function LuaBehaviour:AddClick(arg1, arg2) end
 
----@param go SceneObject?
-function LuaBehaviour:RemoveClick(go) end
+---@param arg1 SceneObject?
+function LuaBehaviour:RemoveClick(arg1) end
 
 function LuaBehaviour:ClearClick() end
 
 function LuaBehaviour:OnClick() end
 
----@param go SceneObject?
-function LuaBehaviour:OnClickEvent(go) end
+---@param arg1 SceneObject?
+function LuaBehaviour:OnClickEvent(arg1) end
 
----@param occur Object?
----@param source Object?
-function LuaBehaviour:OnOccurCollider(occur, source) end
+---@param arg1 Object?
+---@param arg2 Object?
+function LuaBehaviour:OnOccurCollider(arg1, arg2) end
 
----@param func function
+---@param arg1 function
 ---@param ... any
 ---@return any result
-function LuaBehaviour:CallLuaFunction(func, ...) end
+function LuaBehaviour:CallLuaFunction(arg1, ...) end
 
 ---@class LuaManager : Manager
 LuaManager = {}
 
 function LuaManager:InitStart() end
 
----@param name string
+---@param arg1 string
 ---@return boolean result
-function LuaManager:DoFile(name) end
+function LuaManager:DoFile(arg1) end
 
----@param path string
+---@param arg1 string
 ---@param ... any
 ---@return any result
-function LuaManager:CallFunction(path, ...) end
+function LuaManager:CallFunction(arg1, ...) end
 
 function LuaManager:LuaGC() end
 
@@ -1699,13 +1725,13 @@ function LuaManager:LuaGC() end
 ---@class MD5Encrypt
 MD5Encrypt = {}
 
----@param val string
+---@param arg1 string
 ---@return string result
-function MD5Encrypt.encrypt(val) end
+function MD5Encrypt.encrypt(arg1) end
 
----@param val string
+---@param arg1 string
 ---@return string result
-function MD5Encrypt.encrypt16(val) end
+function MD5Encrypt.encrypt16(arg1) end
 
 ---@class Main : Component
 Main = {}
@@ -1760,86 +1786,86 @@ MapObject.MapObjectTypes = {
 Material = {}
 
 ---@return Material? result
----@overload fun(shaderName: string): Material?
+---@overload fun(arg1: string): Material?
 function Material.New() end
 
----@param id integer
+---@param arg1 integer
 ---@return boolean result
----@overload fun(self: Material, name: string): boolean
-function Material:HasProperty(id) end
+---@overload fun(self: Material, arg1: string): boolean
+function Material:HasProperty(arg1) end
 
----@param id integer
----@param value number
----@overload fun(self: Material, name: string, value: number)
-function Material:SetFloat(id, value) end
+---@param arg1 integer
+---@param arg2 number
+---@overload fun(self: Material, arg1: string, arg2: number)
+function Material:SetFloat(arg1, arg2) end
 
----@param id integer
+---@param arg1 integer
 ---@return number result
----@overload fun(self: Material, name: string): number
-function Material:GetFloat(id) end
+---@overload fun(self: Material, arg1: string): number
+function Material:GetFloat(arg1) end
 
----@param id integer
----@param value integer
----@overload fun(self: Material, name: string, value: integer)
-function Material:SetInt(id, value) end
+---@param arg1 integer
+---@param arg2 integer
+---@overload fun(self: Material, arg1: string, arg2: integer)
+function Material:SetInt(arg1, arg2) end
 
----@param id integer
+---@param arg1 integer
 ---@return integer result
----@overload fun(self: Material, name: string): integer
-function Material:GetInt(id) end
+---@overload fun(self: Material, arg1: string): integer
+function Material:GetInt(arg1) end
 
----@param id integer
----@param value_r number
----@param value_g number
----@param value_b number
----@param value_a number
----@overload fun(self: Material, name: string, value_r: number, value_g: number, value_b: number, value_a: number)
-function Material:SetColor(id, value_r, value_g, value_b, value_a) end
+---@param arg1 integer
+---@param arg2_r number
+---@param arg2_g number
+---@param arg2_b number
+---@param arg2_a number
+---@overload fun(self: Material, arg1: string, arg2_r: number, arg2_g: number, arg2_b: number, arg2_a: number)
+function Material:SetColor(arg1, arg2_r, arg2_g, arg2_b, arg2_a) end
 
----@param id integer
+---@param arg1 integer
 ---@return number result_r
 ---@return number result_g
 ---@return number result_b
 ---@return number result_a
----@overload fun(self: Material, name: string): number, number, number, number
-function Material:GetColor(id) end
+---@overload fun(self: Material, arg1: string): number, number, number, number
+function Material:GetColor(arg1) end
 
----@param id integer
----@param value_x number
----@param value_y number
----@param value_z number
----@param value_w number
----@overload fun(self: Material, name: string, value_x: number, value_y: number, value_z: number, value_w: number)
-function Material:SetVector(id, value_x, value_y, value_z, value_w) end
+---@param arg1 integer
+---@param arg2_x number
+---@param arg2_y number
+---@param arg2_z number
+---@param arg2_w number
+---@overload fun(self: Material, arg1: string, arg2_x: number, arg2_y: number, arg2_z: number, arg2_w: number)
+function Material:SetVector(arg1, arg2_x, arg2_y, arg2_z, arg2_w) end
 
----@param id integer
+---@param arg1 integer
 ---@return number result_x
 ---@return number result_y
 ---@return number result_z
 ---@return number result_w
----@overload fun(self: Material, name: string): number, number, number, number
-function Material:GetVector(id) end
+---@overload fun(self: Material, arg1: string): number, number, number, number
+function Material:GetVector(arg1) end
 
----@param id integer
----@param texture Texture?
----@overload fun(self: Material, name: string, texture: Texture?)
-function Material:SetTexture(id, texture) end
+---@param arg1 integer
+---@param arg2 Texture?
+---@overload fun(self: Material, arg1: string, arg2: Texture?)
+function Material:SetTexture(arg1, arg2) end
 
----@param id integer
+---@param arg1 integer
 ---@return Texture? result
----@overload fun(self: Material, name: string): Texture?
-function Material:GetTexture(id) end
+---@overload fun(self: Material, arg1: string): Texture?
+function Material:GetTexture(arg1) end
 
----@param id integer
----@param offset_x number
----@param offset_y number
----@overload fun(self: Material, name: string, offset_x: number, offset_y: number)
-function Material:SetTextureOffset(id, offset_x, offset_y) end
+---@param arg1 integer
+---@param arg2_x number
+---@param arg2_y number
+---@overload fun(self: Material, arg1: string, arg2_x: number, arg2_y: number)
+function Material:SetTextureOffset(arg1, arg2_x, arg2_y) end
 
----@param id integer
+---@param arg1 integer
 ---@return number result_x
 ---@return number result_y
-function Material:GetTextureOffset(id) end
+function Material:GetTextureOffset(arg1) end
 
 ---Triangle geometry. Triangles index the vertices from 0, three to a triangle, clockwise seen from the side that shows.
 ---@class Mesh : Object
@@ -1853,26 +1879,26 @@ Mesh = {}
 ---@return Mesh? result
 function Mesh.New() end
 
----@param size_x number
----@param size_y number
----@param size_z number
+---@param arg1_x number
+---@param arg1_y number
+---@param arg1_z number
 ---@return Mesh? result
-function Mesh.CreateBox(size_x, size_y, size_z) end
+function Mesh.CreateBox(arg1_x, arg1_y, arg1_z) end
 
----@param size_x number
----@param size_y number
+---@param arg1_x number
+---@param arg1_y number
 ---@return Mesh? result
-function Mesh.CreateQuad(size_x, size_y) end
+function Mesh.CreateQuad(arg1_x, arg1_y) end
 
----@param size_x number
----@param size_y number
+---@param arg1_x number
+---@param arg1_y number
 ---@return Mesh? result
-function Mesh.CreatePlane(size_x, size_y) end
+function Mesh.CreatePlane(arg1_x, arg1_y) end
 
----@param radius number
+---@param arg1 number
 ---@return Mesh? result
----@overload fun(radius: number, segments: integer): Mesh?
-function Mesh.CreateSphere(radius) end
+---@overload fun(arg1: number, arg2: integer): Mesh?
+function Mesh.CreateSphere(arg1) end
 
 function Mesh:RecalculateBounds() end
 
@@ -1906,13 +1932,13 @@ NativeAdvHelper = {}
 
 NativeAdvHelper.CACHE_DIR = "AdvTemp"
 
----@param url string
+---@param arg1 string
 ---@return Texture? result
-function NativeAdvHelper.GetTextureFromLocal(url) end
+function NativeAdvHelper.GetTextureFromLocal(arg1) end
 
----@param url string
----@param tex Texture?
-function NativeAdvHelper.SaveTextureToLocal(url, tex) end
+---@param arg1 string
+---@param arg2 Texture?
+function NativeAdvHelper.SaveTextureToLocal(arg1, arg2) end
 
 ---@class NetworkManager : Manager
 ---@field isConnected boolean read-only
@@ -1920,14 +1946,14 @@ NetworkManager = {}
 
 function NetworkManager:SendConnect() end
 
----@param host string
----@param port integer
-function NetworkManager:Connect(host, port) end
+---@param arg1 string
+---@param arg2 integer
+function NetworkManager:Connect(arg1, arg2) end
 
----@param code integer
----@param buffer ByteBuffer?
+---@param arg1 integer
+---@param arg2 ByteBuffer?
 ---@return boolean result
-function NetworkManager:SendMessage(code, buffer) end
+function NetworkManager:SendMessage(arg1, arg2) end
 
 function NetworkManager:Close() end
 
@@ -2009,21 +2035,21 @@ ParticleSystem.StopBehavior = {
     StopEmittingAndClear = 1,
 }
 
----@param withChildren boolean
-function ParticleSystem:Play(withChildren) end
+---@param arg1 boolean
+function ParticleSystem:Play(arg1) end
 
----@param withChildren boolean
-function ParticleSystem:Pause(withChildren) end
+---@param arg1 boolean
+function ParticleSystem:Pause(arg1) end
 
----@param withChildren boolean
----@param behavior ParticleSystem.StopBehavior
-function ParticleSystem:Stop(withChildren, behavior) end
+---@param arg1 boolean
+---@param arg2 ParticleSystem.StopBehavior
+function ParticleSystem:Stop(arg1, arg2) end
 
----@param withChildren boolean
-function ParticleSystem:Clear(withChildren) end
+---@param arg1 boolean
+function ParticleSystem:Clear(arg1) end
 
----@param count integer
-function ParticleSystem:Emit(count) end
+---@param arg1 integer
+function ParticleSystem:Emit(arg1) end
 
 ---@class ParticleSystemRenderer : Renderer
 ---@field particleSize number
@@ -2051,9 +2077,9 @@ PatchInfo.KEY_CHANNEL = "CHANNEL"
 ---@return integer result
 function PatchInfo:getPatchListCount() end
 
----@param index integer
+---@param arg1 integer
 ---@return integer result
-function PatchInfo:getPatchIdAt(index) end
+function PatchInfo:getPatchIdAt(arg1) end
 
 ---@return integer result
 function PatchInfo:getCurPatchId() end
@@ -2091,14 +2117,14 @@ PoolInfo = {}
 ---@field worldSpace boolean
 PositionTween = {}
 
----@param object SceneObject?
----@param duration number
----@param position_x number
----@param position_y number
----@param position_z number
----@param worldSpace boolean
+---@param arg1 SceneObject?
+---@param arg2 number
+---@param arg3_x number
+---@param arg3_y number
+---@param arg3_z number
+---@param arg4 boolean
 ---@return PositionTween? result
-function PositionTween.Begin(object, duration, position_x, position_y, position_z, worldSpace) end
+function PositionTween.Begin(arg1, arg2, arg3_x, arg3_y, arg3_z, arg4) end
 
 ---Restores a template's baked light maps.
 ---@class PrefabLightmapData : Component
@@ -2142,6 +2168,7 @@ RectangleMask = {}
 ---@field fogStartDistance number (static)
 ---@field fogEndDistance number (static)
 ---@field ambientLight {r: number, g: number, b: number, a: number} (static)
+---@field antiAliasing integer (static)
 ---@field FogMode RenderSettings.FogMode
 RenderSettings = {}
 
@@ -2184,12 +2211,12 @@ function ResourceManager:LoadPrefab(abName, assetName, func) end
 ---@param func function
 function ResourceManager:LoadLuaPrefab(abName, assetNames, func) end
 
----@param abName string
----@param assetName string
----@param assetType table
----@param func function
----@overload fun(self: ResourceManager, abName: string, assetNames: string[], assetType: table, func: function)
-function ResourceManager:LoadAsset(abName, assetName, assetType, func) end
+---@param arg1 string
+---@param arg2 string
+---@param arg3 table
+---@param arg4 function
+---@overload fun(self: ResourceManager, arg1: string, arg2: string[], arg3: table, arg4: function)
+function ResourceManager:LoadAsset(arg1, arg2, arg3, arg4) end
 
 ---@param abName string
 function ResourceManager:UnloadAssetBundle(abName) end
@@ -2203,14 +2230,14 @@ function ResourceManager:ResourceLoad(name) end
 ---@field to {x: number, y: number, z: number}
 RotationTween = {}
 
----@param object SceneObject?
----@param duration number
----@param rotation_x number
----@param rotation_y number
----@param rotation_z number
----@param rotation_w number
+---@param arg1 SceneObject?
+---@param arg2 number
+---@param arg3_x number
+---@param arg3_y number
+---@param arg3_z number
+---@param arg3_w number
 ---@return RotationTween? result
-function RotationTween.Begin(object, duration, rotation_x, rotation_y, rotation_z, rotation_w) end
+function RotationTween.Begin(arg1, arg2, arg3_x, arg3_y, arg3_z, arg3_w) end
 
 ---Sample: a box of a size and colour for the cameras to draw.
 ---@class SampleBox : Component
@@ -2242,13 +2269,13 @@ SampleSpinner = {}
 ---@field to {x: number, y: number, z: number}
 ScaleTween = {}
 
----@param object SceneObject?
----@param duration number
----@param scale_x number
----@param scale_y number
----@param scale_z number
+---@param arg1 SceneObject?
+---@param arg2 number
+---@param arg3_x number
+---@param arg3_y number
+---@param arg3_z number
 ---@return ScaleTween? result
-function ScaleTween.Begin(object, duration, scale_x, scale_y, scale_z) end
+function ScaleTween.Begin(arg1, arg2, arg3_x, arg3_y, arg3_z) end
 
 ---Copies and destruction of scene objects.
 ---@class Scene
@@ -2316,9 +2343,9 @@ Screen.NEVER_SLEEP = -1
 
 Screen.SYSTEM_SETTING = -2
 
----@param width integer
----@param height integer
-function Screen.SetResolution(width, height) end
+---@param arg1 integer
+---@param arg2 integer
+function Screen.SetResolution(arg1, arg2) end
 
 ---@class Selectable : UiComponent
 ---@field interactable boolean
@@ -2334,13 +2361,13 @@ function Selectable:Select() end
 ---@field name string read-only
 Shader = {}
 
----@param name string
+---@param arg1 string
 ---@return Shader? result
-function Shader.Find(name) end
+function Shader.Find(arg1) end
 
----@param name string
+---@param arg1 string
 ---@return integer result
-function Shader.PropertyId(name) end
+function Shader.PropertyId(arg1) end
 
 ---Frame-rate and device read-out.
 ---@class ShowFps : Component
@@ -2362,8 +2389,8 @@ SkinnedMeshRenderer = {}
 ---@field fillRect RectTransform?
 Slider = {}
 
----@param value number
-function Slider:SetValueWithoutNotify(value) end
+---@param arg1 number
+function Slider:SetValueWithoutNotify(arg1) end
 
 ---A sound asset (.wav, .flac, .ogg, .opus in a bundle); play it with the SoundManager.
 ---@class SoundClip : Object
@@ -2550,34 +2577,34 @@ TextAsset = {}
 ---@field height integer read-only
 Texture = {}
 
----@param bytes string
+---@param arg1 string
 ---@return boolean result
-function Texture:LoadImage(bytes) end
+function Texture:LoadImage(arg1) end
 
 ---@return string result
 function Texture:EncodeToPNG() end
 
----@param x integer
----@param y integer
+---@param arg1 integer
+---@param arg2 integer
 ---@return number result_r
 ---@return number result_g
 ---@return number result_b
 ---@return number result_a
-function Texture:GetPixel(x, y) end
+function Texture:GetPixel(arg1, arg2) end
 
----@param x integer
----@param y integer
----@param c_r number
----@param c_g number
----@param c_b number
----@param c_a number
-function Texture:SetPixel(x, y, c_r, c_g, c_b, c_a) end
+---@param arg1 integer
+---@param arg2 integer
+---@param arg3_r number
+---@param arg3_g number
+---@param arg3_b number
+---@param arg3_a number
+function Texture:SetPixel(arg1, arg2, arg3_r, arg3_g, arg3_b, arg3_a) end
 
 function Texture:Apply() end
 
----@param width integer
----@param height integer
-function Texture:Reinitialize(width, height) end
+---@param arg1 integer
+---@param arg2 integer
+function Texture:Reinitialize(arg1, arg2) end
 
 ---@class ThreadManager : Manager
 ThreadManager = {}
@@ -2599,20 +2626,20 @@ Time = {}
 ---@field count integer read-only (static)
 Timer = {}
 
----@param seconds number
----@param f function
+---@param arg1 number
+---@param arg2 function
 ---@return integer result
-function Timer.Delay(seconds, f) end
+function Timer.Delay(arg1, arg2) end
 
----@param seconds number
----@param f function
+---@param arg1 number
+---@param arg2 function
 ---@return integer result
----@overload fun(seconds: number, f: function, times: integer): integer
-function Timer.Repeat(seconds, f) end
+---@overload fun(arg1: number, arg2: function, arg3: integer): integer
+function Timer.Repeat(arg1, arg2) end
 
----@param id integer
+---@param arg1 integer
 ---@return boolean result
-function Timer.Cancel(id) end
+function Timer.Cancel(arg1) end
 
 ---@class TimerInfo
 ---@field tick integer
@@ -2636,8 +2663,8 @@ Toggle.ToggleTransition = {
     Fade = 1,
 }
 
----@param on boolean
-function Toggle:SetIsOnWithoutNotify(on) end
+---@param arg1 boolean
+function Toggle:SetIsOnWithoutNotify(arg1) end
 
 ---@class ToggleGroup : UiComponent
 ---@field allowSwitchOff boolean
@@ -2755,88 +2782,88 @@ function Tools.getStringFromAsset(obj) end
 ---@param msg string
 function Tools.SendMessageCommand(cmd, msg) end
 
----@param tr Transform?
----@param defaultShader Shader?
-function Tools.setShaderInChildren(tr, defaultShader) end
+---@param arg1 Transform?
+---@param arg2 Shader?
+function Tools.setShaderInChildren(arg1, arg2) end
 
----@param mat Material?
----@param defaultShader Shader?
-function Tools.resetMat(mat, defaultShader) end
+---@param arg1 Material?
+---@param arg2 Shader?
+function Tools.resetMat(arg1, arg2) end
 
----@param obj SceneObject?
----@param mat Material?
-function Tools.setSkinnedMeshRendererMatieralInChildren(obj, mat) end
+---@param arg1 SceneObject?
+---@param arg2 Material?
+function Tools.setSkinnedMeshRendererMatieralInChildren(arg1, arg2) end
 
----@param transform Transform?
----@param layer integer
-function Tools.setLayerInChildren(transform, layer) end
+---@param arg1 Transform?
+---@param arg2 integer
+function Tools.setLayerInChildren(arg1, arg2) end
 
----@param anim AnimationStateMachine?
----@param name string
+---@param arg1 AnimationStateMachine?
+---@param arg2 string
 ---@return number result
-function Tools.GetAnimClipLenght(anim, name) end
+function Tools.GetAnimClipLenght(arg1, arg2) end
 
----@param go SceneObject?
----@param x number
----@param y number
----@param z number
-function Tools.SetLocalPosition(go, x, y, z) end
+---@param arg1 SceneObject?
+---@param arg2 number
+---@param arg3 number
+---@param arg4 number
+function Tools.SetLocalPosition(arg1, arg2, arg3, arg4) end
 
----@param go SceneObject?
----@param x number
----@param y number
----@param z number
-function Tools.SetPosition(go, x, y, z) end
+---@param arg1 SceneObject?
+---@param arg2 number
+---@param arg3 number
+---@param arg4 number
+function Tools.SetPosition(arg1, arg2, arg3, arg4) end
 
----@param go SceneObject?
----@param x number
----@param y number
----@param z number
-function Tools.SetLocalScale(go, x, y, z) end
+---@param arg1 SceneObject?
+---@param arg2 number
+---@param arg3 number
+---@param arg4 number
+function Tools.SetLocalScale(arg1, arg2, arg3, arg4) end
 
----@param go SceneObject?
----@return number x
----@return number y
----@return number z
-function Tools.GetLocalPosition(go) end
+---@param arg1 SceneObject?
+---@return number out1
+---@return number out2
+---@return number out3
+function Tools.GetLocalPosition(arg1) end
 
----@param go SceneObject?
----@return number x
----@return number y
----@return number z
-function Tools.GetPosition(go) end
+---@param arg1 SceneObject?
+---@return number out1
+---@return number out2
+---@return number out3
+function Tools.GetPosition(arg1) end
 
----@param t Transform?
----@param nameId integer
----@param r number
----@param g number
----@param b number
----@param a number
-function Tools.ChangeMaterialColor(t, nameId, r, g, b, a) end
+---@param arg1 Transform?
+---@param arg2 integer
+---@param arg3 number
+---@param arg4 number
+---@param arg5 number
+---@param arg6 number
+function Tools.ChangeMaterialColor(arg1, arg2, arg3, arg4, arg5, arg6) end
 
----@param t Transform?
----@param nameId integer
----@return number r
----@return number g
----@return number b
----@return number a
-function Tools.GetMaterialColor(t, nameId) end
+---@param arg1 Transform?
+---@param arg2 integer
+---@return number out1
+---@return number out2
+---@return number out3
+---@return number out4
+function Tools.GetMaterialColor(arg1, arg2) end
 
----@param p1_x number
----@param p1_y number
----@param p1_z number
----@param p2_x number
----@param p2_y number
----@param p2_z number
-function Tools.DrawLine(p1_x, p1_y, p1_z, p2_x, p2_y, p2_z) end
+---@param arg1_x number
+---@param arg1_y number
+---@param arg1_z number
+---@param arg2_x number
+---@param arg2_y number
+---@param arg2_z number
+function Tools.DrawLine(arg1_x, arg1_y, arg1_z, arg2_x, arg2_y, arg2_z) end
 
----@param start_x number
----@param start_y number
----@param start_z number
----@param dir_x number
----@param dir_y number
----@param dir_z number
-function Tools.DrawRay(start_x, start_y, start_z, dir_x, dir_y, dir_z) end
+---@param arg1_x number
+---@param arg1_y number
+---@param arg1_z number
+---@param arg2_x number
+---@param arg2_y number
+---@param arg2_z number
+function Tools.DrawRay(arg1_x, arg1_y, arg1_z, arg2_x, arg2_y, arg2_z) end
 
 ---Position, rotation and scale of a scene object relative to its parent.
 ---@class Transform : Component
@@ -2954,8 +2981,8 @@ function Tween:PlayForward() end
 
 function Tween:PlayReverse() end
 
----@param forward boolean
-function Tween:Play(forward) end
+---@param arg1 boolean
+function Tween:Play(arg1) end
 
 function Tween:Stop() end
 
@@ -2982,42 +3009,42 @@ function UIBaseEvent:Use() end
 ---@field onEndDrag function
 UIEventListener = {}
 
----@param go SceneObject?
+---@param arg1 SceneObject?
 ---@return UIEventListener? result
-function UIEventListener.Get(go) end
+function UIEventListener.Get(arg1) end
 
----@param e UIPointerEvent?
-function UIEventListener:OnPointerClick(e) end
+---@param arg1 UIPointerEvent?
+function UIEventListener:OnPointerClick(arg1) end
 
----@param e UIPointerEvent?
-function UIEventListener:OnPointerDown(e) end
+---@param arg1 UIPointerEvent?
+function UIEventListener:OnPointerDown(arg1) end
 
----@param e UIPointerEvent?
-function UIEventListener:OnPointerUp(e) end
+---@param arg1 UIPointerEvent?
+function UIEventListener:OnPointerUp(arg1) end
 
----@param e UIPointerEvent?
-function UIEventListener:OnPointerEnter(e) end
+---@param arg1 UIPointerEvent?
+function UIEventListener:OnPointerEnter(arg1) end
 
----@param e UIPointerEvent?
-function UIEventListener:OnPointerExit(e) end
+---@param arg1 UIPointerEvent?
+function UIEventListener:OnPointerExit(arg1) end
 
----@param e UIBaseEvent?
-function UIEventListener:OnSelect(e) end
+---@param arg1 UIBaseEvent?
+function UIEventListener:OnSelect(arg1) end
 
----@param e UIBaseEvent?
-function UIEventListener:OnCancel(e) end
+---@param arg1 UIBaseEvent?
+function UIEventListener:OnCancel(arg1) end
 
----@param e UIPointerEvent?
-function UIEventListener:OnScroll(e) end
+---@param arg1 UIPointerEvent?
+function UIEventListener:OnScroll(arg1) end
 
----@param e UIPointerEvent?
-function UIEventListener:OnBeginDrag(e) end
+---@param arg1 UIPointerEvent?
+function UIEventListener:OnBeginDrag(arg1) end
 
----@param e UIPointerEvent?
-function UIEventListener:OnDrag(e) end
+---@param arg1 UIPointerEvent?
+function UIEventListener:OnDrag(arg1) end
 
----@param e UIPointerEvent?
-function UIEventListener:OnEndDrag(e) end
+---@param arg1 UIPointerEvent?
+function UIEventListener:OnEndDrag(arg1) end
 
 ---@class UIPointerEvent : UIBaseEvent
 ---@field button integer read-only
@@ -3038,12 +3065,12 @@ UIPointerEvent = {}
 ---@field m_spriteList Sprite?[]
 UISpriteConfig = {}
 
----@param name string
+---@param arg1 string
 ---@return Sprite? result
-function UISpriteConfig:GetSprite(name) end
+function UISpriteConfig:GetSprite(arg1) end
 
----@param sprite Sprite?
-function UISpriteConfig:AddSprite(sprite) end
+---@param arg1 Sprite?
+function UISpriteConfig:AddSprite(arg1) end
 
 ---@return integer result
 function UISpriteConfig:Count() end
@@ -3070,33 +3097,33 @@ function UI_Control_ScrollFlow:Refresh() end
 
 function UI_Control_ScrollFlow:Clear() end
 
----@param _v number
-function UI_Control_ScrollFlow:Check(_v) end
+---@param arg1 number
+function UI_Control_ScrollFlow:Check(arg1) end
 
----@param value number
+---@param arg1 number
 ---@return number result
-function UI_Control_ScrollFlow:GetPosition(value) end
+function UI_Control_ScrollFlow:GetPosition(arg1) end
 
----@param value number
+---@param arg1 number
 ---@return number result
-function UI_Control_ScrollFlow:GetScale(value) end
+function UI_Control_ScrollFlow:GetScale(arg1) end
 
----@param value number
+---@param arg1 number
 ---@return number result
-function UI_Control_ScrollFlow:GetApa(value) end
+function UI_Control_ScrollFlow:GetApa(arg1) end
 
----@param item UI_Control_ScrollFlow_Item?
-function UI_Control_ScrollFlow:ToLaster(item) end
+---@param arg1 UI_Control_ScrollFlow_Item?
+function UI_Control_ScrollFlow:ToLaster(arg1) end
 
----@param k number
-function UI_Control_ScrollFlow:AnimToEnd(k) end
+---@param arg1 number
+function UI_Control_ScrollFlow:AnimToEnd(arg1) end
 
 function UI_Control_ScrollFlow:ToNext() end
 
 function UI_Control_ScrollFlow:ToBefore() end
 
----@param item UI_Control_ScrollFlow_Item?
-function UI_Control_ScrollFlow:MoveOverEvent(item) end
+---@param arg1 UI_Control_ScrollFlow_Item?
+function UI_Control_ScrollFlow:MoveOverEvent(arg1) end
 
 function UI_Control_ScrollFlow:MoveIngEvent() end
 
@@ -3106,14 +3133,14 @@ function UI_Control_ScrollFlow:getCurValue() end
 ---@return SceneObject? result
 function UI_Control_ScrollFlow:getMoveItem() end
 
----@param event UIPointerEvent?
-function UI_Control_ScrollFlow:OnBeginDrag(event) end
+---@param arg1 UIPointerEvent?
+function UI_Control_ScrollFlow:OnBeginDrag(arg1) end
 
----@param event UIPointerEvent?
-function UI_Control_ScrollFlow:OnDrag(event) end
+---@param arg1 UIPointerEvent?
+function UI_Control_ScrollFlow:OnDrag(arg1) end
 
----@param event UIPointerEvent?
-function UI_Control_ScrollFlow:OnEndDrag(event) end
+---@param arg1 UIPointerEvent?
+function UI_Control_ScrollFlow:OnEndDrag(arg1) end
 
 ---@class UI_Control_ScrollFlow_Item : Component
 ---@field rect RectTransform?
@@ -3124,16 +3151,16 @@ function UI_Control_ScrollFlow:OnEndDrag(event) end
 ---@field itemIndex integer
 UI_Control_ScrollFlow_Item = {}
 
----@param parent UI_Control_ScrollFlow?
-function UI_Control_ScrollFlow_Item:Init(parent) end
+---@param arg1 UI_Control_ScrollFlow?
+function UI_Control_ScrollFlow_Item:Init(arg1) end
 
----@param value number
-function UI_Control_ScrollFlow_Item:Drag(value) end
+---@param arg1 number
+function UI_Control_ScrollFlow_Item:Drag(arg1) end
 
 function UI_Control_ScrollFlow_Item:Refresh() end
 
----@param index integer
-function UI_Control_ScrollFlow_Item:setIndex(index) end
+---@param arg1 integer
+function UI_Control_ScrollFlow_Item:setIndex(arg1) end
 
 ---@return integer result
 function UI_Control_ScrollFlow_Item:getIndex() end
@@ -3265,9 +3292,9 @@ function Util.ClearMemory() end
 ---@return integer result
 function Util.CheckRuntimeFile() end
 
----@param async boolean
+---@param arg1 boolean
 ---@return string result
-function Util.AppContentPath(async) end
+function Util.AppContentPath(arg1) end
 
 ---@return string result
 function Util.GetRelativePath() end
@@ -3282,8 +3309,8 @@ WalkableMesh = {}
 ---@class WebPanel : Component
 WebPanel = {}
 
----@param url string
-function WebPanel:OpenWeb(url) end
+---@param arg1 string
+function WebPanel:OpenWeb(arg1) end
 
 function WebPanel:CloseWeb() end
 
@@ -3300,8 +3327,8 @@ function WebView:Hide() end
 ---@return boolean result
 function WebView:IsShown() end
 
----@param animated boolean
-function WebView:HideToolbar(animated) end
+---@param arg1 boolean
+function WebView:HideToolbar(arg1) end
 
 ---@return string result
 function WebView:Title() end
@@ -3311,47 +3338,47 @@ function WebView:Title() end
 ---@field DirectorySeparatorChar string read-only (static)
 ZIP = {}
 
----@param path string
+---@param arg1 string
 ---@return string result
-function ZIP.checkFileSeparatorChar(path) end
+function ZIP.checkFileSeparatorChar(arg1) end
 
----@param path string
+---@param arg1 string
 ---@return string result
-function ZIP.checkDirectorSeparatorChar(path) end
+function ZIP.checkDirectorSeparatorChar(arg1) end
 
----@param srcPath string
----@param destZipFile string
----@param level integer
-function ZIP.compress(srcPath, destZipFile, level) end
+---@param arg1 string
+---@param arg2 string
+---@param arg3 integer
+function ZIP.compress(arg1, arg2, arg3) end
 
----@param zipFile string
----@param pathRoot string
+---@param arg1 string
+---@param arg2 string
 ---@return boolean result
----@overload fun(zipFileData: string): string
-function ZIP.decompress(zipFile, pathRoot) end
+---@overload fun(arg1: string): string
+function ZIP.decompress(arg1, arg2) end
 
 ---packs folders into ZIP archives and unpacks them
 ---@class ZIP2
 ---@field DirectorySeparatorChar string read-only (static)
 ZIP2 = {}
 
----@param path string
+---@param arg1 string
 ---@return string result
-function ZIP2.checkFileSeparatorChar(path) end
+function ZIP2.checkFileSeparatorChar(arg1) end
 
----@param path string
+---@param arg1 string
 ---@return string result
-function ZIP2.checkDirectorSeparatorChar(path) end
+function ZIP2.checkDirectorSeparatorChar(arg1) end
 
----@param srcPath string
----@param destZipFile string
----@param level integer
-function ZIP2.compress(srcPath, destZipFile, level) end
+---@param arg1 string
+---@param arg2 string
+---@param arg3 integer
+function ZIP2.compress(arg1, arg2, arg3) end
 
----@param zipFileName string
----@param pathRoot string
+---@param arg1 string
+---@param arg2 string
 ---@return boolean result
-function ZIP2.decompress(zipFileName, pathRoot) end
+function ZIP2.decompress(arg1, arg2) end
 
 ---@class chanying : Component
 chanying = {}

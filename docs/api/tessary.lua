@@ -19,53 +19,53 @@ AnimationController = {}
 ---@field controller AnimationController?
 AnimationStateMachine = {}
 
----@param arg1 string
+---@param name string
 ---@return integer result
-function AnimationStateMachine.NameId(arg1) end
+function AnimationStateMachine.NameId(name) end
 
----@param arg1 integer
----@param arg2 integer
----@overload fun(self: AnimationStateMachine, arg1: string, arg2: integer)
-function AnimationStateMachine:SetInteger(arg1, arg2) end
+---@param id integer
+---@param value integer
+---@overload fun(self: AnimationStateMachine, name: string, value: integer)
+function AnimationStateMachine:SetInteger(id, value) end
 
----@param arg1 integer
+---@param id integer
 ---@return integer result
----@overload fun(self: AnimationStateMachine, arg1: string): integer
-function AnimationStateMachine:GetInteger(arg1) end
+---@overload fun(self: AnimationStateMachine, name: string): integer
+function AnimationStateMachine:GetInteger(id) end
 
----@param arg1 integer
----@param arg2 number
-function AnimationStateMachine:SetFloat(arg1, arg2) end
+---@param id integer
+---@param value number
+function AnimationStateMachine:SetFloat(id, value) end
 
----@param arg1 integer
+---@param id integer
 ---@return number result
-function AnimationStateMachine:GetFloat(arg1) end
+function AnimationStateMachine:GetFloat(id) end
 
----@param arg1 integer
----@param arg2 boolean
-function AnimationStateMachine:SetBool(arg1, arg2) end
+---@param id integer
+---@param value boolean
+function AnimationStateMachine:SetBool(id, value) end
 
----@param arg1 integer
+---@param id integer
 ---@return boolean result
-function AnimationStateMachine:GetBool(arg1) end
+function AnimationStateMachine:GetBool(id) end
 
----@param arg1 integer
-function AnimationStateMachine:SetTrigger(arg1) end
+---@param id integer
+function AnimationStateMachine:SetTrigger(id) end
 
----@param arg1 integer
-function AnimationStateMachine:ResetTrigger(arg1) end
+---@param id integer
+function AnimationStateMachine:ResetTrigger(id) end
 
----@param arg1 integer
----@param arg2 integer
----@param arg3 number
-function AnimationStateMachine:Play(arg1, arg2, arg3) end
+---@param stateNameHash integer
+---@param layer integer
+---@param normalizedTime number
+function AnimationStateMachine:Play(stateNameHash, layer, normalizedTime) end
 
 ---The running application: its platform and a way to end it.
 ---@class App
 ---@field platform string read-only (static)
 App = {}
 
----@overload fun(arg1: integer)
+---@overload fun(exitCode: integer)
 function App.Quit() end
 
 ---The host's settings and content folders.
@@ -150,14 +150,14 @@ function AppConst.AppContentPath() end
 ---@class AppView : View
 AppView = {}
 
----@param arg1 string
-function AppView:LoadingStart(arg1) end
+---@param data string
+function AppView:LoadingStart(data) end
 
----@param arg1 string
-function AppView:LoadingProgress(arg1) end
+---@param msg string
+function AppView:LoadingProgress(msg) end
 
----@param arg1 string
-function AppView:UpdateProgress(arg1) end
+---@param msg string
+function AppView:UpdateProgress(msg) end
 
 function AppView:LoadingEnd() end
 
@@ -170,18 +170,18 @@ AssetBundle = {}
 ---@return string[] result
 function AssetBundle:GetAllAssetNames() end
 
----@param arg1 string
+---@param name string
 ---@return boolean result
-function AssetBundle:Contains(arg1) end
+function AssetBundle:Contains(name) end
 
----@param arg1 boolean
-function AssetBundle:Unload(arg1) end
+---@param unloadAllLoadedObjects boolean
+function AssetBundle:Unload(unloadAllLoadedObjects) end
 
 ---@class AssetBundleManager : Manager
 AssetBundleManager = {}
 
----@param arg1 string
-function AssetBundleManager:Unload(arg1) end
+---@param assetBundleName string
+function AssetBundleManager:Unload(assetBundleName) end
 
 ---@class AssetBundleManifest : Object
 AssetBundleManifest = {}
@@ -189,13 +189,13 @@ AssetBundleManifest = {}
 ---@return string[] result
 function AssetBundleManifest:GetAllAssetBundles() end
 
----@param arg1 string
+---@param bundle string
 ---@return string[] result
-function AssetBundleManifest:GetDirectDependencies(arg1) end
+function AssetBundleManifest:GetDirectDependencies(bundle) end
 
----@param arg1 string
+---@param bundle string
 ---@return string[] result
-function AssetBundleManifest:GetAllDependencies(arg1) end
+function AssetBundleManifest:GetAllDependencies(bundle) end
 
 ---@class Base : Component
 Base = {}
@@ -207,9 +207,9 @@ BoxCollider = {}
 ---@class BuiltinResources
 BuiltinResources = {}
 
----@param arg1 string
+---@param name string
 ---@return Object? result
-function BuiltinResources.Load(arg1) end
+function BuiltinResources.Load(name) end
 
 ---@class Button : Selectable
 Button = {}
@@ -225,29 +225,29 @@ function ByteBuffer.New() end
 
 function ByteBuffer:Close() end
 
----@param arg1 integer
-function ByteBuffer:WriteByte(arg1) end
+---@param v integer
+function ByteBuffer:WriteByte(v) end
 
----@param arg1 integer
-function ByteBuffer:WriteShort(arg1) end
+---@param v integer
+function ByteBuffer:WriteShort(v) end
 
----@param arg1 integer
-function ByteBuffer:WriteInt(arg1) end
+---@param v integer
+function ByteBuffer:WriteInt(v) end
 
----@param arg1 integer
-function ByteBuffer:WriteLong(arg1) end
+---@param v integer
+function ByteBuffer:WriteLong(v) end
 
----@param arg1 number
-function ByteBuffer:WriteFloat(arg1) end
+---@param v number
+function ByteBuffer:WriteFloat(v) end
 
----@param arg1 number
-function ByteBuffer:WriteDouble(arg1) end
+---@param v number
+function ByteBuffer:WriteDouble(v) end
 
----@param arg1 string
-function ByteBuffer:WriteString(arg1) end
+---@param v string
+function ByteBuffer:WriteString(v) end
 
----@param arg1 string
-function ByteBuffer:WriteBytes(arg1) end
+---@param v string
+function ByteBuffer:WriteBytes(v) end
 
 ---@return integer result
 function ByteBuffer:ReadByte() end
@@ -303,69 +303,69 @@ Camera.ClearFlags = {
     Nothing = 3,
 }
 
----@param arg1_x number
----@param arg1_y number
----@param arg1_z number
+---@param position_x number
+---@param position_y number
+---@param position_z number
 ---@return number result_x
 ---@return number result_y
 ---@return number result_z
-function Camera:WorldToScreenPoint(arg1_x, arg1_y, arg1_z) end
+function Camera:WorldToScreenPoint(position_x, position_y, position_z) end
 
----@param arg1_x number
----@param arg1_y number
----@param arg1_z number
+---@param position_x number
+---@param position_y number
+---@param position_z number
 ---@return number result_x
 ---@return number result_y
 ---@return number result_z
-function Camera:WorldToViewportPoint(arg1_x, arg1_y, arg1_z) end
+function Camera:WorldToViewportPoint(position_x, position_y, position_z) end
 
----@param arg1_x number
----@param arg1_y number
----@param arg1_z number
+---@param position_x number
+---@param position_y number
+---@param position_z number
 ---@return number result_x
 ---@return number result_y
 ---@return number result_z
-function Camera:ScreenToWorldPoint(arg1_x, arg1_y, arg1_z) end
+function Camera:ScreenToWorldPoint(position_x, position_y, position_z) end
 
----@param arg1_x number
----@param arg1_y number
----@param arg1_z number
+---@param position_x number
+---@param position_y number
+---@param position_z number
 ---@return number result_x
 ---@return number result_y
 ---@return number result_z
-function Camera:ViewportToWorldPoint(arg1_x, arg1_y, arg1_z) end
+function Camera:ViewportToWorldPoint(position_x, position_y, position_z) end
 
----@param arg1_x number
----@param arg1_y number
----@param arg1_z number
+---@param position_x number
+---@param position_y number
+---@param position_z number
 ---@return number result_x
 ---@return number result_y
 ---@return number result_z
-function Camera:ScreenToViewportPoint(arg1_x, arg1_y, arg1_z) end
+function Camera:ScreenToViewportPoint(position_x, position_y, position_z) end
 
----@param arg1_x number
----@param arg1_y number
----@param arg1_z number
+---@param position_x number
+---@param position_y number
+---@param position_z number
 ---@return number result_x
 ---@return number result_y
 ---@return number result_z
-function Camera:ViewportToScreenPoint(arg1_x, arg1_y, arg1_z) end
+function Camera:ViewportToScreenPoint(position_x, position_y, position_z) end
 
----@param arg1 number
----@param arg2 number
----@param arg3 number
----@return number out1
----@return number out2
----@return number out3
-function Camera:WorldToScreen(arg1, arg2, arg3) end
+---@param x number
+---@param y number
+---@param z number
+---@return number sx
+---@return number sy
+---@return number sz
+function Camera:WorldToScreen(x, y, z) end
 
----@param arg1 number
----@param arg2 number
----@param arg3 number
----@return number out1
----@return number out2
----@return number out3
-function Camera:ScreenToWorld(arg1, arg2, arg3) end
+---@param x number
+---@param y number
+---@param z number
+---@return number wx
+---@return number wy
+---@return number wz
+function Camera:ScreenToWorld(x, y, z) end
 
 ---@class CameraPosCfg
 CameraPosCfg = {}
@@ -415,17 +415,17 @@ CharacterController = {}
 
 CharacterController.GRAVITY = 9.81
 
----@param arg1_x number
----@param arg1_y number
----@param arg1_z number
+---@param displacement_x number
+---@param displacement_y number
+---@param displacement_z number
 ---@return integer result
-function CharacterController:Move(arg1_x, arg1_y, arg1_z) end
+function CharacterController:Move(displacement_x, displacement_y, displacement_z) end
 
----@param arg1_x number
----@param arg1_y number
----@param arg1_z number
+---@param velocity_x number
+---@param velocity_y number
+---@param velocity_z number
 ---@return boolean result
-function CharacterController:SimpleMove(arg1_x, arg1_y, arg1_z) end
+function CharacterController:SimpleMove(velocity_x, velocity_y, velocity_z) end
 
 ---@class ClipAnimation : Component
 ---@field playAutomatically boolean
@@ -434,33 +434,33 @@ function CharacterController:SimpleMove(arg1_x, arg1_y, arg1_z) end
 ---@field isPlaying boolean read-only
 ClipAnimation = {}
 
----@param arg1 AnimationClip?
-function ClipAnimation:AddClip(arg1) end
+---@param clip AnimationClip?
+function ClipAnimation:AddClip(clip) end
 
 ---@return integer result
 function ClipAnimation:GetClipCount() end
 
 ---@return boolean result
----@overload fun(self: ClipAnimation, arg1: string): boolean
+---@overload fun(self: ClipAnimation, name: string): boolean
 function ClipAnimation:Play() end
 
----@overload fun(self: ClipAnimation, arg1: string)
+---@overload fun(self: ClipAnimation, name: string)
 function ClipAnimation:Stop() end
 
----@param arg1 string
+---@param name string
 ---@return boolean result
-function ClipAnimation:IsPlaying(arg1) end
+function ClipAnimation:IsPlaying(name) end
 
----@param arg1 string
----@param arg2 number
-function ClipAnimation:SetSpeed(arg1, arg2) end
+---@param name string
+---@param speed number
+function ClipAnimation:SetSpeed(name, speed) end
 
----@param arg1 string
+---@param name string
 ---@return number result
-function ClipAnimation:GetSpeed(arg1) end
+function ClipAnimation:GetSpeed(name) end
 
----@param arg1 number
-function ClipAnimation:SetDefaultClipSpeed(arg1) end
+---@param speed number
+function ClipAnimation:SetDefaultClipSpeed(speed) end
 
 ---@class ClippableGraphic : Graphic
 ---@field maskable boolean
@@ -485,6 +485,7 @@ function Closeup:Refresh() end
 ---@class Collider : Component
 ---@field center {x: number, y: number, z: number}
 ---@field isTrigger boolean
+---@field walkable boolean
 ---@field enabled boolean
 ---@field attachedBody PhysicsBody? read-only
 Collider = {}
@@ -506,19 +507,19 @@ Curve = {}
 
 function Curve:UpdatePoints() end
 
----@param arg1 number
+---@param pos number
 ---@return number result_x
 ---@return number result_y
 ---@return number result_z
----@overload fun(self: Curve, arg1: number, arg2: boolean): number, number, number
-function Curve:GetPosition(arg1) end
+---@overload fun(self: Curve, pos: number, clamp: boolean): number, number, number
+function Curve:GetPosition(pos) end
 
----@param arg1 number
----@param arg2 number
+---@param p number
+---@param sampleDist number
 ---@return number result_x
 ---@return number result_y
 ---@return number result_z
-function Curve:GetForwardNormal(arg1, arg2) end
+function Curve:GetForwardNormal(p, sampleDist) end
 
 ---@return number result
 function Curve:GetLength() end
@@ -575,9 +576,9 @@ CutsceneAction.CutsceneActionType = {
     PlaySound = 9,
 }
 
----@param arg1 CutsceneAction
+---@param other CutsceneAction
 ---@return integer result
-function CutsceneAction:CompareTo(arg1) end
+function CutsceneAction:CompareTo(other) end
 
 ---@class CutsceneTarget : Component
 CutsceneTarget = {}
@@ -594,11 +595,11 @@ CutsceneTarget = {}
 ---@field position number read-only
 FollowCurve = {}
 
----@param arg1 integer
-function FollowCurve:Play(arg1) end
+---@param index integer
+function FollowCurve:Play(index) end
 
----@param arg1 number
-function FollowCurve:UpdateCurve(arg1) end
+---@param t number
+function FollowCurve:UpdateCurve(t) end
 
 ---@class Font
 ---@field atlasGeneration integer read-only
@@ -610,94 +611,94 @@ GAnimBehaviour = {}
 
 function GAnimBehaviour:Init() end
 
----@param arg1 string
-function GAnimBehaviour:AddRoot(arg1) end
+---@param child string
+function GAnimBehaviour:AddRoot(child) end
 
----@param arg1 integer
----@param arg2 string
-function GAnimBehaviour:ChangeRoot(arg1, arg2) end
+---@param idx integer
+---@param child string
+function GAnimBehaviour:ChangeRoot(idx, child) end
 
----@param arg1 integer
+---@param idx integer
 ---@return Transform? result
-function GAnimBehaviour:GetRoot(arg1) end
+function GAnimBehaviour:GetRoot(idx) end
 
----@param arg1 integer
----@return number out1
----@return number out2
----@return number out3
-function GAnimBehaviour:GetRootPosition(arg1) end
+---@param idx integer
+---@return number x
+---@return number y
+---@return number z
+function GAnimBehaviour:GetRootPosition(idx) end
 
----@param arg1 integer
----@return number out1
----@return number out2
----@return number out3
----@return number out4
-function GAnimBehaviour:GetRootRotation(arg1) end
+---@param idx integer
+---@return number x
+---@return number y
+---@return number z
+---@return number w
+function GAnimBehaviour:GetRootRotation(idx) end
 
----@param arg1 integer
----@return number out1
----@return number out2
----@return number out3
-function GAnimBehaviour:GetRootEuler(arg1) end
+---@param idx integer
+---@return number x
+---@return number y
+---@return number z
+function GAnimBehaviour:GetRootEuler(idx) end
 
----@param arg1 GBehaviour?
----@param arg2 integer
-function GAnimBehaviour:CopyRootTo(arg1, arg2) end
+---@param b GBehaviour?
+---@param rootIdx integer
+function GAnimBehaviour:CopyRootTo(b, rootIdx) end
 
----@param arg1 GEffect?
----@param arg2 integer
-function GAnimBehaviour:AddEffect(arg1, arg2) end
+---@param e GEffect?
+---@param rootId integer
+function GAnimBehaviour:AddEffect(e, rootId) end
 
----@param arg1 GEffect?
----@param arg2 integer
-function GAnimBehaviour:AddAutoEffect(arg1, arg2) end
+---@param e GEffect?
+---@param rootId integer
+function GAnimBehaviour:AddAutoEffect(e, rootId) end
 
----@param arg1 GEffect?
-function GAnimBehaviour:ClearEffect(arg1) end
+---@param e GEffect?
+function GAnimBehaviour:ClearEffect(e) end
 
 function GAnimBehaviour:ClearAutoEffect() end
 
----@param arg1 number
----@param arg2 number
----@param arg3 number
-function GAnimBehaviour:SetAnimPosition(arg1, arg2, arg3) end
+---@param x number
+---@param y number
+---@param z number
+function GAnimBehaviour:SetAnimPosition(x, y, z) end
 
----@param arg1 integer
-function GAnimBehaviour:ChangeMaterial(arg1) end
+---@param idx integer
+function GAnimBehaviour:ChangeMaterial(idx) end
 
----@param arg1 Material?
-function GAnimBehaviour:AddMaterial(arg1) end
+---@param mat Material?
+function GAnimBehaviour:AddMaterial(mat) end
 
----@param arg1 integer
----@param arg2 number
----@param arg3 number
----@param arg4 number
----@param arg5 number
-function GAnimBehaviour:ChangeMaterialColor(arg1, arg2, arg3, arg4, arg5) end
+---@param nameId integer
+---@param r number
+---@param g number
+---@param b number
+---@param a number
+function GAnimBehaviour:ChangeMaterialColor(nameId, r, g, b, a) end
 
 function GAnimBehaviour:ResetMaterial() end
 
----@param arg1 integer
----@param arg2 integer
-function GAnimBehaviour:SetAnimInteger(arg1, arg2) end
+---@param nameId integer
+---@param value integer
+function GAnimBehaviour:SetAnimInteger(nameId, value) end
 
----@param arg1 integer
+---@param nameId integer
 ---@return integer result
-function GAnimBehaviour:GetAnimInteger(arg1) end
+function GAnimBehaviour:GetAnimInteger(nameId) end
 
----@param arg1 Object?
-function GAnimBehaviour:SetAnimatorController(arg1) end
+---@param obj Object?
+function GAnimBehaviour:SetAnimatorController(obj) end
 
----@param arg1 number
-function GAnimBehaviour:SetAnimSpeed(arg1) end
+---@param s number
+function GAnimBehaviour:SetAnimSpeed(s) end
 
 ---@return number result
 function GAnimBehaviour:GetAnimSpeed() end
 
 function GAnimBehaviour:PlayAnimFromBegin() end
 
----@param arg1 function
-function GAnimBehaviour:SetFrameEventCallback(arg1) end
+---@param callback function
+function GAnimBehaviour:SetFrameEventCallback(callback) end
 
 function GAnimBehaviour:ShowPointer() end
 
@@ -715,116 +716,116 @@ function GBehaviour:Show() end
 
 function GBehaviour:Hide() end
 
----@param arg1 Transform?
-function GBehaviour:SetParent(arg1) end
+---@param p Transform?
+function GBehaviour:SetParent(p) end
 
----@param arg1 string
+---@param child string
 ---@return Transform? result
-function GBehaviour:FindChild(arg1) end
+function GBehaviour:FindChild(child) end
 
----@param arg1 string
----@param arg2 table
+---@param objName string
+---@param t table
 ---@return Component? result
-function GBehaviour:GetChildComponent(arg1, arg2) end
+function GBehaviour:GetChildComponent(objName, t) end
 
----@param arg1 number
----@param arg2 number
----@param arg3 number
-function GBehaviour:LookAt(arg1, arg2, arg3) end
+---@param x number
+---@param y number
+---@param z number
+function GBehaviour:LookAt(x, y, z) end
 
----@param arg1 number
----@param arg2 number
-function GBehaviour:LookDir(arg1, arg2) end
+---@param x number
+---@param z number
+function GBehaviour:LookDir(x, z) end
 
----@param arg1 number
----@param arg2 number
----@param arg3 number
-function GBehaviour:SetPosition(arg1, arg2, arg3) end
+---@param x number
+---@param y number
+---@param z number
+function GBehaviour:SetPosition(x, y, z) end
 
----@return number out1
----@return number out2
----@return number out3
+---@return number x
+---@return number y
+---@return number z
 function GBehaviour:GetPosition() end
 
----@param arg1 number
----@param arg2 number
----@param arg3 number
----@param arg4 number
-function GBehaviour:SetRotation(arg1, arg2, arg3, arg4) end
+---@param x number
+---@param y number
+---@param z number
+---@param w number
+function GBehaviour:SetRotation(x, y, z, w) end
 
----@return number out1
----@return number out2
----@return number out3
----@return number out4
+---@return number x
+---@return number y
+---@return number z
+---@return number w
 function GBehaviour:GetRotation() end
 
----@param arg1 number
----@param arg2 number
----@param arg3 number
-function GBehaviour:SetEuler(arg1, arg2, arg3) end
+---@param x number
+---@param y number
+---@param z number
+function GBehaviour:SetEuler(x, y, z) end
 
----@return number out1
----@return number out2
----@return number out3
+---@return number x
+---@return number y
+---@return number z
 function GBehaviour:GetEuler() end
 
----@param arg1 number
----@param arg2 number
----@param arg3 number
-function GBehaviour:SetLocalScale(arg1, arg2, arg3) end
+---@param x number
+---@param y number
+---@param z number
+function GBehaviour:SetLocalScale(x, y, z) end
 
----@param arg1 number
----@param arg2 number
----@param arg3 number
-function GBehaviour:RotateTowards2D(arg1, arg2, arg3) end
+---@param dirX number
+---@param dirZ number
+---@param turningSpeed number
+function GBehaviour:RotateTowards2D(dirX, dirZ, turningSpeed) end
 
----@param arg1 number
----@param arg2 number
----@param arg3 number
----@param arg4 number
-function GBehaviour:RotateTowards(arg1, arg2, arg3, arg4) end
+---@param dirX number
+---@param dirY number
+---@param dirZ number
+---@param turningSpeed number
+function GBehaviour:RotateTowards(dirX, dirY, dirZ, turningSpeed) end
 
----@param arg1 GBehaviour?
-function GBehaviour:CopyTransformTo(arg1) end
+---@param gb GBehaviour?
+function GBehaviour:CopyTransformTo(gb) end
 
----@param arg1 number
----@param arg2 number
----@param arg3 number
-function GBehaviour:Translate(arg1, arg2, arg3) end
+---@param x number
+---@param y number
+---@param z number
+function GBehaviour:Translate(x, y, z) end
 
----@param arg1 number
----@param arg2 number
----@param arg3 number
----@return number out1
----@return number out2
----@return number out3
-function GBehaviour:TransformPoint(arg1, arg2, arg3) end
+---@param x number
+---@param y number
+---@param z number
+---@return number tx
+---@return number ty
+---@return number tz
+function GBehaviour:TransformPoint(x, y, z) end
 
----@param arg1 number
----@param arg2 number
----@param arg3 number
----@return number out1
----@return number out2
----@return number out3
-function GBehaviour:InverseTransformPoint(arg1, arg2, arg3) end
+---@param x number
+---@param y number
+---@param z number
+---@return number tx
+---@return number ty
+---@return number tz
+function GBehaviour:InverseTransformPoint(x, y, z) end
 
----@param arg1 number
----@param arg2 number
----@param arg3 number
-function GBehaviour:SetForward(arg1, arg2, arg3) end
+---@param x number
+---@param y number
+---@param z number
+function GBehaviour:SetForward(x, y, z) end
 
----@return number out1
----@return number out2
----@return number out3
+---@return number x
+---@return number y
+---@return number z
 function GBehaviour:GetForward() end
 
----@return number out1
----@return number out2
----@return number out3
+---@return number x
+---@return number y
+---@return number z
 function GBehaviour:GetRight() end
 
----@param arg1 integer
-function GBehaviour:SetLayer(arg1) end
+---@param layer integer
+function GBehaviour:SetLayer(layer) end
 
 ---@class GBullet : GBehaviour
 GBullet = {}
@@ -847,85 +848,85 @@ function GBullet:ResetRotation() end
 ---@field battleCamera Camera? read-only (static)
 GCamera = {}
 
----@param arg1 number
----@param arg2 number
----@param arg3 number
-function GCamera:SetFocus(arg1, arg2, arg3) end
+---@param x number
+---@param y number
+---@param z number
+function GCamera:SetFocus(x, y, z) end
 
----@param arg1 number
----@param arg2 number
----@param arg3 number
-function GCamera:SetNear(arg1, arg2, arg3) end
+---@param x number
+---@param y number
+---@param z number
+function GCamera:SetNear(x, y, z) end
 
----@param arg1 number
----@param arg2 number
----@param arg3 number
-function GCamera:SetFar(arg1, arg2, arg3) end
+---@param x number
+---@param y number
+---@param z number
+function GCamera:SetFar(x, y, z) end
 
 function GCamera:GotoDestination() end
 
 function GCamera:Step() end
 
----@param arg1 number
-function GCamera:SetT(arg1) end
+---@param value number
+function GCamera:SetT(value) end
 
----@param arg1 number
----@param arg2 number
----@param arg3 number
----@param arg4 number
----@param arg5 number
----@param arg6 number
-function GCamera:Reset(arg1, arg2, arg3, arg4, arg5, arg6) end
+---@param height number
+---@param dis number
+---@param t number
+---@param offsetX number
+---@param offsetY number
+---@param offsetZ number
+function GCamera:Reset(height, dis, t, offsetX, offsetY, offsetZ) end
 
----@param arg1 integer
-function GCamera:ResetFar(arg1) end
+---@param angle integer
+function GCamera:ResetFar(angle) end
 
----@param arg1 string
----@param arg2 Component?
-function GCamera:StartAnimation(arg1, arg2) end
+---@param name string
+---@param target Component?
+function GCamera:StartAnimation(name, target) end
 
 function GCamera:StopAnimation() end
 
 function GCamera:StopAnimationAndAlign() end
 
----@param arg1 number
----@param arg2 number
----@param arg3 number
-function GCamera:StartBlur(arg1, arg2, arg3) end
+---@param wx number
+---@param wy number
+---@param wz number
+function GCamera:StartBlur(wx, wy, wz) end
 
----@param arg1 number
----@param arg2 number
----@param arg3 number
-function GCamera:StartWave(arg1, arg2, arg3) end
+---@param wx number
+---@param wy number
+---@param wz number
+function GCamera:StartWave(wx, wy, wz) end
 
----@param arg1 number
----@param arg2 number
----@param arg3 number
-function GCamera:StartVortext(arg1, arg2, arg3) end
+---@param wx number
+---@param wy number
+---@param wz number
+function GCamera:StartVortext(wx, wy, wz) end
 
----@param arg1 number
----@param arg2 number
----@param arg3 number
-function GCamera:StartBlurByCenter(arg1, arg2, arg3) end
+---@param cx number
+---@param cy number
+---@param duration number
+function GCamera:StartBlurByCenter(cx, cy, duration) end
 
----@param arg1 number
----@param arg2 number
-function GCamera:StartWaveByCenter(arg1, arg2) end
+---@param cx number
+---@param cy number
+function GCamera:StartWaveByCenter(cx, cy) end
 
----@param arg1 number
----@param arg2 number
-function GCamera:StartVortexByCenter(arg1, arg2) end
+---@param cx number
+---@param cy number
+function GCamera:StartVortexByCenter(cx, cy) end
 
 function GCamera:StopCameraEffect() end
 
----@param arg1 number
----@param arg2 number
-function GCamera:Shake(arg1, arg2) end
+---@param force number
+---@param friction number
+function GCamera:Shake(force, friction) end
 
 function GCamera:Float() end
 
----@param arg1 integer
-function GCamera:SetCullingMask(arg1) end
+---@param layers integer
+function GCamera:SetCullingMask(layers) end
 
 function GCamera:RevertCullingMask() end
 
@@ -956,21 +957,21 @@ function GColorFlash:AddFlash() end
 ---@field comboShowTime number
 GDamageTextPanel = {}
 
----@param arg1 integer
----@param arg2 integer
-function GDamageTextPanel:Init(arg1, arg2) end
+---@param index integer
+---@param count integer
+function GDamageTextPanel:Init(index, count) end
 
----@param arg1 integer
----@param arg2 number
----@param arg3 number
----@param arg4 number
----@param arg5 integer
----@param arg6 number
-function GDamageTextPanel:Play(arg1, arg2, arg3, arg4, arg5, arg6) end
+---@param index integer
+---@param worldX number
+---@param worldY number
+---@param worldZ number
+---@param damage integer
+---@param xMove number
+function GDamageTextPanel:Play(index, worldX, worldY, worldZ, damage, xMove) end
 
----@param arg1 integer
----@param arg2 integer
-function GDamageTextPanel:Combo(arg1, arg2) end
+---@param count integer
+---@param imageIdx integer
+function GDamageTextPanel:Combo(count, imageIdx) end
 
 ---A particle effect played, paused and finished as one thing, with a life time.
 ---@class GEffect : GBehaviour
@@ -981,8 +982,8 @@ function GDamageTextPanel:Combo(arg1, arg2) end
 ---@field autoClear boolean
 GEffect = {}
 
----@param arg1 number
-function GEffect:SetLifeTime(arg1) end
+---@param time number
+function GEffect:SetLifeTime(time) end
 
 function GEffect:Play() end
 
@@ -997,43 +998,43 @@ function GEffect:Finish() end
 ---@return boolean result
 function GEffect:IsFinish() end
 
----@param arg1 number
-function GEffect:SetSimulateSpeed(arg1) end
+---@param speed number
+function GEffect:SetSimulateSpeed(speed) end
 
----@param arg1 number
-function GEffect:SetPercent(arg1) end
+---@param p number
+function GEffect:SetPercent(p) end
 
----@param arg1 integer
-function GEffect:SetSortingOrder(arg1) end
+---@param order integer
+function GEffect:SetSortingOrder(order) end
 
 ---@class GFrameEvent : Component
 GFrameEvent = {}
 
----@param arg1 integer
-function GFrameEvent:OnFrameEvent(arg1) end
+---@param i integer
+function GFrameEvent:OnFrameEvent(i) end
 
 ---@class GHpBar : GBehaviour
 ---@field bar MeshRenderer?
 GHpBar = {}
 
----@param arg1 number
----@param arg2 number
-function GHpBar:SetHp(arg1, arg2) end
+---@param cur number
+---@param max number
+function GHpBar:SetHp(cur, max) end
 
----@param arg1 number
----@param arg2 number
----@param arg3 number
-function GHpBar:SetWorldPos(arg1, arg2, arg3) end
+---@param x number
+---@param y number
+---@param z number
+function GHpBar:SetWorldPos(x, y, z) end
 
 ---@class GItem : GBehaviour
 ---@field maxSpeed number
 GItem = {}
 
----@param arg1 function
-function GItem:Init(arg1) end
+---@param onFinish function
+function GItem:Init(onFinish) end
 
----@param arg1 GRole?
-function GItem:StartFly(arg1) end
+---@param role GRole?
+function GItem:StartFly(role) end
 
 function GItem:Dispose() end
 
@@ -1052,50 +1053,50 @@ GMaterialShow = {}
 ---@field heighCurve {keys: {time: number, value: number, inTangent: number, outTangent: number}[], preWrapMode: integer, postWrapMode: integer}
 GMoveAround = {}
 
----@param arg1 number
----@param arg2 number
+---@param x number
+---@param z number
 ---@return number result
-function GMoveAround:GotoDest(arg1, arg2) end
+function GMoveAround:GotoDest(x, z) end
 
 ---@class GRole : GAnimBehaviour
 ---@field sqrDisPickNextWayPoint number
 ---@field onPathComplete function
 GRole = {}
 
----@param arg1 SceneObject?
----@param arg2 number
----@param arg3 boolean
-function GRole:InitRole(arg1, arg2, arg3) end
+---@param viewObj SceneObject?
+---@param sclae number
+---@param bSeeker boolean
+function GRole:InitRole(viewObj, sclae, bSeeker) end
 
----@param arg1 number
----@param arg2 number
-function GRole:InitCharCtrl(arg1, arg2) end
+---@param raduis number
+---@param height number
+function GRole:InitCharCtrl(raduis, height) end
 
----@param arg1 number
----@param arg2 number
----@param arg3 number
-function GRole:SearchPath(arg1, arg2, arg3) end
+---@param x number
+---@param y number
+---@param z number
+function GRole:SearchPath(x, y, z) end
 
----@param arg1 number
----@return number out1
----@return number out2
----@return number out3
-function GRole:MovePath(arg1) end
+---@param speed number
+---@return number x
+---@return number y
+---@return number z
+function GRole:MovePath(speed) end
 
 ---@return boolean result
 function GRole:IsCloseTo() end
 
----@param arg1 number
----@param arg2 number
----@param arg3 number
-function GRole:CharMove(arg1, arg2, arg3) end
+---@param x number
+---@param y number
+---@param z number
+function GRole:CharMove(x, y, z) end
 
----@param arg1 number
----@param arg2 number
-function GRole:CharSimpleMove(arg1, arg2) end
+---@param x number
+---@param z number
+function GRole:CharSimpleMove(x, z) end
 
----@param arg1 boolean
-function GRole:SetCharCtrlEnabled(arg1) end
+---@param enable boolean
+function GRole:SetCharCtrlEnabled(enable) end
 
 function GRole:Dispose() end
 
@@ -1120,10 +1121,10 @@ GStayBeside.MODE = {
     AROUND = 1,
 }
 
----@param arg1 number
----@param arg2 number
----@param arg3 number
-function GStayBeside:SetHeroPos(arg1, arg2, arg3) end
+---@param x number
+---@param y number
+---@param z number
+function GStayBeside:SetHeroPos(x, y, z) end
 
 ---@class GTween : Component
 GTween = {}
@@ -1137,9 +1138,9 @@ GTween = {}
 ---@field value number
 GTweenBlur = {}
 
----@param arg1 number
----@param arg2 number
-function GTweenBlur:SetCenter(arg1, arg2) end
+---@param centerX number
+---@param centerY number
+function GTweenBlur:SetCenter(centerX, centerY) end
 
 ---@class GTweenDivide : Component
 ---@field xSpeed number
@@ -1186,8 +1187,8 @@ GTweenMaterial.ModifyStyle = {
 ---@field valueNumber number
 GTweenParticle = {}
 
----@param arg1 number
-function GTweenParticle:SetPercent(arg1) end
+---@param p number
+function GTweenParticle:SetPercent(p) end
 
 ---@class GTweenVortex : Tween
 ---@field _Material Material?
@@ -1198,13 +1199,13 @@ function GTweenParticle:SetPercent(arg1) end
 ---@field value number
 GTweenVortex = {}
 
----@param arg1 number
----@param arg2 number
-function GTweenVortex:SetCenter(arg1, arg2) end
+---@param centerX number
+---@param centerY number
+function GTweenVortex:SetCenter(centerX, centerY) end
 
----@param arg1 number
----@param arg2 number
-function GTweenVortex:SetWave(arg1, arg2) end
+---@param w number
+---@param a number
+function GTweenVortex:SetWave(w, a) end
 
 ---@class GTweenWave : Tween
 ---@field _Material Material?
@@ -1215,64 +1216,64 @@ function GTweenVortex:SetWave(arg1, arg2) end
 ---@field value number
 GTweenWave = {}
 
----@param arg1 number
----@param arg2 number
-function GTweenWave:SetCenter(arg1, arg2) end
+---@param centerX number
+---@param centerY number
+function GTweenWave:SetCenter(centerX, centerY) end
 
----@param arg1 number
----@param arg2 number
-function GTweenWave:SetWave(arg1, arg2) end
+---@param w number
+---@param a number
+function GTweenWave:SetWave(w, a) end
 
 ---@class GWeapon : GBehaviour
 GWeapon = {}
 
----@param arg1 Material?
-function GWeapon:AddMaterial(arg1) end
+---@param mat Material?
+function GWeapon:AddMaterial(mat) end
 
----@param arg1 integer
-function GWeapon:ChangeMaterial(arg1) end
+---@param idx integer
+function GWeapon:ChangeMaterial(idx) end
 
----@param arg1 integer
----@param arg2 number
----@param arg3 number
----@param arg4 number
----@param arg5 number
-function GWeapon:ChangeMaterialColor(arg1, arg2, arg3, arg4, arg5) end
+---@param nameId integer
+---@param r number
+---@param g number
+---@param b number
+---@param a number
+function GWeapon:ChangeMaterialColor(nameId, r, g, b, a) end
 
----@param arg1 integer
----@return number out1
----@return number out2
----@return number out3
----@return number out4
-function GWeapon:GetMaterialColor(arg1) end
+---@param nameId integer
+---@return number r
+---@return number g
+---@return number b
+---@return number a
+function GWeapon:GetMaterialColor(nameId) end
 
 function GWeapon:ResetMaterial() end
 
----@param arg1 integer
----@param arg2 integer
-function GWeapon:SetAnimInteger(arg1, arg2) end
+---@param nameId integer
+---@param value integer
+function GWeapon:SetAnimInteger(nameId, value) end
 
----@param arg1 integer
+---@param nameId integer
 ---@return integer result
-function GWeapon:GetAnimInteger(arg1) end
+function GWeapon:GetAnimInteger(nameId) end
 
----@param arg1 number
-function GWeapon:SetAnimSpeed(arg1) end
+---@param s number
+function GWeapon:SetAnimSpeed(s) end
 
----@param arg1 integer
-function GWeapon:SetRenderLayer(arg1) end
+---@param layer integer
+function GWeapon:SetRenderLayer(layer) end
 
----@param arg1 function
-function GWeapon:SetFrameEventCallback(arg1) end
+---@param callback function
+function GWeapon:SetFrameEventCallback(callback) end
 
----@param arg1 Transform?
-function GWeapon:AddParentRoot(arg1) end
+---@param root Transform?
+function GWeapon:AddParentRoot(root) end
 
----@param arg1 integer
-function GWeapon:ChangeToRoot(arg1) end
+---@param index integer
+function GWeapon:ChangeToRoot(index) end
 
----@param arg1 boolean
-function GWeapon:PlayMaterialTween(arg1) end
+---@param stop boolean
+function GWeapon:PlayMaterialTween(stop) end
 
 function GWeapon:Dispose() end
 
@@ -1291,16 +1292,16 @@ GWingman.UPDATE_MODE = {
     FOLLOW = 1,
 }
 
----@param arg1 GRole?
-function GWingman:Follow(arg1) end
+---@param role GRole?
+function GWingman:Follow(role) end
 
----@return number out1_x
----@return number out1_y
----@return number out1_z
+---@return number pos_x
+---@return number pos_y
+---@return number pos_z
 function GWingman:GetHeroPos() end
 
----@param arg1 boolean
-function GWingman:PlayMaterialTween(arg1) end
+---@param forwar boolean
+function GWingman:PlayMaterialTween(forwar) end
 
 function GWingman:Dispose() end
 
@@ -1308,12 +1309,12 @@ function GWingman:Dispose() end
 ---@field downloadFiles string[] read-only
 GameManager = {}
 
----@param arg1 string
+---@param file string
 ---@return boolean result
-function GameManager:IsDownOK(arg1) end
+function GameManager:IsDownOK(file) end
 
----@param arg1 string
-function GameManager:OnUpdateFailed(arg1) end
+---@param file string
+function GameManager:OnUpdateFailed(file) end
 
 ---@class Graphic : UiComponent
 ---@field color {r: number, g: number, b: number, a: number}
@@ -1321,10 +1322,10 @@ function GameManager:OnUpdateFailed(arg1) end
 ---@field alpha number
 Graphic = {}
 
----@param arg1 number
----@param arg2 number
----@param arg3 boolean
-function Graphic:CrossFadeAlpha(arg1, arg2, arg3) end
+---@param alpha number
+---@param duration number
+---@param ignoreTimeScale boolean
+function Graphic:CrossFadeAlpha(alpha, duration, ignoreTimeScale) end
 
 function Graphic:SetAllDirty() end
 
@@ -1361,44 +1362,44 @@ Input.TouchPhase = {
     Canceled = 4,
 }
 
----@param arg1 string
+---@param name string
 ---@return number result
-function Input.GetAxis(arg1) end
+function Input.GetAxis(name) end
 
----@param arg1 string
+---@param name string
 ---@return number result
-function Input.GetAxisRaw(arg1) end
+function Input.GetAxisRaw(name) end
 
----@param arg1 string
+---@param key string
 ---@return boolean result
-function Input.GetKey(arg1) end
+function Input.GetKey(key) end
 
----@param arg1 string
+---@param key string
 ---@return boolean result
-function Input.GetKeyDown(arg1) end
+function Input.GetKeyDown(key) end
 
----@param arg1 string
+---@param key string
 ---@return boolean result
-function Input.GetKeyUp(arg1) end
+function Input.GetKeyUp(key) end
 
----@param arg1 integer
+---@param button integer
 ---@return boolean result
-function Input.GetMouseButton(arg1) end
+function Input.GetMouseButton(button) end
 
----@param arg1 integer
+---@param button integer
 ---@return boolean result
-function Input.GetMouseButtonDown(arg1) end
+function Input.GetMouseButtonDown(button) end
 
----@param arg1 integer
+---@param button integer
 ---@return boolean result
-function Input.GetMouseButtonUp(arg1) end
+function Input.GetMouseButtonUp(button) end
 
----@return number out1
----@return number out2
+---@return number x
+---@return number y
 function Input.GetMousePosition() end
 
----@return number out1
----@return number out2
+---@return number x
+---@return number y
 function Input.GetScrollDelta() end
 
 ---@param arg1 string
@@ -1417,13 +1418,13 @@ function Input.GetButtonUp(arg1) end
 ---@return string result
 function Input.GetPadName(arg1) end
 
----@param arg1 integer
+---@param index integer
 ---@return boolean result
----@return integer out1
----@return number out2
----@return number out3
----@return integer out4
-function Input.GetTouch(arg1) end
+---@return integer fingerId
+---@return number x
+---@return number y
+---@return integer phase
+function Input.GetTouch(index) end
 
 ---@class InputField : Selectable
 ---@field text string
@@ -1444,11 +1445,11 @@ KvCameraController = {}
 ---@field destColor {r: number, g: number, b: number, a: number}
 KvColorFlash = {}
 
----@param arg1_r number
----@param arg1_g number
----@param arg1_b number
----@param arg1_a number
-function KvColorFlash:setFlashColor(arg1_r, arg1_g, arg1_b, arg1_a) end
+---@param col_r number
+---@param col_g number
+---@param col_b number
+---@param col_a number
+function KvColorFlash:setFlashColor(col_r, col_g, col_b, col_a) end
 
 function KvColorFlash:addFlash() end
 
@@ -1458,8 +1459,8 @@ KvEmpty4Raycast = {}
 ---@class KvGameAnimator : Component
 KvGameAnimator = {}
 
----@param arg1 boolean
-function KvGameAnimator:PlayTween(arg1) end
+---@param forward boolean
+function KvGameAnimator:PlayTween(forward) end
 
 ---@class KvGameCamera : Component
 KvGameCamera = {}
@@ -1470,24 +1471,24 @@ KvGameCamera = {}
 ---@field uiCamera Camera? (static)
 KvGuideHelper = {}
 
----@param arg1 string
+---@param uiName string
 ---@return boolean result
-function KvGuideHelper:uiExists(arg1) end
+function KvGuideHelper:uiExists(uiName) end
 
----@param arg1 string
+---@param uiName string
 ---@return Transform? result
-function KvGuideHelper:findUi(arg1) end
+function KvGuideHelper:findUi(uiName) end
 
----@param arg1 string
----@param arg2 Component?
----@param arg3 Camera?
+---@param uiName string
+---@param trans Component?
+---@param camera Camera?
 ---@return number result_x
 ---@return number result_y
----@overload fun(self: KvGuideHelper, arg1: string, arg2: Component?): number, number
-function KvGuideHelper:getUiPosition(arg1, arg2, arg3) end
+---@overload fun(self: KvGuideHelper, uiName: string, trans: Component?): number, number
+function KvGuideHelper:getUiPosition(uiName, trans, camera) end
 
----@param arg1 string
-function KvGuideHelper:tryClick(arg1) end
+---@param uiName string
+function KvGuideHelper:tryClick(uiName) end
 
 ---@class KvItemCloner : Component
 KvItemCloner = {}
@@ -1499,14 +1500,14 @@ KvNativeBridge = {}
 
 KvNativeBridge.NAME = "NativeBridge"
 
----@param arg1 function
-function KvNativeBridge.Init(arg1) end
+---@param onResult function
+function KvNativeBridge.Init(onResult) end
 
----@param arg1 string
-function KvNativeBridge.SendToSdk(arg1) end
+---@param param string
+function KvNativeBridge.SendToSdk(param) end
 
----@param arg1 string
-function KvNativeBridge:OnResult(arg1) end
+---@param data string
+function KvNativeBridge:OnResult(data) end
 
 ---@class KvScrollRect : UiComponent
 ---@field content RectTransform?
@@ -1544,7 +1545,7 @@ KvScrollRect.MovementType = {
 
 function KvScrollRect:StopMovement() end
 
----@overload fun(self: KvScrollRect, arg1: integer)
+---@overload fun(self: KvScrollRect, topIdx: integer)
 function KvScrollRect:RefreshList() end
 
 ---@return integer result
@@ -1553,33 +1554,33 @@ function KvScrollRect:Next() end
 ---@return integer result
 function KvScrollRect:Previous() end
 
----@param arg1_x number
----@param arg1_y number
-function KvScrollRect:handleScrollRectValueChange(arg1_x, arg1_y) end
+---@param ignored_x number
+---@param ignored_y number
+function KvScrollRect:handleScrollRectValueChange(ignored_x, ignored_y) end
 
----@param arg1 UIPointerEvent?
-function KvScrollRect:OnInitializePotentialDrag(arg1) end
+---@param event UIPointerEvent?
+function KvScrollRect:OnInitializePotentialDrag(event) end
 
----@param arg1 UIPointerEvent?
-function KvScrollRect:OnBeginDrag(arg1) end
+---@param event UIPointerEvent?
+function KvScrollRect:OnBeginDrag(event) end
 
----@param arg1 UIPointerEvent?
-function KvScrollRect:OnDrag(arg1) end
+---@param event UIPointerEvent?
+function KvScrollRect:OnDrag(event) end
 
----@param arg1 UIPointerEvent?
-function KvScrollRect:OnEndDrag(arg1) end
+---@param event UIPointerEvent?
+function KvScrollRect:OnEndDrag(event) end
 
----@param arg1 UIPointerEvent?
-function KvScrollRect:OnScroll(arg1) end
+---@param event UIPointerEvent?
+function KvScrollRect:OnScroll(event) end
 
 ---@class KvShadow : Component
 KvShadow = {}
 
 KvShadow.MAX_Y = 3
 
----@param arg1 SceneObject?
----@param arg2 number
-function KvShadow:SetShadow(arg1, arg2) end
+---@param go SceneObject?
+---@param scl number
+function KvShadow:SetShadow(go, scl) end
 
 ---@class KvSpriteSheet : Component
 KvSpriteSheet = {}
@@ -1598,13 +1599,13 @@ KvToggle.ToggleTransition = {
     Fade = 1,
 }
 
----@param arg1 function
+---@param f function
 ---@return integer result
-function KvToggle:AddValueChangedListener(arg1) end
+function KvToggle:AddValueChangedListener(f) end
 
----@param arg1 integer
+---@param id integer
 ---@return boolean result
-function KvToggle:RemoveValueChangedListener(arg1) end
+function KvToggle:RemoveValueChangedListener(id) end
 
 ---@class KvToggleGroup : UiComponent
 KvToggleGroup = {}
@@ -1622,26 +1623,26 @@ KvTweenDirector.TYPE_POSITION = 0
 
 KvTweenDirector.TYPE_ROTATION = 1
 
----@overload fun(self: KvTweenDirector, arg1_x: number, arg1_y: number, arg1_z: number, arg2_x: number, arg2_y: number, arg2_z: number)
+---@overload fun(self: KvTweenDirector, pos_x: number, pos_y: number, pos_z: number, rot_x: number, rot_y: number, rot_z: number)
 function KvTweenDirector:Init() end
 
----@param arg1_x number
----@param arg1_y number
----@param arg1_z number
----@param arg2 number
----@param arg3 number
----@param arg4 function
----@overload fun(self: KvTweenDirector, arg1_x: number, arg1_y: number, arg1_z: number, arg2: number, arg3: number, arg4: function, arg5: Tween.Method)
-function KvTweenDirector:AddNextPosition(arg1_x, arg1_y, arg1_z, arg2, arg3, arg4) end
+---@param pos_x number
+---@param pos_y number
+---@param pos_z number
+---@param delay number
+---@param duration number
+---@param callback function
+---@overload fun(self: KvTweenDirector, pos_x: number, pos_y: number, pos_z: number, delay: number, duration: number, callback: function, method: Tween.Method)
+function KvTweenDirector:AddNextPosition(pos_x, pos_y, pos_z, delay, duration, callback) end
 
----@param arg1_x number
----@param arg1_y number
----@param arg1_z number
----@param arg2 number
----@param arg3 number
----@param arg4 function
----@overload fun(self: KvTweenDirector, arg1_x: number, arg1_y: number, arg1_z: number, arg2: number, arg3: number, arg4: function, arg5: Tween.Method)
-function KvTweenDirector:AddNextRotation(arg1_x, arg1_y, arg1_z, arg2, arg3, arg4) end
+---@param rot_x number
+---@param rot_y number
+---@param rot_z number
+---@param delay number
+---@param duration number
+---@param callback function
+---@overload fun(self: KvTweenDirector, rot_x: number, rot_y: number, rot_z: number, delay: number, duration: number, callback: function, method: Tween.Method)
+function KvTweenDirector:AddNextRotation(rot_x, rot_y, rot_z, delay, duration, callback) end
 
 function KvTweenDirector:Play() end
 
@@ -1651,13 +1652,13 @@ function KvTweenDirector:Clear() end
 ---@class Layers
 Layers = {}
 
----@param arg1 string
+---@param name string
 ---@return integer result
-function Layers.NameToLayer(arg1) end
+function Layers.NameToLayer(name) end
 
----@param arg1 integer
+---@param layer integer
 ---@return string result
-function Layers.LayerToName(arg1) end
+function Layers.LayerToName(layer) end
 
 ---@class Light : Component
 ---@field color {r: number, g: number, b: number, a: number}
@@ -1672,52 +1673,52 @@ LookAtInEditor = {}
 ---@field luaTableObject table
 LuaBehaviour = {}
 
----@param arg1 table
----@overload fun(self: LuaBehaviour, arg1: table, arg2: string)
-function LuaBehaviour:OnInit(arg1) end
+---@param luatable table
+---@overload fun(self: LuaBehaviour, luatable: table, text: string)
+function LuaBehaviour:OnInit(luatable) end
 
----@param arg1 table
-function LuaBehaviour:setLuaScript(arg1) end
+---@param luaTable table
+function LuaBehaviour:setLuaScript(luaTable) end
 
 ---@return table result
 function LuaBehaviour:getLuaScript() end
 
----@param arg1 SceneObject?
----@param arg2 function
-function LuaBehaviour:AddClick(arg1, arg2) end
+---@param go SceneObject?
+---@param luafunc function
+function LuaBehaviour:AddClick(go, luafunc) end
 
----@param arg1 SceneObject?
-function LuaBehaviour:RemoveClick(arg1) end
+---@param go SceneObject?
+function LuaBehaviour:RemoveClick(go) end
 
 function LuaBehaviour:ClearClick() end
 
 function LuaBehaviour:OnClick() end
 
----@param arg1 SceneObject?
-function LuaBehaviour:OnClickEvent(arg1) end
+---@param go SceneObject?
+function LuaBehaviour:OnClickEvent(go) end
 
----@param arg1 Object?
----@param arg2 Object?
-function LuaBehaviour:OnOccurCollider(arg1, arg2) end
+---@param occur Object?
+---@param source Object?
+function LuaBehaviour:OnOccurCollider(occur, source) end
 
----@param arg1 function
+---@param func function
 ---@param ... any
 ---@return any result
-function LuaBehaviour:CallLuaFunction(arg1, ...) end
+function LuaBehaviour:CallLuaFunction(func, ...) end
 
 ---@class LuaManager : Manager
 LuaManager = {}
 
 function LuaManager:InitStart() end
 
----@param arg1 string
+---@param name string
 ---@return boolean result
-function LuaManager:DoFile(arg1) end
+function LuaManager:DoFile(name) end
 
----@param arg1 string
+---@param path string
 ---@param ... any
 ---@return any result
-function LuaManager:CallFunction(arg1, ...) end
+function LuaManager:CallFunction(path, ...) end
 
 function LuaManager:LuaGC() end
 
@@ -1725,13 +1726,13 @@ function LuaManager:LuaGC() end
 ---@class MD5Encrypt
 MD5Encrypt = {}
 
----@param arg1 string
+---@param val string
 ---@return string result
-function MD5Encrypt.encrypt(arg1) end
+function MD5Encrypt.encrypt(val) end
 
----@param arg1 string
+---@param val string
 ---@return string result
-function MD5Encrypt.encrypt16(arg1) end
+function MD5Encrypt.encrypt16(val) end
 
 ---@class Main : Component
 Main = {}
@@ -1786,86 +1787,86 @@ MapObject.MapObjectTypes = {
 Material = {}
 
 ---@return Material? result
----@overload fun(arg1: string): Material?
+---@overload fun(shaderName: string): Material?
 function Material.New() end
 
----@param arg1 integer
+---@param id integer
 ---@return boolean result
----@overload fun(self: Material, arg1: string): boolean
-function Material:HasProperty(arg1) end
+---@overload fun(self: Material, name: string): boolean
+function Material:HasProperty(id) end
 
----@param arg1 integer
----@param arg2 number
----@overload fun(self: Material, arg1: string, arg2: number)
-function Material:SetFloat(arg1, arg2) end
+---@param id integer
+---@param value number
+---@overload fun(self: Material, name: string, value: number)
+function Material:SetFloat(id, value) end
 
----@param arg1 integer
+---@param id integer
 ---@return number result
----@overload fun(self: Material, arg1: string): number
-function Material:GetFloat(arg1) end
+---@overload fun(self: Material, name: string): number
+function Material:GetFloat(id) end
 
----@param arg1 integer
----@param arg2 integer
----@overload fun(self: Material, arg1: string, arg2: integer)
-function Material:SetInt(arg1, arg2) end
+---@param id integer
+---@param value integer
+---@overload fun(self: Material, name: string, value: integer)
+function Material:SetInt(id, value) end
 
----@param arg1 integer
+---@param id integer
 ---@return integer result
----@overload fun(self: Material, arg1: string): integer
-function Material:GetInt(arg1) end
+---@overload fun(self: Material, name: string): integer
+function Material:GetInt(id) end
 
----@param arg1 integer
----@param arg2_r number
----@param arg2_g number
----@param arg2_b number
----@param arg2_a number
----@overload fun(self: Material, arg1: string, arg2_r: number, arg2_g: number, arg2_b: number, arg2_a: number)
-function Material:SetColor(arg1, arg2_r, arg2_g, arg2_b, arg2_a) end
+---@param id integer
+---@param value_r number
+---@param value_g number
+---@param value_b number
+---@param value_a number
+---@overload fun(self: Material, name: string, value_r: number, value_g: number, value_b: number, value_a: number)
+function Material:SetColor(id, value_r, value_g, value_b, value_a) end
 
----@param arg1 integer
+---@param id integer
 ---@return number result_r
 ---@return number result_g
 ---@return number result_b
 ---@return number result_a
----@overload fun(self: Material, arg1: string): number, number, number, number
-function Material:GetColor(arg1) end
+---@overload fun(self: Material, name: string): number, number, number, number
+function Material:GetColor(id) end
 
----@param arg1 integer
----@param arg2_x number
----@param arg2_y number
----@param arg2_z number
----@param arg2_w number
----@overload fun(self: Material, arg1: string, arg2_x: number, arg2_y: number, arg2_z: number, arg2_w: number)
-function Material:SetVector(arg1, arg2_x, arg2_y, arg2_z, arg2_w) end
+---@param id integer
+---@param value_x number
+---@param value_y number
+---@param value_z number
+---@param value_w number
+---@overload fun(self: Material, name: string, value_x: number, value_y: number, value_z: number, value_w: number)
+function Material:SetVector(id, value_x, value_y, value_z, value_w) end
 
----@param arg1 integer
+---@param id integer
 ---@return number result_x
 ---@return number result_y
 ---@return number result_z
 ---@return number result_w
----@overload fun(self: Material, arg1: string): number, number, number, number
-function Material:GetVector(arg1) end
+---@overload fun(self: Material, name: string): number, number, number, number
+function Material:GetVector(id) end
 
----@param arg1 integer
----@param arg2 Texture?
----@overload fun(self: Material, arg1: string, arg2: Texture?)
-function Material:SetTexture(arg1, arg2) end
+---@param id integer
+---@param texture Texture?
+---@overload fun(self: Material, name: string, texture: Texture?)
+function Material:SetTexture(id, texture) end
 
----@param arg1 integer
+---@param id integer
 ---@return Texture? result
----@overload fun(self: Material, arg1: string): Texture?
-function Material:GetTexture(arg1) end
+---@overload fun(self: Material, name: string): Texture?
+function Material:GetTexture(id) end
 
----@param arg1 integer
----@param arg2_x number
----@param arg2_y number
----@overload fun(self: Material, arg1: string, arg2_x: number, arg2_y: number)
-function Material:SetTextureOffset(arg1, arg2_x, arg2_y) end
+---@param id integer
+---@param offset_x number
+---@param offset_y number
+---@overload fun(self: Material, name: string, offset_x: number, offset_y: number)
+function Material:SetTextureOffset(id, offset_x, offset_y) end
 
----@param arg1 integer
+---@param id integer
 ---@return number result_x
 ---@return number result_y
-function Material:GetTextureOffset(arg1) end
+function Material:GetTextureOffset(id) end
 
 ---Triangle geometry. Triangles index the vertices from 0, three to a triangle, clockwise seen from the side that shows.
 ---@class Mesh : Object
@@ -1879,26 +1880,26 @@ Mesh = {}
 ---@return Mesh? result
 function Mesh.New() end
 
----@param arg1_x number
----@param arg1_y number
----@param arg1_z number
+---@param size_x number
+---@param size_y number
+---@param size_z number
 ---@return Mesh? result
-function Mesh.CreateBox(arg1_x, arg1_y, arg1_z) end
+function Mesh.CreateBox(size_x, size_y, size_z) end
 
----@param arg1_x number
----@param arg1_y number
+---@param size_x number
+---@param size_y number
 ---@return Mesh? result
-function Mesh.CreateQuad(arg1_x, arg1_y) end
+function Mesh.CreateQuad(size_x, size_y) end
 
----@param arg1_x number
----@param arg1_y number
+---@param size_x number
+---@param size_y number
 ---@return Mesh? result
-function Mesh.CreatePlane(arg1_x, arg1_y) end
+function Mesh.CreatePlane(size_x, size_y) end
 
----@param arg1 number
+---@param radius number
 ---@return Mesh? result
----@overload fun(arg1: number, arg2: integer): Mesh?
-function Mesh.CreateSphere(arg1) end
+---@overload fun(radius: number, segments: integer): Mesh?
+function Mesh.CreateSphere(radius) end
 
 function Mesh:RecalculateBounds() end
 
@@ -1932,13 +1933,13 @@ NativeAdvHelper = {}
 
 NativeAdvHelper.CACHE_DIR = "AdvTemp"
 
----@param arg1 string
+---@param url string
 ---@return Texture? result
-function NativeAdvHelper.GetTextureFromLocal(arg1) end
+function NativeAdvHelper.GetTextureFromLocal(url) end
 
----@param arg1 string
----@param arg2 Texture?
-function NativeAdvHelper.SaveTextureToLocal(arg1, arg2) end
+---@param url string
+---@param tex Texture?
+function NativeAdvHelper.SaveTextureToLocal(url, tex) end
 
 ---@class NetworkManager : Manager
 ---@field isConnected boolean read-only
@@ -1946,14 +1947,14 @@ NetworkManager = {}
 
 function NetworkManager:SendConnect() end
 
----@param arg1 string
----@param arg2 integer
-function NetworkManager:Connect(arg1, arg2) end
+---@param host string
+---@param port integer
+function NetworkManager:Connect(host, port) end
 
----@param arg1 integer
----@param arg2 ByteBuffer?
+---@param code integer
+---@param buffer ByteBuffer?
 ---@return boolean result
-function NetworkManager:SendMessage(arg1, arg2) end
+function NetworkManager:SendMessage(code, buffer) end
 
 function NetworkManager:Close() end
 
@@ -2035,21 +2036,21 @@ ParticleSystem.StopBehavior = {
     StopEmittingAndClear = 1,
 }
 
----@param arg1 boolean
-function ParticleSystem:Play(arg1) end
+---@param withChildren boolean
+function ParticleSystem:Play(withChildren) end
 
----@param arg1 boolean
-function ParticleSystem:Pause(arg1) end
+---@param withChildren boolean
+function ParticleSystem:Pause(withChildren) end
 
----@param arg1 boolean
----@param arg2 ParticleSystem.StopBehavior
-function ParticleSystem:Stop(arg1, arg2) end
+---@param withChildren boolean
+---@param behavior ParticleSystem.StopBehavior
+function ParticleSystem:Stop(withChildren, behavior) end
 
----@param arg1 boolean
-function ParticleSystem:Clear(arg1) end
+---@param withChildren boolean
+function ParticleSystem:Clear(withChildren) end
 
----@param arg1 integer
-function ParticleSystem:Emit(arg1) end
+---@param count integer
+function ParticleSystem:Emit(count) end
 
 ---@class ParticleSystemRenderer : Renderer
 ---@field particleSize number
@@ -2077,9 +2078,9 @@ PatchInfo.KEY_CHANNEL = "CHANNEL"
 ---@return integer result
 function PatchInfo:getPatchListCount() end
 
----@param arg1 integer
+---@param index integer
 ---@return integer result
-function PatchInfo:getPatchIdAt(arg1) end
+function PatchInfo:getPatchIdAt(index) end
 
 ---@return integer result
 function PatchInfo:getCurPatchId() end
@@ -2117,14 +2118,14 @@ PoolInfo = {}
 ---@field worldSpace boolean
 PositionTween = {}
 
----@param arg1 SceneObject?
----@param arg2 number
----@param arg3_x number
----@param arg3_y number
----@param arg3_z number
----@param arg4 boolean
+---@param object SceneObject?
+---@param duration number
+---@param position_x number
+---@param position_y number
+---@param position_z number
+---@param worldSpace boolean
 ---@return PositionTween? result
-function PositionTween.Begin(arg1, arg2, arg3_x, arg3_y, arg3_z, arg4) end
+function PositionTween.Begin(object, duration, position_x, position_y, position_z, worldSpace) end
 
 ---Restores a template's baked light maps.
 ---@class PrefabLightmapData : Component
@@ -2211,12 +2212,12 @@ function ResourceManager:LoadPrefab(abName, assetName, func) end
 ---@param func function
 function ResourceManager:LoadLuaPrefab(abName, assetNames, func) end
 
----@param arg1 string
----@param arg2 string
----@param arg3 table
----@param arg4 function
----@overload fun(self: ResourceManager, arg1: string, arg2: string[], arg3: table, arg4: function)
-function ResourceManager:LoadAsset(arg1, arg2, arg3, arg4) end
+---@param abName string
+---@param assetName string
+---@param assetType table
+---@param func function
+---@overload fun(self: ResourceManager, abName: string, assetNames: string[], assetType: table, func: function)
+function ResourceManager:LoadAsset(abName, assetName, assetType, func) end
 
 ---@param abName string
 function ResourceManager:UnloadAssetBundle(abName) end
@@ -2230,14 +2231,14 @@ function ResourceManager:ResourceLoad(name) end
 ---@field to {x: number, y: number, z: number}
 RotationTween = {}
 
----@param arg1 SceneObject?
----@param arg2 number
----@param arg3_x number
----@param arg3_y number
----@param arg3_z number
----@param arg3_w number
+---@param object SceneObject?
+---@param duration number
+---@param rotation_x number
+---@param rotation_y number
+---@param rotation_z number
+---@param rotation_w number
 ---@return RotationTween? result
-function RotationTween.Begin(arg1, arg2, arg3_x, arg3_y, arg3_z, arg3_w) end
+function RotationTween.Begin(object, duration, rotation_x, rotation_y, rotation_z, rotation_w) end
 
 ---Sample: a box of a size and colour for the cameras to draw.
 ---@class SampleBox : Component
@@ -2269,13 +2270,13 @@ SampleSpinner = {}
 ---@field to {x: number, y: number, z: number}
 ScaleTween = {}
 
----@param arg1 SceneObject?
----@param arg2 number
----@param arg3_x number
----@param arg3_y number
----@param arg3_z number
+---@param object SceneObject?
+---@param duration number
+---@param scale_x number
+---@param scale_y number
+---@param scale_z number
 ---@return ScaleTween? result
-function ScaleTween.Begin(arg1, arg2, arg3_x, arg3_y, arg3_z) end
+function ScaleTween.Begin(object, duration, scale_x, scale_y, scale_z) end
 
 ---Copies and destruction of scene objects.
 ---@class Scene
@@ -2343,9 +2344,9 @@ Screen.NEVER_SLEEP = -1
 
 Screen.SYSTEM_SETTING = -2
 
----@param arg1 integer
----@param arg2 integer
-function Screen.SetResolution(arg1, arg2) end
+---@param width integer
+---@param height integer
+function Screen.SetResolution(width, height) end
 
 ---@class Selectable : UiComponent
 ---@field interactable boolean
@@ -2361,13 +2362,13 @@ function Selectable:Select() end
 ---@field name string read-only
 Shader = {}
 
----@param arg1 string
+---@param name string
 ---@return Shader? result
-function Shader.Find(arg1) end
+function Shader.Find(name) end
 
----@param arg1 string
+---@param name string
 ---@return integer result
-function Shader.PropertyId(arg1) end
+function Shader.PropertyId(name) end
 
 ---Frame-rate and device read-out.
 ---@class ShowFps : Component
@@ -2389,8 +2390,8 @@ SkinnedMeshRenderer = {}
 ---@field fillRect RectTransform?
 Slider = {}
 
----@param arg1 number
-function Slider:SetValueWithoutNotify(arg1) end
+---@param value number
+function Slider:SetValueWithoutNotify(value) end
 
 ---A sound asset (.wav, .flac, .ogg, .opus in a bundle); play it with the SoundManager.
 ---@class SoundClip : Object
@@ -2577,34 +2578,34 @@ TextAsset = {}
 ---@field height integer read-only
 Texture = {}
 
----@param arg1 string
+---@param bytes string
 ---@return boolean result
-function Texture:LoadImage(arg1) end
+function Texture:LoadImage(bytes) end
 
 ---@return string result
 function Texture:EncodeToPNG() end
 
----@param arg1 integer
----@param arg2 integer
+---@param x integer
+---@param y integer
 ---@return number result_r
 ---@return number result_g
 ---@return number result_b
 ---@return number result_a
-function Texture:GetPixel(arg1, arg2) end
+function Texture:GetPixel(x, y) end
 
----@param arg1 integer
----@param arg2 integer
----@param arg3_r number
----@param arg3_g number
----@param arg3_b number
----@param arg3_a number
-function Texture:SetPixel(arg1, arg2, arg3_r, arg3_g, arg3_b, arg3_a) end
+---@param x integer
+---@param y integer
+---@param c_r number
+---@param c_g number
+---@param c_b number
+---@param c_a number
+function Texture:SetPixel(x, y, c_r, c_g, c_b, c_a) end
 
 function Texture:Apply() end
 
----@param arg1 integer
----@param arg2 integer
-function Texture:Reinitialize(arg1, arg2) end
+---@param width integer
+---@param height integer
+function Texture:Reinitialize(width, height) end
 
 ---@class ThreadManager : Manager
 ThreadManager = {}
@@ -2626,20 +2627,20 @@ Time = {}
 ---@field count integer read-only (static)
 Timer = {}
 
----@param arg1 number
----@param arg2 function
+---@param seconds number
+---@param f function
 ---@return integer result
-function Timer.Delay(arg1, arg2) end
+function Timer.Delay(seconds, f) end
 
----@param arg1 number
----@param arg2 function
+---@param seconds number
+---@param f function
 ---@return integer result
----@overload fun(arg1: number, arg2: function, arg3: integer): integer
-function Timer.Repeat(arg1, arg2) end
+---@overload fun(seconds: number, f: function, times: integer): integer
+function Timer.Repeat(seconds, f) end
 
----@param arg1 integer
+---@param id integer
 ---@return boolean result
-function Timer.Cancel(arg1) end
+function Timer.Cancel(id) end
 
 ---@class TimerInfo
 ---@field tick integer
@@ -2663,8 +2664,8 @@ Toggle.ToggleTransition = {
     Fade = 1,
 }
 
----@param arg1 boolean
-function Toggle:SetIsOnWithoutNotify(arg1) end
+---@param on boolean
+function Toggle:SetIsOnWithoutNotify(on) end
 
 ---@class ToggleGroup : UiComponent
 ---@field allowSwitchOff boolean
@@ -2782,88 +2783,88 @@ function Tools.getStringFromAsset(obj) end
 ---@param msg string
 function Tools.SendMessageCommand(cmd, msg) end
 
----@param arg1 Transform?
----@param arg2 Shader?
-function Tools.setShaderInChildren(arg1, arg2) end
+---@param tr Transform?
+---@param defaultShader Shader?
+function Tools.setShaderInChildren(tr, defaultShader) end
 
----@param arg1 Material?
----@param arg2 Shader?
-function Tools.resetMat(arg1, arg2) end
+---@param mat Material?
+---@param defaultShader Shader?
+function Tools.resetMat(mat, defaultShader) end
 
----@param arg1 SceneObject?
----@param arg2 Material?
-function Tools.setSkinnedMeshRendererMatieralInChildren(arg1, arg2) end
+---@param obj SceneObject?
+---@param mat Material?
+function Tools.setSkinnedMeshRendererMatieralInChildren(obj, mat) end
 
----@param arg1 Transform?
----@param arg2 integer
-function Tools.setLayerInChildren(arg1, arg2) end
+---@param transform Transform?
+---@param layer integer
+function Tools.setLayerInChildren(transform, layer) end
 
----@param arg1 AnimationStateMachine?
----@param arg2 string
+---@param anim AnimationStateMachine?
+---@param name string
 ---@return number result
-function Tools.GetAnimClipLenght(arg1, arg2) end
+function Tools.GetAnimClipLenght(anim, name) end
 
----@param arg1 SceneObject?
----@param arg2 number
----@param arg3 number
----@param arg4 number
-function Tools.SetLocalPosition(arg1, arg2, arg3, arg4) end
+---@param go SceneObject?
+---@param x number
+---@param y number
+---@param z number
+function Tools.SetLocalPosition(go, x, y, z) end
 
----@param arg1 SceneObject?
----@param arg2 number
----@param arg3 number
----@param arg4 number
-function Tools.SetPosition(arg1, arg2, arg3, arg4) end
+---@param go SceneObject?
+---@param x number
+---@param y number
+---@param z number
+function Tools.SetPosition(go, x, y, z) end
 
----@param arg1 SceneObject?
----@param arg2 number
----@param arg3 number
----@param arg4 number
-function Tools.SetLocalScale(arg1, arg2, arg3, arg4) end
+---@param go SceneObject?
+---@param x number
+---@param y number
+---@param z number
+function Tools.SetLocalScale(go, x, y, z) end
 
----@param arg1 SceneObject?
----@return number out1
----@return number out2
----@return number out3
-function Tools.GetLocalPosition(arg1) end
+---@param go SceneObject?
+---@return number x
+---@return number y
+---@return number z
+function Tools.GetLocalPosition(go) end
 
----@param arg1 SceneObject?
----@return number out1
----@return number out2
----@return number out3
-function Tools.GetPosition(arg1) end
+---@param go SceneObject?
+---@return number x
+---@return number y
+---@return number z
+function Tools.GetPosition(go) end
 
----@param arg1 Transform?
----@param arg2 integer
----@param arg3 number
----@param arg4 number
----@param arg5 number
----@param arg6 number
-function Tools.ChangeMaterialColor(arg1, arg2, arg3, arg4, arg5, arg6) end
+---@param t Transform?
+---@param nameId integer
+---@param r number
+---@param g number
+---@param b number
+---@param a number
+function Tools.ChangeMaterialColor(t, nameId, r, g, b, a) end
 
----@param arg1 Transform?
----@param arg2 integer
----@return number out1
----@return number out2
----@return number out3
----@return number out4
-function Tools.GetMaterialColor(arg1, arg2) end
+---@param t Transform?
+---@param nameId integer
+---@return number r
+---@return number g
+---@return number b
+---@return number a
+function Tools.GetMaterialColor(t, nameId) end
 
----@param arg1_x number
----@param arg1_y number
----@param arg1_z number
----@param arg2_x number
----@param arg2_y number
----@param arg2_z number
-function Tools.DrawLine(arg1_x, arg1_y, arg1_z, arg2_x, arg2_y, arg2_z) end
+---@param p1_x number
+---@param p1_y number
+---@param p1_z number
+---@param p2_x number
+---@param p2_y number
+---@param p2_z number
+function Tools.DrawLine(p1_x, p1_y, p1_z, p2_x, p2_y, p2_z) end
 
----@param arg1_x number
----@param arg1_y number
----@param arg1_z number
----@param arg2_x number
----@param arg2_y number
----@param arg2_z number
-function Tools.DrawRay(arg1_x, arg1_y, arg1_z, arg2_x, arg2_y, arg2_z) end
+---@param start_x number
+---@param start_y number
+---@param start_z number
+---@param dir_x number
+---@param dir_y number
+---@param dir_z number
+function Tools.DrawRay(start_x, start_y, start_z, dir_x, dir_y, dir_z) end
 
 ---Position, rotation and scale of a scene object relative to its parent.
 ---@class Transform : Component
@@ -2981,8 +2982,8 @@ function Tween:PlayForward() end
 
 function Tween:PlayReverse() end
 
----@param arg1 boolean
-function Tween:Play(arg1) end
+---@param forward boolean
+function Tween:Play(forward) end
 
 function Tween:Stop() end
 
@@ -3009,42 +3010,42 @@ function UIBaseEvent:Use() end
 ---@field onEndDrag function
 UIEventListener = {}
 
----@param arg1 SceneObject?
+---@param go SceneObject?
 ---@return UIEventListener? result
-function UIEventListener.Get(arg1) end
+function UIEventListener.Get(go) end
 
----@param arg1 UIPointerEvent?
-function UIEventListener:OnPointerClick(arg1) end
+---@param e UIPointerEvent?
+function UIEventListener:OnPointerClick(e) end
 
----@param arg1 UIPointerEvent?
-function UIEventListener:OnPointerDown(arg1) end
+---@param e UIPointerEvent?
+function UIEventListener:OnPointerDown(e) end
 
----@param arg1 UIPointerEvent?
-function UIEventListener:OnPointerUp(arg1) end
+---@param e UIPointerEvent?
+function UIEventListener:OnPointerUp(e) end
 
----@param arg1 UIPointerEvent?
-function UIEventListener:OnPointerEnter(arg1) end
+---@param e UIPointerEvent?
+function UIEventListener:OnPointerEnter(e) end
 
----@param arg1 UIPointerEvent?
-function UIEventListener:OnPointerExit(arg1) end
+---@param e UIPointerEvent?
+function UIEventListener:OnPointerExit(e) end
 
----@param arg1 UIBaseEvent?
-function UIEventListener:OnSelect(arg1) end
+---@param e UIBaseEvent?
+function UIEventListener:OnSelect(e) end
 
----@param arg1 UIBaseEvent?
-function UIEventListener:OnCancel(arg1) end
+---@param e UIBaseEvent?
+function UIEventListener:OnCancel(e) end
 
----@param arg1 UIPointerEvent?
-function UIEventListener:OnScroll(arg1) end
+---@param e UIPointerEvent?
+function UIEventListener:OnScroll(e) end
 
----@param arg1 UIPointerEvent?
-function UIEventListener:OnBeginDrag(arg1) end
+---@param e UIPointerEvent?
+function UIEventListener:OnBeginDrag(e) end
 
----@param arg1 UIPointerEvent?
-function UIEventListener:OnDrag(arg1) end
+---@param e UIPointerEvent?
+function UIEventListener:OnDrag(e) end
 
----@param arg1 UIPointerEvent?
-function UIEventListener:OnEndDrag(arg1) end
+---@param e UIPointerEvent?
+function UIEventListener:OnEndDrag(e) end
 
 ---@class UIPointerEvent : UIBaseEvent
 ---@field button integer read-only
@@ -3065,12 +3066,12 @@ UIPointerEvent = {}
 ---@field m_spriteList Sprite?[]
 UISpriteConfig = {}
 
----@param arg1 string
+---@param name string
 ---@return Sprite? result
-function UISpriteConfig:GetSprite(arg1) end
+function UISpriteConfig:GetSprite(name) end
 
----@param arg1 Sprite?
-function UISpriteConfig:AddSprite(arg1) end
+---@param sprite Sprite?
+function UISpriteConfig:AddSprite(sprite) end
 
 ---@return integer result
 function UISpriteConfig:Count() end
@@ -3097,33 +3098,33 @@ function UI_Control_ScrollFlow:Refresh() end
 
 function UI_Control_ScrollFlow:Clear() end
 
----@param arg1 number
-function UI_Control_ScrollFlow:Check(arg1) end
+---@param _v number
+function UI_Control_ScrollFlow:Check(_v) end
 
----@param arg1 number
+---@param value number
 ---@return number result
-function UI_Control_ScrollFlow:GetPosition(arg1) end
+function UI_Control_ScrollFlow:GetPosition(value) end
 
----@param arg1 number
+---@param value number
 ---@return number result
-function UI_Control_ScrollFlow:GetScale(arg1) end
+function UI_Control_ScrollFlow:GetScale(value) end
 
----@param arg1 number
+---@param value number
 ---@return number result
-function UI_Control_ScrollFlow:GetApa(arg1) end
+function UI_Control_ScrollFlow:GetApa(value) end
 
----@param arg1 UI_Control_ScrollFlow_Item?
-function UI_Control_ScrollFlow:ToLaster(arg1) end
+---@param item UI_Control_ScrollFlow_Item?
+function UI_Control_ScrollFlow:ToLaster(item) end
 
----@param arg1 number
-function UI_Control_ScrollFlow:AnimToEnd(arg1) end
+---@param k number
+function UI_Control_ScrollFlow:AnimToEnd(k) end
 
 function UI_Control_ScrollFlow:ToNext() end
 
 function UI_Control_ScrollFlow:ToBefore() end
 
----@param arg1 UI_Control_ScrollFlow_Item?
-function UI_Control_ScrollFlow:MoveOverEvent(arg1) end
+---@param item UI_Control_ScrollFlow_Item?
+function UI_Control_ScrollFlow:MoveOverEvent(item) end
 
 function UI_Control_ScrollFlow:MoveIngEvent() end
 
@@ -3133,14 +3134,14 @@ function UI_Control_ScrollFlow:getCurValue() end
 ---@return SceneObject? result
 function UI_Control_ScrollFlow:getMoveItem() end
 
----@param arg1 UIPointerEvent?
-function UI_Control_ScrollFlow:OnBeginDrag(arg1) end
+---@param event UIPointerEvent?
+function UI_Control_ScrollFlow:OnBeginDrag(event) end
 
----@param arg1 UIPointerEvent?
-function UI_Control_ScrollFlow:OnDrag(arg1) end
+---@param event UIPointerEvent?
+function UI_Control_ScrollFlow:OnDrag(event) end
 
----@param arg1 UIPointerEvent?
-function UI_Control_ScrollFlow:OnEndDrag(arg1) end
+---@param event UIPointerEvent?
+function UI_Control_ScrollFlow:OnEndDrag(event) end
 
 ---@class UI_Control_ScrollFlow_Item : Component
 ---@field rect RectTransform?
@@ -3151,16 +3152,16 @@ function UI_Control_ScrollFlow:OnEndDrag(arg1) end
 ---@field itemIndex integer
 UI_Control_ScrollFlow_Item = {}
 
----@param arg1 UI_Control_ScrollFlow?
-function UI_Control_ScrollFlow_Item:Init(arg1) end
+---@param parent UI_Control_ScrollFlow?
+function UI_Control_ScrollFlow_Item:Init(parent) end
 
----@param arg1 number
-function UI_Control_ScrollFlow_Item:Drag(arg1) end
+---@param value number
+function UI_Control_ScrollFlow_Item:Drag(value) end
 
 function UI_Control_ScrollFlow_Item:Refresh() end
 
----@param arg1 integer
-function UI_Control_ScrollFlow_Item:setIndex(arg1) end
+---@param index integer
+function UI_Control_ScrollFlow_Item:setIndex(index) end
 
 ---@return integer result
 function UI_Control_ScrollFlow_Item:getIndex() end
@@ -3292,9 +3293,9 @@ function Util.ClearMemory() end
 ---@return integer result
 function Util.CheckRuntimeFile() end
 
----@param arg1 boolean
+---@param async boolean
 ---@return string result
-function Util.AppContentPath(arg1) end
+function Util.AppContentPath(async) end
 
 ---@return string result
 function Util.GetRelativePath() end
@@ -3309,8 +3310,8 @@ WalkableMesh = {}
 ---@class WebPanel : Component
 WebPanel = {}
 
----@param arg1 string
-function WebPanel:OpenWeb(arg1) end
+---@param url string
+function WebPanel:OpenWeb(url) end
 
 function WebPanel:CloseWeb() end
 
@@ -3327,8 +3328,8 @@ function WebView:Hide() end
 ---@return boolean result
 function WebView:IsShown() end
 
----@param arg1 boolean
-function WebView:HideToolbar(arg1) end
+---@param animated boolean
+function WebView:HideToolbar(animated) end
 
 ---@return string result
 function WebView:Title() end
@@ -3338,47 +3339,47 @@ function WebView:Title() end
 ---@field DirectorySeparatorChar string read-only (static)
 ZIP = {}
 
----@param arg1 string
+---@param path string
 ---@return string result
-function ZIP.checkFileSeparatorChar(arg1) end
+function ZIP.checkFileSeparatorChar(path) end
 
----@param arg1 string
+---@param path string
 ---@return string result
-function ZIP.checkDirectorSeparatorChar(arg1) end
+function ZIP.checkDirectorSeparatorChar(path) end
 
----@param arg1 string
----@param arg2 string
----@param arg3 integer
-function ZIP.compress(arg1, arg2, arg3) end
+---@param srcPath string
+---@param destZipFile string
+---@param level integer
+function ZIP.compress(srcPath, destZipFile, level) end
 
----@param arg1 string
----@param arg2 string
+---@param zipFile string
+---@param pathRoot string
 ---@return boolean result
----@overload fun(arg1: string): string
-function ZIP.decompress(arg1, arg2) end
+---@overload fun(zipFileData: string): string
+function ZIP.decompress(zipFile, pathRoot) end
 
 ---packs folders into ZIP archives and unpacks them
 ---@class ZIP2
 ---@field DirectorySeparatorChar string read-only (static)
 ZIP2 = {}
 
----@param arg1 string
+---@param path string
 ---@return string result
-function ZIP2.checkFileSeparatorChar(arg1) end
+function ZIP2.checkFileSeparatorChar(path) end
 
----@param arg1 string
+---@param path string
 ---@return string result
-function ZIP2.checkDirectorSeparatorChar(arg1) end
+function ZIP2.checkDirectorSeparatorChar(path) end
 
----@param arg1 string
----@param arg2 string
----@param arg3 integer
-function ZIP2.compress(arg1, arg2, arg3) end
+---@param srcPath string
+---@param destZipFile string
+---@param level integer
+function ZIP2.compress(srcPath, destZipFile, level) end
 
----@param arg1 string
----@param arg2 string
+---@param zipFileName string
+---@param pathRoot string
 ---@return boolean result
-function ZIP2.decompress(arg1, arg2) end
+function ZIP2.decompress(zipFileName, pathRoot) end
 
 ---@class chanying : Component
 chanying = {}

@@ -697,16 +697,16 @@ function GAnimBehaviour:GetAnimSpeed() end
 
 function GAnimBehaviour:PlayAnimFromBegin() end
 
----@param callback function
+---@param callback fun(i: integer)
 function GAnimBehaviour:SetFrameEventCallback(callback) end
 
 function GAnimBehaviour:ShowPointer() end
 
 ---Base of the scene objects the scripts drive: callbacks, Dispose, transform operations.
 ---@class GBehaviour : Component
----@field onAwake function
----@field onDestroy function
----@field onUpdate function
+---@field onAwake fun()
+---@field onDestroy fun()
+---@field onUpdate fun()
 ---@field IsDisposed boolean read-only
 GBehaviour = {}
 
@@ -843,7 +843,7 @@ function GBullet:ResetRotation() end
 ---@field offset {x: number, y: number, z: number}
 ---@field angleFar integer
 ---@field debugMode boolean
----@field onLateUpdate function
+---@field onLateUpdate fun()
 ---@field lockPos boolean
 ---@field battleCamera Camera? read-only (static)
 GCamera = {}
@@ -977,7 +977,7 @@ function GDamageTextPanel:Combo(count, imageIdx) end
 ---@class GEffect : GBehaviour
 ---@field ctrlMaxPsCount boolean
 ---@field includeAnim boolean
----@field onFinish function
+---@field onFinish fun()
 ---@field updateRotate boolean
 ---@field autoClear boolean
 GEffect = {}
@@ -1030,7 +1030,7 @@ function GHpBar:SetWorldPos(x, y, z) end
 ---@field maxSpeed number
 GItem = {}
 
----@param onFinish function
+---@param onFinish fun()
 function GItem:Init(onFinish) end
 
 ---@param role GRole?
@@ -1060,7 +1060,7 @@ function GMoveAround:GotoDest(x, z) end
 
 ---@class GRole : GAnimBehaviour
 ---@field sqrDisPickNextWayPoint number
----@field onPathComplete function
+---@field onPathComplete fun()
 GRole = {}
 
 ---@param viewObj SceneObject?
@@ -1263,7 +1263,7 @@ function GWeapon:SetAnimSpeed(s) end
 ---@param layer integer
 function GWeapon:SetRenderLayer(layer) end
 
----@param callback function
+---@param callback fun(i: integer)
 function GWeapon:SetFrameEventCallback(callback) end
 
 ---@param root Transform?
@@ -1402,21 +1402,21 @@ function Input.GetMousePosition() end
 ---@return number y
 function Input.GetScrollDelta() end
 
----@param arg1 string
+---@param name string
 ---@return boolean result
-function Input.GetButton(arg1) end
+function Input.GetButton(name) end
 
----@param arg1 string
+---@param name string
 ---@return boolean result
-function Input.GetButtonDown(arg1) end
+function Input.GetButtonDown(name) end
 
----@param arg1 string
+---@param name string
 ---@return boolean result
-function Input.GetButtonUp(arg1) end
+function Input.GetButtonUp(name) end
 
----@param arg1 integer
+---@param index integer
 ---@return string result
-function Input.GetPadName(arg1) end
+function Input.GetPadName(index) end
 
 ---@param index integer
 ---@return boolean result
@@ -1500,7 +1500,7 @@ KvNativeBridge = {}
 
 KvNativeBridge.NAME = "NativeBridge"
 
----@param onResult function
+---@param onResult fun(result: string)
 function KvNativeBridge.Init(onResult) end
 
 ---@param param string
@@ -1524,9 +1524,9 @@ function KvNativeBridge:OnResult(data) end
 ---@field horizontalNormalizedPosition number
 ---@field verticalNormalizedPosition number
 ---@field viewRect RectTransform? read-only
----@field onCenter function
----@field createCallback function
----@field changeCallback function
+---@field onCenter fun(index: integer)
+---@field createCallback fun(item: SceneObject, index: integer)
+---@field changeCallback fun(item: SceneObject, index: integer)
 ---@field itemTemplate SceneObject?
 ---@field itemSpace {x: number, y: number}
 ---@field totalCount integer
@@ -1599,7 +1599,7 @@ KvToggle.ToggleTransition = {
     Fade = 1,
 }
 
----@param f function
+---@param f fun(isOn: boolean)
 ---@return integer result
 function KvToggle:AddValueChangedListener(f) end
 
@@ -1611,8 +1611,8 @@ function KvToggle:RemoveValueChangedListener(id) end
 KvToggleGroup = {}
 
 ---@class KvTriggerCallback : Component
----@field onEnter function
----@field onExit function
+---@field onEnter fun(other: Collider)
+---@field onExit fun(other: Collider)
 KvTriggerCallback = {}
 
 ---@class KvTweenDirector : Component
@@ -1631,8 +1631,8 @@ function KvTweenDirector:Init() end
 ---@param pos_z number
 ---@param delay number
 ---@param duration number
----@param callback function
----@overload fun(self: KvTweenDirector, pos_x: number, pos_y: number, pos_z: number, delay: number, duration: number, callback: function, method: Tween.Method)
+---@param callback fun()
+---@overload fun(self: KvTweenDirector, pos_x: number, pos_y: number, pos_z: number, delay: number, duration: number, callback: fun(), method: Tween.Method)
 function KvTweenDirector:AddNextPosition(pos_x, pos_y, pos_z, delay, duration, callback) end
 
 ---@param rot_x number
@@ -1640,8 +1640,8 @@ function KvTweenDirector:AddNextPosition(pos_x, pos_y, pos_z, delay, duration, c
 ---@param rot_z number
 ---@param delay number
 ---@param duration number
----@param callback function
----@overload fun(self: KvTweenDirector, rot_x: number, rot_y: number, rot_z: number, delay: number, duration: number, callback: function, method: Tween.Method)
+---@param callback fun()
+---@overload fun(self: KvTweenDirector, rot_x: number, rot_y: number, rot_z: number, delay: number, duration: number, callback: fun(), method: Tween.Method)
 function KvTweenDirector:AddNextRotation(rot_x, rot_y, rot_z, delay, duration, callback) end
 
 function KvTweenDirector:Play() end
@@ -1684,7 +1684,7 @@ function LuaBehaviour:setLuaScript(luaTable) end
 function LuaBehaviour:getLuaScript() end
 
 ---@param go SceneObject?
----@param luafunc function
+---@param luafunc fun(go: SceneObject)
 function LuaBehaviour:AddClick(go, luafunc) end
 
 ---@param go SceneObject?
@@ -1701,7 +1701,7 @@ function LuaBehaviour:OnClickEvent(go) end
 ---@param source Object?
 function LuaBehaviour:OnOccurCollider(occur, source) end
 
----@param func function
+---@param func fun(...): ...
 ---@param ... any
 ---@return any result
 function LuaBehaviour:CallLuaFunction(func, ...) end
@@ -2198,25 +2198,25 @@ RendererInfo = {}
 ResourceManager = {}
 
 ---@param manifestName string
----@param initOK function
+---@param initOK fun()
 function ResourceManager:Initialize(manifestName, initOK) end
 
 ---@param abName string
 ---@param assetName string
----@param func function
----@overload fun(self: ResourceManager, abName: string, assetNames: string[], func: function)
+---@param func fun(objects: Object[])
+---@overload fun(self: ResourceManager, abName: string, assetNames: string[], func: fun(objects: Object[]))
 function ResourceManager:LoadPrefab(abName, assetName, func) end
 
 ---@param abName string
 ---@param assetNames string[]
----@param func function
+---@param func fun(objects: Object[])
 function ResourceManager:LoadLuaPrefab(abName, assetNames, func) end
 
 ---@param abName string
 ---@param assetName string
 ---@param assetType table
----@param func function
----@overload fun(self: ResourceManager, abName: string, assetNames: string[], assetType: table, func: function)
+---@param func fun(objects: Object[])
+---@overload fun(self: ResourceManager, abName: string, assetNames: string[], assetType: table, func: fun(objects: Object[]))
 function ResourceManager:LoadAsset(abName, assetName, assetType, func) end
 
 ---@param abName string
@@ -2628,14 +2628,14 @@ Time = {}
 Timer = {}
 
 ---@param seconds number
----@param f function
+---@param f fun()
 ---@return integer result
 function Timer.Delay(seconds, f) end
 
 ---@param seconds number
----@param f function
+---@param f fun()
 ---@return integer result
----@overload fun(seconds: number, f: function, times: integer): integer
+---@overload fun(seconds: number, f: fun(), times: integer): integer
 function Timer.Repeat(seconds, f) end
 
 ---@param id integer
@@ -2997,17 +2997,17 @@ UIBaseEvent = {}
 function UIBaseEvent:Use() end
 
 ---@class UIEventListener : UiEventReceiver
----@field onClick function
----@field onDown function
----@field onUp function
----@field onEnter function
----@field onExit function
----@field onSelect function
----@field onCancel function
----@field onScroll function
----@field onBeginDrag function
----@field onDrag function
----@field onEndDrag function
+---@field onClick fun(go: SceneObject, ev: UIPointerEvent)
+---@field onDown fun(go: SceneObject, ev: UIPointerEvent)
+---@field onUp fun(go: SceneObject, ev: UIPointerEvent)
+---@field onEnter fun(go: SceneObject, ev: UIPointerEvent)
+---@field onExit fun(go: SceneObject, ev: UIPointerEvent)
+---@field onSelect fun(go: SceneObject, ev: UIBaseEvent)
+---@field onCancel fun(go: SceneObject, ev: UIBaseEvent)
+---@field onScroll fun(go: SceneObject, ev: UIPointerEvent)
+---@field onBeginDrag fun(go: SceneObject, ev: UIPointerEvent)
+---@field onDrag fun(go: SceneObject, ev: UIPointerEvent)
+---@field onEndDrag fun(go: SceneObject, ev: UIPointerEvent)
 UIEventListener = {}
 
 ---@param go SceneObject?
@@ -3090,7 +3090,7 @@ function UISpriteConfig:Count() end
 ---@field _anim boolean
 ---@field _anim_speed number
 ---@field Current UI_Control_ScrollFlow_Item?
----@field luaFunc function
+---@field luaFunc fun(item: UI_Control_ScrollFlow_Item?)
 ---@field moveItem UI_Control_ScrollFlow_Item?
 UI_Control_ScrollFlow = {}
 
@@ -3428,43 +3428,7 @@ function FixedUpdate(fixedDelta) end
 ---@field OnApplicationFocus fun(self: LuaBehaviourTable, focused: boolean)?
 ---@field OnOccurCollider fun(self: LuaBehaviourTable, occur: Object, source: Object)?
 
--- ---- Modules opened into every interpreter ----
-
----JSON (lua-cjson); also as "cjson.safe", whose functions answer nil and a message instead of raising.
----@class cjson
----@field null lightuserdata
-cjson = {}
----@param value any
----@return string
-function cjson.encode(value) end
----@param text string
----@return any
-function cjson.decode(text) end
-
----Parsing expression grammars (LPeg).
----@class lpeg
-lpeg = {}
----@param value any
----@return userdata
-function lpeg.P(value) end
----@param subject string
----@return any
-function lpeg.match(pattern, subject, init) end
-
----Protocol buffers.
----@class pb
-pb = {}
----@param schema string binary FileDescriptorSet
----@return boolean
-function pb.load(schema) end
----@param type string
----@param value table
----@return string
-function pb.encode(type, value) end
----@param type string
----@param bytes string
----@return table
-function pb.decode(type, bytes) end
+-- ---- LuaJIT's bit operations, a global of every interpreter ----
 
 ---Bit operations on 32-bit numbers (LuaJIT's).
 ---@class bit
@@ -3486,13 +3450,3 @@ function bit.arshift(x, n) end
 ---@return integer
 function bit.tobit(x) end
 
----The socket core of LuaSocket, as `require("socket.core")`.
----@class socket.core
----@field _VERSION string
-local socket_core = {}
----@return number
-function socket_core.gettime() end
----@return userdata?, string?
-function socket_core.tcp() end
----@param seconds number
-function socket_core.sleep(seconds) end

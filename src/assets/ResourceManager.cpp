@@ -346,7 +346,11 @@ TESSARY_REFLECT(ResourceManager)
         .Method("LoadAsset", &RM::LoadAssetForScript, {"abName", "assetName", "assetType", "func"})
         .Method("LoadAsset", &RM::LoadAssetsForScript, {"abName", "assetNames", "assetType", "func"})
         .Method("UnloadAssetBundle", &RM::UnloadAssetBundle, {"abName"})
-        .Method("ResourceLoad", &RM::ResourceLoad, {"name"});
+        .Method("ResourceLoad", &RM::ResourceLoad, {"name"})
+        .ParamType("Initialize", "initOK", "fun()")
+        .ParamType("LoadPrefab", "func", "fun(objects: Object[])")
+        .ParamType("LoadLuaPrefab", "func", "fun(objects: Object[])")
+        .ParamType("LoadAsset", "func", "fun(objects: Object[])");
 }
 
 } // namespace Tessary

@@ -72,7 +72,8 @@ TESSARY_REFLECT(KvNativeBridge)
         .Constant("NAME", KvNativeBridge::NAME)
         .StaticMethod("Init", &KvNativeBridge::Init, {"onResult"})
         .StaticMethod("SendToSdk", &KvNativeBridge::SendToSdk, {"param"})
-        .Method("OnResult", &KvNativeBridge::OnResult, {"data"});
+        .Method("OnResult", &KvNativeBridge::OnResult, {"data"})
+        .ParamType("Init", "onResult", "fun(result: string)");
 }
 
 } // namespace game

@@ -445,7 +445,8 @@ TESSARY_REFLECT(GCamera)
         .Method("Float", &G::Float)
         .Method("SetCullingMask", &G::SetCullingMask, {"layers"})
         .Method("RevertCullingMask", &G::RevertCullingMask)
-        .Method("Dispose", &G::Dispose);
+        .Method("Dispose", &G::Dispose)
+        .FieldType("onLateUpdate", "fun()");
 }
 
 } // namespace game

@@ -102,6 +102,11 @@ Signature SignatureOf(const MethodInfo& m)
             s.params.emplace_back("...", "any");
         else if (p.type->kind == TypeKind::Caller)
             continue;
+        else if (!p.scriptType.empty())
+        {
+            ++in;
+            s.params.emplace_back(p.name.empty() ? "arg" + std::to_string(in) : p.name, p.scriptType);
+        }
         else
         {
             ++in;
@@ -165,7 +170,7 @@ void WriteClass(std::ostream& out, const ClassInfo& cls)
     {
         if (!f->ScriptReadable() && !f->ScriptWritable())
             continue;
-        out << "---@field " << f->name << " " << LuaType(*f->type);
+        out << "---@field " << f->name << " " << (f->scriptType.empty() ? LuaType(*f->type) : f->scriptType);
         if (!f->ScriptWritable())
             out << " read-only";
         else if (!f->ScriptReadable())
@@ -280,43 +285,7 @@ function FixedUpdate(fixedDelta) end
 ---@field OnApplicationFocus fun(self: LuaBehaviourTable, focused: boolean)?
 ---@field OnOccurCollider fun(self: LuaBehaviourTable, occur: Object, source: Object)?
 
--- ---- Modules opened into every interpreter ----
-
----JSON (lua-cjson); also as "cjson.safe", whose functions answer nil and a message instead of raising.
----@class cjson
----@field null lightuserdata
-cjson = {}
----@param value any
----@return string
-function cjson.encode(value) end
----@param text string
----@return any
-function cjson.decode(text) end
-
----Parsing expression grammars (LPeg).
----@class lpeg
-lpeg = {}
----@param value any
----@return userdata
-function lpeg.P(value) end
----@param subject string
----@return any
-function lpeg.match(pattern, subject, init) end
-
----Protocol buffers.
----@class pb
-pb = {}
----@param schema string binary FileDescriptorSet
----@return boolean
-function pb.load(schema) end
----@param type string
----@param value table
----@return string
-function pb.encode(type, value) end
----@param type string
----@param bytes string
----@return table
-function pb.decode(type, bytes) end
+-- ---- LuaJIT's bit operations, a global of every interpreter ----
 
 ---Bit operations on 32-bit numbers (LuaJIT's).
 ---@class bit
@@ -338,17 +307,243 @@ function bit.arshift(x, n) end
 ---@return integer
 function bit.tobit(x) end
 
----The socket core of LuaSocket, as `require("socket.core")`.
+)";
+
+// The native modules every interpreter opens, each a file of its own so that an editor gives the
+// table `require` returns its type: `local cjson = require "cjson"`.
+struct ModuleStub
+{
+    const char* file;
+    const char* text;
+};
+const ModuleStub MODULES[] = {
+    {"cjson.lua", R"(---@meta cjson
+---JSON (lua-cjson): `local cjson = require "cjson"`. Errors raise; "cjson.safe" answers nil and a
+---message instead.
+---@class cjson
+---@field null lightuserdata the JSON null
+local cjson = {}
+---@param value any
+---@return string
+function cjson.encode(value) end
+---@param text string
+---@return any
+function cjson.decode(text) end
+---@param on boolean?
+---@return boolean
+function cjson.encode_keep_buffer(on) end
+---@param depth integer?
+---@return integer
+function cjson.encode_max_depth(depth) end
+---@param depth integer?
+---@return integer
+function cjson.decode_max_depth(depth) end
+---@param precision integer?
+---@return integer
+function cjson.encode_number_precision(precision) end
+---@param convert boolean|"on"|"off"?
+---@param ratio integer?
+---@param safe integer?
+function cjson.encode_sparse_array(convert, ratio, safe) end
+---@param on boolean?
+function cjson.encode_invalid_numbers(on) end
+---@param on boolean?
+function cjson.decode_invalid_numbers(on) end
+---@return cjson
+function cjson.new() end
+return cjson
+)"},
+    {"cjson/safe.lua", R"(---@meta cjson.safe
+---JSON (lua-cjson) whose encode and decode answer nil and a message instead of raising:
+---`local json = require "cjson.safe"`.
+---@class cjson.safe : cjson
+local safe = {}
+---@param value any
+---@return string?, string?
+function safe.encode(value) end
+---@param text string
+---@return any, string?
+function safe.decode(text) end
+return safe
+)"},
+    {"lpeg.lua", R"(---@meta lpeg
+---Parsing expression grammars (LPeg): `local lpeg = require "lpeg"`. Patterns combine with
+---operators: `#p` (and-predicate), `-p` (not), `p1 + p2` (ordered choice), `p1 - p2` (p1 if not
+---p2), `p1 * p2` (sequence), `p ^ n` (at least n, or at most -n, repetitions), `p / x` (capture:
+---a string, a number, a table or a function of the captures).
+---@class lpeg.Pattern
+---@operator add(lpeg.Pattern|string|integer|boolean|table|function): lpeg.Pattern
+---@operator sub(lpeg.Pattern|string|integer|boolean|table|function): lpeg.Pattern
+---@operator mul(lpeg.Pattern|string|integer|boolean|table|function): lpeg.Pattern
+---@operator pow(integer): lpeg.Pattern
+---@operator div(string|number|table|function): lpeg.Pattern
+---@operator unm: lpeg.Pattern
+---@operator len: lpeg.Pattern
+local Pattern = {}
+---@param subject string
+---@param init integer?
+---@return any ...
+function Pattern:match(subject, init, ...) end
+
+---@alias lpeg.PatternLike lpeg.Pattern|string|integer|boolean|table|function
+
+---@class lpeg
+local lpeg = {}
+---The captures of `pattern` matched against `subject` from `init`, or the position after the match,
+---or nil.
+---@param pattern lpeg.PatternLike
+---@param subject string
+---@param init integer?
+---@return any ...
+function lpeg.match(pattern, subject, init, ...) end
+---"pattern" when `value` is a pattern, else nil.
+---@param value any
+---@return "pattern"?
+function lpeg.type(value) end
+---@return string
+function lpeg.version() end
+---@param max integer
+function lpeg.setmaxstack(max) end
+---Patterns of the character classes (alnum, alpha, cntrl, digit, graph, lower, print, punct, space,
+---upper, xdigit) of the current locale, into `t` when given.
+---@param t table?
+---@return table<string, lpeg.Pattern>
+function lpeg.locale(t) end
+---A string matches itself, n >= 0 that many characters, -n fewer than n, a boolean always or
+---never, a table is a grammar, a function a match-time check.
+---@param value lpeg.PatternLike
+---@return lpeg.Pattern
+function lpeg.P(value) end
+---Matches `pattern` behind the current position (fixed length, no captures).
+---@param pattern lpeg.PatternLike
+---@return lpeg.Pattern
+function lpeg.B(pattern) end
+---Any character in one of the ranges ("az", "AZ").
+---@param ... string
+---@return lpeg.Pattern
+function lpeg.R(...) end
+---Any character of `set`.
+---@param set string
+---@return lpeg.Pattern
+function lpeg.S(set) end
+---The grammar rule `v` (in a grammar table).
+---@param v string|integer
+---@return lpeg.Pattern
+function lpeg.V(v) end
+---Captures the matched substring (and the captures of `pattern`).
+---@param pattern lpeg.PatternLike
+---@return lpeg.Pattern
+function lpeg.C(pattern) end
+---Captures the n-th extra argument given to match.
+---@param n integer
+---@return lpeg.Pattern
+function lpeg.Carg(n) end
+---Captures the values of the last group capture named `name`.
+---@param name any
+---@return lpeg.Pattern
+function lpeg.Cb(name) end
+---Captures the given values, matching the empty string.
+---@param ... any
+---@return lpeg.Pattern
+function lpeg.Cc(...) end
+---Folds the captures of `pattern` with `f`.
+---@param pattern lpeg.PatternLike
+---@param f fun(acc: any, ...: any): any
+---@return lpeg.Pattern
+function lpeg.Cf(pattern, f) end
+---Groups the captures of `pattern` (named when `name` is given).
+---@param pattern lpeg.PatternLike
+---@param name any?
+---@return lpeg.Pattern
+function lpeg.Cg(pattern, name) end
+---Captures the current position.
+---@return lpeg.Pattern
+function lpeg.Cp() end
+---Captures the matched substring with every capture of `pattern` replaced by its value.
+---@param pattern lpeg.PatternLike
+---@return lpeg.Pattern
+function lpeg.Cs(pattern) end
+---Captures a table of the captures of `pattern` (named groups as keys).
+---@param pattern lpeg.PatternLike
+---@return lpeg.Pattern
+function lpeg.Ct(pattern) end
+---Calls `f(subject, position, captures...)` at match time; its first result decides the match.
+---@param pattern lpeg.PatternLike
+---@param f fun(subject: string, position: integer, ...: any): (boolean|integer), any ...
+---@return lpeg.Pattern
+function lpeg.Cmt(pattern, f) end
+return lpeg
+)"},
+    {"pb.lua", R"(---@meta pb
+---Protocol buffers (ours, on libprotobuf's descriptors): `local pb = require "pb"` (docs/scripting.md).
+---Failures answer nil and a message.
+---@class pb
+local pb = {}
+---Loads a binary FileDescriptorSet.
+---@param schema string
+---@return boolean?, string?
+function pb.load(schema) end
+---@param type string full or short message name
+---@param value table
+---@return string?, string?
+function pb.encode(type, value) end
+---@param type string
+---@param bytes string
+---@return table?, string?
+function pb.decode(type, bytes) end
+---The full name, the short name and the kind ("message", "map", "enum") of a loaded type.
+---@param name string
+---@return string?, string?, string?
+function pb.type(name) end
+---@param type string
+---@param name string|integer
+---@return integer|string|nil
+function pb.enum(type, name) end
+return pb
+)"},
+    {"socket/core.lua", R"(---@meta socket.core
+---The core of LuaSocket: `local socket = require "socket.core"`. Only loopback (127.0.0.1) is for
+---tests; the game's own connection goes through the host's socket layer.
 ---@class socket.core
 ---@field _VERSION string
-local socket_core = {}
+local core = {}
+---Seconds since the epoch, with a fraction.
 ---@return number
-function socket_core.gettime() end
----@return userdata?, string?
-function socket_core.tcp() end
+function core.gettime() end
 ---@param seconds number
-function socket_core.sleep(seconds) end
-)";
+function core.sleep(seconds) end
+---A new TCP master object, or nil and a message.
+---@return userdata?, string?
+function core.tcp() end
+---A new UDP object, or nil and a message.
+---@return userdata?, string?
+function core.udp() end
+---A connected TCP client, or nil and a message.
+---@param address string
+---@param port integer
+---@return userdata?, string?
+function core.connect(address, port) end
+---The sockets of `recvt` ready to read and of `sendt` ready to write, within `timeout` seconds.
+---@param recvt userdata[]?
+---@param sendt userdata[]?
+---@param timeout number?
+---@return userdata[], userdata[], string?
+function core.select(recvt, sendt, timeout) end
+---Its arguments from the (d + 1)-th on.
+---@param d integer
+---@return any ...
+function core.skip(d, ...) end
+---A function that raises its second argument when its first is nil, after calling `finalizer`.
+---@param finalizer function?
+---@return function
+function core.newtry(finalizer) end
+---`f` made to answer nil and the message instead of raising what a newtry raised.
+---@param f function
+---@return function
+function core.protect(f) end
+return core
+)"},
+};
 
 } // namespace
 
@@ -368,26 +563,44 @@ std::string ApiText()
     return out.str();
 }
 
-void WriteApi(const std::string& outDir)
+namespace
+{
+// Whole or not at all: a temporary file beside the target, then a rename.
+void WriteWhole(const std::filesystem::path& target, const std::string& text)
 {
     namespace fs = std::filesystem;
     std::error_code ec;
-    fs::create_directories(outDir, ec);
+    fs::create_directories(target.parent_path(), ec);
     if (ec)
-        throw engine::Error("cannot create the API folder {}: {}", outDir, ec.message());
-    const fs::path target = fs::path(outDir) / "tessary.lua";
-    const fs::path temp = fs::path(outDir) / "tessary.lua.tmp";
+        throw engine::Error("cannot create the API folder {}: {}", target.parent_path().string(),
+                            ec.message());
+    const fs::path temp = target.string() + ".tmp";
     {
         std::ofstream file(temp, std::ios::binary | std::ios::trunc);
         if (!file)
             throw engine::Error("cannot write {}", temp.string());
-        file << ApiText();
+        file << text;
         if (!file.flush())
             throw engine::Error("cannot write {}", temp.string());
     }
     fs::rename(temp, target, ec);
     if (ec)
         throw engine::Error("cannot write {}: {}", target.string(), ec.message());
+}
+} // namespace
+
+std::vector<std::pair<std::string, std::string>> ApiFiles()
+{
+    std::vector<std::pair<std::string, std::string>> files{{"tessary.lua", ApiText()}};
+    for (const ModuleStub& m : MODULES)
+        files.emplace_back(m.file, m.text);
+    return files;
+}
+
+void WriteApi(const std::string& outDir)
+{
+    for (const auto& [file, text] : ApiFiles())
+        WriteWhole(std::filesystem::path(outDir) / file, text);
 }
 
 } // namespace lua

@@ -379,7 +379,8 @@ TESSARY_REFLECT(GAnimBehaviour)
         .Method("GetAnimSpeed", &A::GetAnimSpeed, Call::Leaf)
         .Method("PlayAnimFromBegin", &A::PlayAnimFromBegin, Call::Leaf)
         .Method("SetFrameEventCallback", &A::SetFrameEventCallback, {"callback"})
-        .Method("ShowPointer", &A::ShowPointer);
+        .Method("ShowPointer", &A::ShowPointer)
+        .ParamType("SetFrameEventCallback", "callback", "fun(i: integer)");
 }
 
 } // namespace game

@@ -260,7 +260,10 @@ TESSARY_REFLECT(GBehaviour)
         .Method("SetForward", &G::SetForward, {"x", "y", "z"}, Call::Leaf)
         .Method("GetForward", &G::GetForward, {"x", "y", "z"}, Call::Leaf)
         .Method("GetRight", &G::GetRight, {"x", "y", "z"}, Call::Leaf)
-        .Method("SetLayer", &G::SetLayer, {"layer"}, Call::Leaf);
+        .Method("SetLayer", &G::SetLayer, {"layer"}, Call::Leaf)
+        .FieldType("onAwake", "fun()")
+        .FieldType("onDestroy", "fun()")
+        .FieldType("onUpdate", "fun()");
 }
 
 } // namespace game

@@ -176,7 +176,8 @@ TESSARY_REFLECT(GEffect)
         .Method("IsFinish", &E::IsFinish, Call::Leaf)
         .Method("SetSimulateSpeed", &E::SetSimulateSpeed, {"speed"}, Call::Leaf)
         .Method("SetPercent", &E::SetPercent, {"p"}, Call::Leaf)
-        .Method("SetSortingOrder", &E::SetSortingOrder, {"order"}, Call::Leaf);
+        .Method("SetSortingOrder", &E::SetSortingOrder, {"order"}, Call::Leaf)
+        .FieldType("onFinish", "fun()");
 }
 
 } // namespace game

@@ -102,7 +102,8 @@ TESSARY_REFLECT(GItem)
         .Field("maxSpeed", &GItem::maxSpeed)
         .Method("Init", &GItem::Init, {"onFinish"})
         .Method("StartFly", &GItem::StartFly, {"role"})
-        .Method("Dispose", &GItem::Dispose);
+        .Method("Dispose", &GItem::Dispose)
+        .ParamType("Init", "onFinish", "fun()");
 }
 
 } // namespace game

@@ -192,7 +192,8 @@ TESSARY_REFLECT(GRole)
         .Method("CharMove", &GRole::CharMove, {"x", "y", "z"}, Call::Leaf)
         .Method("CharSimpleMove", &GRole::CharSimpleMove, {"x", "z"}, Call::Leaf)
         .Method("SetCharCtrlEnabled", &GRole::SetCharCtrlEnabled, {"enable"}, Call::Leaf)
-        .Method("Dispose", &GRole::Dispose);
+        .Method("Dispose", &GRole::Dispose)
+        .FieldType("onPathComplete", "fun()");
 }
 
 } // namespace game

@@ -160,7 +160,8 @@ TESSARY_REFLECT(GWeapon)
         .Method("AddParentRoot", &GWeapon::AddParentRoot, {"root"})
         .Method("ChangeToRoot", &GWeapon::ChangeToRoot, {"index"}, Call::Leaf)
         .Method("PlayMaterialTween", &GWeapon::PlayMaterialTween, {"stop"})
-        .Method("Dispose", &GWeapon::Dispose);
+        .Method("Dispose", &GWeapon::Dispose)
+        .ParamType("SetFrameEventCallback", "callback", "fun(i: integer)");
 }
 
 } // namespace game

@@ -321,7 +321,9 @@ TESSARY_REFLECT(LuaBehaviour)
         .Method("OnClick", &LuaBehaviour::OnClick)
         .Method("OnClickEvent", &LuaBehaviour::OnClickEvent, {"go"})
         .Method("OnOccurCollider", &LuaBehaviour::OnOccurCollider, {"occur", "source"})
-        .Method("CallLuaFunction", &LuaBehaviour::CallLuaFunction, {"func", "args"});
+        .Method("CallLuaFunction", &LuaBehaviour::CallLuaFunction, {"func", "args"})
+        .ParamType("AddClick", "luafunc", "fun(go: SceneObject)")
+        .ParamType("CallLuaFunction", "func", "fun(...): ...");
 }
 
 } // namespace Tessary

@@ -124,7 +124,9 @@ TESSARY_REFLECT(Timer)
         .StaticMethod("Repeat", static_cast<RepeatForever>(&Timer::Repeat), {"seconds", "f"})
         .StaticMethod("Repeat", static_cast<RepeatCounted>(&Timer::Repeat), {"seconds", "f", "times"})
         .StaticMethod("Cancel", &Timer::Cancel, {"id"})
-        .StaticProperty("count", &Timer::Count);
+        .StaticProperty("count", &Timer::Count)
+        .ParamType("Delay", "f", "fun()")
+        .ParamType("Repeat", "f", "fun()");
 }
 
 } // namespace Tessary

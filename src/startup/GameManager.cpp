@@ -288,6 +288,11 @@ engine::Task GameManager::OnExtractResource()
 
     int idx = 0, curIndex = 0, count = 0;
     const engine::ConfinedFolder data(dataPath);
+    // On the deterministic clock the unpacking takes no frames of its own: the scripts then start
+    // on the same frame whether this data folder was unpacked before or not, so a run with the
+    // same seed and feed draws the same frames either way. A real-time run shows its progress.
+    engine::World* world = engine::World::Current();
+    const bool paced = !(world && world->GetClock().Mode() == engine::ClockMode::Deterministic);
     if (archive)
     {
         try
@@ -311,7 +316,8 @@ engine::Task GameManager::OnExtractResource()
                     NotiConst::MsgProgress msg{fmt::format("正在解压:({}%)", int(progress * 100.0f)),
                                                progress};
                     facade().SendMessageCommand(NotiConst::LOADING_PROGRESS, msg);
-                    co_await engine::NextFrame{};
+                    if (paced)
+                        co_await engine::NextFrame{};
                 }
             }
             archive->Close();

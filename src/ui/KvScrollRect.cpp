@@ -945,5 +945,8 @@ TESSARY_REFLECT(KvScrollRect)
         .Method("OnBeginDrag", &KvScrollRect::CallHandler<&KvScrollRect::OnBeginDrag>, {"event"})
         .Method("OnDrag", &KvScrollRect::CallHandler<&KvScrollRect::OnDrag>, {"event"})
         .Method("OnEndDrag", &KvScrollRect::CallHandler<&KvScrollRect::OnEndDrag>, {"event"})
-        .Method("OnScroll", &KvScrollRect::CallHandler<&KvScrollRect::OnScroll>, {"event"});
+        .Method("OnScroll", &KvScrollRect::CallHandler<&KvScrollRect::OnScroll>, {"event"})
+        .FieldType("onCenter", "fun(index: integer)")
+        .FieldType("createCallback", "fun(item: SceneObject, index: integer)")
+        .FieldType("changeCallback", "fun(item: SceneObject, index: integer)");
 }

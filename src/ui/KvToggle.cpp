@@ -134,5 +134,6 @@ TESSARY_REFLECT(KvToggle)
         .Property("isOn", &KvToggle::GetIsOn, &KvToggle::SetIsOn, Access::All)
         .Property("group", &KvToggle::GetGroup, &KvToggle::SetGroup, Access::Script)
         .Method("AddValueChangedListener", &KvToggle::AddValueChangedListener, {"f"})
-        .Method("RemoveValueChangedListener", &KvToggle::RemoveValueChangedListener, {"id"});
+        .Method("RemoveValueChangedListener", &KvToggle::RemoveValueChangedListener, {"id"})
+        .ParamType("AddValueChangedListener", "f", "fun(isOn: boolean)");
 }

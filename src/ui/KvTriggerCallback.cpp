@@ -32,5 +32,7 @@ TESSARY_REFLECT(KvTriggerCallback)
     Register<KvTriggerCallback>("KvTriggerCallback")
         .Base<engine::Component>()
         .Field("onEnter", &KvTriggerCallback::onEnter, Access::Script)
-        .Field("onExit", &KvTriggerCallback::onExit, Access::Script);
+        .Field("onExit", &KvTriggerCallback::onExit, Access::Script)
+        .FieldType("onEnter", "fun(other: Collider)")
+        .FieldType("onExit", "fun(other: Collider)");
 }

@@ -209,5 +209,7 @@ TESSARY_REFLECT(KvTweenDirector)
                     &KvTweenDirector::AddNextRotation),
                 {"rot", "delay", "duration", "callback", "method"})
         .Method("Play", &KvTweenDirector::Play)
-        .Method("Clear", &KvTweenDirector::Clear);
+        .Method("Clear", &KvTweenDirector::Clear)
+        .ParamType("AddNextPosition", "callback", "fun()")
+        .ParamType("AddNextRotation", "callback", "fun()");
 }

@@ -192,5 +192,16 @@ TESSARY_REFLECT(UIEventListener)
         .Method("OnScroll", &UIEventListener::CallPointerHandler<&UIEventListener::OnScroll>, {"e"})
         .Method("OnBeginDrag", &UIEventListener::CallPointerHandler<&UIEventListener::OnBeginDrag>, {"e"})
         .Method("OnDrag", &UIEventListener::CallPointerHandler<&UIEventListener::OnDrag>, {"e"})
-        .Method("OnEndDrag", &UIEventListener::CallPointerHandler<&UIEventListener::OnEndDrag>, {"e"});
+        .Method("OnEndDrag", &UIEventListener::CallPointerHandler<&UIEventListener::OnEndDrag>, {"e"})
+        .FieldType("onClick", "fun(go: SceneObject, ev: UIPointerEvent)")
+        .FieldType("onDown", "fun(go: SceneObject, ev: UIPointerEvent)")
+        .FieldType("onUp", "fun(go: SceneObject, ev: UIPointerEvent)")
+        .FieldType("onEnter", "fun(go: SceneObject, ev: UIPointerEvent)")
+        .FieldType("onExit", "fun(go: SceneObject, ev: UIPointerEvent)")
+        .FieldType("onScroll", "fun(go: SceneObject, ev: UIPointerEvent)")
+        .FieldType("onBeginDrag", "fun(go: SceneObject, ev: UIPointerEvent)")
+        .FieldType("onDrag", "fun(go: SceneObject, ev: UIPointerEvent)")
+        .FieldType("onEndDrag", "fun(go: SceneObject, ev: UIPointerEvent)")
+        .FieldType("onSelect", "fun(go: SceneObject, ev: UIBaseEvent)")
+        .FieldType("onCancel", "fun(go: SceneObject, ev: UIBaseEvent)");
 }

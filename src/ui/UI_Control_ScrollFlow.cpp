@@ -411,7 +411,8 @@ TESSARY_REFLECT(UI_Control_ScrollFlow)
         .Method("getMoveItem", &F::getMoveItem)
         .Method("OnBeginDrag", &F::CallHandler<&F::OnBeginDrag>, {"event"})
         .Method("OnDrag", &F::CallHandler<&F::OnDrag>, {"event"})
-        .Method("OnEndDrag", &F::CallHandler<&F::OnEndDrag>, {"event"});
+        .Method("OnEndDrag", &F::CallHandler<&F::OnEndDrag>, {"event"})
+        .FieldType("luaFunc", "fun(item: UI_Control_ScrollFlow_Item?)");
 }
 
 TESSARY_REFLECT(testrefsh)

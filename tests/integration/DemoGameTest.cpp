@@ -237,6 +237,19 @@ TEST_F(DemoGame, PlaysItsFeedToTheEndTheSameWayEveryTime)
         ASSERT_TRUE(fs::exists(shot("shots2", f))) << f;
         EXPECT_EQ(Slurp(shot("shots2", f)), Slurp(shot("shots3", f))) << "frame " << f;
     }
+    // Over the data folder of an earlier run (unpacked already, the ad picture in its cache) the
+    // frames are the same bytes as over a fresh one, the title's early frames included.
+    const std::string early = "60,90,120,150,180," + frames;
+    const Played fresh = Play(dir.path(), RunArgs("data4", "--snapshot-at " + early + " --out shots4"));
+    const Played again = Play(dir.path(), RunArgs("data4", "--snapshot-at " + early + " --out shots5"));
+    ASSERT_EQ(fresh.status, 0) << fresh.log;
+    ASSERT_EQ(again.status, 0) << again.log;
+    EXPECT_NE(again.log.find("the board's picture from the cache"), std::string::npos) << again.log;
+    for (int f : {60, 90, 120, 150, 180, before, blur, after, shown, pointer})
+    {
+        ASSERT_TRUE(fs::exists(shot("shots5", f))) << f;
+        EXPECT_EQ(Slurp(shot("shots4", f)), Slurp(shot("shots5", f))) << "frame " << f;
+    }
 
     // The sound: the same bytes twice, and the cutscene's horn cue heard from its frame on (it swells
     // in over a few frames) over the quiet title music.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -57,11 +58,21 @@ TEST(ApiWriter, StubsDescribeEveryScriptVisibleMember)
     EXPECT_NE(Section(text, "---@class Stats\n").find("---@field at {x: number, y: number, z: number}"),
               std::string::npos); // What the host calls in the scripts and the modules every interpreter
                                   // opens are declared too.
-    for (const char* e :
-         {"function Main.main() end", "function Update(delta, unscaledDelta) end",
-          "function LateUpdate() end", "function FixedUpdate(fixedDelta) end", "---@class LuaBehaviourTable",
-          "---@class cjson", "---@class lpeg", "---@class pb", "---@class bit", "---@class socket.core"})
+    for (const char* e : {"function Main.main() end", "function Update(delta, unscaledDelta) end",
+                          "function LateUpdate() end", "function FixedUpdate(fixedDelta) end",
+                          "---@class LuaBehaviourTable", "---@class bit"})
         EXPECT_NE(text.find(e), std::string::npos) << e;
+    // The native modules are files of their own, each returning the table require gives.
+    for (const auto& [file, stub] : lua::ApiFiles())
+        if (file != "tessary.lua")
+        {
+            const std::string module = file.substr(0, file.size() - 4);
+            std::string name = module;
+            std::replace(name.begin(), name.end(), '/', '.');
+            EXPECT_EQ(stub.rfind("---@meta " + name + "\n", 0), 0u) << file;
+            EXPECT_NE(stub.find("\nreturn "), std::string::npos) << file;
+            EXPECT_EQ(text.find("---@class " + name + "\n"), std::string::npos) << name << " is no global";
+        }
 }
 
 // The stubs are Lua: an interpreter loads them, and every global they declare is a bound class.
@@ -70,6 +81,16 @@ TEST(ApiWriter, WritesLoadableLuaToTheFolder)
     const auto dir = std::filesystem::temp_directory_path() / "tessary_api_test" / "nested";
     std::filesystem::remove_all(dir.parent_path());
     lua::WriteApi(dir.string());
+    // Every module stub loads too.
+    for (const auto& [name, stub] : lua::ApiFiles())
+    {
+        std::ifstream in(dir / name);
+        std::stringstream written;
+        written << in.rdbuf();
+        EXPECT_EQ(written.str(), stub) << name;
+        tessary::test::LuaFixture check;
+        EXPECT_EQ(luaL_loadbuffer(check.L(), stub.data(), stub.size(), name.c_str()), 0) << name;
+    }
     std::ifstream file(dir / "tessary.lua");
     std::stringstream text;
     text << file.rdbuf();

@@ -87,6 +87,9 @@ struct FieldInfo
     // A yes-or-no question about the object's end ("is it disposed?"): once the object is gone it
     // answers true instead of being an error to ask.
     bool trueWhenGone = false;
+    // How scripts see the value when the type alone says too little: a callback's signature
+    // ("fun(go: SceneObject, ev: UIPointerEvent)"). Empty: the type's own name.
+    std::string scriptType;
     std::string doc;
 
     void (*get)(const FieldInfo& field, void* self, void* out) = nullptr;
@@ -107,6 +110,7 @@ struct ParamInfo
     bool out = false;               // non-const reference: an extra result after the return value
     SlotForm form = SlotForm::None; // how it crosses the typed call
     std::string name;               // as the registration names it (empty: unnamed)
+    std::string scriptType;         // a callback's signature, as FieldInfo::scriptType
 };
 
 // One argument or result of a typed call (MethodInfo::typedCall). Numbers travel as doubles, vectors,

@@ -128,6 +128,36 @@ public:
         return *this;
     }
 
+    // The signature scripts read for a callback field of this class, `sig` in the stubs' notation
+    // ("fun(index: integer)").
+    Registrar& FieldType(const char* field, const char* sig)
+    {
+        for (auto& f : m_Info.fields)
+            if (f->name == field)
+            {
+                f->scriptType = sig;
+                return *this;
+            }
+        throw std::logic_error(m_Info.name + ": FieldType of an unknown field " + field);
+    }
+    // The same for a parameter of every overload of `method`.
+    Registrar& ParamType(const char* method, const char* param, const char* sig)
+    {
+        bool found = false;
+        for (auto& m : m_Info.methods)
+            if (m->name == method)
+                for (auto& p : m->params)
+                    if (p.name == param)
+                    {
+                        p.scriptType = sig;
+                        found = true;
+                    }
+        if (!found)
+            throw std::logic_error(m_Info.name + ": ParamType of an unknown parameter " + method + "." +
+                                   param);
+        return *this;
+    }
+
     // The bool field or property registered last asks whether the object has ended, so it reads
     // true once the object is gone rather than raising.
     Registrar& TrueWhenGone()

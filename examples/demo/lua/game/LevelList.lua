@@ -22,8 +22,8 @@ function LevelList.Build(root, levels, onChoose)
     local template = Ui.Element("Row", view, 0, 0, ROW_W, ROW_H)
     local templateImage = template:AddComponent(Image)
     templateImage.color = NORMAL
-    -- A button, not an event listener: a listener takes the drags too, and the list would never
-    -- hear them.
+    -- A button hears the row's taps; an event listener would do as well, since one without drag
+    -- callbacks passes the drags on to the list.
     template:AddComponent(Button)
     local screen = Util.AddLuaScript(view, {})
     Ui.Label("Name", template, "", 0, 0, ROW_W - 10, ROW_H - 4, 24)

@@ -104,7 +104,8 @@ public:
     void StopAll();
     int PlayingCount() const { return int(m_Active.size()); }
 
-    // ---- music: one track at a time, cross-faded over `fadeSeconds` ----
+    // ---- music: one track at a time, cross-faded over `fadeSeconds`; the track already playing
+    // goes on ----
     uint32_t PlayMusic(SoundClip* clip, float fadeSeconds, float volume = 1.0f, bool loop = true);
     void StopMusic(float fadeSeconds);
     uint32_t Music() const { return IsPlaying(m_Music) ? m_Music : 0; }
@@ -138,6 +139,12 @@ public:
     // Writes the capture file (when one was named): whole or not at all. False with the reason.
     bool FinishCapture(std::string& error);
     const std::string& CaptureFile() const { return m_CaptureFile; }
+
+    // Makes the service's OpenAL context the current one again (a program that drives another
+    // context beside it: the benchmark's floor).
+    void MakeCurrent();
+    // Main-thread seconds spent handing streamed chunks to OpenAL, since the service began.
+    double StreamingSeconds() const { return m_StreamingSeconds; }
 
     // Drops the voices of a clip going away and the buffer made of it.
     void ForgetClip(SoundClip& clip);
@@ -196,6 +203,7 @@ private:
     SoundOutput m_Output = SoundOutput::Loopback;
     int m_SampleRate = 48000;
     bool m_Deferring = false;
+    bool m_Spatialize = false; // a positional stereo clip is placed as a whole
 
     std::vector<Voice> m_Voices;
     std::vector<uint32_t> m_FreeSlots;
@@ -222,6 +230,7 @@ private:
     bool m_CaptureFailed = false;
     std::vector<int16_t> m_StreamChunk;
     std::vector<uint32_t> m_Scratch;
+    double m_StreamingSeconds = 0.0;
 };
 
 } // namespace engine

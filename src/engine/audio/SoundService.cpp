@@ -139,6 +139,7 @@ SoundService::SoundService(World& world) : m_World(world)
         alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
         alDopplerFactor(0.0f);
         m_Deferring = alIsExtensionPresent("AL_SOFT_deferred_updates");
+        m_Spatialize = alIsExtensionPresent("AL_SOFT_source_spatialize");
     }
     m_CaptureFile = m_Output == SoundOutput::Loopback && m_Context ? settings.captureFile : std::string();
     if (!m_CaptureFile.empty())
@@ -325,7 +326,7 @@ uint32_t SoundService::Play(SoundClip* clip, const SoundPlay& play)
     const ALfloat origin[3] = {0.0f, 0.0f, 0.0f};
     alSourcefv(source, AL_POSITION, origin);
     alSourcefv(source, AL_VELOCITY, origin);
-    if (alIsExtensionPresent("AL_SOFT_source_spatialize"))
+    if (m_Spatialize)
         alSourcei(source, AL_SOURCE_SPATIALIZE_SOFT, v.positional ? AL_TRUE : AL_FALSE);
     if (v.stream)
     {
@@ -448,6 +449,9 @@ void SoundService::SetPriority(uint32_t voice, int priority)
 uint32_t SoundService::PlayMusic(SoundClip* clip, float fadeSeconds, float volume, bool loop)
 {
     fadeSeconds = std::max(0.0f, fadeSeconds);
+    // Asking for the track that plays keeps it going: a screen entered again does not restart it.
+    if (const Voice* current = Find(m_Music); current && current->clip == clip && clip)
+        return m_Music;
     StopMusic(fadeSeconds);
     SoundPlay play;
     play.group = SoundGroup::Music;
@@ -769,6 +773,11 @@ void SoundService::Mix()
 
 bool SoundService::FinishCapture(std::string& error)
 {
+    if (!m_Context && !settings.captureFile.empty())
+    {
+        error = "cannot capture " + settings.captureFile + ": the sound library cannot mix";
+        return false;
+    }
     if (m_CaptureFile.empty())
         return true;
     auto* f = static_cast<FILE*>(m_CaptureStream);

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -58,12 +57,12 @@ return Work
     std::istringstream rows(out.substr(out.find('\n', header) + 1));
     std::string first;
     std::getline(rows, first);
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(first, m, std::regex(R"(\s([0-9.]+)%\s+[0-9]+\s+[0-9.]+%\s+(\S+)$)")))
-        << first;
+    std::istringstream words(first);
+    std::string own, ownShare, total, totalShare, name;
+    words >> own >> ownShare >> total >> totalShare >> name;
     // The loop's lines (compiled code is charged to the loop's head or its body).
-    EXPECT_TRUE(m[2].str() == "lua/game/Work.lua:4" || m[2].str() == "lua/game/Work.lua:5") << out;
-    EXPECT_GT(std::stod(m[1].str()), 50.0) << out;
+    EXPECT_TRUE(name == "lua/game/Work.lua:4" || name == "lua/game/Work.lua:5") << out;
+    EXPECT_GT(std::stod(ownShare), 50.0) << out;
 
     // The folded stacks: "frame;frame;... count", the author's paths, the caller below the callee.
     const std::string folded = Slurp(dir / "profile.folded");
@@ -72,9 +71,11 @@ return Work
     bool heavy = false;
     for (std::string line; std::getline(lines, line);)
     {
-        ASSERT_TRUE(std::regex_match(line, std::regex(R"(\S+( \S+)* [0-9]+)"))) << line;
-        if (std::regex_search(line, std::regex("lua/Main.lua:6;lua/game/Work.lua:[45] ")))
-            heavy = true;
+        const size_t space = line.rfind(' ');
+        ASSERT_NE(space, std::string::npos) << line;
+        EXPECT_EQ(line.find_first_not_of("0123456789", space + 1), std::string::npos) << line;
+        heavy = heavy || line.find("lua/Main.lua:6;lua/game/Work.lua:4 ") != std::string::npos ||
+                line.find("lua/Main.lua:6;lua/game/Work.lua:5 ") != std::string::npos;
     }
     EXPECT_TRUE(heavy) << folded;
 }

@@ -58,8 +58,9 @@ return Work
     std::string first;
     std::getline(rows, first);
     std::istringstream words(first);
-    std::string own, ownShare, total, totalShare, name;
-    words >> own >> ownShare >> total >> totalShare >> name;
+    std::string level, own, ownShare, total, totalShare, name;
+    words >> level >> own >> ownShare >> total >> totalShare >> name;
+    ASSERT_EQ(level, "[info]") << first;
     // The loop's lines (compiled code is charged to the loop's head or its body).
     EXPECT_TRUE(name == "lua/game/Work.lua:4" || name == "lua/game/Work.lua:5") << out;
     EXPECT_GT(std::stod(ownShare), 50.0) << out;

@@ -1,23 +1,22 @@
 #include "engine/audio/SoundService.h"
 
 #include "engine/audio/SoundClip.h"
+#include "engine/audio/SoundLibraries.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
 
-#define AL_ALEXT_PROTOTYPES
-#include <AL/al.h>
-#include <AL/alc.h>
-#include <AL/alext.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <unistd.h>
 
 namespace engine
 {
@@ -36,6 +35,30 @@ void ToAl(const Vector3& v, ALfloat out[3])
     out[0] = v.x;
     out[1] = v.y;
     out[2] = -v.z;
+}
+
+// The default device. On a machine without one the system's audio libraries write their reasons to
+// standard error, a dozen lines for what the run says in one; they are kept back unless the user
+// asked the sound library for its log (ALSOFT_LOGLEVEL).
+ALCdevice* OpenDefaultDevice()
+{
+    if (std::getenv("ALSOFT_LOGLEVEL"))
+        return alcOpenDevice(nullptr);
+    std::fflush(stderr);
+    const int saved = dup(STDERR_FILENO);
+    const int quiet = open("/dev/null", O_WRONLY);
+    if (saved >= 0 && quiet >= 0)
+        dup2(quiet, STDERR_FILENO);
+    ALCdevice* device = alcOpenDevice(nullptr);
+    std::fflush(stderr);
+    if (saved >= 0)
+    {
+        dup2(saved, STDERR_FILENO);
+        close(saved);
+    }
+    if (quiet >= 0)
+        close(quiet);
+    return device;
 }
 
 constexpr float MIN_PITCH = 1.0f / 64.0f;
@@ -80,9 +103,28 @@ SoundService::SoundService(World& world) : m_World(world)
     s_Current = this;
     m_SampleRate = std::clamp(settings.sampleRate, 8000, 192000);
     m_Output = settings.output;
+    m_WantedCapture = settings.captureFile;
+    // Opening a device starts the sound library's backends (probing sound servers, spawning helpers),
+    // which a run that plays nothing should not pay for. The window's device, a named capture and a
+    // kept capture start from the first frame; otherwise the first voice opens the output.
+    if (m_Output == SoundOutput::Device || !m_WantedCapture.empty() || settings.keepCapture)
+        OpenOutput();
+}
+
+bool SoundService::OpenOutput()
+{
+    if (m_OpenTried)
+        return m_Context != nullptr;
+    m_OpenTried = true;
+    std::string error;
+    if (!LoadOpenAl(error))
+    {
+        m_Output = SoundOutput::Loopback;
+        return false;
+    }
     if (m_Output == SoundOutput::Device)
     {
-        ALCdevice* device = alcOpenDevice(nullptr);
+        ALCdevice* device = OpenDefaultDevice();
         const ALCint attributes[] = {ALC_HRTF_SOFT, ALC_FALSE, 0};
         ALCcontext* context = device ? alcCreateContext(device, attributes) : nullptr;
         if (context && alcMakeContextCurrent(context))
@@ -141,7 +183,7 @@ SoundService::SoundService(World& world) : m_World(world)
         m_Deferring = alIsExtensionPresent("AL_SOFT_deferred_updates");
         m_Spatialize = alIsExtensionPresent("AL_SOFT_source_spatialize");
     }
-    m_CaptureFile = m_Output == SoundOutput::Loopback && m_Context ? settings.captureFile : std::string();
+    m_CaptureFile = m_Output == SoundOutput::Loopback && m_Context ? m_WantedCapture : std::string();
     if (!m_CaptureFile.empty())
     {
         // Written next to its target and renamed at the end, so the file is whole or absent.
@@ -159,6 +201,7 @@ SoundService::SoundService(World& world) : m_World(world)
             Log::Error("Sound: cannot write the capture {}", m_CaptureFile);
         }
     }
+    return m_Context != nullptr;
 }
 
 SoundService::~SoundService()
@@ -249,7 +292,7 @@ bool SoundService::MakeRoom(int priority)
 
 uint32_t SoundService::Play(SoundClip* clip, const SoundPlay& play)
 {
-    if (!clip || !m_Context || m_MaxVoices <= 0)
+    if (!clip || m_MaxVoices <= 0 || !OpenOutput())
         return 0;
     if (play.group != SoundGroup::Music && !MakeRoom(play.priority))
         return 0;
@@ -773,9 +816,9 @@ void SoundService::Mix()
 
 bool SoundService::FinishCapture(std::string& error)
 {
-    if (!m_Context && !settings.captureFile.empty())
+    if (!m_Context && !m_WantedCapture.empty())
     {
-        error = "cannot capture " + settings.captureFile + ": the sound library cannot mix";
+        error = "cannot capture " + m_WantedCapture + ": the sound library cannot mix";
         return false;
     }
     if (m_CaptureFile.empty())

@@ -19,10 +19,12 @@
 #include "engine/input/Input.h"
 #include "engine/platform/App.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/scene/SceneObject.h"
 #include "engine/scene/World.h"
 #include "framework/AppConst.h"
 #include "lua/ScriptErrors.h"
 #include "packer/Packer.h"
+#include "startup/GameManager.h"
 
 #include <fmt/format.h>
 
@@ -165,6 +167,14 @@ void ApplyChanges(const std::vector<std::string>& changed, const std::string& so
         const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         ScriptReload::Apply(relative, text);
     }
+}
+
+// True when the game's start (extraction, update, manifest) runs but has not reached Main.main.
+bool StartStillRunning()
+{
+    engine::SceneObject* host = engine::SceneObject::Find("GameManager");
+    const GameManager* manager = host ? host->GetComponent<GameManager>() : nullptr;
+    return manager && !manager->ScriptsStarted();
 }
 
 } // namespace
@@ -351,6 +361,17 @@ int RunApplication(const RunOptions& asked)
     }
     engine::Log::Info("Player stopped after {} frames, {:.3f} s of game time", frame, engine::Time::time);
     int exitCode = strictStop && world.ExitCode() == 0 ? STRICT_FAILURE : world.ExitCode();
+    // A run that ran out of frames while the game was still starting (extracting, updating) played
+    // nothing: that is no success, with or without --strict.
+    if (!world.QuitRequested() && !strictStop && StartStillRunning())
+    {
+        engine::Log::Error(
+            "Player: the start had not finished when the run ended after {} frames ({:.3f} s of "
+            "game time): Main.main never ran",
+            frame, engine::Time::time);
+        if (exitCode == 0)
+            exitCode = 1;
+    }
     if (recorder.IsOpen())
     {
         if (recorder.Close(frame, error))

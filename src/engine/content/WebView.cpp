@@ -105,7 +105,7 @@ void WebView::Load()
         m_PendingFailure = true;
         return;
     }
-    m_Read = UrlRead::Start(url);
+    m_Read = UrlRead::Start(url, pageLimits);
 }
 
 void WebView::Update()

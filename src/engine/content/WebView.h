@@ -5,6 +5,8 @@
 // a panel inside its insets with the page's title, so a snapshot shows where the page sits.
 #pragma once
 
+#include "engine/content/UrlRead.h"
+
 #include "engine/core/Math.h"
 #include "engine/scene/Component.h"
 
@@ -43,6 +45,9 @@ public:
 
     // The page to load next.
     std::string url;
+    // What one page may take: its size and the whole load's time (a setting of the host). A page
+    // past either fails its load with an error.
+    static inline UrlRead::Limits pageLimits{uint64_t(32) << 20, 60.0};
 
     void AddInsetsProvider(InsetsProvider provider) { m_Insets = std::move(provider); }
     void AddLoadCompleteHandler(LoadComplete handler) { m_Handlers.push_back(std::move(handler)); }

@@ -127,6 +127,13 @@ public:
         return *this;
     }
 
+    // The field registered last takes no more than `most` from scene data (whole numbers only).
+    Registrar& SceneMax(int64_t most)
+    {
+        m_Info.fields.back()->sceneMax = most;
+        return *this;
+    }
+
     // A data member, read and written in place.
     template <typename C, typename F>
     Registrar& Field(const char* name, F C::*member, Access access = Access::All)

@@ -4,13 +4,13 @@
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
 #include "engine/render/DebugDraw.h"
-#include "engine/render/gles/FrameDrawer.h"
 #include "engine/render/Graphics.h"
-#include "engine/render/gles/GraphicsDevice.h"
 #include "engine/render/Light.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Screen.h"
+#include "engine/render/gles/FrameDrawer.h"
+#include "engine/render/gles/GraphicsDevice.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/World.h"
 
@@ -145,7 +145,7 @@ bool RenderSystem::RenderCamera(Camera& camera, RenderTexture& target)
     GraphicsDevice* device = GraphicsDevice::Get();
     if (!device)
         return false;
-    FrameDrawer::DrawCamera(*device, camera, m_Renderers, MainLight(), target);
+    FrameDrawer::DrawCamera(*device, camera, m_Renderers, m_Lights, target);
     RunPasses(camera, target);
     return true; // the pixels are fetched when read
 }
@@ -185,7 +185,7 @@ bool RenderSystem::DrawFrame(RenderTexture& frame)
     {
         if (camera->targetTexture.Get())
             continue;
-        FrameDrawer::DrawCamera(*device, *camera, m_Renderers, MainLight(), frame);
+        FrameDrawer::DrawCamera(*device, *camera, m_Renderers, m_Lights, frame);
         RunPasses(*camera, frame);
     }
     m_List.Clear();

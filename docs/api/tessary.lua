@@ -1345,6 +1345,8 @@ function Image:SetNativeSize() end
 ---@class Input
 ---@field anyKey boolean read-only (static)
 ---@field touchCount integer read-only (static)
+---@field padCount integer read-only (static)
+---@field padsChanged boolean read-only (static)
 ---@field typedText string read-only (static)
 ---@field compositionText string read-only (static)
 ---@field TouchPhase Input.TouchPhase
@@ -1399,6 +1401,22 @@ function Input.GetMousePosition() end
 ---@return number out2
 function Input.GetScrollDelta() end
 
+---@param arg1 string
+---@return boolean result
+function Input.GetButton(arg1) end
+
+---@param arg1 string
+---@return boolean result
+function Input.GetButtonDown(arg1) end
+
+---@param arg1 string
+---@return boolean result
+function Input.GetButtonUp(arg1) end
+
+---@param arg1 integer
+---@return string result
+function Input.GetPadName(arg1) end
+
 ---@param arg1 integer
 ---@return boolean result
 ---@return integer out1
@@ -1406,6 +1424,15 @@ function Input.GetScrollDelta() end
 ---@return number out3
 ---@return integer out4
 function Input.GetTouch(arg1) end
+
+---@class InputField : Selectable
+---@field text string
+---@field caretPosition integer
+---@field characterLimit integer
+---@field textComponent Text?
+---@field compositionText string read-only
+---@field isFocused boolean read-only
+InputField = {}
 
 ---@class KvCameraController : Component
 KvCameraController = {}
@@ -2141,6 +2168,7 @@ RectangleMask = {}
 ---@field fogStartDistance number (static)
 ---@field fogEndDistance number (static)
 ---@field ambientLight {r: number, g: number, b: number, a: number} (static)
+---@field antiAliasing integer (static)
 ---@field FogMode RenderSettings.FogMode
 RenderSettings = {}
 

@@ -122,6 +122,27 @@ TEST_F(PlayerTest, NumericOptionsMustBeFiniteAndNotNegative)
     }
 }
 
+// Outputs were renamed over what stood at the path: a device became a file and a full one still
+// gave status 0.
+TEST_F(PlayerTest, OutputsGoIntoDevicesInPlaceAndAFailedWriteFailsTheRun)
+{
+    const std::string run =
+        "run " + Sample() + " --platform desktop --frames 2 --data " + (m_Dir / "data").string();
+    Result null = Run(run + " --profile /dev/null");
+    EXPECT_EQ(null.status, 0) << null.err;
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+    Result full = Run(run + " --profile /dev/full --sheet /dev/full --snapshot-at 1 --out " +
+                      (m_Dir / "shots").string());
+    EXPECT_NE(full.status, 0);
+    EXPECT_NE(full.err.find("cannot write the profile /dev/full"), std::string::npos) << full.err;
+    EXPECT_NE(full.err.find("No space left"), std::string::npos) << full.err;
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
+    std::filesystem::create_directories(m_Dir / "folder");
+    Result folder = Run(run + " --profile " + (m_Dir / "folder").string());
+    EXPECT_NE(folder.status, 0);
+    EXPECT_TRUE(std::filesystem::is_directory(m_Dir / "folder"));
+}
+
 TEST_F(PlayerTest, HelpListsTheCommands)
 {
     Result r = Run("--help");

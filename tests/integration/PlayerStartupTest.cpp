@@ -416,3 +416,20 @@ TEST(PlayerStartupFailure, AStartStillUpdatingWhenTheFramesRunOutIsAFailure)
     }
     close(silent);
 }
+
+// The data folder's own "game" folder being a link: extraction wrote through it and succeeded.
+TEST(PlayerStartupFailure, ADataFolderThatIsALinkIsRefused)
+{
+    App a;
+    a.Pack();
+    const std::string elsewhere = a.dir / "elsewhere";
+    fs::create_directories(elsewhere);
+    fs::create_directories(a.data);
+    fs::create_directory_symlink(elsewhere, a.data + "/game");
+    int status = -1;
+    const std::string log = a.Start({}, 40, &status);
+    EXPECT_EQ(status, 1) << log;
+    EXPECT_TRUE(Has(log, "refusing to write through the link")) << log;
+    EXPECT_TRUE(fs::is_empty(elsewhere)) << "written through the link";
+    EXPECT_TRUE(fs::is_symlink(a.data + "/game"));
+}

@@ -2168,6 +2168,7 @@ RectangleMask = {}
 ---@field fogStartDistance number (static)
 ---@field fogEndDistance number (static)
 ---@field ambientLight {r: number, g: number, b: number, a: number} (static)
+---@field antiAliasing integer (static)
 ---@field FogMode RenderSettings.FogMode
 RenderSettings = {}
 

@@ -16,8 +16,11 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <unistd.h>
 
 namespace engine
 {
@@ -36,6 +39,30 @@ void ToAl(const Vector3& v, ALfloat out[3])
     out[0] = v.x;
     out[1] = v.y;
     out[2] = -v.z;
+}
+
+// The default device. On a machine without one the system's audio libraries write their reasons to
+// standard error, a dozen lines for what the run says in one; they are kept back unless the user
+// asked the sound library for its log (ALSOFT_LOGLEVEL).
+ALCdevice* OpenDefaultDevice()
+{
+    if (std::getenv("ALSOFT_LOGLEVEL"))
+        return alcOpenDevice(nullptr);
+    std::fflush(stderr);
+    const int saved = dup(STDERR_FILENO);
+    const int quiet = open("/dev/null", O_WRONLY);
+    if (saved >= 0 && quiet >= 0)
+        dup2(quiet, STDERR_FILENO);
+    ALCdevice* device = alcOpenDevice(nullptr);
+    std::fflush(stderr);
+    if (saved >= 0)
+    {
+        dup2(saved, STDERR_FILENO);
+        close(saved);
+    }
+    if (quiet >= 0)
+        close(quiet);
+    return device;
 }
 
 constexpr float MIN_PITCH = 1.0f / 64.0f;
@@ -82,7 +109,7 @@ SoundService::SoundService(World& world) : m_World(world)
     m_Output = settings.output;
     if (m_Output == SoundOutput::Device)
     {
-        ALCdevice* device = alcOpenDevice(nullptr);
+        ALCdevice* device = OpenDefaultDevice();
         const ALCint attributes[] = {ALC_HRTF_SOFT, ALC_FALSE, 0};
         ALCcontext* context = device ? alcCreateContext(device, attributes) : nullptr;
         if (context && alcMakeContextCurrent(context))

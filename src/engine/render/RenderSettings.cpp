@@ -40,6 +40,7 @@ void RenderSettings::Reset()
     fogStartDistance = 0.0f;
     ambientLight = Color(0.25f, 0.25f, 0.25f, 1.0f);
     fogEndDistance = 300.0f;
+    antiAliasing = 4;
 }
 
 TESSARY_REFLECT(RenderSettings)
@@ -55,7 +56,8 @@ TESSARY_REFLECT(RenderSettings)
         .StaticField("fogDensity", &RenderSettings::fogDensity)
         .StaticField("fogStartDistance", &RenderSettings::fogStartDistance)
         .StaticField("fogEndDistance", &RenderSettings::fogEndDistance)
-        .StaticField("ambientLight", &RenderSettings::ambientLight);
+        .StaticField("ambientLight", &RenderSettings::ambientLight)
+        .StaticField("antiAliasing", &RenderSettings::antiAliasing);
 }
 
 } // namespace engine

@@ -91,6 +91,9 @@ struct FieldInfo
     // ("fun(go: SceneObject, ev: UIPointerEvent)"). Empty: the type's own name.
     std::string scriptType;
     std::string doc;
+    // For a whole-number field: the largest value scene data may give it. Larger ones are refused
+    // while the file is checked, before anything is built (the setter may refuse them too).
+    int64_t sceneMax = INT64_MAX;
 
     void (*get)(const FieldInfo& field, void* self, void* out) = nullptr;
     void (*set)(const FieldInfo& field, void* self, const void* in) = nullptr; // null when read-only

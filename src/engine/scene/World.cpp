@@ -50,7 +50,10 @@ bool WantsStep(const Component& c, FrameStep step)
 namespace
 {
 constexpr size_t TEARDOWN_RESERVE_BYTES = size_t(16) << 20;
-}
+// While a world ends: the roots it is destroying, and the one in hand.
+std::vector<SceneObject*>* s_TeardownRoots = nullptr;
+SceneObject* s_TeardownCurrent = nullptr;
+} // namespace
 
 World::World(const WorldSettings& settings) : m_Settings(settings)
 {
@@ -70,12 +73,22 @@ World::~World()
     // out, not copied: a teardown must not allocate (it may come after memory ran out), and a root
     // then leaves an empty list instead of the front of a long one. Roots made by callbacks meanwhile
     // go in the next round.
+    // A callback may destroy a root further down the list (an effect its trail): that one's place is
+    // cleared then, so it is not freed twice.
     while (!m_Roots.empty())
     {
         std::vector<SceneObject*> roots;
         roots.swap(m_Roots);
-        for (SceneObject* root : roots)
-            DestroyHierarchyNow(root);
+        s_TeardownRoots = &roots;
+        for (size_t i = 0; i < roots.size(); ++i)
+            if (SceneObject* root = roots[i])
+            {
+                roots[i] = nullptr;
+                s_TeardownCurrent = root;
+                DestroyHierarchyNow(root);
+            }
+        s_TeardownRoots = nullptr;
+        s_TeardownCurrent = nullptr;
     }
     m_Systems.clear();
     m_SystemOrder.clear();
@@ -326,6 +339,9 @@ void World::DestroyHierarchyNow(SceneObject* root)
     else
     {
         RemoveRoot(root);
+        if (s_TeardownRoots && root != s_TeardownCurrent)
+            std::replace(s_TeardownRoots->begin(), s_TeardownRoots->end(), root,
+                         static_cast<SceneObject*>(nullptr));
     }
     for (auto it = subtree.rbegin(); it != subtree.rend(); ++it)
     {

@@ -10,7 +10,6 @@
 #include "engine/core/Random.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Graphics.h"
-#include "engine/render/gles/GraphicsDevice.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshFilter.h"
@@ -19,6 +18,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Screen.h"
+#include "engine/render/gles/GraphicsDevice.h"
 #include "engine/render/gles/ShaderLibrary.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
@@ -94,7 +94,7 @@ class BlurPass : public Component
 {
 public:
     Material* material = nullptr;
-    void OnRenderImage(RenderTexture* source, RenderTexture* destination) override
+    void OnScreenPass(RenderTexture* source, RenderTexture* destination) override
     {
         Graphics::Blit(source, destination, material);
     }

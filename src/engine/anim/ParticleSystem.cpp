@@ -1,6 +1,6 @@
 #include "engine/anim/ParticleSystem.h"
 
-#include "engine/anim/ParticleSystemRenderer.h"
+#include "engine/anim/ParticleRenderer.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/scene/SceneObject.h"
@@ -137,9 +137,9 @@ Vector3 ParticleSystem::WorldPositionOf(const Particle& p) const
     return t->TransformPoint(p.position);
 }
 
-ParticleSystemRenderer* ParticleSystem::renderer() const
+ParticleRenderer* ParticleSystem::renderer() const
 {
-    return GetSceneObject() ? GetSceneObject()->GetComponent<ParticleSystemRenderer>() : nullptr;
+    return GetSceneObject() ? GetSceneObject()->GetComponent<ParticleRenderer>() : nullptr;
 }
 
 void ParticleSystem::Simulate(float deltaTime)

@@ -4,13 +4,13 @@
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
 #include "engine/render/DebugDraw.h"
-#include "engine/render/gles/FrameDrawer.h"
 #include "engine/render/Graphics.h"
-#include "engine/render/gles/GraphicsDevice.h"
 #include "engine/render/Light.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Screen.h"
+#include "engine/render/gles/FrameDrawer.h"
+#include "engine/render/gles/GraphicsDevice.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/World.h"
 
@@ -167,7 +167,7 @@ void RenderSystem::RunPasses(Camera& camera, RenderTexture& image)
                             {
                                 FrameDrawer::Clear(*device, *destination, source->width(), source->height(),
                                                    Color(0, 0, 0, 0));
-                                c.OnRenderImage(source, destination);
+                                c.OnScreenPass(source, destination);
                                 std::swap(source, destination);
                             });
     if (source != &image)

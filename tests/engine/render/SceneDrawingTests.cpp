@@ -1,6 +1,6 @@
 #include "RenderFixture.h"
 
-#include "engine/render/RenderSettings.h"
+#include "engine/render/FogAndAmbient.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Texture.h"
@@ -86,13 +86,13 @@ TEST(SceneDrawing, FogBlendsTowardsTheFogColourWithDistance)
 {
     DrawScene s;
     s.Box({0, 0, 10}, Color::White(), 0, {2, 2, 2});
-    RenderSettings::fog = true;
-    RenderSettings::fogMode = FogMode::Linear;
-    RenderSettings::fogColor = Color::Black();
-    RenderSettings::fogStartDistance = 0;
-    RenderSettings::fogEndDistance = 18;
+    FogAndAmbient::fog = true;
+    FogAndAmbient::fogMode = FogMode::Linear;
+    FogAndAmbient::fogColor = Color::Black();
+    FogAndAmbient::fogStartDistance = 0;
+    FogAndAmbient::fogEndDistance = 18;
     const Color32 c = s.Centre(); // the front face is 9 units away: half fogged
-    RenderSettings::Reset();
+    FogAndAmbient::Reset();
     EXPECT_NEAR(c.r, 128, 2);
 }
 

@@ -1,16 +1,16 @@
 #include "engine/render/gles/FrameDrawer.h"
 
 #include "engine/render/Camera.h"
-#include "engine/render/gles/GlesFunctions.h"
-#include "engine/render/gles/GraphicsDevice.h"
+#include "engine/render/FogAndAmbient.h"
 #include "engine/render/Light.h"
-#include "engine/render/LightmapSettings.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
-#include "engine/render/RenderSettings.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/SceneLightmaps.h"
 #include "engine/render/ScreenDrawList.h"
+#include "engine/render/gles/GlesFunctions.h"
+#include "engine/render/gles/GraphicsDevice.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
 
@@ -257,10 +257,10 @@ void FrameDrawer::DrawCamera(GraphicsDevice& device, const Camera& camera,
     const Matrix4x4 view = camera.worldToCameraMatrix();
     const Matrix4x4 projection = camera.projectionMatrix();
     // Scene-wide values, the same for every draw of this view.
-    const float fogMode = RenderSettings::fog ? static_cast<float>(RenderSettings::fogMode) : 0.0f;
-    const Vector4 fog(fogMode, RenderSettings::fogDensity, RenderSettings::fogStartDistance,
-                      RenderSettings::fogEndDistance);
-    const Vector4 fogColor = RenderSettings::fogColor.ToVector4();
+    const float fogMode = FogAndAmbient::fog ? static_cast<float>(FogAndAmbient::fogMode) : 0.0f;
+    const Vector4 fog(fogMode, FogAndAmbient::fogDensity, FogAndAmbient::fogStartDistance,
+                      FogAndAmbient::fogEndDistance);
+    const Vector4 fogColor = FogAndAmbient::fogColor.ToVector4();
     Vector4 lightDirection(0.0f), lightColor(0.0f);
     if (light)
     {
@@ -268,7 +268,7 @@ void FrameDrawer::DrawCamera(GraphicsDevice& device, const Camera& camera,
         lightDirection = Vector4(towards, 0.0f);
         lightColor = (light->color * light->intensity).ToVector4();
     }
-    const Vector4 ambient = RenderSettings::ambientLight.ToVector4();
+    const Vector4 ambient = FogAndAmbient::ambientLight.ToVector4();
 
     const GpuProgram* current = nullptr;
     for (const Item& item : items)
@@ -308,7 +308,7 @@ void FrameDrawer::DrawCamera(GraphicsDevice& device, const Camera& camera,
         SetUniform(program, "uMainTexScaleOffset", mainTransform);
         // Light maps where the renderer has one.
         const Texture* lightmap = item.renderer->lightmapIndex >= 0
-                                      ? LightmapSettings::ColorAt(item.renderer->lightmapIndex)
+                                      ? SceneLightmaps::ColorAt(item.renderer->lightmapIndex)
                                       : nullptr;
         if (program.Location("uLightmapOn") >= 0)
         {

@@ -1,4 +1,4 @@
-// Scene-wide render settings: fog, and the ambient colour lit surfaces keep where no light reaches.
+// Scene-wide fog, and the ambient colour lit surfaces keep where no light reaches.
 #pragma once
 
 #include "engine/core/Math.h"
@@ -13,7 +13,7 @@ enum class FogMode
     ExponentialSquared = 3,
 };
 
-class RenderSettings
+class FogAndAmbient
 {
 public:
     static inline bool fog = false;

@@ -32,6 +32,12 @@ pkg_check_modules(LIBPNG REQUIRED IMPORTED_TARGET libpng)
 pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
 pkg_check_modules(GLESV2 REQUIRED IMPORTED_TARGET glesv2)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+# Text: FreeType rasterizes, HarfBuzz shapes, FriBidi orders mixed directions, libunibreak finds
+# where lines may break.
+pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
+pkg_check_modules(HARFBUZZ REQUIRED IMPORTED_TARGET harfbuzz)
+pkg_check_modules(FRIBIDI REQUIRED IMPORTED_TARGET fribidi)
+pkg_check_modules(UNIBREAK REQUIRED IMPORTED_TARGET libunibreak)
 
 if(NOT TARGET glm::glm)
   add_library(glm::glm INTERFACE IMPORTED)

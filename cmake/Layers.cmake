@@ -21,13 +21,15 @@ tessary_layer(engine/input USES engine/scene)
 tessary_layer(engine/platform USES engine/scene)
 tessary_layer(engine/render USES engine/scene)
 tessary_layer(engine/anim USES engine/render)
+# Fonts keep their glyphs in a texture.
+tessary_layer(engine/text USES engine/render)
 # Bundles hold templates and scenes, textures, materials and animation assets.
-tessary_layer(engine/content USES engine/serial engine/platform engine/render engine/anim)
+tessary_layer(engine/content USES engine/serial engine/platform engine/render engine/anim engine/text)
 # Sounds are bundle assets; the listener is a camera.
 tessary_layer(engine/audio USES engine/content engine/render)
 tessary_layer(engine/physics USES engine/scene)
 tessary_layer(engine/nav USES engine/physics engine/render)
-tessary_layer(engine/ui USES engine/render engine/input)
+tessary_layer(engine/ui USES engine/text engine/input)
 
 # The binding layer and the host framework.
 tessary_layer(lua USES engine)

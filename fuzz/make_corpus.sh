@@ -16,6 +16,13 @@ trap 'rm -rf "$work"' EXIT
 seed() { mkdir -p "$corpus/$1"; cat > "$corpus/$1/$2"; }
 copy() { mkdir -p "$corpus/$1"; cp "$2" "$corpus/$1/$3"; }
 
+# Small fonts of a few glyphs each (HarfBuzz's subsetter): Latin with a composite, Arabic with its
+# joining tables, colour emoji.
+mkdir -p "$corpus/text_font"
+hb-subset --text="Hello AÄ1" --output-file="$corpus/text_font/latin.ttf" /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
+hb-subset --text="مرحبا" --output-file="$corpus/text_font/arabic.ttf" /usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf
+hb-subset --text="नमस्ते" --output-file="$corpus/text_font/devanagari.ttf" /usr/share/fonts/truetype/noto/NotoSansDevanagari-Regular.ttf
+
 # A PNG (with alpha) and a JPEG of a few pixels, written by the texture target itself.
 TESSARY_FUZZ_WRITE_SEED="$work" "$fuzzdir/fuzz/fuzz_render_texture"
 

@@ -19,8 +19,10 @@ PLAYER=(
   nlohmann-json3-dev libglm-dev libstb-dev
   # PNG writing (snapshots, the contact sheet)
   libpng-dev
-  # the UI's default fonts (Latin, then Chinese)
-  fonts-dejavu-core fonts-wqy-microhei
+  # text: rasterizing, shaping, bidirectional order, line breaking
+  libfreetype-dev libharfbuzz-dev libfribidi-dev libunibreak-dev
+  # the UI's default fonts (Latin, Chinese, then the Noto faces of other scripts and colour emoji)
+  fonts-dejavu-core fonts-wqy-microhei fonts-noto-core fonts-noto-color-emoji
   # sound: OpenAL Soft mixes, libsndfile decodes
   libopenal-dev libsndfile1-dev
   # path finding and collision
@@ -49,6 +51,8 @@ TESTS=(
   xvfb xauth imagemagick xdotool
   # sox synthesises the demo's sounds (scripts/make-demo-sounds.sh) and checks captures
   sox
+  # hb-shape, which the shaping tests compare with; hb-subset makes the font fuzz seeds
+  libharfbuzz-bin
   # reference tools the benchmarks compare with; python3 runs the layer check
   coreutils unzip zip python3 nginx curl
 )

@@ -10,6 +10,8 @@ BIN="${TESSARY:-build/release/src/app/tessary}"
 [ -x "$BIN" ] || { echo "the tessary player is not built ($BIN)" >&2; exit 1; }
 BIN="$(realpath "$BIN")"
 PAIRS="${PAIRS:-7}"
+# SMOKE=1: one short pair, to show that the script still works.
+if [ "${SMOKE:-0}" = 1 ]; then PAIRS=1; FRAMES=30; fi
 FRAMES="${FRAMES:-240}"
 command -v python3 >/dev/null || { echo "python3 is not installed" >&2; exit 1; }
 

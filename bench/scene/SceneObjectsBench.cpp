@@ -14,6 +14,7 @@
 #include "scene/GAnimBehaviour.h"
 #include "scene/GEffect.h"
 #include "support/CountingAllocator.h"
+#include "support/PairedRuns.h"
 
 #include <lua.hpp>
 
@@ -30,50 +31,18 @@
 namespace
 {
 
-using Clock = std::chrono::steady_clock;
-
-double Seconds(const std::function<void()>& f)
+// Runs a and b alternately `pairs` times (after a warm-up of each).
+tessary::bench::PairedResult Compare(int pairs, const std::function<void()>& a,
+                                     const std::function<void()>& b)
 {
-    const auto start = Clock::now();
-    f();
-    return std::chrono::duration<double>(Clock::now() - start).count();
+    return tessary::bench::MedianOfPairs(pairs, a, b);
 }
 
-// Runs a and b alternately `pairs` times (after a warm-up of each) and returns the median of a/b,
-// with the medians of both times for the table.
-struct Pairing
+void Report(const char* what, const tessary::bench::PairedResult& p, double perItems, const char* target)
 {
-    double ratio, a, b;
-};
-Pairing Compare(int pairs, const std::function<void()>& a, const std::function<void()>& b)
-{
-    a();
-    b();
-    std::vector<double> ratios, as, bs;
-    for (int i = 0; i < pairs; ++i)
-    {
-        // Alternate which side goes first too, so neither always runs on a warmer cache.
-        double ta, tb;
-        if (i % 2 == 0)
-            ta = Seconds(a), tb = Seconds(b);
-        else
-            tb = Seconds(b), ta = Seconds(a);
-        ratios.push_back(ta / tb);
-        as.push_back(ta);
-        bs.push_back(tb);
-    }
-    auto median = [](std::vector<double>& v)
-    {
-        std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
-        return v[v.size() / 2];
-    };
-    return {median(ratios), median(as), median(bs)};
-}
-
-void Report(const char* what, const Pairing& p, double perItems, const char* target)
-{
-    std::printf("%-64s %9.1f ns  vs %9.1f ns   ratio %5.2fx  (%s)\n", what, p.a / perItems * 1e9,
-                p.b / perItems * 1e9, p.ratio, target);
+    std::printf("%-64s %9.1f ns  vs %9.1f ns   ratio %5.2fx  (%s)  [spread %.2f-%.2f]\n", what,
+                p.medianA / perItems * 1e9, p.medianB / perItems * 1e9, p.ratio, target, p.minRatio,
+                p.maxRatio);
 }
 
 constexpr int OBJECTS = 10000;
@@ -86,6 +55,19 @@ public:
     // A bare component that takes part in the frame step: the visit itself and nothing else.
     [[gnu::noinline]] void Update() override { benchmark_sink = benchmark_sink + 0; }
     static inline volatile int benchmark_sink = 0;
+};
+
+// Idle in the same way as a GBehaviour without a callback: an entry of the step list that the world
+// passes over without a call, so the comparison is idle entry against idle entry.
+class IdleUpdate : public engine::Component
+{
+public:
+    void Update() override {}
+    engine::StepCall FlatStep(engine::FrameStep step) const override
+    {
+        return step == engine::FrameStep::Update ? engine::StepCall{&engine::StepCall::Idle}
+                                                 : engine::StepCall{};
+    }
 };
 
 void PerFrameCallbacks()
@@ -128,19 +110,26 @@ void PerFrameCallbacks()
     Report("10,000 GBehaviour onUpdate (Lua) frame / rawgeti+pcall floor", Compare(41, frame, floor), OBJECTS,
            "target <= 1.3x");
 
-    // Default empty callback against bare components visited in the same step.
-    engine::World empty, bare;
+    // Default empty callback against bare components idle in the same step, and against bare
+    // components that make a call each (what the idle entry saves).
+    engine::World empty, idle, bare;
     for (int i = 0; i < OBJECTS; ++i)
     {
         empty.CreateObject("G")->AddComponent<game::GBehaviour>();
+        idle.CreateObject("I")->AddComponent<IdleUpdate>();
         bare.CreateObject("C")->AddComponent<EmptyUpdate>();
     }
     empty.Step();
+    idle.Step();
     bare.Step();
-    Report("10,000 GBehaviour default onUpdate frame / bare components",
+    Report("10,000 GBehaviour default onUpdate frame / bare idle components",
+           Compare(
+               101, [&] { empty.Step(); }, [&] { idle.Step(); }),
+           OBJECTS, "target <= 1.05x");
+    Report("10,000 GBehaviour default onUpdate frame / bare components with a call",
            Compare(
                101, [&] { empty.Step(); }, [&] { bare.Step(); }),
-           OBJECTS, "target <= 1.05x");
+           OBJECTS, "reported");
 }
 
 // ---- 2. transform calls from Lua ----
@@ -244,7 +233,7 @@ void CarriedEffects()
     // The effect step alone: each owner carries its four effects to their roots.
     std::vector<double> times;
     for (int i = 0; i < 51; ++i)
-        times.push_back(Seconds(
+        times.push_back(tessary::bench::SecondsOf(
             [&]
             {
                 for (auto* gb : owners)

@@ -10,6 +10,8 @@ BIN="${TESSARY:-build/release/src/app/tessary}"
 [ -x "$BIN" ] || { echo "the tessary player is not built ($BIN)" >&2; exit 1; }
 BIN="$(realpath "$BIN")"
 PAIRS="${PAIRS:-21}"
+# SMOKE=1: one short pair, to show that the script still works.
+if [ "${SMOKE:-0}" = 1 ]; then PAIRS=1; fi
 for t in luajit python3 ldd; do
   command -v "$t" >/dev/null || { echo "$t is not installed" >&2; exit 1; }
 done

@@ -11,7 +11,8 @@
 #   a second start with matching stamps             against the same start without the archive
 #                                                   (target <= 1.20, our time / reference time)
 # TESSARY may name the player binary; otherwise build/release is used. PAIRS sets the number of
-# pairs (default 11); BIG=0 leaves out the 2 GB archive.
+# pairs (default 11); BIG=0 leaves out the 2 GB archive. SMOKE=1 runs every step once on 500 files
+# of 20 MB, without the 4 GB write or the 2 GB archive, to show that the script still works.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 BIN="${TESSARY:-build/release/src/app/tessary}"
@@ -19,6 +20,9 @@ BIN="${TESSARY:-build/release/src/app/tessary}"
 BIN="$(realpath "$BIN")"
 PAIRS="${PAIRS:-11}"
 BIG="${BIG:-1}"
+FILES=5000
+MEGABYTES=200
+if [ "${SMOKE:-0}" = 1 ]; then PAIRS=1; BIG=0; FILES=500; MEGABYTES=20; fi
 for t in tar python3 /usr/bin/time; do
   command -v "$t" >/dev/null || { echo "$t is not installed" >&2; exit 1; }
 done
@@ -26,17 +30,17 @@ done
 WORK="$(mktemp -d "${TMPDIR:-/tmp}/compare-startup-XXXXXX")"
 trap 'rm -rf "$WORK"' EXIT
 
-# make_tree DIR MEGABYTES: a game source tree with 5,000 data files of mixed sizes.
+# make_tree DIR MEGABYTES: a game source tree with $FILES data files of mixed sizes.
 make_tree() {
   mkdir -p "$1/lua" "$1/data/config"
   cp examples/hello/lua/*.lua "$1/lua/"
   cp examples/hello/data/config/hello.txt "$1/data/config/"
-  python3 - "$1/data" "$2" <<'PY'
+  python3 - "$1/data" "$2" "$FILES" <<'PY'
 import os, random, sys
-root, megabytes = sys.argv[1], int(sys.argv[2])
+root, megabytes, files = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
 rng = random.Random(7)
 total = megabytes * 1024 * 1024
-sizes = [rng.choice([512, 4096, 16384, 65536]) for _ in range(4999)]
+sizes = [rng.choice([512, 4096, 16384, 65536]) for _ in range(files - 1)]
 sizes.append(max(1, total - sum(sizes)))
 block = os.urandom(1 << 20)
 for i, size in enumerate(sizes):
@@ -86,10 +90,14 @@ extract_pairs() {
        "(spread $(spread "${ratios[@]}"), target >= 1.00)"
 }
 
-# peak_kb APP DATA FRAMES: peak resident memory of one run, in kB.
+# peak_kb APP DATA FRAMES: peak resident memory of one run, in kB; a failed run ends the script,
+# since its figure would be no baseline.
 peak_kb() {
-  /usr/bin/time -f "%M" -o "$WORK/rss" "$BIN" run "$1" --platform desktop --data "$2" --frames "$3" \
-    --log-level error >/dev/null 2>&1
+  if ! /usr/bin/time -q -f "%M" -o "$WORK/rss" "$BIN" run "$1" --platform desktop --data "$2" --frames "$3" \
+    --log-level error >/dev/null 2>&1; then
+    echo "the run of $1 over $2 failed" >&2
+    exit 1
+  fi
   cat "$WORK/rss"
 }
 
@@ -99,28 +107,30 @@ memory() {
   rm -rf "$WORK/bare"; cp -r "$app" "$WORK/bare"; rm "$WORK/bare/StreamingAssets/data.korvane"
   local ours bare
   rm -rf "$WORK/data"; ours=$(peak_kb "$app" "$WORK/data" "$frames")
-  # The bare start finds its stamp saved, so it unpacks nothing and needs no archive.
-  rm -rf "$WORK/bare-data"; mkdir -p "$WORK/bare-data/game"
-  cp "$WORK/bare/StreamingAssets/fileInfoMD5.korvaneinfo" "$WORK/bare-data/game/"
+  # The bare start plays over the folder that extraction just filled: its stamp matches, so it
+  # unpacks nothing, needs no archive, and starts the game as the extracting run did.
+  rm -rf "$WORK/bare-data"; cp -r "$WORK/data" "$WORK/bare-data"
   bare=$(peak_kb "$WORK/bare" "$WORK/bare-data" "$frames")
   echo "extraction ($label): peak memory ${ours} kB, without the archive ${bare} kB," \
        "above it $(( (ours - bare) / 1024 )) MB (target <= 32 MB)"
 }
 
-echo "making 5,000 files (200 MB, mixed sizes) in $WORK"
-make_tree "$WORK/src" 200
+echo "making $FILES files ($MEGABYTES MB, mixed sizes) in $WORK"
+make_tree "$WORK/src" "$MEGABYTES"
 "$BIN" pack "$WORK/src" "$WORK/app" --platform desktop >/dev/null 2>&1
 (cd "$WORK/src/data" && tar -cf "$WORK/ref.tar" .)
 # Enough frames for 5,000 entries at twelve a frame, and the start of the scripts.
 FRAMES=520
 
-extract_pairs "$WORK/app" "$WORK/ref.tar" $FRAMES "200 MB, free memory"
-memory "$WORK/app" $FRAMES "200 MB"
+extract_pairs "$WORK/app" "$WORK/ref.tar" $FRAMES "$MEGABYTES MB, free memory"
+memory "$WORK/app" $FRAMES "$MEGABYTES MB"
 
-echo "writing 4 GB first, so the page cache is full of dirty and written pages"
-dd if=/dev/zero of="$WORK/fill" bs=16M count=256 status=none
-extract_pairs "$WORK/app" "$WORK/ref.tar" $FRAMES "200 MB, after writing 4 GB"
-rm -f "$WORK/fill"
+if [ "${SMOKE:-0}" != 1 ]; then
+  echo "writing 4 GB first, so the page cache is full of dirty and written pages"
+  dd if=/dev/zero of="$WORK/fill" bs=16M count=256 status=none
+  extract_pairs "$WORK/app" "$WORK/ref.tar" $FRAMES "$MEGABYTES MB, after writing 4 GB"
+  rm -f "$WORK/fill"
+fi
 
 # Second start: matching stamps, against the same application without the archive.
 rm -rf "$WORK/bare"; cp -r "$WORK/app" "$WORK/bare"; rm "$WORK/bare/StreamingAssets/data.korvane"

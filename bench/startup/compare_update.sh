@@ -13,6 +13,8 @@ BIN="${TESSARY:-build/release/src/app/tessary}"
 [ -x "$BIN" ] || { echo "the tessary player is not built ($BIN)" >&2; exit 1; }
 BIN="$(realpath "$BIN")"
 PAIRS="${PAIRS:-11}"
+# SMOKE=1: one short pair, to show that the script still works.
+if [ "${SMOKE:-0}" = 1 ]; then PAIRS=1; fi
 NGINX=/usr/sbin/nginx
 for t in curl python3 "$NGINX"; do
   command -v "$t" >/dev/null || { echo "$t is not installed" >&2; exit 1; }

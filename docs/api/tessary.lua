@@ -1363,6 +1363,8 @@ function Image:SetNativeSize() end
 ---@class Input
 ---@field anyKey boolean read-only (static)
 ---@field touchCount integer read-only (static)
+---@field typedText string read-only (static)
+---@field compositionText string read-only (static)
 ---@field TouchPhase Input.TouchPhase
 Input = {}
 
@@ -2364,6 +2366,131 @@ function Slider:SetValueWithoutNotify(arg1) end
 ---@field channels integer read-only
 ---@field frequency integer read-only
 SoundClip = {}
+
+---Plays sounds: one-shots, loops, positional voices, music with cross-fades, volume groups.
+---@class SoundManager : Manager
+---@field music integer read-only
+---@field paused boolean read-only
+---@field maxVoices integer
+---@field WHEN_GONE SoundManager.WHEN_GONE
+SoundManager = {}
+
+---@enum SoundManager.WHEN_GONE
+SoundManager.WHEN_GONE = {
+    STOP = 0,
+    FINISH = 1,
+}
+
+---@param name string
+---@param volume number
+---@param pitch number
+---@return integer result
+---@overload fun(self: SoundManager, clip: SoundClip?, volume: number, pitch: number): integer
+function SoundManager:Play(name, volume, pitch) end
+
+---@param name string
+---@param volume number
+---@param priority integer
+---@return integer result
+function SoundManager:PlayVoice(name, volume, priority) end
+
+---@param name string
+---@param x number
+---@param y number
+---@param z number
+---@param volume number
+---@param pitch number
+---@return integer result
+---@overload fun(self: SoundManager, clip: SoundClip?, x: number, y: number, z: number, volume: number, pitch: number): integer
+function SoundManager:PlayAt(name, x, y, z, volume, pitch) end
+
+---@param name string
+---@param object SceneObject?
+---@param whenGone SoundManager.WHEN_GONE
+---@param volume number
+---@param pitch number
+---@return integer result
+---@overload fun(self: SoundManager, clip: SoundClip?, object: SceneObject?, whenGone: SoundManager.WHEN_GONE, volume: number, pitch: number): integer
+function SoundManager:PlayOn(name, object, whenGone, volume, pitch) end
+
+---@param name string
+---@param volume number
+---@param pitch number
+---@return integer result
+---@overload fun(self: SoundManager, clip: SoundClip?, volume: number, pitch: number): integer
+function SoundManager:Loop(name, volume, pitch) end
+
+---@param voice integer
+function SoundManager:Stop(voice) end
+
+function SoundManager:StopAll() end
+
+---@param voice integer
+---@param volume number
+---@param seconds number
+function SoundManager:Fade(voice, volume, seconds) end
+
+---@param voice integer
+---@param seconds number
+function SoundManager:FadeOut(voice, seconds) end
+
+---@param voice integer
+---@return boolean result
+function SoundManager:IsPlaying(voice) end
+
+---@param voice integer
+---@param loop boolean
+function SoundManager:SetLoop(voice, loop) end
+
+---@param voice integer
+---@param volume number
+function SoundManager:SetVolume(voice, volume) end
+
+---@param voice integer
+---@param pitch number
+function SoundManager:SetPitch(voice, pitch) end
+
+---@param voice integer
+---@param priority integer
+function SoundManager:SetPriority(voice, priority) end
+
+---@param name string
+---@param fadeSeconds number
+---@param volume number
+---@return integer result
+---@overload fun(self: SoundManager, clip: SoundClip?, fadeSeconds: number, volume: number): integer
+function SoundManager:PlayMusic(name, fadeSeconds, volume) end
+
+---@param fadeSeconds number
+function SoundManager:StopMusic(fadeSeconds) end
+
+---@param group string
+---@param volume number
+function SoundManager:SetGroupVolume(group, volume) end
+
+---@param group string
+---@return number result
+function SoundManager:GetGroupVolume(group) end
+
+---@param group string
+---@param muted boolean
+function SoundManager:SetGroupMute(group, muted) end
+
+---@param group string
+---@return boolean result
+function SoundManager:IsGroupMuted(group) end
+
+---@param group string
+---@param follows boolean
+function SoundManager:SetFollowsTimeScale(group, follows) end
+
+function SoundManager:Pause() end
+
+function SoundManager:Resume() end
+
+---@param name string
+---@return SoundClip? result
+function SoundManager:FindClip(name) end
 
 ---@class SpeedLine : Component
 SpeedLine = {}

@@ -83,6 +83,18 @@ bool ShowsNothing(std::string_view driver)
     return driver == "offscreen" || driver == "dummy" || driver == "evdev";
 }
 
+// The first touch, made from the primary button: scripts written for a phone see the mouse.
+engine::InputEvent PointerTouch(engine::TouchPhase phase, const engine::Vector2& position)
+{
+    engine::InputEvent touch;
+    touch.type = engine::InputEventType::Touch;
+    touch.code = 0;
+    touch.phase = phase;
+    touch.position = position;
+    touch.fromPointer = true;
+    return touch;
+}
+
 std::string KeyName(SDL_Keycode key)
 {
     std::string name = SDL_GetKeyName(key);
@@ -222,15 +234,12 @@ void GameWindow::PumpEvents(engine::World& world)
             break;
         case SDL_MOUSEMOTION:
         {
-            const engine::Vector2 p = toScreen(e.motion.x, e.motion.y);
-            const bool held = m_LeftDown;
-            input.Queue(
-                [p, held]
-                {
-                    engine::Input::MovePointer(p);
-                    if (held)
-                        engine::Input::SetTouch(0, engine::TouchPhase::Moved, p);
-                });
+            engine::InputEvent move;
+            move.type = engine::InputEventType::PointerMove;
+            move.position = toScreen(e.motion.x, e.motion.y);
+            input.Push(move);
+            if (m_LeftDown)
+                input.Push(PointerTouch(engine::TouchPhase::Moved, move.position));
             break;
         }
         case SDL_MOUSEBUTTONDOWN:
@@ -244,28 +253,26 @@ void GameWindow::PumpEvents(engine::World& world)
             if (button < 0)
                 break;
             const bool down = e.type == SDL_MOUSEBUTTONDOWN;
-            const engine::Vector2 p = toScreen(e.button.x, e.button.y);
+            engine::InputEvent press;
+            press.type = down ? engine::InputEventType::ButtonDown : engine::InputEventType::ButtonUp;
+            press.code = button;
+            press.position = toScreen(e.button.x, e.button.y);
+            input.Push(press);
+            // The left button is also the first touch, as on a phone.
             if (button == 0)
+            {
                 m_LeftDown = down;
-            input.Queue(
-                [button, down, p]
-                {
-                    engine::Input::MovePointer(p);
-                    if (down)
-                        engine::Input::PressButton(button);
-                    else
-                        engine::Input::ReleaseButton(button);
-                    // The left button is also the first touch, as on a phone.
-                    if (button == 0)
-                        engine::Input::SetTouch(
-                            0, down ? engine::TouchPhase::Began : engine::TouchPhase::Ended, p);
-                });
+                input.Push(PointerTouch(down ? engine::TouchPhase::Began : engine::TouchPhase::Ended,
+                                        press.position));
+            }
             break;
         }
         case SDL_MOUSEWHEEL:
         {
-            const engine::Vector2 d(static_cast<float>(e.wheel.x), static_cast<float>(e.wheel.y));
-            input.Queue([d] { engine::Input::Scroll(d); });
+            engine::InputEvent wheel;
+            wheel.type = engine::InputEventType::Wheel;
+            wheel.position = engine::Vector2(static_cast<float>(e.wheel.x), static_cast<float>(e.wheel.y));
+            input.Push(wheel);
             break;
         }
         case SDL_KEYDOWN:
@@ -273,16 +280,11 @@ void GameWindow::PumpEvents(engine::World& world)
         {
             if (e.key.repeat)
                 break;
-            const std::string key = KeyName(e.key.keysym.sym);
-            const bool down = e.type == SDL_KEYDOWN;
-            input.Queue(
-                [key, down]
-                {
-                    if (down)
-                        engine::Input::PressKey(key);
-                    else
-                        engine::Input::ReleaseKey(key);
-                });
+            engine::InputEvent key;
+            key.type =
+                e.type == SDL_KEYDOWN ? engine::InputEventType::KeyDown : engine::InputEventType::KeyUp;
+            key.name = KeyName(e.key.keysym.sym);
+            input.Push(std::move(key));
             break;
         }
         default:

@@ -92,8 +92,15 @@ int RunPlayerCommandLine(int argc, char** argv)
                            "Write a table of where a frame's time goes (scripts, scene steps, physics, ...)");
     runCommand->add_option("--audio-out", run.audioFile,
                            "Write the mix to this WAV file, one frame of audio per engine frame");
-    runCommand->add_flag("--console", run.console,
-                         "Run Lua lines from standard input in the game between frames, printing the results");
+    bool watch = false, noWatch = false;
+    auto* watchFlag = runCommand->add_flag("--watch", watch,
+                                           "Playing a source tree: reload scripts and assets saved while the "
+                                           "game runs (default: on with --window)");
+    runCommand->add_flag("--no-watch", noWatch, "Do not reload on save, also with --window")
+        ->excludes(watchFlag);
+    runCommand->add_flag(
+        "--console", run.console,
+        "Run Lua lines from standard input in the game between frames, printing the results");
     runCommand
         ->add_option("--console-port", run.consolePort,
                      "Also take console lines from one client of this port on 127.0.0.1 (0: any free "
@@ -136,6 +143,8 @@ int RunPlayerCommandLine(int argc, char** argv)
             return 2;
         }
         run.fpsGiven = fps->count() > 0;
+        if (watch || noWatch)
+            run.watch = watch;
         return RunApplication(run);
     }
     if (packCommand->parsed())

@@ -4,9 +4,12 @@
 #include "app/GameWindow.h"
 #include "app/SourceRun.h"
 #include "devtools/Console.h"
+#include "devtools/ScriptReload.h"
+#include "devtools/SourceWatcher.h"
 
 #include "engine/audio/SoundService.h"
 
+#include "engine/content/AssetBundle.h"
 #include "engine/content/ConfinedFolder.h"
 #include "engine/core/Log.h"
 #include "engine/core/Profiler.h"
@@ -15,13 +18,18 @@
 #include "engine/platform/App.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/scene/World.h"
+#include "framework/AppConst.h"
 #include "lua/ScriptErrors.h"
+#include "packer/Packer.h"
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <random>
 
@@ -91,6 +99,68 @@ void PrintSnapshots(const std::vector<std::string>& written, const RunOptions& o
     else
         std::printf("snapshots: %zu in %s (%s to %s)\n", written.size(), options.snapshotFolder.c_str(),
                     leaf(written.front()).c_str(), leaf(written.back()).c_str());
+}
+
+// A bundle folder saved while the game runs: built again as the packer builds it, put in the data
+// folder for later loads, and taken by the loaded bundle in place.
+void ReloadBundle(const std::string& source, const std::string& folder)
+{
+    std::string name, error;
+    std::vector<uint8_t> bytes;
+    if (!PackBundle(source, folder, name, bytes, error))
+    {
+        engine::Log::Error("reload: bundles/{}: {}; the old version stays", folder, error);
+        return;
+    }
+    try
+    {
+        engine::ConfinedFolder(AppConst::PatchDataPath()).WriteWhole(name, bytes.data(), bytes.size());
+        engine::AssetBundle* bundle = engine::AssetBundle::Find(name);
+        if (!bundle)
+        {
+            engine::Log::Info("reload: bundle {} (not loaded; read when loaded)", name);
+            return;
+        }
+        const engine::AssetBundle::RefreshResult result = bundle->Refresh(bytes);
+        auto list = [](const std::vector<std::string>& names)
+        {
+            std::string text;
+            for (const std::string& n : names)
+                text += (text.empty() ? "" : ", ") + n;
+            return text.empty() ? std::string("none") : text;
+        };
+        engine::Log::Info("reload: bundle {}: changed in place: {}; new on the next load: {}", name,
+                          list(result.inPlace), list(result.renewed));
+    }
+    catch (const std::exception& e)
+    {
+        engine::Log::Error("reload: bundle {}: {}; the old version stays", name, e.what());
+    }
+}
+
+// What an author saved while the game ran, applied between two frames.
+void ApplyChanges(const std::vector<std::string>& changed, const std::string& source)
+{
+    std::vector<std::string> bundles;
+    for (const std::string& relative : changed)
+        if (relative.starts_with("bundles/") && relative.find('/', 8) != std::string::npos)
+        {
+            const std::string folder = relative.substr(8, relative.find('/', 8) - 8);
+            if (std::find(bundles.begin(), bundles.end(), folder) == bundles.end())
+                bundles.push_back(folder);
+        }
+    for (const std::string& folder : bundles)
+        ReloadBundle(source, folder);
+    for (const std::string& relative : changed)
+    {
+        if (ScriptReload::ModuleName(relative).empty())
+            continue;
+        std::ifstream in(std::filesystem::path(source) / relative, std::ios::binary);
+        if (!in)
+            continue;
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ScriptReload::Apply(relative, text);
+    }
 }
 
 } // namespace
@@ -180,6 +250,17 @@ int RunApplication(const RunOptions& asked)
     if (!options.sheetFile.empty())
         world.GetSystem<engine::RenderSystem>().SetSnapshotListener(
             [&sheet](uint64_t frame, const engine::Texture& image) { sheet.Add(frame, image); });
+    // Reload on save: on by default when a person watches the game play its source tree.
+    const bool watching = options.watch.value_or(options.window) && !options.sourceFolder.empty();
+    if (options.watch.value_or(false) && options.sourceFolder.empty())
+        return Fail("--watch reloads a source tree: give the source folder (tessary run SRC --watch)");
+    SourceWatcher watcher;
+    if (watching && !watcher.Open(options.sourceFolder, error))
+    {
+        if (fileSink)
+            engine::Log::RemoveSink(fileSink);
+        return Fail(error);
+    }
     Console console;
     if ((options.console || options.consolePort) &&
         !console.Open({options.console, options.consolePort}, error))
@@ -210,6 +291,8 @@ int RunApplication(const RunOptions& asked)
             break;
         if (options.window)
             window.PumpEvents(world);
+        if (watching)
+            ApplyChanges(watcher.Changed(), options.sourceFolder);
         console.RunPending();
         world.Step();
         ++frame;

@@ -41,6 +41,7 @@ struct RunOptions
     int sheetColumns = 0;           // 0: about 16:9
     std::string profileFile;        // where a frame's time goes, as a table; empty: not profiled
     bool window = false;            // show the frames live in a desktop window, paced by the wall clock
+    std::optional<bool> watch;      // reload what changes in the source tree; unset: on with --window
     std::string audioFile;          // the headless mix as a WAV file; empty: not captured
     bool console = false;           // run Lua lines from standard input between frames
     std::optional<int> consolePort; // also from one client of this loopback port (0: any free one)

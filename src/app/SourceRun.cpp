@@ -25,7 +25,8 @@ bool SourceRun::IsSourceTree(const std::string& folder)
     std::error_code ec;
     if (!fs::is_directory(folder, ec) || fs::exists(fs::path(folder) / PLATFORM_RECORD, ec))
         return false;
-    return fs::is_directory(fs::path(folder) / "lua", ec) || fs::is_directory(fs::path(folder) / "bundles", ec);
+    return fs::is_directory(fs::path(folder) / "lua", ec) ||
+           fs::is_directory(fs::path(folder) / "bundles", ec);
 }
 
 bool SourceRun::Pack(const std::string& source, const std::string& platform, std::string& error)

@@ -92,8 +92,8 @@ bool Console::Open(const Options& options, std::string& error)
         ::bind(m_Listen, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
         ::listen(m_Listen, 4) != 0)
     {
-        error = "--console-port " + std::to_string(*options.port) + ": cannot listen on 127.0.0.1: " +
-                std::strerror(errno);
+        error = "--console-port " + std::to_string(*options.port) +
+                ": cannot listen on 127.0.0.1: " + std::strerror(errno);
         return false;
     }
     socklen_t length = sizeof address;
@@ -192,8 +192,8 @@ void Console::RunLines(Reader& reader, bool isClient)
             continue;
         }
         reader.pending.clear();
-        Reply(isClient, result.status == lua::Evaluation::Status::Failed ? "error: " + result.output
-                                                                           : result.output);
+        Reply(isClient,
+              result.status == lua::Evaluation::Status::Failed ? "error: " + result.output : result.output);
         if (isClient && m_Client.fd < 0)
             return;
     }

@@ -86,6 +86,11 @@ bool ScriptLoader::OpenBundle(const std::string& path)
     return m_Bundle != nullptr;
 }
 
+void ScriptLoader::SetOverride(const std::string& name, std::string text)
+{
+    m_Overrides[name] = std::move(text);
+}
+
 std::string ScriptLoader::SourceName(const std::string& name)
 {
     return "lua/" + (EndsWith(name, ".lua") ? name : name + ".lua");
@@ -94,6 +99,10 @@ std::string ScriptLoader::SourceName(const std::string& name)
 std::optional<ScriptLoader::Script> ScriptLoader::Read(const std::string& name) const
 {
     // Errors name the file as the author wrote it in the source tree, wherever it was read from.
+    if (!m_Overrides.empty())
+        if (auto saved = m_Overrides.find(EndsWith(name, ".lua") ? name.substr(0, name.size() - 4) : name);
+            saved != m_Overrides.end())
+            return Script{saved->second, "@" + SourceName(name)};
     if (m_BundleMode && m_Bundle)
     {
         if (auto text = m_Bundle->ReadText(BundleAssetName(name)))

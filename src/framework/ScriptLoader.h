@@ -6,6 +6,7 @@
 #include "framework/IScriptBundle.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,10 +46,15 @@ public:
 
     std::optional<Script> Read(const std::string& name) const;
 
+    // The text an author saved since the game started ("game/Spinner", without ".lua"): read in
+    // place of the bundle's or the folders' copy from now on, across restarts of the interpreter.
+    void SetOverride(const std::string& name, std::string text);
+
 private:
     std::vector<std::string> m_SearchPaths;
     std::unique_ptr<IScriptBundle> m_Bundle;
     bool m_BundleMode = false;
+    std::map<std::string, std::string> m_Overrides;
 };
 
 } // namespace Tessary

@@ -68,7 +68,8 @@ Evaluation Evaluate(State& state, std::string_view code, const std::string& chun
             size_t length = 0;
             const char* text = lua_tolstring(L, -1, &length);
             const std::string message = text ? std::string(text, length) : "syntax error";
-            result.status = EndsIncomplete(message) ? Evaluation::Status::Incomplete : Evaluation::Status::Failed;
+            result.status =
+                EndsIncomplete(message) ? Evaluation::Status::Incomplete : Evaluation::Status::Failed;
             result.output = message + "\n";
             lua_settop(L, top);
             return result;

@@ -262,6 +262,21 @@ std::vector<std::string> ReadDependencies(const Bytes& bytes)
     return deps;
 }
 
+// Adds the files of bundles/`folder` to `builder`; the bundles it depends on.
+std::vector<std::string> FillBundle(engine::AssetBundleBuilder& builder, const fs::path& src,
+                                    const std::string& folder)
+{
+    std::vector<std::string> dependencies;
+    for (auto& [path, bytes] : ReadTree(src / "bundles" / folder, src))
+    {
+        if (path == "dependencies.txt")
+            dependencies = ReadDependencies(bytes);
+        else
+            builder.AddFile(path, std::move(bytes));
+    }
+    return dependencies;
+}
+
 fs::path Run(const PackOptions& options)
 {
     auto kind = engine::Platform::ParsePlatform(options.platform);
@@ -305,14 +320,7 @@ fs::path Run(const PackOptions& options)
         if (bundles.count(name))
             throw engine::Error("two bundle folders make the bundle {}", name);
         auto& builder = bundles.emplace(name, engine::AssetBundleBuilder(name)).first->second;
-        direct[name] = {};
-        for (auto& [path, bytes] : ReadTree(src / "bundles" / folder, src))
-        {
-            if (path == "dependencies.txt")
-                direct[name] = ReadDependencies(bytes);
-            else
-                builder.AddFile(path, std::move(bytes));
-        }
+        direct[name] = FillBundle(builder, src, folder);
     }
     auto manifest = engine::AssetBundleManifest::FromDirect(direct);
     engine::AssetBundleBuilder publish("PublishAssets");
@@ -441,6 +449,25 @@ bool Pack(const PackOptions& options, std::string& error)
         if (!options.signKeyFile.empty())
             FilesListSignature::SignFilesList((server / "files.txt").string(),
                                               ReadSigningKey(options.signKeyFile));
+        return true;
+    }
+    catch (const std::exception& e)
+    {
+        error = e.what();
+        return false;
+    }
+}
+
+bool PackBundle(const std::string& source, const std::string& folder, std::string& name,
+                std::vector<uint8_t>& bytes, std::string& error)
+{
+    try
+    {
+        name = engine::StringUtil::ToLower(folder) + ".quenta3d";
+        CheckContentName(name);
+        engine::AssetBundleBuilder builder(name);
+        FillBundle(builder, source, folder);
+        bytes = builder.Build();
         return true;
     }
     catch (const std::exception& e)

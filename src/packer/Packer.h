@@ -21,7 +21,9 @@
 // The same source always packs to the same bytes.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace Tessary
 {
@@ -43,6 +45,10 @@ struct PackOptions
 
 // Packs; false with a one-line reason (nothing half-written is left in place of a good file).
 bool Pack(const PackOptions& options, std::string& error);
+// One bundle folder (bundles/`folder`) of the source tree as Pack builds it: its bundle name
+// ("props.quenta3d") and bytes. False with the reason.
+bool PackBundle(const std::string& source, const std::string& folder, std::string& name,
+                std::vector<uint8_t>& bytes, std::string& error);
 // The command: 0 on success; on failure writes the reason to standard error and the log, answers 1.
 int PackCommand(const PackOptions& options);
 

@@ -1,5 +1,6 @@
 #include "scene/CameraLinks.h"
 
+#include "engine/audio/SoundService.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/Handle.h"
 #include "engine/scene/SceneObject.h"
@@ -25,6 +26,8 @@ engine::Camera* BattleCamera()
 void SetBattleCamera(engine::Camera* camera)
 {
     battleCamera = engine::Handle<engine::Camera>(camera);
+    // The listener hears from the battle camera, and from the main camera while there is none.
+    engine::SoundService::listenerCamera = battleCamera;
 }
 
 engine::Camera* UiCamera()

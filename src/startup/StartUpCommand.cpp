@@ -6,6 +6,7 @@
 #include "framework/AssetBundleManager.h"
 #include "framework/LuaManager.h"
 #include "framework/ManagerName.h"
+#include "framework/SoundManager.h"
 #include "scripting/SocketCommand.h"
 #include "scripting/Util.h"
 #include "startup/AppView.h"
@@ -26,6 +27,8 @@ void StartUpCommand::Execute(const Message&)
     facade.AddManager<LuaManager>(ManagerName::Lua);
     facade.AddManager<ResourceManager>(ManagerName::Resource);
     facade.AddManager<AssetBundleManager>(ManagerName::AssetBundle);
+    // Before the game manager, whose pipeline may start the scripts, which find it by this name.
+    facade.AddManager<SoundManager>(ManagerName::Sound);
     facade.AddManager<GameManager>(ManagerName::Game);
 }
 

@@ -126,8 +126,9 @@ TEST(Console, LinesThroughAPipeAnswerValuesPrintsAndErrorsAndTheGameGoesOn)
                            "Main.score\n"
                            "App.Quit(5)\n");
     const std::string out = dir / "out.txt";
-    const int status = Sh("cd " + Quote(dir.path()) + " && " + Quote(Player()) +
-                          " run src --data data --console --strict --log-level warning <lines.txt >out.txt 2>&1");
+    const int status =
+        Sh("cd " + Quote(dir.path()) + " && " + Quote(Player()) +
+           " run src --data data --console --strict --log-level warning <lines.txt >out.txt 2>&1");
     const std::string text = Slurp(out);
     EXPECT_EQ(status, 5) << text;
     EXPECT_NE(text.find("42\n"), std::string::npos) << text;
@@ -148,8 +149,8 @@ TEST(Console, ThePortListensOnLoopbackAndTakesOnlyItsToken)
     Put(dir / "src/lua/Main.lua", MAIN);
     const std::string log = dir / "player.log";
     const std::string src = dir / "src", data = dir / "data";
-    std::vector<std::string> args{Player(), "run", src, "--data", data, "--console-port", "0", "--realtime",
-                                  "--seconds", "60"};
+    std::vector<std::string> args{Player(),         "run", src,          "--data",    data,
+                                  "--console-port", "0",   "--realtime", "--seconds", "60"};
     std::vector<char*> argv;
     for (std::string& a : args)
         argv.push_back(a.data());
@@ -209,10 +210,11 @@ TEST(Console, APersonTypesIntoARunningGameInATerminal)
     Put(dir / "src/lua/Main.lua", MAIN);
     const std::string session = "tessary-console-" + std::to_string(getpid());
     const std::string tmux = "tmux -L " + session + " ";
-    ASSERT_EQ(Sh(tmux + "new-session -d -s main -x 120 -y 30 -c " + Quote(dir.path()) + " " +
-                 Quote(Player() + " run src --data data --console --realtime --log-level warning; echo ended $?; "
-                                  "sleep 30")),
-              0);
+    ASSERT_EQ(
+        Sh(tmux + "new-session -d -s main -x 120 -y 30 -c " + Quote(dir.path()) + " " +
+           Quote(Player() + " run src --data data --console --realtime --log-level warning; echo ended $?; "
+                            "sleep 30")),
+        0);
     auto screen = [&]
     {
         const std::string shot = dir / "screen.txt";
@@ -222,8 +224,8 @@ TEST(Console, APersonTypesIntoARunningGameInATerminal)
     Sh(tmux + "send-keys -t main 'Main.score * 2' Enter");
     EXPECT_TRUE(WaitFor([&] { return screen().find("\n82") != std::string::npos; }, 20)) << screen();
     Sh(tmux + "send-keys -t main 'Main.score.x.y' Enter");
-    EXPECT_TRUE(WaitFor([&] { return screen().find("error: console:1: attempt to index") != std::string::npos; },
-                        20))
+    EXPECT_TRUE(
+        WaitFor([&] { return screen().find("error: console:1: attempt to index") != std::string::npos; }, 20))
         << screen();
     Sh(tmux + "send-keys -t main 'App.Quit(4)' Enter");
     EXPECT_TRUE(WaitFor([&] { return screen().find("ended 4") != std::string::npos; }, 20)) << screen();

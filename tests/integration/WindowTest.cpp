@@ -1,6 +1,6 @@
 // The player's desktop window on a virtual X screen: it shows the frame, takes the mouse, keys and
-// wheel into the game's input, follows a resize, quits when the window is closed, and without a
-// display fails with one clear line.
+// wheel into the game's input (every click reaching the UI, however short), follows a resize, quits when the
+// window is closed, and without a display fails with one clear line.
 #include "PlayerFiles.h"
 #include "engine/content/ContentTestSupport.h"
 #include "engine/render/Texture.h"
@@ -153,7 +153,24 @@ void WriteApp(const fs::path& src)
                  "\n    { \"name\": \"GameManager\", \"components\": [ { \"type\": \"Main\" } ] },");
     std::ofstream(src / "first.scene.json") << scene;
     std::ofstream(src / "lua" / "Main.lua") << R"(Main = {}
-function Main.main() end
+-- A clear UI element over the whole window that counts its clicks.
+function Main.main()
+    local canvas = SceneObject.New("Canvas")
+    canvas:AddComponent(Canvas)
+    canvas:AddComponent(RectTransform)
+    local tap = SceneObject.New("Tap")
+    tap.transform:SetParent(canvas.transform, false)
+    local rt = tap:AddComponent(RectTransform)
+    rt.anchorMin = { x = 0, y = 0 }
+    rt.anchorMax = { x = 1, y = 1 }
+    rt.sizeDelta = { x = 0, y = 0 }
+    tap:AddComponent(Image).color = { r = 1, g = 1, b = 1, a = 0 }
+    local clicks = 0
+    UIEventListener.Get(tap).onClick = function()
+        clicks = clicks + 1
+        Util.Log("ui: click " .. clicks)
+    end
+end
 local w, h = 0, 0
 function Update()
     if Screen.width ~= w or Screen.height ~= h then
@@ -201,6 +218,14 @@ TEST(PlayerWindow, ShowsTheFrameTakesInputFollowsResizeAndQuitsOnClose)
         << Slurp(log); // y up from the bottom row
     EXPECT_TRUE(WaitFor(log, "input: key space", 5));
     EXPECT_TRUE(WaitFor(log, "input: scroll 1", 5));
+    // Clicks held for no time at all, one a frame and then several within a frame: each reaches
+    // the UI (the first click above was one too).
+    EXPECT_TRUE(WaitFor(log, "ui: click 1", 5)) << Slurp(log);
+    Shell(x + "xdotool click --repeat 10 --delay 60 1");
+    EXPECT_TRUE(WaitFor(log, "ui: click 11", 5)) << Slurp(log);
+    Shell(x + "xdotool click --repeat 10 --delay 1 1");
+    EXPECT_TRUE(WaitFor(log, "ui: click 21", 5)) << Slurp(log);
+    EXPECT_FALSE(WaitFor(log, "ui: click 22", 0.5)) << Slurp(log);
 
     // The screen shows the frame: the camera's background and the floor fill the window.
     const std::string shot = (dir / "shot.png");

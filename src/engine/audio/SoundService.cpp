@@ -435,6 +435,12 @@ void SoundService::SetPosition(uint32_t voice, const Vector3& position)
         v->position = position;
 }
 
+void SoundService::SetPriority(uint32_t voice, int priority)
+{
+    if (Voice* v = Find(voice))
+        v->priority = priority;
+}
+
 // ---------------------------------------------------------------- music
 
 uint32_t SoundService::PlayMusic(SoundClip* clip, float fadeSeconds, float volume, bool loop)

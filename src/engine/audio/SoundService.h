@@ -100,6 +100,7 @@ public:
     void SetVolume(uint32_t voice, float volume);
     void SetPitch(uint32_t voice, float pitch);
     void SetPosition(uint32_t voice, const Vector3& position);
+    void SetPriority(uint32_t voice, int priority);
     void StopAll();
     int PlayingCount() const { return int(m_Active.size()); }
 

@@ -6,6 +6,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/StringUtil.h"
 #include "engine/reflect/Registry.h"
+#include "engine/render/Material.h"
+#include "engine/render/Texture.h"
 
 #include <nlohmann/json.hpp>
 #include <zip.h>
@@ -335,6 +337,82 @@ void AssetBundle::Unload(bool unloadAllLoadedObjects)
     for (auto e = m_Entries.rbegin(); e != m_Entries.rend(); ++e)
         e->object.reset();
     self.reset();
+}
+
+AssetBundle::RefreshResult AssetBundle::Refresh(const std::vector<uint8_t>& bytes)
+{
+    std::unique_ptr<AssetBundle> fresh = ReadFromMemory(bytes, bundleName());
+    RefreshResult result;
+    std::vector<Entry> entries = std::move(fresh->m_Entries);
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> oldFiles = std::move(m_Files);
+    m_Files = std::move(fresh->m_Files);
+    auto oldBytes = [&](const std::string& file) -> const std::vector<uint8_t>*
+    {
+        for (const auto& [name, content] : oldFiles)
+            if (name == file)
+                return &content;
+        return nullptr;
+    };
+    // Textures first: a material that is changed in place finds its textures already new.
+    std::vector<std::pair<Entry*, std::unique_ptr<Object>>> materials; // into `entries`, kept on move
+    for (Entry& old : m_Entries)
+    {
+        if (!old.object)
+            continue;
+        auto match = std::find_if(entries.begin(), entries.end(),
+                                  [&](const Entry& e) { return e.name == old.name && e.type == old.type; });
+        const std::vector<uint8_t>* was = oldBytes(old.file);
+        const std::vector<uint8_t>* now = match != entries.end() ? FileBytes(match->file) : nullptr;
+        if (match != entries.end() && was && now && *was == *now)
+        {
+            match->object = std::move(old.object);
+            continue;
+        }
+        if (match != entries.end() && now && old.type == "Texture")
+        {
+            auto* texture = static_cast<Texture*>(old.object.get());
+            // A picture that cannot be read leaves the old one showing, to be changed by a later save.
+            if (texture->LoadImage(*now))
+                result.inPlace.push_back(old.name);
+            else
+                Log::Error("AssetBundle: cannot load asset {} of bundle {}: not a PNG or JPEG picture",
+                           old.name, bundleName());
+            match->object = std::move(old.object);
+            continue;
+        }
+        if (match != entries.end() && now && old.type == "Material")
+        {
+            materials.emplace_back(&*match, std::move(old.object));
+            continue;
+        }
+        if (match != entries.end())
+            result.renewed.push_back(old.name);
+        Detached().push_back(std::move(old.object));
+    }
+    m_Entries = std::move(entries);
+    for (auto& [entry, object] : materials)
+    {
+        const std::string name = entry->name;
+        auto* fresher = static_cast<Material*>(LoadAsset(name, reflect::ClassOf<Material>()));
+        auto* material = static_cast<Material*>(object.get());
+        if (fresher && fresher != material)
+        {
+            material->CopyPropertiesFromMaterial(*fresher);
+            // The new one was made only to copy from; the entry keeps the one the game holds.
+            for (Entry& e : m_Entries)
+                if (e.object.get() == fresher)
+                    e.object = std::move(object);
+            result.inPlace.push_back(name);
+        }
+        else
+        {
+            // The new text does not load (logged): the game keeps the material it has, and a later
+            // save changes that one.
+            entry->failed = false;
+            entry->object = std::move(object);
+        }
+    }
+    return result;
 }
 
 // ---- requests ----

@@ -61,6 +61,18 @@ public:
     // assets go too (handles to them answer null); otherwise they stay until DestroyDetachedAssets.
     void Unload(bool unloadAllLoadedObjects);
 
+    // Takes a new build of the same bundle (an author saved a file of it) without unloading it.
+    // Loaded textures and materials whose files changed are changed in place, so what shows them
+    // shows the new ones; other changed assets (templates, meshes, text) are loaded anew on the
+    // next request, their old objects kept for whoever holds them. Throws engine::Error when the
+    // bytes are not a bundle; nothing changes then.
+    struct RefreshResult
+    {
+        std::vector<std::string> inPlace; // asset names changed in place
+        std::vector<std::string> renewed; // asset names the next load makes anew
+    };
+    RefreshResult Refresh(const std::vector<uint8_t>& bytes);
+
     ~AssetBundle() override;
 
 private:

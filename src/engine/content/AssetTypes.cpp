@@ -10,7 +10,7 @@
 #include "engine/core/Error.h"
 #include "engine/core/StringUtil.h"
 #include "engine/reflect/Registry.h"
-#include "engine/render/Font.h"
+#include "engine/text/Font.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/Sprite.h"

@@ -3,14 +3,14 @@
 #include "engine/content/UrlRead.h"
 #include "engine/core/Log.h"
 #include "engine/reflect/Registry.h"
-#include "engine/render/Font.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Screen.h"
 #include "engine/render/ScreenDrawList.h"
-#include "engine/render/TextLayout.h"
 #include "engine/scene/Handle.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/World.h"
+#include "engine/text/Font.h"
+#include "engine/text/TextLayout.h"
 
 #include <cctype>
 
@@ -58,7 +58,7 @@ void DrawView(const WebView& view, ScreenDrawList& list)
     for (const GlyphQuad& q : layout.quads)
         list.AddQuad(
             Rect(titleRect.x + q.position.x, titleRect.y + q.position.y, q.position.width, q.position.height),
-            ink, &font->Atlas(), q.uv, titleRect);
+            q.color ? Color(1, 1, 1, 1) : ink, &font->Atlas(), q.uv, titleRect);
 }
 
 } // namespace

@@ -23,6 +23,9 @@ struct State
     std::unordered_set<std::string> keysHeld, keysDown, keysUp;
     std::unordered_map<std::string, float> axes;
     std::vector<Touch> touches;
+    std::vector<InputEvent> events;
+    std::string typed, composition;
+    int compositionCaret = 0;
 };
 
 State& S()
@@ -36,6 +39,16 @@ std::string Lower(std::string_view text)
     std::string s(text);
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     return s;
+}
+
+void Record(InputEventType type, int code = 0, Vector2 position = Vector2(0.0f), std::string name = {})
+{
+    InputEvent e;
+    e.type = type;
+    e.code = code;
+    e.position = position;
+    e.name = std::move(name);
+    S().events.push_back(std::move(e));
 }
 
 bool Held(const char* a, const char* b)
@@ -140,9 +153,70 @@ bool Input::GetTouch(int index, int& fingerId, float& x, float& y, int& phase)
     return true;
 }
 
+const std::string& Input::TypedText()
+{
+    return S().typed;
+}
+const std::string& Input::CompositionText()
+{
+    return S().composition;
+}
+int Input::CompositionCaret()
+{
+    return S().compositionCaret;
+}
+const std::vector<InputEvent>& Input::FrameEvents()
+{
+    return S().events;
+}
+
+void Input::Apply(const InputEvent& e)
+{
+    switch (e.type)
+    {
+    case InputEventType::PointerMove:
+        MovePointer(e.position);
+        break;
+    case InputEventType::ButtonDown:
+        MovePointer(e.position);
+        PressButton(e.code);
+        break;
+    case InputEventType::ButtonUp:
+        MovePointer(e.position);
+        ReleaseButton(e.code);
+        break;
+    case InputEventType::Wheel:
+        Scroll(e.position);
+        break;
+    case InputEventType::KeyDown:
+        PressKey(e.name);
+        break;
+    case InputEventType::KeyUp:
+        ReleaseKey(e.name);
+        break;
+    case InputEventType::Axis:
+        SetAxis(e.name, e.value);
+        break;
+    case InputEventType::ClearAxis:
+        ClearAxis(e.name);
+        break;
+    case InputEventType::Touch:
+        SetTouch(e.code, e.phase, e.position, e.fromPointer);
+        break;
+    case InputEventType::Text:
+        TypeText(e.name);
+        break;
+    case InputEventType::Composition:
+        SetComposition(e.name, static_cast<int>(e.value));
+        break;
+    }
+}
+
 void Input::BeginFrame()
 {
     State& s = S();
+    s.events.clear();
+    s.typed.clear();
     std::fill(std::begin(s.down), std::end(s.down), false);
     std::fill(std::begin(s.up), std::end(s.up), false);
     s.keysDown.clear();
@@ -161,7 +235,11 @@ void Input::BeginFrame()
 
 void Input::MovePointer(const Vector2& position)
 {
-    S().pointer = position;
+    State& s = S();
+    if (position == s.pointer)
+        return;
+    s.pointer = position;
+    Record(InputEventType::PointerMove, 0, position);
 }
 
 void Input::PressButton(int button)
@@ -169,9 +247,11 @@ void Input::PressButton(int button)
     if (!ValidButton(button))
         return;
     State& s = S();
-    if (!s.held[button])
-        s.down[button] = true;
+    if (s.held[button])
+        return;
+    s.down[button] = true;
     s.held[button] = true;
+    Record(InputEventType::ButtonDown, button, s.pointer);
 }
 
 void Input::ReleaseButton(int button)
@@ -179,43 +259,85 @@ void Input::ReleaseButton(int button)
     if (!ValidButton(button))
         return;
     State& s = S();
-    if (s.held[button])
-        s.up[button] = true;
+    if (!s.held[button])
+        return;
+    s.up[button] = true;
     s.held[button] = false;
+    Record(InputEventType::ButtonUp, button, s.pointer);
 }
 
 void Input::PressKey(std::string_view key)
 {
     State& s = S();
     std::string k = Lower(key);
-    if (s.keysHeld.insert(k).second)
-        s.keysDown.insert(k);
+    if (!s.keysHeld.insert(k).second)
+        return;
+    s.keysDown.insert(k);
+    Record(InputEventType::KeyDown, 0, Vector2(0.0f), std::move(k));
 }
 
 void Input::ReleaseKey(std::string_view key)
 {
     State& s = S();
     std::string k = Lower(key);
-    if (s.keysHeld.erase(k))
-        s.keysUp.insert(k);
+    if (!s.keysHeld.erase(k))
+        return;
+    s.keysUp.insert(k);
+    Record(InputEventType::KeyUp, 0, Vector2(0.0f), std::move(k));
 }
 
 void Input::Scroll(const Vector2& delta)
 {
     S().scroll += delta;
+    Record(InputEventType::Wheel, 0, delta);
 }
 void Input::SetAxis(std::string_view name, float value)
 {
     S().axes[std::string(name)] = value;
+    InputEvent e;
+    e.type = InputEventType::Axis;
+    e.name = std::string(name);
+    e.value = value;
+    S().events.push_back(std::move(e));
 }
 void Input::ClearAxis(std::string_view name)
 {
     S().axes.erase(std::string(name));
+    Record(InputEventType::ClearAxis, 0, Vector2(0.0f), std::string(name));
 }
-
-void Input::SetTouch(int fingerId, TouchPhase phase, const Vector2& position)
+void Input::TypeText(std::string_view text)
+{
+    if (text.empty())
+        return;
+    State& s = S();
+    s.typed += text;
+    // Typed text ends what the input method was composing.
+    s.composition.clear();
+    s.compositionCaret = 0;
+    Record(InputEventType::Text, 0, Vector2(0.0f), std::string(text));
+}
+void Input::SetComposition(std::string_view text, int caret)
 {
     State& s = S();
+    s.composition = std::string(text);
+    s.compositionCaret = std::max(caret, 0);
+    InputEvent e;
+    e.type = InputEventType::Composition;
+    e.name = s.composition;
+    e.value = static_cast<float>(s.compositionCaret);
+    s.events.push_back(std::move(e));
+}
+
+void Input::SetTouch(int fingerId, TouchPhase phase, const Vector2& position, bool fromPointer)
+{
+    State& s = S();
+    InputEvent e;
+    e.type = InputEventType::Touch;
+    e.code = fingerId;
+    e.phase = phase;
+    e.position = position;
+    e.fromPointer = fromPointer;
+    s.events.push_back(std::move(e));
     auto it = std::find_if(s.touches.begin(), s.touches.end(),
                            [&](const Touch& t) { return t.fingerId == fingerId; });
     if (it == s.touches.end())
@@ -223,10 +345,10 @@ void Input::SetTouch(int fingerId, TouchPhase phase, const Vector2& position)
         if (phase == TouchPhase::Ended || phase == TouchPhase::Canceled)
         {
             // A touch that ends without having begun still shows for its one frame.
-            s.touches.push_back({fingerId, position, Vector2(0.0f), phase});
+            s.touches.push_back({fingerId, position, Vector2(0.0f), phase, fromPointer});
             return;
         }
-        s.touches.push_back({fingerId, position, Vector2(0.0f), TouchPhase::Began});
+        s.touches.push_back({fingerId, position, Vector2(0.0f), TouchPhase::Began, fromPointer});
         return;
     }
     it->deltaPosition += position - it->position;
@@ -257,6 +379,8 @@ TESSARY_REFLECT(Input)
         .StaticMethod("GetMousePosition", &Input::GetMousePosition, Call::Leaf)
         .StaticMethod("GetScrollDelta", &Input::GetScrollDelta, Call::Leaf)
         .StaticProperty("touchCount", &Input::TouchCount)
+        .StaticProperty("typedText", &Input::TypedText)
+        .StaticProperty("compositionText", &Input::CompositionText)
         .StaticMethod("GetTouch", static_cast<bool (*)(int, int&, float&, float&, int&)>(&Input::GetTouch))
         .Enum<TouchPhase>("TouchPhase", {{"Began", TouchPhase::Began},
                                          {"Moved", TouchPhase::Moved},

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/core/Math.h"
+#include "engine/input/InputEvent.h"
 
 #include <string>
 #include <string_view>
@@ -12,15 +13,6 @@
 namespace engine
 {
 
-enum class TouchPhase : int
-{
-    Began = 0,
-    Moved = 1,
-    Stationary = 2,
-    Ended = 3,
-    Canceled = 4
-};
-
 struct Touch
 {
     int fingerId = 0;
@@ -28,6 +20,8 @@ struct Touch
     // Motion since the last frame, in pixels.
     Vector2 deltaPosition{0.0f};
     TouchPhase phase = TouchPhase::Began;
+    // Made by a desktop window from its primary button.
+    bool fromPointer = false;
 };
 
 class Input
@@ -64,7 +58,19 @@ public:
     // For scripts: false when out of range; phase as the TouchPhase number.
     static bool GetTouch(int index, int& fingerId, float& x, float& y, int& phase);
 
+    // Text typed in this frame (UTF-8, as the input method composed it), and the text the input
+    // method is composing now with the caret's place in it (in characters).
+    static const std::string& TypedText();
+    static const std::string& CompositionText();
+    static int CompositionCaret();
+
+    // Everything applied since this frame began, in the order it happened: several presses and
+    // releases within one frame are all here, where the polled state shows only where they ended.
+    static const std::vector<InputEvent>& FrameEvents();
+
     // ---- state changes; the input system applies them at the start of a frame ----
+    // Applies one event: the state changes below, and the event joins FrameEvents().
+    static void Apply(const InputEvent& event);
     // Starts a new frame: clears what happened in the last one (down/up, wheel, ended touches).
     static void BeginFrame();
     static void MovePointer(const Vector2& position);
@@ -76,7 +82,9 @@ public:
     // Sets an axis to a value until it is set again or cleared.
     static void SetAxis(std::string_view name, float value);
     static void ClearAxis(std::string_view name);
-    static void SetTouch(int fingerId, TouchPhase phase, const Vector2& position);
+    static void SetTouch(int fingerId, TouchPhase phase, const Vector2& position, bool fromPointer = false);
+    static void TypeText(std::string_view text);
+    static void SetComposition(std::string_view text, int caret);
     // Back to no input at all (tests, restarts).
     static void Reset();
 };

@@ -29,12 +29,18 @@ public:
     bool LoadFeedText(std::string_view text, std::string& error);
     InputFeed& Feed() { return m_Feed; }
 
-    // Runs `change` (calls of Input's state changes) at the start of the next frame.
+    // A device's event (the window's mouse, keys, wheel, text): applied, in the order pushed, at
+    // the start of the next frame, after the feed's events for that frame. Input::FrameEvents()
+    // then lists everything the frame was given.
+    void Push(InputEvent event);
+    // Runs `change` at the start of the next frame, after the pushed events (what is not input,
+    // such as a new screen size, but must land between frames).
     void Queue(std::function<void()> change);
 
 private:
     World& m_World;
     InputFeed m_Feed;
+    std::vector<InputEvent> m_Pushed;
     std::vector<std::function<void()>> m_Queued;
 };
 

@@ -45,7 +45,57 @@ PointerEventSender::PointerEventSender(EventSystem& system) : m_System(system)
 
 void PointerEventSender::Process()
 {
-    Process(m_Source ? m_Source() : ReadEngineInput());
+    if (m_Source)
+        Process(m_Source());
+    else
+        ProcessEngineInput();
+}
+
+void PointerEventSender::ProcessEngineInput()
+{
+    // The state at the end of the frame: where the pointer is, the wheel, the keys.
+    const PointerSample end = ReadEngineInput();
+    ProcessSelectionAndNavigation(end);
+    const std::vector<InputEvent>& events = Input::FrameEvents();
+    // On a touch screen the first touch is the primary button; a touch a window made from its
+    // mouse button is passed over, since the button's own events are there.
+    int finger = -1;
+    if (Input::TouchCount() > 0 && !Input::GetTouch(0).fromPointer)
+        finger = Input::GetTouch(0).fingerId;
+    else
+        for (const InputEvent& e : events)
+            if (e.type == InputEventType::Touch && !e.fromPointer)
+            {
+                finger = e.code;
+                break;
+            }
+    const bool touching = finger >= 0;
+    for (const InputEvent& e : events)
+    {
+        PointerSample s;
+        s.hasPointer = true;
+        s.position = e.position;
+        if ((e.type == InputEventType::ButtonDown || e.type == InputEventType::ButtonUp) && e.code >= 0 &&
+            e.code < 3 && !(touching && e.code == 0))
+            (e.type == InputEventType::ButtonDown ? s.pressed : s.released)[e.code] = true;
+        else if (e.type == InputEventType::Touch && !e.fromPointer && e.code == finger)
+        {
+            if (e.phase == TouchPhase::Began)
+                s.pressed[0] = true;
+            else if (e.phase == TouchPhase::Ended || e.phase == TouchPhase::Canceled)
+                s.released[0] = true;
+            else
+                continue;
+        }
+        else
+            continue;
+        ProcessPointer(s);
+    }
+    // Then the pointer where the frame left it: hovering, dragging, the wheel.
+    PointerSample rest = end;
+    std::fill(std::begin(rest.pressed), std::end(rest.pressed), false);
+    std::fill(std::begin(rest.released), std::end(rest.released), false);
+    ProcessPointer(rest);
 }
 
 bool PointerEventSender::IsPointerOverObject() const
@@ -67,6 +117,12 @@ void PointerEventSender::Reset()
 
 void PointerEventSender::Process(const PointerSample& sample)
 {
+    ProcessSelectionAndNavigation(sample);
+    ProcessPointer(sample);
+}
+
+void PointerEventSender::ProcessSelectionAndNavigation(const PointerSample& sample)
+{
     SceneObject* selected = m_System.currentSelected();
     if (selected)
     {
@@ -76,6 +132,10 @@ void PointerEventSender::Process(const PointerSample& sample)
     }
     if (m_System.sendNavigationEvents)
         SendNavigation(sample);
+}
+
+void PointerEventSender::ProcessPointer(const PointerSample& sample)
+{
     if (!sample.hasPointer)
         return;
 
@@ -269,7 +329,7 @@ PointerSample PointerEventSender::ReadEngineInput()
 {
     PointerSample s;
     s.hasPointer = true;
-    if (Input::TouchCount() > 0)
+    if (Input::TouchCount() > 0 && !Input::GetTouch(0).fromPointer)
     {
         // The first touch drives the pointer (its first finger acts as the left button).
         Touch t = Input::GetTouch(0);

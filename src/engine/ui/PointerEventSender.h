@@ -39,7 +39,9 @@ public:
     void SetSource(Source source) { m_Source = std::move(source); }
     static PointerSample ReadEngineInput();
 
-    // One frame: read, ray-cast, send.
+    // One frame: read, ray-cast, send. From the engine's input every press and release of the
+    // frame is sent in the order it happened, each at its own position, so a click shorter than
+    // a frame (or several) is not lost.
     void Process();
     // Processes one sample as if it were this frame's input.
     void Process(const PointerSample& sample);
@@ -54,6 +56,9 @@ public:
     void Reset();
 
 private:
+    void ProcessEngineInput();
+    void ProcessSelectionAndNavigation(const PointerSample& sample);
+    void ProcessPointer(const PointerSample& sample);
     void ProcessPress(PointerEvent& data, bool pressed, bool released, SceneObject* currentOver);
     void ProcessDrag(PointerEvent& data);
     void HandlePointerExitAndEnter(PointerEvent& data, SceneObject* newEnter);

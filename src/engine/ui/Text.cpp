@@ -1,8 +1,8 @@
 #include "engine/ui/Text.h"
 
 #include "engine/core/Log.h"
-#include "engine/render/Font.h"
-#include "engine/render/TextLayout.h"
+#include "engine/text/Font.h"
+#include "engine/text/TextLayout.h"
 #include "engine/ui/RectTransform.h"
 
 #include <set>
@@ -114,8 +114,10 @@ void Text::OnPopulateMesh(UiMesh& mesh)
     m_MeshFont = font;
     m_AtlasGeneration = layout.atlasGeneration;
     const Color color = VertexColor();
+    // Colour glyphs keep their own colours and take only the text's alpha.
+    const Color untinted(1.0f, 1.0f, 1.0f, color.a);
     for (const GlyphQuad& q : layout.quads)
-        mesh.AddQuad(q.position, color, q.uv);
+        mesh.AddQuad(q.position, q.color ? untinted : color, q.uv);
 }
 
 } // namespace engine

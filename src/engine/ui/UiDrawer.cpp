@@ -1,13 +1,13 @@
 #include "engine/ui/UiDrawer.h"
 
-#include "engine/render/Font.h"
 #include "engine/render/Screen.h"
 #include "engine/render/ScreenDrawList.h"
 #include "engine/render/Sprite.h"
-#include "engine/render/TextLayout.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/Transform.h"
 #include "engine/scene/World.h"
+#include "engine/text/Font.h"
+#include "engine/text/TextLayout.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Image.h"
@@ -85,8 +85,9 @@ void AddLabel(ScreenDrawList& list, const GuiLabel& label, float screenHeight)
     thread_local TextLayoutResult layout;
     TextLayout::Layout(label.text, settings, r, layout);
     const Texture* atlas = &Font::Default()->Atlas();
+    const Color untinted(1.0f, 1.0f, 1.0f, label.color.a);
     for (const GlyphQuad& q : layout.quads)
-        list.AddQuad(q.position, label.color, atlas, q.uv);
+        list.AddQuad(q.position, q.color ? untinted : label.color, atlas, q.uv);
 }
 
 } // namespace

@@ -188,6 +188,67 @@ TEST_F(EventSystemTest, SelectionMovesWithPressesAndReceivesSubmitAndCancel)
     EXPECT_EQ(es->currentSelected(), nullptr);
 }
 
+TEST_F(EventSystemTest, EveryPressAndReleaseOfAFrameReachesTheUiInOrder)
+{
+    SceneObject* b = Element("Ok", canvasObject, {-300, 0}, {100, 40});
+    auto* button = b->AddComponent<Button>();
+    int clicks = 0;
+    button->onClick.AddListener([&] { ++clicks; });
+    Record(b);
+    // The button covers 290..390 x 340..380.
+    struct Case
+    {
+        const char* what;
+        const char* feed;
+        int clicks;
+    } cases[] = {
+        {"a click within one frame", "press 0 340 360\nrelease 0 340 360\n", 1},
+        {"two clicks within one frame",
+         "press 0 340 360\nrelease 0 340 360\npress 0 340 360\nrelease 0 340 360\n", 2},
+        {"pressed on it, released elsewhere in the frame", "press 0 340 360\nrelease 0 700 100\n", 0},
+        {"pressed elsewhere, released on it", "press 0 700 100\nrelease 0 340 360\n", 0},
+        {"a tap within one frame", "touch 4 began 340 360\ntouch 4 ended 340 360\n", 1},
+    };
+    int frame = 1;
+    for (const Case& c : cases)
+    {
+        clicks = 0;
+        events.clear();
+        Feed("frame " + std::to_string(frame) + "\n" + c.feed);
+        w.Step(3);
+        frame += 3;
+        EXPECT_EQ(clicks, c.clicks) << c.what;
+    }
+    events.clear();
+    // A window's events: the left button also makes touch 0, which the UI passes over.
+    auto& input = w->GetSystem<InputSystem>();
+    clicks = 0;
+    for (InputEventType type : {InputEventType::ButtonDown, InputEventType::ButtonUp})
+    {
+        InputEvent e;
+        e.type = type;
+        e.position = {340, 360};
+        input.Push(e);
+        InputEvent touch;
+        touch.type = InputEventType::Touch;
+        touch.phase = type == InputEventType::ButtonDown ? TouchPhase::Began : TouchPhase::Ended;
+        touch.position = {340, 360};
+        touch.fromPointer = true;
+        input.Push(touch);
+    }
+    w.Step();
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(events, (std::vector<std::string>{"Ok:down", "Ok:potentialDrag", "Ok:up", "Ok:click"}));
+    // The frame's events stay readable, in order, until the next frame begins.
+    std::vector<InputEventType> types;
+    for (const InputEvent& e : Input::FrameEvents())
+        types.push_back(e.type);
+    EXPECT_EQ(types, (std::vector<InputEventType>{InputEventType::ButtonDown, InputEventType::Touch,
+                                                  InputEventType::ButtonUp, InputEventType::Touch}));
+    w.Step();
+    EXPECT_TRUE(Input::FrameEvents().empty());
+}
+
 TEST_F(EventSystemTest, TouchDrivesThePointerLikeTheLeftButton)
 {
     SceneObject* target = Element("Target", canvasObject, {0, 0}, {200, 200});

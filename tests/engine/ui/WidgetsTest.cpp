@@ -1,6 +1,6 @@
 #include "UiFixture.h"
 
-#include "engine/render/Font.h"
+#include "engine/text/Font.h"
 
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture.h"

@@ -41,6 +41,8 @@ function LevelList.Build(root, levels, onChoose)
     list.padding = { x = 10, y = 10 }
     list.totalCount = #levels
     list.centerOnChild = false
+    -- A wheel notch moves the list by one row.
+    list.scrollSensitivity = ROW_H + GAP
     list.createCallback = function(row)
         screen:AddClick(row, function(go)
             local n = shown[go]

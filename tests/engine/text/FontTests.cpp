@@ -1,6 +1,6 @@
 #include "engine/core/Log.h"
-#include "engine/render/Font.h"
-#include "engine/render/TextLayout.h"
+#include "engine/text/Font.h"
+#include "engine/text/TextLayout.h"
 #include "support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -130,7 +130,51 @@ bool FindTable(const std::vector<uint8_t>& b, const char* tag, uint32_t& offset,
     return false;
 }
 
-TEST(FontTest, ContentFontBytesAreCheckedBeforeUse)
+uint32_t U16(const std::vector<uint8_t>& b, size_t at)
+{
+    return uint32_t(b[at] << 8 | b[at + 1]);
+}
+uint32_t U32(const std::vector<uint8_t>& b, size_t at)
+{
+    return U16(b, at) << 16 | U16(b, at + 2);
+}
+void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v)
+{
+    b[at] = uint8_t(v >> 24), b[at + 1] = uint8_t(v >> 16), b[at + 2] = uint8_t(v >> 8),
+    b[at + 3] = uint8_t(v);
+}
+
+// Where glyph `index`'s outline starts in the file.
+size_t OutlineAt(const std::vector<uint8_t>& b, uint32_t index)
+{
+    uint32_t head, headLength, loca, locaLength, glyf, glyfLength;
+    FindTable(b, "head", head, headLength);
+    FindTable(b, "loca", loca, locaLength);
+    FindTable(b, "glyf", glyf, glyfLength);
+    const bool longLoca = b[head + 51] != 0;
+    return glyf + (longLoca ? U32(b, loca + index * 4) : U16(b, loca + index * 2) * 2);
+}
+
+// Makes the directory list `tag` twice: the record of another table takes the tag and points at
+// the bytes of `other`, so a reader taking the first record and one taking the last disagree.
+void Duplicate(std::vector<uint8_t>& b, const char* tag, const char* other)
+{
+    uint32_t o, ol;
+    FindTable(b, other, o, ol);
+    for (uint32_t i = 0, n = U16(b, 4); i < n; ++i)
+    {
+        uint8_t* rec = &b[12 + i * 16];
+        if (std::memcmp(rec, "name", 4) == 0 || std::memcmp(rec, "post", 4) == 0)
+        {
+            std::memcpy(rec, tag, 4);
+            Put32(b, 12 + i * 16 + 8, o);
+            Put32(b, 12 + i * 16 + 12, ol);
+            return;
+        }
+    }
+}
+
+TEST(FontTest, ContentFontsThatCannotBeReadAreRefusedWithTheReason)
 {
     const std::vector<uint8_t> good = ReadBytes(LATIN);
     ASSERT_GT(good.size(), 1000u);
@@ -140,6 +184,47 @@ TEST(FontTest, ContentFontBytesAreCheckedBeforeUse)
     EXPECT_EQ(font->GetName(), "Title");
     // The font's own faces lack Chinese; the default faces behind them supply it.
     EXPECT_TRUE(font->HasGlyph(0x52A0));
+
+    uint32_t head, headLength;
+    ASSERT_TRUE(FindTable(good, "head", head, headLength));
+    auto withEm = [&](uint16_t em)
+    {
+        std::vector<uint8_t> b = good;
+        b[head + 18] = uint8_t(em >> 8), b[head + 19] = uint8_t(em);
+        return b;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"empty", {}, "empty"},
+        {"not a font", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!'}, "not a font"},
+        {"truncated", std::vector<uint8_t>(good.begin(), good.begin() + 1000), "not a font"},
+        {"unitsPerEm 0", withEm(0), "not a font"},
+        {"unitsPerEm 65535", withEm(65535), "not a font"},
+    };
+    for (const Case& c : cases)
+    {
+        std::string why;
+        EXPECT_FALSE(Font::FromBytes(c.bytes, "Bad", why)) << c.name;
+        EXPECT_NE(why.find(c.reason), std::string::npos) << c.name << ": " << why;
+    }
+}
+
+// Damaged files that FreeType may still open: whatever it reads of them, laying text out and
+// drawing it stays inside the file and ends (the sanitizer build checks the reads).
+TEST(FontTest, HostileFontTablesAreReadSafely)
+{
+    TestWorld w; // log capture
+    const std::vector<uint8_t> good = ReadBytes(LATIN);
+    std::string error;
+    auto probe = Font::FromBytes(good, "Probe", error);
+    ASSERT_TRUE(probe) << error;
+    const uint32_t h = probe->GetGlyph('H', 20).index, umlaut = probe->GetGlyph(U'Ä', 20).index;
+    ASSERT_LT(int16_t(U16(good, OutlineAt(good, umlaut))), 0) << "Ä is a composite in this font";
 
     auto damaged = [&](auto edit)
     {
@@ -152,27 +237,69 @@ TEST(FontTest, ContentFontBytesAreCheckedBeforeUse)
         const char* name;
         std::vector<uint8_t> bytes;
     };
-    const Case cases[] = {
-        {"empty", {}},
-        {"not a font", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!'}},
-        {"truncated", std::vector<uint8_t>(good.begin(), good.begin() + 1000)},
-        {"PostScript outlines", damaged([](auto& b) { std::memcpy(b.data(), "OTTO", 4); })},
+    std::vector<Case> cases = {
         {"table past the end", damaged([](auto& b) { b[12 + 12] = 0x7F; })}, // first table's length
         {"too many tables", damaged([](auto& b) { b[4] = 0xFF; })},
         {"glyph index past the outlines", damaged(
                                               [](auto& b)
                                               {
-                                                  uint32_t loca, locaLength, glyf, glyfLength;
+                                                  uint32_t loca, locaLength;
                                                   FindTable(b, "loca", loca, locaLength);
-                                                  FindTable(b, "glyf", glyf, glyfLength);
                                                   std::memset(&b[loca + 8], 0x7F, 2);
                                               })},
+        {"contour starting off the curve", damaged(
+                                               [&](auto& b)
+                                               {
+                                                   const size_t at = OutlineAt(b, h);
+                                                   const uint32_t contours = U16(b, at);
+                                                   const size_t instructions = at + 10 + contours * 2;
+                                                   b[instructions + 2 + U16(b, instructions)] &= 0xFE;
+                                               })},
+        {"composite placed by matching points", damaged(
+                                                    [&](auto& b)
+                                                    {
+                                                        const size_t at = OutlineAt(b, umlaut) + 10;
+                                                        b[at + 1] &= uint8_t(~0x02); // args are points
+                                                    })},
+        {"composite matching points it does not have", damaged(
+                                                           [&](auto& b)
+                                                           {
+                                                               const size_t at = OutlineAt(b, umlaut) + 10;
+                                                               b[at + 1] &= uint8_t(~0x02);
+                                                               if (b[at + 1] & 0x01)
+                                                                   std::memset(&b[at + 4], 0xFF, 4);
+                                                               else
+                                                                   std::memset(&b[at + 4], 0xFF, 2);
+                                                           })},
     };
+    // Each table the shaper or rasterizer reads, listed twice.
+    const char* pairs[][2] = {{"loca", "hmtx"}, {"glyf", "cmap"}, {"head", "hhea"},
+                              {"hhea", "maxp"}, {"hmtx", "loca"}, {"cmap", "glyf"}};
+    for (const auto& p : pairs)
+        cases.push_back({p[0], damaged([&](auto& b) { Duplicate(b, p[0], p[1]); })});
+
+    const std::string text = "Hello HÄÖ world 0123 ,.;!? 你好 שלום مرحبا";
     for (const Case& c : cases)
     {
         std::string why;
-        EXPECT_FALSE(Font::FromBytes(c.bytes, "Bad", why)) << c.name;
-        EXPECT_FALSE(why.empty()) << c.name;
+        auto font = Font::FromBytes(c.bytes, c.name, why);
+        if (!font)
+        {
+            EXPECT_FALSE(why.empty()) << c.name;
+            continue;
+        }
+        for (int size : {9, 20, 64})
+        {
+            TextSettings s;
+            s.font = font.get();
+            s.fontSize = size;
+            s.wrap = true;
+            TextLayoutResult r;
+            TextLayout::Layout(text, s, Rect(0, 0, 300, 400), r);
+            EXPECT_GT(r.lines, 0) << c.name;
+        }
+        for (uint32_t g = 0; g < 300; ++g)
+            font->GetGlyph(0, g, 24);
     }
 }
 

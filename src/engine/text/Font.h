@@ -1,6 +1,8 @@
-// A typeface for texts: TrueType outlines (a .ttf, .otf or the first face of a .ttc) rasterized on
-// demand into the font's glyph atlas, a texture any renderer can sample. A codepoint the font's own
-// faces lack is taken from the packaged default faces, so a Latin font still shows Chinese.
+// A typeface for texts: a font file FreeType reads (TrueType or PostScript outlines, the first face
+// of a collection, or an emoji font's colour bitmaps), its glyphs rasterized on demand into the
+// font's glyph atlas, a texture any renderer can sample. A character the font's own faces lack is
+// taken from the packaged faces behind them, chosen by the character's script, so a Latin font
+// still shows Chinese, Arabic, Hebrew, Devanagari, Thai and emoji. TextLayout shapes with it.
 #pragma once
 
 #include "engine/core/Math.h"
@@ -17,7 +19,9 @@
 namespace engine
 {
 
-struct FontFace;
+class FontFace;
+struct ShapedText;
+class TextShaper;
 
 class Font : public Object
 {
@@ -32,6 +36,7 @@ public:
         int atlasX = 0, atlasY = 0;
         uint16_t face = 0;
         uint32_t index = 0;
+        bool color = false; // the atlas holds its own colours: drawn untinted
     };
     struct LineMetrics
     {
@@ -43,13 +48,13 @@ public:
     Font();
     ~Font() override;
 
-    // A font from the bytes of a font file; nullptr and the reason in `error` when the bytes are not
-    // a font whose tables lie inside the file (we read content fonts, which are outside input).
+    // A font from the bytes of a font file; nullptr and the reason in `error` when FreeType cannot
+    // read it as a font we can draw (content fonts are outside input).
     static std::unique_ptr<Font> FromBytes(std::vector<uint8_t> bytes, std::string name, std::string& error);
 
     // The packaged system font: the first readable file of DefaultFontFiles() as the main face and
-    // the rest behind it for the glyphs it lacks. When none can be read, the built-in 5 x 7 bitmap
-    // glyphs serve (one error in the log), so texts stay visible.
+    // the rest behind it for the glyphs it lacks, each preferred for its script. When none can be read, the
+    // built-in 5 x 7 bitmap glyphs serve (one error in the log), so texts stay visible.
     static Font* Default();
     static const std::vector<std::string>& DefaultFontFiles();
     // A font of the content by asset name (the content layer installs the lookup), or nullptr.
@@ -58,12 +63,15 @@ public:
     static Font* FindByName(std::string_view name);
 
     LineMetrics Metrics(int pixelSize) const;
-    // The glyph of `codepoint` at `pixelSize`, rasterized into the atlas on first use. A codepoint
-    // no face has shows the main face's missing-glyph box.
+    // Glyph `index` of face `face` at `pixelSize` (as shaping gives them), rasterized into the atlas
+    // on first use; `advance` is the face's own, unshaped.
+    const Glyph& GetGlyph(uint16_t face, uint32_t index, int pixelSize);
+    // The glyph of `codepoint` from the first face that has it, unshaped. A codepoint no face has
+    // shows the main face's missing-glyph box.
     const Glyph& GetGlyph(char32_t codepoint, int pixelSize);
-    // Extra advance between two glyphs of the same face (usually negative), in pixels.
-    float Kerning(const Glyph& left, const Glyph& right, int pixelSize) const;
     bool HasGlyph(char32_t codepoint) const;
+    size_t FaceCount() const { return m_Faces.size(); }
+    const FontFace& FaceAt(uint16_t face) const;
 
     // White pixels whose alpha is the glyphs' coverage. Grows (and, once at its largest, starts
     // over) as glyphs are added; either bumps AtlasGeneration(), after which earlier atlas places
@@ -71,27 +79,28 @@ public:
     const Texture& Atlas() const { return m_Atlas; }
     uint32_t AtlasGeneration() const { return m_Generation; }
     size_t CachedGlyphCount() const { return m_Glyphs.size(); }
-    // Forgets every rasterized glyph (benchmarks measure a cold cache with it).
+    // Forgets every rasterized glyph and shaped text (benchmarks measure a cold cache with it).
     void ClearGlyphCache();
+    size_t CachedShapeCount() const { return m_Shaped.size(); }
 
     static constexpr int MAX_ATLAS_SIZE = 4096;
     static constexpr int MAX_PIXEL_SIZE = 512;
 
 private:
-    struct Mapping
-    {
-        uint16_t face;
-        uint32_t index;
-    };
-    Mapping Map(char32_t codepoint) const;
+    friend class TextShaper;
+    uint16_t FirstFaceWith(char32_t codepoint) const;
     bool Place(int width, int height, int& x, int& y);
     void Rasterize(Glyph& glyph, int pixelSize);
-    const FontFace& FaceAt(uint16_t face) const;
 
-    // The own faces first, then the default font's (shared, not copied).
+    // The own faces first, then the default font's (shared, not copied); each face's script (a
+    // HarfBuzz script tag, 0 for any), for which it is chosen before the faces in front of it.
     std::vector<std::shared_ptr<const FontFace>> m_Faces;
-    mutable std::unordered_map<char32_t, Mapping> m_Mappings;
+    std::vector<uint32_t> m_FaceScripts;
+    size_t m_OwnFaces = 0;
     std::unordered_map<uint64_t, Glyph> m_Glyphs;
+    // Texts shaped with this font, by a hash of their bytes (TextShaper).
+    std::unordered_map<uint64_t, std::unique_ptr<ShapedText>> m_Shaped;
+    size_t m_ShapedGlyphs = 0;
     Texture m_Atlas;
     uint32_t m_Generation = 1;
     int m_ShelfX = 0, m_ShelfY = 0, m_ShelfHeight = 0;

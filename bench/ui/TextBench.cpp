@@ -3,14 +3,14 @@
 // a frame with a cold glyph cache against one with a warm cache. Runs alternate, and the median of
 // the pairs' ratios is printed.
 #include "engine/core/Log.h"
-#include "engine/text/Font.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Screen.h"
-#include "engine/text/TextLayout.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
 #include "engine/scene/World.h"
+#include "engine/text/Font.h"
+#include "engine/text/TextLayout.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/LayoutRebuildRegistry.h"
 #include "engine/ui/RectTransform.h"

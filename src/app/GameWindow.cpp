@@ -3,9 +3,9 @@
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputSystem.h"
-#include "engine/render/gles/GraphicsDevice.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Screen.h"
+#include "engine/render/gles/GraphicsDevice.h"
 #include "engine/scene/World.h"
 
 #include <SDL.h>

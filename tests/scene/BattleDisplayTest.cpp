@@ -1,6 +1,5 @@
 #include "SceneTestSupport.h"
 
-#include "scene/CameraLinks.h"
 #include "engine/anim/ClipAnimation.h"
 #include "engine/core/Time.h"
 #include "engine/render/Camera.h"
@@ -15,6 +14,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "scene/CameraLinks.h"
 #include "scene/GDamageTextPanel.h"
 #include "scene/GHpBar.h"
 #include "scene/GMPointer.h"

@@ -10,13 +10,13 @@
 #include "engine/core/Error.h"
 #include "engine/core/StringUtil.h"
 #include "engine/reflect/Registry.h"
-#include "engine/text/Font.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture.h"
 #include "engine/serial/SceneLoader.h"
 #include "engine/serial/Template.h"
+#include "engine/text/Font.h"
 
 #include <nlohmann/json.hpp>
 
@@ -240,7 +240,8 @@ std::vector<AssetTypes::FileAsset> AssetTypes::AssetsOfFile(std::string_view fil
     if (EndsWith(base, ".ttf") || EndsWith(base, ".ttc") || EndsWith(base, ".otf"))
         return {{"Font", stem}};
     // Sounds are read by content, not by name: a mislabelled one is still decoded or refused whole.
-    if (EndsWith(base, ".wav") || EndsWith(base, ".ogg") || EndsWith(base, ".flac") || EndsWith(base, ".opus"))
+    if (EndsWith(base, ".wav") || EndsWith(base, ".ogg") || EndsWith(base, ".flac") ||
+        EndsWith(base, ".opus"))
         return {{"SoundClip", stem}};
     return {{"TextAsset", stem}};
 }

@@ -1,9 +1,9 @@
 #include "engine/render/gles/GraphicsDevice.h"
 
 #include "engine/core/Log.h"
-#include "engine/render/gles/GlesFunctions.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Texture.h"
+#include "engine/render/gles/GlesFunctions.h"
 
 #include <dlfcn.h>
 #include <link.h>

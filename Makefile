@@ -14,7 +14,8 @@ EVERY    ?= 30
 SHOTS    ?= snapshots
 ARGS     ?= --data build/release/$(GAME)-data --seconds 120 --strict --seed $(SEED) \
             $(if $(wildcard $(FEED)),--input $(FEED)) \
-            --snapshot-every $(EVERY) --out $(SHOTS) --sheet $(SHOTS)/$(GAME)-sheet.png
+            --snapshot-every $(EVERY) --out $(SHOTS) --sheet $(SHOTS)/$(GAME)-sheet.png \
+            --audio-out $(SHOTS)/$(GAME).wav
 
 .PHONY: deps player-deps configure player build run hello sample test asan-test bench fuzz api clean
 

@@ -10,11 +10,18 @@ set -euo pipefail
 tessary=${1:?usage: make_corpus.sh TESSARY_BINARY FUZZ_BUILD_DIR [CORPUS]}
 fuzzdir=${2:?usage: make_corpus.sh TESSARY_BINARY FUZZ_BUILD_DIR [CORPUS]}
 corpus=${3:-$fuzzdir/corpus}
+here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 seed() { mkdir -p "$corpus/$1"; cat > "$corpus/$1/$2"; }
 copy() { mkdir -p "$corpus/$1"; cp "$2" "$corpus/$1/$3"; }
+
+# Short sounds in every format a bundle carries, synthesised by sox.
+mkdir -p "$corpus/audio_decoder"
+sox -n -r 8000 -c 1 -b 16 "$corpus/audio_decoder/seed.wav" synth 0.05 sine 440
+sox -n -r 11025 -c 2 "$corpus/audio_decoder/seed.flac" synth 0.05 sine 440
+sox -n -r 8000 -c 1 -C 0 "$corpus/audio_decoder/seed.ogg" synth 0.1 sine 440
 
 # Small fonts of a few glyphs each (HarfBuzz's subsetter): Latin with a composite, Arabic with its
 # joining tables, colour emoji.
@@ -130,6 +137,37 @@ key space up
 axis "Mouse X" off
 touch 1 ended 12 10
 FEED
+# A skinned triangle with one clip, as a text model with its buffer inline, and the content
+# characters as binary models.
+mkdir -p "$corpus/model_import" "$corpus/render_mesh_file"
+python3 - "$corpus/model_import/triangle.gltf" <<'PY'
+import base64, json, struct, sys
+pos = struct.pack("<9f", 0, 0, 0, 1, 0, 0, 0, 1, 0)
+joints = struct.pack("<12B", 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0)
+weights = struct.pack("<12f", 1, 0, 0, 0, 1, 0, 0, 0, 0.5, 0.5, 0, 0)
+idx = struct.pack("<3H", 0, 1, 2) + b"\0\0"
+ibm = struct.pack("<32f", *([1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1] * 2))
+times = struct.pack("<2f", 0, 1)
+rot = struct.pack("<8f", 0, 0, 0, 1, 0, 0, 0.7071, 0.7071)
+parts = [(pos, 5126, 3, "VEC3"), (joints, 5121, 3, "VEC4"), (weights, 5126, 3, "VEC4"), (idx[:6], 5123, 3, "SCALAR"),
+         (ibm, 5126, 2, "MAT4"), (times, 5126, 2, "SCALAR"), (rot, 5126, 2, "VEC4")]
+buf, views, accs = b"", [], []
+for data, ctype, count, typ in parts:
+    views.append({"buffer": 0, "byteOffset": len(buf), "byteLength": len(data)})
+    accs.append({"bufferView": len(views) - 1, "componentType": ctype, "count": count, "type": typ})
+    buf += data + b"\0" * ((4 - len(data) % 4) % 4)
+gltf = {"asset": {"version": "2.0"}, "scene": 0, "scenes": [{"nodes": [0, 1]}],
+        "nodes": [{"name": "Body", "mesh": 0, "skin": 0}, {"name": "Hips", "children": [2]}, {"name": "Spine", "translation": [1, 0, 0]}],
+        "meshes": [{"primitives": [{"attributes": {"POSITION": 0, "JOINTS_0": 1, "WEIGHTS_0": 2}, "indices": 3}]}],
+        "skins": [{"joints": [1, 2], "inverseBindMatrices": 4}],
+        "animations": [{"name": "wave", "samplers": [{"input": 5, "output": 6}], "channels": [{"sampler": 0, "target": {"node": 2, "path": "rotation"}}]}],
+        "buffers": [{"byteLength": len(buf), "uri": "data:application/octet-stream;base64," + base64.b64encode(buf).decode()}],
+        "bufferViews": views, "accessors": accs}
+open(sys.argv[1], "w").write(json.dumps(gltf))
+PY
+for model in "$here"/../content/models/*/*.glb; do
+    [ -f "$model" ] && cp "$model" "$corpus/model_import/"
+done
 mkdir -p "$corpus/nav_mesh"
 TESSARY_FUZZ_WRITE_SEED="$corpus/nav_mesh/floor.navmesh" "$fuzzdir/fuzz/fuzz_nav_mesh"
 

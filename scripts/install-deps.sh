@@ -19,6 +19,8 @@ PLAYER=(
   nlohmann-json3-dev libglm-dev libstb-dev
   # PNG writing (snapshots, the contact sheet)
   libpng-dev
+  # models: glTF 2.0 read by the packer
+  libtinygltf-dev
   # text: rasterizing, shaping, bidirectional order, line breaking
   libfreetype-dev libharfbuzz-dev libfribidi-dev libunibreak-dev
   # the UI's default fonts (Latin, Chinese, then the Noto faces of other scripts and colour emoji)

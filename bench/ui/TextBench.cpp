@@ -1,7 +1,9 @@
 // Text at scale: 2,000 labels of 20 characters on a 1280 x 720 overlay, laid out and drawn each
-// frame, against the floor of blending the same glyph bitmaps into an image with plain copies; and
-// a frame with a cold glyph cache against one with a warm cache. Runs alternate, and the median of
-// the pairs' ratios is printed.
+// frame, against the floor of blending the same glyph bitmaps into an image with plain copies; a
+// frame with a cold glyph cache against one with a warm cache; and the cold layout of a
+// 200-character Arabic paragraph (bidi, runs, shaping, line breaks, placing) against HarfBuzz
+// shaping the same text in-process, as its own hb-shape does. Runs alternate, and the median of
+// the pairs' ratios is printed with their spread.
 #include "engine/core/Log.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/RenderTexture.h"
@@ -11,10 +13,14 @@
 #include "engine/scene/World.h"
 #include "engine/text/Font.h"
 #include "engine/text/TextLayout.h"
+#include "engine/text/TextShaper.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/LayoutRebuildRegistry.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "support/PairedRuns.h"
+
+#include <hb.h>
 
 #include <algorithm>
 #include <chrono>
@@ -142,47 +148,86 @@ void PlainCopies(const TextScene& scene, std::vector<Color32>& image)
 
 } // namespace
 
-int main()
+// `bench_ui_text arabic` runs only the Arabic paragraph (for a profiler).
+int main(int argc, char** argv)
 {
     RenderTexture image;
     std::vector<Color32> plain(size_t(1280) * 720);
+    const bool arabicOnly = argc > 1 && std::string(argv[1]) == "arabic";
 
     // Warm cache: the whole frame against the plain copies of its glyphs.
+    if (!arabicOnly)
     {
         TextScene scene(false);
         scene.LayoutAndDraw(image); // warms the cache
-        std::vector<double> ratios;
-        double oursTotal = 0, floorTotal = 0;
-        for (int p = 0; p < PAIRS; ++p)
-        {
-            double ours, floor;
-            if (p % 2 == 0)
-            {
-                double t0 = Now();
-                scene.LayoutAndDraw(image);
-                double t1 = Now();
-                PlainCopies(scene, plain);
-                double t2 = Now();
-                ours = t1 - t0, floor = t2 - t1;
-            }
-            else
-            {
-                double t0 = Now();
-                PlainCopies(scene, plain);
-                double t1 = Now();
-                scene.LayoutAndDraw(image);
-                double t2 = Now();
-                floor = t1 - t0, ours = t2 - t1;
-            }
-            ratios.push_back(ours / floor);
-            oursTotal += ours, floorTotal += floor;
-        }
-        std::printf("text frame (2000 labels x 20, warm cache): %.2f ms, plain copies %.2f ms\n",
-                    1e3 * oursTotal / PAIRS, 1e3 * floorTotal / PAIRS);
-        std::printf("ratio %-62s %8.2fx  (reported)\n", "lay out and draw 2000 labels / plain glyph copies",
-                    Median(ratios));
+        const auto r = tessary::bench::MedianOfPairs(
+            PAIRS, [&] { scene.LayoutAndDraw(image); }, [&] { PlainCopies(scene, plain); });
+        tessary::bench::PrintPaired("lay out and draw 2000 labels / plain glyph copies", r, "target <= 1.4x");
     }
 
+    // Cold layout of an Arabic paragraph against HarfBuzz alone. The floor is its own minimal
+    // program: the font file's blob, a face and font of its own, one buffer reused, the text added,
+    // its segment guessed and shaped, as hb-shape does for one line.
+    {
+        const std::string path = "/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf";
+        std::string paragraph;
+        const char* words[] = {"مرحبا", "بالعالم", "هذه", "لعبة", "جديدة", "للجميع", "اضغط", "للبدء", "الآن"};
+        for (size_t w = 0; paragraph.size() < 2 * 200; ++w)
+            paragraph += std::string(paragraph.empty() ? "" : " ") + words[w % 9];
+        size_t chars = 0;
+        for (size_t at = 0; at < paragraph.size();)
+            DecodeUtf8(paragraph, at), ++chars;
+        hb_blob_t* blob = hb_blob_create_from_file(path.c_str());
+        hb_face_t* face = hb_face_create(blob, 0);
+        hb_font_t* hbFont = hb_font_create(face);
+        hb_buffer_t* buffer = hb_buffer_create();
+        constexpr int REPEAT = 50;
+        unsigned glyphs = 0;
+        auto harfbuzz = [&]
+        {
+            for (int i = 0; i < REPEAT; ++i)
+            {
+                hb_buffer_clear_contents(buffer);
+                hb_buffer_add_utf8(buffer, paragraph.data(), int(paragraph.size()), 0, int(paragraph.size()));
+                hb_buffer_guess_segment_properties(buffer);
+                hb_shape(hbFont, buffer, nullptr, 0);
+                glyphs = hb_buffer_get_length(buffer);
+            }
+        };
+        Font* font = Font::Default();
+        TextSettings settings;
+        settings.fontSize = 18;
+        settings.wrap = true;
+        settings.horizontal = 2;
+        TextLayoutResult layout;
+        auto ours = [&]
+        {
+            for (int i = 0; i < REPEAT; ++i)
+            {
+                font->ClearShapeCache();
+                TextLayout::Layout(paragraph, settings, Rect(0, 0, 600, 400), layout);
+            }
+        };
+        ShapedText shapedOnly;
+        auto shapeOnly = [&]
+        {
+            for (int i = 0; i < REPEAT; ++i)
+                TextShaper::ShapeInto(*font, paragraph, shapedOnly);
+        };
+        tessary::bench::PrintPaired("shaping alone (bidi, runs, faces, break chances) / hb_shape",
+                                    tessary::bench::MedianOfPairs(31, shapeOnly, harfbuzz), "reported");
+        const auto r = tessary::bench::MedianOfPairs(31, ours, harfbuzz);
+        std::printf("arabic paragraph: %zu characters, %u glyphs, %d lines\n", chars, glyphs, layout.lines);
+        tessary::bench::PrintPaired("cold layout of a 200-character Arabic paragraph / hb_shape", r,
+                                    "target <= 1.3x");
+        hb_buffer_destroy(buffer);
+        hb_font_destroy(hbFont);
+        hb_face_destroy(face);
+        hb_blob_destroy(blob);
+    }
+
+    if (arabicOnly)
+        return 0;
     // Cold against warm: the same frame after the cache is emptied, with Chinese labels from a
     // pool of 3,000 characters among the Latin ones.
     {

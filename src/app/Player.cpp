@@ -106,6 +106,9 @@ int RunPlayerCommandLine(int argc, char** argv)
                      "Also take console lines from one client of this port on 127.0.0.1 (0: any free "
                      "port); the client sends the printed token first")
         ->check(CLI::Range(0, 65535));
+    runCommand->add_option("--record", run.recordFile,
+                           "With --window: write what the person did as an input feed, on the frame clock, "
+                           "for a headless --input replay with the same seed");
     runCommand->add_flag(
         "--window", run.window,
         "Show the frames in a window, paced by the wall clock (desktop and editor platforms)");

@@ -5,6 +5,7 @@
 #include "app/SourceRun.h"
 #include "devtools/Console.h"
 #include "devtools/ScriptReload.h"
+#include "devtools/SessionRecorder.h"
 #include "devtools/SourceWatcher.h"
 
 #include "engine/audio/SoundService.h"
@@ -15,6 +16,7 @@
 #include "engine/core/Profiler.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
+#include "engine/input/Input.h"
 #include "engine/platform/App.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/scene/World.h"
@@ -25,6 +27,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -32,6 +35,7 @@
 #include <iterator>
 #include <memory>
 #include <random>
+#include <thread>
 
 namespace Tessary
 {
@@ -214,17 +218,28 @@ int RunApplication(const RunOptions& asked)
     {
         if (options.window)
             return Fail("--audio-out captures the headless mix; a window plays to the audio device");
+        // Its folder is made, as the snapshots' is.
         const std::filesystem::path parent = std::filesystem::absolute(options.audioFile).parent_path();
+        std::filesystem::create_directories(parent, ec);
         if (!std::filesystem::is_directory(parent, ec))
-            return Fail("--audio-out: no folder " + parent.string());
+            return Fail("--audio-out: cannot make the folder " + parent.string());
     }
 
-    engine::Random::Seed(options.seed ? *options.seed : std::random_device{}());
+    if (!options.recordFile.empty() && !options.window)
+        return Fail("--record writes what a person does in the window: give --window too");
+    if (!options.recordFile.empty() && options.realTime)
+        return Fail("--record plays on the frame clock, so that a headless replay is the same game: leave "
+                    "--realtime out");
+    // A recorded session's seed goes into the feed's header, so it is chosen here when not given.
+    const uint32_t seed = options.seed ? *options.seed : std::random_device{}();
+    engine::Random::Seed(seed);
 
     engine::WorldSettings settings;
     settings.targetFrameRate = options.fps;
-    // A window shows the game live: frames follow the wall clock.
-    settings.realTime = options.realTime || options.window;
+    // A window shows the game live: frames follow the wall clock. A recorded one keeps the frame
+    // clock (each frame exactly 1/fps of game time, as headless) and the player paces it instead.
+    const bool pacedByPlayer = options.window && !options.recordFile.empty();
+    settings.realTime = options.realTime || (options.window && !pacedByPlayer);
     settings.screenWidth = options.screenWidth;
     settings.screenHeight = options.screenHeight;
     // A window plays to the audio device; a headless run mixes on the loopback device, frame by frame.
@@ -261,6 +276,22 @@ int RunApplication(const RunOptions& asked)
             engine::Log::RemoveSink(fileSink);
         return Fail(error);
     }
+    SessionRecorder recorder;
+    if (!options.recordFile.empty() &&
+        !recorder.Open(
+            options.recordFile,
+            {fmt::format("a session recorded in the window: {} at {}x{}, seed {}",
+                         options.sourceFolder.empty() ? asked.appFolder : options.sourceFolder,
+                         options.screenWidth, options.screenHeight, seed),
+             fmt::format("replay headless: tessary run {} --input {} --seed {} --screen {}x{}{}",
+                         asked.appFolder, options.recordFile, seed, options.screenWidth, options.screenHeight,
+                         options.fpsGiven ? fmt::format(" --fps {}", options.fps) : std::string())},
+            error))
+    {
+        if (fileSink)
+            engine::Log::RemoveSink(fileSink);
+        return Fail(error);
+    }
     Console console;
     if ((options.console || options.consolePort) &&
         !console.Open({options.console, options.consolePort}, error))
@@ -281,6 +312,7 @@ int RunApplication(const RunOptions& asked)
     }
 
     int64_t frame = 0;
+    auto nextFrame = std::chrono::steady_clock::now();
     const uint64_t errorsBefore = lua::ScriptErrors::Count();
     bool strictStop = false;
     while (!world.QuitRequested())
@@ -296,6 +328,19 @@ int RunApplication(const RunOptions& asked)
         console.RunPending();
         world.Step();
         ++frame;
+        if (recorder.IsOpen())
+            recorder.Frame(static_cast<int64_t>(world.FrameCount()), engine::Input::FrameEvents());
+        if (pacedByPlayer)
+        {
+            // The next frame's moment on the wall clock; a slow frame is late, not shortened.
+            nextFrame += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                std::chrono::duration<double>(1.0 / engine::Time::FrameRate()));
+            const auto now = std::chrono::steady_clock::now();
+            if (nextFrame > now)
+                std::this_thread::sleep_until(nextFrame);
+            else
+                nextFrame = now;
+        }
         if (options.strict && lua::ScriptErrors::Count() != errorsBefore)
         {
             engine::Log::Error("Player: --strict: {} script error(s) by frame {}; the run ends",
@@ -306,6 +351,19 @@ int RunApplication(const RunOptions& asked)
     }
     engine::Log::Info("Player stopped after {} frames, {:.3f} s of game time", frame, engine::Time::time);
     int exitCode = strictStop && world.ExitCode() == 0 ? STRICT_FAILURE : world.ExitCode();
+    if (recorder.IsOpen())
+    {
+        if (recorder.Close(frame, error))
+            std::printf("record: %s, %lld frames, seed %u (replay: --input %s --seed %u --frames %lld)\n",
+                        options.recordFile.c_str(), static_cast<long long>(frame), seed,
+                        options.recordFile.c_str(), seed, static_cast<long long>(frame));
+        else
+        {
+            std::fprintf(stderr, "tessary: %s\n", error.c_str());
+            if (exitCode == 0)
+                exitCode = 1;
+        }
+    }
 
     // What the run was asked to leave behind; a file that cannot be written fails a run that
     // otherwise succeeded.

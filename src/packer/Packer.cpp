@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/StringUtil.h"
 #include "engine/platform/Platform.h"
+#include "packer/ModelImporter.h"
 #include "startup/FilesListSignature.h"
 
 #include <nlohmann/json.hpp>
@@ -267,13 +268,33 @@ std::vector<std::string> FillBundle(engine::AssetBundleBuilder& builder, const f
                                     const std::string& folder)
 {
     std::vector<std::string> dependencies;
-    for (auto& [path, bytes] : ReadTree(src / "bundles" / folder, src))
+    const std::string name = engine::StringUtil::ToLower(folder) + ".quenta3d";
+    Files files = ReadTree(src / "bundles" / folder, src);
+    // Models become the assets they describe; the files they read (buffers, pictures, the side
+    // file) go in only through them.
+    Files imported;
+    std::set<std::string> consumed;
+    for (const auto& [path, bytes] : files)
+        if (ModelImporter::IsModel(path))
+        {
+            ModelImporter::Result result = ModelImporter::Import(path, files, name);
+            consumed.insert(result.consumed.begin(), result.consumed.end());
+            const std::string folderPart = path.substr(0, path.find_last_of('/') + 1);
+            for (auto& [asset, data] : result.assets)
+                if (!imported.emplace(folderPart + asset, std::move(data)).second ||
+                    files.count(folderPart + asset))
+                    throw engine::Error("pack: the model {} makes {}, which the bundle {} already has", path,
+                                        folderPart + asset, name);
+        }
+    for (auto& [path, bytes] : files)
     {
         if (path == "dependencies.txt")
             dependencies = ReadDependencies(bytes);
-        else
+        else if (!consumed.count(path))
             builder.AddFile(path, std::move(bytes));
     }
+    for (auto& [path, bytes] : imported)
+        builder.AddFile(path, std::move(bytes));
     return dependencies;
 }
 

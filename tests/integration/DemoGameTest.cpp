@@ -219,8 +219,10 @@ TEST_F(DemoGame, PlaysItsFeedToTheEndTheSameWayEveryTime)
     std::string frames;
     for (int f : {before, blur, after, shown, pointer})
         frames += (frames.empty() ? "" : ",") + std::to_string(f);
-    const Played second = Play(dir.path(), RunArgs("data2", "--snapshot-at " + frames + " --out shots2"));
-    const Played third = Play(dir.path(), RunArgs("data3", "--snapshot-at " + frames + " --out shots3"));
+    const Played second = Play(dir.path(), RunArgs("data2", "--snapshot-at " + frames +
+                                                                " --out shots2 --audio-out shots2/demo.wav"));
+    const Played third = Play(dir.path(), RunArgs("data3", "--snapshot-at " + frames +
+                                                               " --out shots3 --audio-out shots3/demo.wav"));
     ASSERT_EQ(second.status, 0) << second.log;
     ASSERT_EQ(third.status, 0) << third.log;
     EXPECT_EQ(GameLines(second.log), lines) << "the pictures change nothing in the game";
@@ -235,6 +237,28 @@ TEST_F(DemoGame, PlaysItsFeedToTheEndTheSameWayEveryTime)
         ASSERT_TRUE(fs::exists(shot("shots2", f))) << f;
         EXPECT_EQ(Slurp(shot("shots2", f)), Slurp(shot("shots3", f))) << "frame " << f;
     }
+
+    // The sound: the same bytes twice, and the cutscene's horn cue heard from its frame on (it swells
+    // in over a few frames) over the quiet title music.
+    const std::string sound = Slurp(fs::path(dir.path()) / "shots2/demo.wav");
+    EXPECT_EQ(sound, Slurp(fs::path(dir.path()) / "shots3/demo.wav"));
+    int horn = 0;
+    for (const std::string& line : lines)
+        if (line.starts_with("sound horn_call at frame "))
+            horn = std::atoi(line.c_str() + 25);
+    ASSERT_GT(horn, 0) << first.log;
+    auto level = [&](int from, int to)
+    {
+        double sum = 0;
+        const size_t begin = 44 + size_t(from) * 1600 * 4, end = 44 + size_t(to) * 1600 * 4;
+        for (size_t i = begin; i + 1 < end && i + 1 < sound.size(); i += 2)
+        {
+            const double v = int16_t(uint8_t(sound[i]) | uint8_t(sound[i + 1]) << 8) / 32768.0;
+            sum += v * v;
+        }
+        return std::sqrt(sum / double((end - begin) / 2));
+    };
+    EXPECT_GT(level(horn + 5, horn + 15), 5 * level(horn - 10, horn)) << "the horn at frame " << horn;
 
     // The radial blur of the strong hit softens the picture away from its centre, in the frames
     // while it runs and not in the ones either side.

@@ -260,6 +260,99 @@ TEST(PlayerWindow, ShowsTheFrameTakesInputFollowsResizeAndQuitsOnClose)
     EXPECT_NE(Slurp(log).find("Player stopped"), std::string::npos);
 }
 
+// A game whose picture follows the person's input and the engine's random numbers.
+const char* RECORDED_GAME = R"(Main = {}
+local box
+function Main.main()
+    local camera = SceneObject.New("Main Camera")
+    camera.tag = "MainCamera"
+    camera:AddComponent(Camera)
+    camera.transform:SetPosition(0, 3, -8)
+    camera.transform:SetEulerAngles(15, 0, 0)
+    box = SceneObject.New("Box")
+    box:AddComponent(MeshFilter).mesh = Mesh.CreateBox(1, 1, 1)
+    box:AddComponent(MeshRenderer).material.color = {0.9, 0.2, 0.2, 1}
+end
+function Update()
+    if not box then return end
+    local x, y, z = box.transform:GetPosition()
+    x = x + Input.GetAxis("Horizontal") * Time.delta * 4
+    local _, wheel = Input.GetScrollDelta()
+    if Input.GetMouseButtonDown(0) then
+        local px, py = Input.GetMousePosition()
+        y = py / Screen.height * 3
+        box:GetComponent(MeshRenderer).material.color = {Util.Random(0.01, 0.99), Util.Random(0.01, 0.99), 0.5, 1}
+        Util.Log("game: click at frame " .. Time.frame)
+    end
+    box.transform:SetPosition(x, y, z + wheel)
+    local rx, ry, rz = box.transform:GetEulerAngles()
+    box.transform:SetEulerAngles(rx, ry + Time.delta * 45, rz)
+    if Time.frame == 10 then Util.Log("game: ready") end
+end
+)";
+
+TEST(PlayerWindow, ARecordedSessionReplaysHeadlessToTheSameFrames)
+{
+    TempFolder dir;
+    const std::string player = BINARY_DIR + "/src/app/tessary";
+    tessary::integration::Put(dir / "src/lua/Main.lua", RECORDED_GAME);
+    VirtualScreen screen((dir / "xvfb.log"));
+    ASSERT_FALSE(screen.display.empty()) << "Xvfb did not start: " << Slurp(dir / "xvfb.log");
+    const std::string log = dir / "window.log", feed = dir / "session.feed";
+    const std::string frames = "20,60,100,140";
+    const pid_t pid =
+        Spawn({player, "run", dir / "src", "--window", "--record", feed, "--data", dir / "data1", "--screen",
+               "320x240", "--frames", "150", "--snapshot-at", frames, "--out", dir / "window"},
+              {"DISPLAY=" + screen.display, "SDL_VIDEODRIVER=x11"}, log);
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(WaitFor(log, "game: ready", 20)) << Slurp(log);
+    const std::string x = "DISPLAY=" + screen.display + " ";
+    const std::string window = Shell(x + "xdotool search --name Tessary | head -n 1");
+    ASSERT_FALSE(window.empty());
+    const std::string id = std::to_string(std::stoul(window));
+    Shell(x + "xdotool mousemove --window " + id + " 200 50 click 1");
+    Shell(x + "xdotool keydown --window " + id + " d sleep 0.4 keyup --window " + id + " d");
+    Shell(x + "xdotool mousemove --window " + id + " 90 150 click 1 click 4 click 4");
+    Shell(x + "xdotool keydown --window " + id + " a sleep 0.3 keyup --window " + id + " a");
+    int status = -1;
+    for (int i = 0; i < 200 && waitpid(pid, &status, WNOHANG) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Slurp(log);
+    const std::string recorded = Slurp(log);
+    ASSERT_NE(recorded.find("game: click at frame"), std::string::npos) << recorded;
+    const std::string text = Slurp(feed);
+    EXPECT_NE(text.find("press 0 "), std::string::npos) << text;
+    EXPECT_NE(text.find("key d down"), std::string::npos) << text;
+    EXPECT_NE(text.find("wheel 0 1"), std::string::npos) << text;
+    EXPECT_NE(text.find(" pointer\n"), std::string::npos) << text;
+    const size_t seedAt = recorded.find("seed ");
+    ASSERT_NE(seedAt, std::string::npos) << recorded;
+    const std::string seed =
+        recorded.substr(seedAt + 5, recorded.find_first_of(" ,)\n", seedAt + 5) - seedAt - 5);
+
+    const std::string replay =
+        Shell("env -u DISPLAY " + player + " run " + (dir / "src") + " --input " + feed + " --seed " + seed +
+              " --data " + (dir / "data2") + " --screen 320x240 --frames 150 --snapshot-at " + frames +
+              " --out " + (dir / "replay") + " 2>&1");
+    // The same clicks at the same frames, and the same pictures.
+    auto clicks = [](const std::string& out)
+    {
+        std::string lines;
+        for (size_t at = out.find("game: click at frame"); at != std::string::npos;
+             at = out.find("game: click at frame", at + 1))
+            lines += out.substr(at, out.find('\n', at) - at) + "\n";
+        return lines;
+    };
+    EXPECT_EQ(clicks(replay), clicks(recorded)) << replay;
+    for (const char* name : {"frame_000020.png", "frame_000060.png", "frame_000100.png", "frame_000140.png"})
+    {
+        const std::string shown = Slurp(fs::path(dir / "window") / name);
+        const std::string replayed = Slurp(fs::path(dir / "replay") / name);
+        ASSERT_FALSE(shown.empty()) << name;
+        EXPECT_TRUE(shown == replayed) << name << " differs between the window and the replay";
+    }
+}
+
 TEST(PlayerWindow, WithoutADisplayFailsWithOneLine)
 {
     TempFolder dir;

@@ -28,8 +28,6 @@ std::unique_ptr<SoundClip> SoundClip::FromBytes(std::vector<uint8_t> bytes, std:
         if (clip->m_Samples.empty())
             throw Error("{}: {}", source, error);
         clip->m_Format.frames = int64_t(clip->m_Samples.size()) / clip->m_Format.channels;
-        // Only the samples are needed from now on.
-        clip->m_Bytes.reset();
     }
     else
     {

@@ -1,5 +1,6 @@
 // A sound asset: the file's bytes as the bundle carried them, what they hold, and for a short sound
-// its samples decoded once at load. Long sounds (music) keep only the bytes and are streamed.
+// its samples decoded once at load. Long sounds keep only the bytes and are streamed when played;
+// music streams from the bytes whatever its length.
 #pragma once
 
 #include "engine/audio/SoundDecoder.h"
@@ -37,8 +38,10 @@ public:
         return m_Format.sampleRate > 0 ? float(double(m_Format.frames) / m_Format.sampleRate) : 0.0f;
     }
     const SoundFormat& Format() const { return m_Format; }
+    // Too long to decode whole: every play streams.
     bool IsStreamed() const { return m_Samples.empty(); }
     const std::vector<int16_t>& Samples() const { return m_Samples; }
+    // The encoded file (null for a clip made from samples).
     const std::shared_ptr<const std::vector<uint8_t>>& Bytes() const { return m_Bytes; }
 
     // The service's buffer of the samples (0 until the service made one).

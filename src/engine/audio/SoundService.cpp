@@ -252,7 +252,8 @@ uint32_t SoundService::Play(SoundClip* clip, const SoundPlay& play)
     if (play.group != SoundGroup::Music && !MakeRoom(play.priority))
         return 0;
     std::unique_ptr<SoundStream> stream;
-    if (clip->IsStreamed())
+    // Music streams from the bundle's bytes even when it is short enough to have been decoded.
+    if (clip->IsStreamed() || (play.group == SoundGroup::Music && clip->Bytes()))
     {
         std::string error;
         auto decoder = SoundDecoder::Open(clip->Bytes(), error);

@@ -12,6 +12,7 @@
 #include "engine/reflect/Registry.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/MeshFile.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture.h"
 #include "engine/serial/SceneLoader.h"
@@ -169,6 +170,14 @@ std::unique_ptr<Object> LoadMeshAsset(const AssetLoadContext& c)
     return owned;
 }
 
+// Packed geometry the model importer wrote (engine/render/MeshFile.h).
+std::unique_ptr<Object> LoadMeshFileAsset(const AssetLoadContext& c)
+{
+    auto mesh = MeshFile::Read(c.bytes, c.source);
+    mesh->SetName(c.name);
+    return mesh;
+}
+
 std::unique_ptr<Object> LoadManifestAsset(const AssetLoadContext& c)
 {
     return AssetBundleManifest::FromJson(Text(c), c.source);
@@ -189,6 +198,7 @@ std::map<std::string, AssetTypes::Type, std::less<>>& Types()
         add("Sprite", reflect::ClassOf<Sprite>(), LoadSpriteAsset);
         add("Material", reflect::ClassOf<Material>(), LoadMaterialAsset);
         add("Mesh", reflect::ClassOf<Mesh>(), LoadMeshAsset);
+        add("MeshData", reflect::ClassOf<Mesh>(), LoadMeshFileAsset);
         add("AssetBundleManifest", reflect::ClassOf<AssetBundleManifest>(), LoadManifestAsset);
         add("AnimatorController", reflect::ClassOf<AnimationController>(), LoadControllerAsset);
         add("AnimationClip", reflect::ClassOf<AnimationClip>(), LoadClipAsset);
@@ -229,13 +239,14 @@ std::vector<AssetTypes::FileAsset> AssetTypes::AssetsOfFile(std::string_view fil
         {".prefab", "Template"},         {".mat.json", "Material"},
         {".mesh.json", "Mesh"},          {".controller.json", "AnimatorController"},
         {".anim.json", "AnimationClip"}, {".manifest.json", "AssetBundleManifest"},
+        {".mesh", "MeshData"},
     };
     for (const auto& [suffix, type] : SUFFIXES)
         if (EndsWith(base, suffix) && base.size() > std::string_view(suffix).size())
             return {{type, std::string(base.substr(0, base.size() - std::string_view(suffix).size()))}};
     size_t dot = base.find_last_of('.');
     std::string stem(dot == std::string_view::npos || dot == 0 ? base : base.substr(0, dot));
-    if (EndsWith(base, ".png"))
+    if (EndsWith(base, ".png") || EndsWith(base, ".jpg") || EndsWith(base, ".jpeg"))
         return {{"Texture", stem}, {"Sprite", stem}};
     if (EndsWith(base, ".ttf") || EndsWith(base, ".ttc") || EndsWith(base, ".otf"))
         return {{"Font", stem}};

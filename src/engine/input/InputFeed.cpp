@@ -206,10 +206,13 @@ bool InputFeed::LoadText(std::string_view text, std::string& error)
         {
             int64_t id = 0;
             e.kind = Kind::Touch;
-            if (args != 4 || !ParseInt(w[1], id) || id < 0 || id > 1000 || !ParsePhase(w[2], e.phase) ||
-                !position(3))
-                return fail(
-                    "touch takes a finger id, a phase (began, moved, stationary, ended, canceled) and x y");
+            // "pointer" at the end: the touch a desktop window makes from its primary button, which
+            // the UI passes over (the button's own events carry the press); a recording writes it.
+            e.fromPointer = args == 5 && w[5] == "pointer";
+            if ((args != 4 && !e.fromPointer) || !ParseInt(w[1], id) || id < 0 || id > 1000 ||
+                !ParsePhase(w[2], e.phase) || !position(3))
+                return fail("touch takes a finger id, a phase (began, moved, stationary, ended, canceled), x "
+                            "y and optionally pointer");
             e.button = int(id);
         }
         else
@@ -256,7 +259,7 @@ void InputFeed::ApplyFrame(int64_t frame)
             Input::ClearAxis(e.name);
             break;
         case Kind::Touch:
-            Input::SetTouch(e.button, e.phase, e.position);
+            Input::SetTouch(e.button, e.phase, e.position, e.fromPointer);
             break;
         }
     }

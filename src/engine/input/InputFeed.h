@@ -52,7 +52,8 @@ private:
         Vector2 position{0.0f};
         float value = 0.0f;
         TouchPhase phase = TouchPhase::Began;
-        std::string name; // key or axis
+        bool fromPointer = false; // a touch made from the primary button
+        std::string name;         // key or axis
     };
 
     std::vector<Event> m_Events; // by frame, then file order

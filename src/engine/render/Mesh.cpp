@@ -29,12 +29,27 @@ void Mesh::RecalculateBounds()
 void Mesh::Clear()
 {
     vertices.clear();
+    normals.clear();
+    tangents.clear();
     colors.clear();
     uv.clear();
+    uv2.clear();
     triangles.clear();
+    subMeshes.clear();
     boneWeights.clear();
     bindposes.clear();
     m_Bounds = Bounds();
+}
+
+SubMesh Mesh::GetSubMesh(int index) const
+{
+    const int total = static_cast<int>(triangles.size());
+    if (subMeshes.empty() || index < 0 || static_cast<size_t>(index) >= subMeshes.size())
+        return subMeshes.empty() ? SubMesh{0, total} : SubMesh{0, 0};
+    SubMesh s = subMeshes[static_cast<size_t>(index)];
+    s.indexStart = std::clamp(s.indexStart, 0, total);
+    s.indexCount = std::clamp(s.indexCount, 0, total - s.indexStart);
+    return s;
 }
 
 bool Mesh::IsValidTriangle(size_t first) const

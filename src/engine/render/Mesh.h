@@ -1,5 +1,6 @@
-// Triangle geometry: vertices, vertex colours, texture coordinates, triangles, optional bone
-// weights and bind poses for skinning, and the bounds of the vertices.
+// Triangle geometry: vertices, normals and tangents, vertex colours, two texture coordinate sets,
+// triangles (split into sub-meshes, one per material slot), optional bone weights and bind poses
+// for skinning, and the bounds of the vertices.
 #pragma once
 
 #include "engine/core/Math.h"
@@ -17,15 +18,28 @@ struct BoneWeight
     std::array<float, 4> weight{0, 0, 0, 0};
 };
 
+// A run of `triangles` drawn with one material slot.
+struct SubMesh
+{
+    int indexStart = 0;
+    int indexCount = 0;
+};
+
 class Mesh : public Object
 {
 public:
     Mesh() : Object("Mesh") {}
 
     std::vector<Vector3> vertices;
+    // Optional, one per vertex: without normals the lit shaders shade by the surface's slope.
+    std::vector<Vector3> normals;
+    std::vector<Vector4> tangents; // w is the handedness of the bitangent
     std::vector<Color> colors;
     std::vector<Vector2> uv;
+    std::vector<Vector2> uv2;
     std::vector<int> triangles;
+    // Empty: all of `triangles` is one sub-mesh drawn with the first material.
+    std::vector<SubMesh> subMeshes;
     std::vector<BoneWeight> boneWeights;
     std::vector<Matrix4x4> bindposes;
 
@@ -34,6 +48,9 @@ public:
     void RecalculateBounds();
     void Clear();
     int vertexCount() const { return static_cast<int>(vertices.size()); }
+    int subMeshCount() const { return subMeshes.empty() ? 1 : static_cast<int>(subMeshes.size()); }
+    // Sub-mesh `index` (the whole triangle list when there are none), clamped to the list.
+    SubMesh GetSubMesh(int index) const;
     // Triangles whose three indices all name vertices; the rasterizer draws only these.
     bool IsValidTriangle(size_t first) const;
 

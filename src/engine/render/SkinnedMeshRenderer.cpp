@@ -87,7 +87,8 @@ TESSARY_REFLECT(SkinnedMeshRenderer)
     using namespace engine::reflect;
     Register<SkinnedMeshRenderer>("SkinnedMeshRenderer")
         .Base<Renderer>()
-        .Property("sharedMesh", &SkinnedMeshRenderer::sharedMesh, &SkinnedMeshRenderer::SetSharedMesh)
+        .Property("sharedMesh", &SkinnedMeshRenderer::sharedMesh, &SkinnedMeshRenderer::SetSharedMesh,
+                  Access::All)
         .Field("bones", &SkinnedMeshRenderer::bones);
 }
 

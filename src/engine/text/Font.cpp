@@ -16,6 +16,10 @@ namespace
 
 constexpr int START_ATLAS_SIZE = 512;
 constexpr int PADDING = 1;
+constexpr size_t MAX_SPARE_SHAPES = 64;
+constexpr size_t COVERAGE_ENTRIES = 4096;
+constexpr int RECENT_BITS = 11;
+constexpr size_t RECENT_GLYPHS = size_t(1) << RECENT_BITS;
 
 constexpr uint32_t Tag(char a, char b, char c, char d)
 {
@@ -176,14 +180,24 @@ const Font::Glyph& Font::GetGlyph(uint16_t face, uint32_t index, int pixelSize)
     pixelSize = std::clamp(pixelSize, 1, MAX_PIXEL_SIZE);
     face = uint16_t(std::min<size_t>(face, m_Faces.size() - 1));
     const uint64_t key = GlyphKey(face, index, pixelSize);
+    if (m_Recent.empty())
+        m_Recent.resize(RECENT_GLYPHS);
+    RecentGlyph& recent = m_Recent[(key * 0x9E3779B97F4A7C15ull) >> (64 - RECENT_BITS)];
+    if (recent.key == key)
+        return *recent.glyph;
     if (auto it = m_Glyphs.find(key); it != m_Glyphs.end())
+    {
+        recent = {key, &it->second};
         return it->second;
+    }
     Glyph glyph;
     glyph.face = face;
     glyph.index = index;
     Rasterize(glyph, pixelSize);
     // Placing may have started the atlas over (and emptied the cache): insert after it.
-    return m_Glyphs.emplace(GlyphKey(glyph.face, glyph.index, pixelSize), glyph).first->second;
+    const Glyph& stored = m_Glyphs.emplace(key, glyph).first->second;
+    m_Recent[(key * 0x9E3779B97F4A7C15ull) >> (64 - RECENT_BITS)] = {key, &stored};
+    return stored;
 }
 
 void Font::Rasterize(Glyph& glyph, int pixelSize)
@@ -268,18 +282,48 @@ bool Font::Place(int width, int height, int& x, int& y)
             continue;
         }
         // Full at the largest size: start over; texts lay themselves out again.
-        m_Glyphs.clear();
+        ForgetGlyphs();
         m_Atlas.Fill(Color32{255, 255, 255, 0});
         m_ShelfX = m_ShelfY = m_ShelfHeight = 0;
         ++m_Generation;
     }
 }
 
-void Font::ClearGlyphCache()
+void Font::ClearShapeCache()
 {
-    m_Glyphs.clear();
+    for (auto& [key, shaped] : m_Shaped)
+        if (m_SpareShapes.size() < MAX_SPARE_SHAPES)
+            m_SpareShapes.push_back(std::move(shaped));
     m_Shaped.clear();
     m_ShapedGlyphs = 0;
+}
+
+uint32_t Font::FacesWith(char32_t codepoint) const
+{
+    if (m_Coverage.empty())
+        m_Coverage.resize(COVERAGE_ENTRIES);
+    CoverageEntry& e = m_Coverage[(codepoint * 2654435761u >> 20) & (COVERAGE_ENTRIES - 1)];
+    if (e.codepoint != codepoint)
+    {
+        e.codepoint = codepoint;
+        e.faces = 0;
+        for (size_t i = 0; i < m_Faces.size() && i < 32; ++i)
+            if (m_Faces[i]->GlyphFor(codepoint) != 0)
+                e.faces |= 1u << i;
+    }
+    return e.faces;
+}
+
+void Font::ForgetGlyphs()
+{
+    m_Glyphs.clear();
+    std::fill(m_Recent.begin(), m_Recent.end(), RecentGlyph{});
+}
+
+void Font::ClearGlyphCache()
+{
+    ForgetGlyphs();
+    ClearShapeCache();
     m_Atlas.Fill(Color32{255, 255, 255, 0});
     m_ShelfX = m_ShelfY = m_ShelfHeight = 0;
     ++m_Generation;

@@ -82,6 +82,8 @@ public:
     // Forgets every rasterized glyph and shaped text (benchmarks measure a cold cache with it).
     void ClearGlyphCache();
     size_t CachedShapeCount() const { return m_Shaped.size(); }
+    // Forgets the shaped texts only, keeping the glyphs (a benchmark of shaping uses it).
+    void ClearShapeCache();
 
     static constexpr int MAX_ATLAS_SIZE = 4096;
     static constexpr int MAX_PIXEL_SIZE = 512;
@@ -89,6 +91,9 @@ public:
 private:
     friend class TextShaper;
     uint16_t FirstFaceWith(char32_t codepoint) const;
+    // Which of the first 32 faces map `codepoint` to a glyph, one bit each; remembered in a small
+    // table, so choosing faces for a text asks the character maps once per character.
+    uint32_t FacesWith(char32_t codepoint) const;
     bool Place(int width, int height, int& x, int& y);
     void Rasterize(Glyph& glyph, int pixelSize);
 
@@ -98,9 +103,26 @@ private:
     std::vector<uint32_t> m_FaceScripts;
     size_t m_OwnFaces = 0;
     std::unordered_map<uint64_t, Glyph> m_Glyphs;
+    // The glyphs looked up last, by a hash of their key, in front of the map (nodes of the map stay
+    // where they are until it is cleared, which clears this too).
+    struct RecentGlyph
+    {
+        uint64_t key = ~uint64_t(0);
+        const Glyph* glyph = nullptr;
+    };
+    std::vector<RecentGlyph> m_Recent;
+    void ForgetGlyphs();
     // Texts shaped with this font, by a hash of their bytes (TextShaper).
     std::unordered_map<uint64_t, std::unique_ptr<ShapedText>> m_Shaped;
     size_t m_ShapedGlyphs = 0;
+    // Shaped texts forgotten, kept for their storage (a few, so their capacity is bounded).
+    std::vector<std::unique_ptr<ShapedText>> m_SpareShapes;
+    struct CoverageEntry
+    {
+        char32_t codepoint = 0xFFFFFFFF;
+        uint32_t faces = 0;
+    };
+    mutable std::vector<CoverageEntry> m_Coverage;
     Texture m_Atlas;
     uint32_t m_Generation = 1;
     int m_ShelfX = 0, m_ShelfY = 0, m_ShelfHeight = 0;

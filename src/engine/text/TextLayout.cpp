@@ -169,11 +169,11 @@ void OrderRuns(const ShapedText& s, const Line& line, std::vector<uint32_t>& ord
         }
 }
 
-struct Placed
+// Rounds half away from zero without a library call (pen positions are well inside int's range).
+float Round(float v)
 {
-    Font::Glyph glyph;
-    float x, baseline;
-};
+    return static_cast<float>(static_cast<int>(v + (v >= 0.0f ? 0.5f : -0.5f)));
+}
 
 } // namespace
 
@@ -192,7 +192,6 @@ void TextLayout::Layout(std::string_view text, const TextSettings& settings, con
     const ShapedText& shaped = TextShaper::Shape(*font, text);
     thread_local std::vector<Line> lines;
     thread_local std::vector<uint32_t> order;
-    thread_local std::vector<Placed> placed;
     BreakLines(shaped, fsize, settings.wrap, rect.width, lines);
 
     const Font::LineMetrics metrics = font->Metrics(size);
@@ -212,10 +211,13 @@ void TextLayout::Layout(std::string_view text, const TextSettings& settings, con
     // A text with more glyphs than the atlas holds may start it over while its glyphs are fetched;
     // then the earlier glyphs' places are stale, so they are fetched once more (and drawn as far as
     // they fit).
+    const Texture& atlas = font->Atlas();
     for (int attempt = 0; attempt < 2; ++attempt)
     {
         const uint32_t generation = font->AtlasGeneration();
-        placed.clear();
+        uint32_t scaled = 0; // the generation iw and ih were worked out for
+        float iw = 0.0f, ih = 0.0f;
+        out.quads.clear();
         for (size_t n = 0; n < lines.size(); ++n)
         {
             const Line& l = lines[n];
@@ -229,15 +231,28 @@ void TextLayout::Layout(std::string_view text, const TextSettings& settings, con
             for (uint32_t r : order)
             {
                 const ShapedRun& run = shaped.runs[r];
-                for (uint32_t g = run.glyphBegin; g < run.glyphEnd; ++g)
+                for (uint32_t k = run.glyphBegin; k < run.glyphEnd; ++k)
                 {
-                    const ShapedGlyph& sg = shaped.glyphs[g];
+                    const ShapedGlyph& sg = shaped.glyphs[k];
                     if (sg.cluster < l.begin || sg.cluster >= l.end)
                         continue;
-                    const Font::Glyph& glyph = font->GetGlyph(sg.face, sg.index, size);
-                    if (glyph.width > 0 && glyph.height > 0)
-                        placed.push_back({glyph, origin + std::round(pen + sg.xOffset * fsize),
-                                          baseline + std::round(sg.yOffset * fsize)});
+                    const Font::Glyph& g = font->GetGlyph(sg.face, sg.index, size);
+                    if (g.width > 0 && g.height > 0)
+                    {
+                        if (scaled != font->AtlasGeneration())
+                        {
+                            scaled = font->AtlasGeneration();
+                            iw = 1.0f / static_cast<float>(atlas.width());
+                            ih = 1.0f / static_cast<float>(atlas.height());
+                        }
+                        const float x = origin + Round(pen + sg.xOffset * fsize) + static_cast<float>(g.x0);
+                        const float y = baseline + Round(sg.yOffset * fsize) + static_cast<float>(g.y0);
+                        const float w = static_cast<float>(g.width), h = static_cast<float>(g.height);
+                        out.quads.push_back({Rect(x, y, w, h),
+                                             Rect(static_cast<float>(g.atlasX) * iw,
+                                                  static_cast<float>(g.atlasY) * ih, w * iw, h * ih),
+                                             g.color});
+                    }
                     pen += sg.advance * fsize;
                 }
             }
@@ -246,18 +261,6 @@ void TextLayout::Layout(std::string_view text, const TextSettings& settings, con
             break;
     }
     out.atlasGeneration = font->AtlasGeneration();
-    const Texture& atlas = font->Atlas();
-    const float aw = static_cast<float>(atlas.width()), ah = static_cast<float>(atlas.height());
-    for (const Placed& p : placed)
-    {
-        const Font::Glyph& g = p.glyph;
-        const float x = p.x + static_cast<float>(g.x0);
-        const float y = p.baseline + static_cast<float>(g.y0);
-        out.quads.push_back({Rect(x, y, static_cast<float>(g.width), static_cast<float>(g.height)),
-                             Rect(static_cast<float>(g.atlasX) / aw, static_cast<float>(g.atlasY) / ah,
-                                  static_cast<float>(g.width) / aw, static_cast<float>(g.height) / ah),
-                             g.color});
-    }
 }
 
 Vector2 TextLayout::PreferredSize(std::string_view text, const TextSettings& settings, float width)

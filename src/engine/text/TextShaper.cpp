@@ -52,6 +52,20 @@ struct Scratch
     std::vector<uint16_t> faces;
     std::vector<char> breaks;
     std::vector<utf32_t> breakChars;
+    // Scripts of the characters met last, by a hash of the codepoint.
+    struct RecentScript
+    {
+        char32_t codepoint = 0xFFFFFFFF;
+        hb_script_t script = HB_SCRIPT_UNKNOWN;
+    };
+    std::vector<RecentScript> recentScripts = std::vector<RecentScript>(4096);
+    hb_script_t ScriptOf(hb_unicode_funcs_t* unicode, char32_t c)
+    {
+        RecentScript& r = recentScripts[(c * 2654435761u >> 20) & 4095];
+        if (r.codepoint != c)
+            r = {c, hb_unicode_script(unicode, c)};
+        return r.script;
+    }
     ~Scratch() { hb_buffer_destroy(buffer); }
 };
 
@@ -64,7 +78,9 @@ uint64_t Key(std::string_view text)
 
 uint16_t TextShaper::FaceFor(const Font& font, char32_t c, uint32_t script, int previous)
 {
-    const auto has = [&](size_t face) { return font.m_Faces[face]->GlyphFor(c) != 0; };
+    const uint32_t covered = font.FacesWith(c);
+    const auto has = [&](size_t face)
+    { return face < 32 ? (covered >> face & 1) != 0 : font.m_Faces[face]->GlyphFor(c) != 0; };
     const size_t count = font.m_Faces.size();
     const hb_script_t s = static_cast<hb_script_t>(script);
     // A mark, joiner or neutral character stays in its neighbour's face when that face has it, so
@@ -120,14 +136,20 @@ void TextShaper::ShapeInto(Font& font, std::string_view text, ShapedText& out)
     // The break rules of this libunibreak abort the process on a regional indicator (half of a
     // flag) and on U+FFFF: they are looked at as an ideograph and a replacement character, which
     // break the same way around them (a shaped flag is one cluster, so it is never cut).
-    scratch.breakChars.resize(n);
-    for (size_t i = 0; i < n; ++i)
+    const utf32_t* breakInput = reinterpret_cast<const utf32_t*>(out.chars.data());
+    const auto unsafe = [](char32_t c) { return (c >= 0x1F1E6 && c <= 0x1F1FF) || (c & 0xFFFE) == 0xFFFE; };
+    if (std::any_of(out.chars.begin(), out.chars.end(), unsafe))
     {
-        const char32_t c = out.chars[i];
-        scratch.breakChars[i] = (c >= 0x1F1E6 && c <= 0x1F1FF) ? 0x4E00 : (c & 0xFFFE) == 0xFFFE ? 0xFFFD : c;
+        scratch.breakChars.resize(n);
+        for (size_t i = 0; i < n; ++i)
+        {
+            const char32_t c = out.chars[i];
+            scratch.breakChars[i] = !unsafe(c) ? c : (c & 0xFFFE) == 0xFFFE ? 0xFFFD : 0x4E00;
+        }
+        breakInput = scratch.breakChars.data();
     }
     scratch.breaks.resize(n);
-    set_linebreaks_utf32(scratch.breakChars.data(), n, nullptr, scratch.breaks.data());
+    set_linebreaks_utf32(breakInput, n, nullptr, scratch.breaks.data());
     for (size_t i = 0; i < n; ++i)
         out.breakAfter[i] = scratch.breaks[i] == LINEBREAK_ALLOWBREAK;
 
@@ -144,12 +166,32 @@ void TextShaper::ShapeInto(Font& font, std::string_view text, ShapedText& out)
         if (e > p)
         {
             const auto len = static_cast<FriBidiStrIndex>(e - p);
-            fribidi_get_bidi_types(fchars + p, len, scratch.types.data() + p);
-            fribidi_get_bracket_types(fchars + p, len, scratch.types.data() + p, scratch.brackets.data() + p);
-            FriBidiParType base = FRIBIDI_PAR_ON;
-            if (fribidi_get_par_embedding_levels_ex(scratch.types.data() + p, scratch.brackets.data() + p,
-                                                    len, &base, scratch.levels.data() + p) == 0)
+            FriBidiCharType* types = scratch.types.data() + p;
+            fribidi_get_bidi_types(fchars + p, len, types);
+            // Most texts are of one direction without numbers among right-to-left letters nor
+            // explicit embeddings: their levels are known without running the algorithm.
+            bool left = false, right = false, numbers = false, arabicNumbers = false, explicitMarks = false;
+            for (FriBidiStrIndex i = 0; i < len; ++i)
+            {
+                const FriBidiCharType t = types[i];
+                left |= t == FRIBIDI_TYPE_LTR;
+                right |= t == FRIBIDI_TYPE_RTL || t == FRIBIDI_TYPE_AL;
+                numbers |= FRIBIDI_IS_NUMBER(t) != 0;
+                arabicNumbers |= t == FRIBIDI_TYPE_AN;
+                explicitMarks |= FRIBIDI_IS_EXPLICIT(t) || FRIBIDI_IS_ISOLATE(t);
+            }
+            if (!explicitMarks && !right && !arabicNumbers)
                 std::fill(scratch.levels.begin() + long(p), scratch.levels.begin() + long(e), 0);
+            else if (!explicitMarks && right && !left && !numbers)
+                std::fill(scratch.levels.begin() + long(p), scratch.levels.begin() + long(e), 1);
+            else
+            {
+                fribidi_get_bracket_types(fchars + p, len, types, scratch.brackets.data() + p);
+                FriBidiParType base = FRIBIDI_PAR_ON;
+                if (fribidi_get_par_embedding_levels_ex(types, scratch.brackets.data() + p, len, &base,
+                                                        scratch.levels.data() + p) == 0)
+                    std::fill(scratch.levels.begin() + long(p), scratch.levels.begin() + long(e), 0);
+            }
         }
         p = e + 1;
     }
@@ -160,7 +202,7 @@ void TextShaper::ShapeInto(Font& font, std::string_view text, ShapedText& out)
     hb_script_t last = HB_SCRIPT_COMMON;
     for (size_t i = 0; i < n; ++i)
     {
-        scratch.scripts[i] = hb_unicode_script(unicode, out.chars[i]);
+        scratch.scripts[i] = scratch.ScriptOf(unicode, out.chars[i]);
         if (last == HB_SCRIPT_COMMON && !Neutral(scratch.scripts[i]))
             last = scratch.scripts[i];
     }
@@ -176,7 +218,13 @@ void TextShaper::ShapeInto(Font& font, std::string_view text, ShapedText& out)
             continue;
         }
         const hb_script_t own = scratch.scripts[i];
-        const uint16_t face = FaceFor(font, out.chars[i], own, previous);
+        // A letter of the same script as the one before it goes where that one went, if it can.
+        uint16_t face;
+        if (previous >= 0 && previous < 32 && !Neutral(own) && own == scratch.scripts[i - 1] &&
+            !IsEmoji(out.chars[i]) && (font.FacesWith(out.chars[i]) >> previous & 1))
+            face = uint16_t(previous);
+        else
+            face = FaceFor(font, out.chars[i], own, previous);
         scratch.faces[i] = face;
         previous = face;
     }
@@ -230,11 +278,18 @@ void TextShaper::ShapeInto(Font& font, std::string_view text, ShapedText& out)
             unsigned count = 0;
             const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &count);
             const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, nullptr);
+            const size_t first = out.glyphs.size();
+            out.glyphs.resize(first + count);
+            ShapedGlyph* dst = out.glyphs.data() + first;
             for (unsigned g = 0; g < count; ++g)
             {
                 const uint32_t cluster = std::clamp<uint32_t>(info[g].cluster, uint32_t(b), uint32_t(e - 1));
-                out.glyphs.push_back({info[g].codepoint, cluster, faceIndex, float(pos[g].x_advance) * em,
-                                      float(pos[g].x_offset) * em, float(pos[g].y_offset) * em});
+                dst[g] = {info[g].codepoint,
+                          cluster,
+                          faceIndex,
+                          float(pos[g].x_advance) * em,
+                          float(pos[g].x_offset) * em,
+                          float(pos[g].y_offset) * em};
                 out.advance[cluster] += float(pos[g].x_advance) * em;
                 out.clusterStart[cluster] = 1;
             }
@@ -251,11 +306,13 @@ const ShapedText& TextShaper::Shape(Font& font, std::string_view text)
     if (auto it = font.m_Shaped.find(key); it != font.m_Shaped.end() && it->second->text == text)
         return *it->second;
     if (font.m_Shaped.size() >= MAX_SHAPED_TEXTS || font.m_ShapedGlyphs > MAX_SHAPED_CHARS)
-    {
-        font.m_Shaped.clear();
-        font.m_ShapedGlyphs = 0;
-    }
+        font.ClearShapeCache();
     auto& slot = font.m_Shaped[key];
+    if (!slot && !font.m_SpareShapes.empty())
+    {
+        slot = std::move(font.m_SpareShapes.back());
+        font.m_SpareShapes.pop_back();
+    }
     if (!slot)
         slot = std::make_unique<ShapedText>();
     else

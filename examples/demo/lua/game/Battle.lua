@@ -2,6 +2,7 @@
 -- wingman hit what they reach, kills drop coins that fly to the hero, and the last kill gets a
 -- slow close-up before the result.
 local Log = require "game.Log"
+local Sound = require "game.Sound"
 local Ui = require "game.Ui"
 local Res = require "game.Res"
 local Fx = require "game.Fx"
@@ -55,6 +56,7 @@ local function BuildHud(b)
         if not b.skillReady and not b.over then
             b.skillReady = true
             Log.Info("skill armed")
+            Sound.Skill()
         end
     end, { 0.6, 0.2, 0.5, 1 })
 end
@@ -70,6 +72,9 @@ local function Finish(b, victory)
     end
     b.finished = true
     Battle.Teardown(b)
+    if victory then
+        Sound.Victory()
+    end
     local result = {
         victory = victory, coins = b.coins, combo = Fx.bestCombo, time = Time.time - b.started,
         hero = b.hero.name, level = b.level.name,
@@ -118,6 +123,7 @@ local function Kill(b, m)
             item:Init(function()
                 b.items[item] = nil
                 b.coins = b.coins + 1
+                Sound.Coin()
                 UpdateLabels(b)
                 item:Dispose()
             end)

@@ -4,6 +4,7 @@ local Log = require "game.Log"
 local Config = require "game.Config"
 local Res = require "game.Res"
 local Platform = require "game.Platform"
+local Sound = require "game.Sound"
 
 local Flow = {}
 
@@ -51,7 +52,7 @@ local LOADING_MIN_SECONDS = 1.5
 function Flow.Start()
     Log.Info("started on " .. App.platform)
     Config.Load()
-    local waiting = { bundles = true, time = true }
+    local waiting = { bundles = true, time = true, sounds = true }
     local function Done(what)
         waiting[what] = nil
         if next(waiting) == nil then
@@ -65,6 +66,7 @@ function Flow.Start()
     Platform.Login(function(text) Flow.loginText = text end)
     Timer.Delay(LOADING_MIN_SECONDS, function() Done("time") end)
     Res.Init(function()
+        Sound.Init(function() Done("sounds") end)
         LoadNext(1, function()
             Res.Load("screens", { "HeroKnight", "HeroRanger", "HeroMage", "GuideRing", "TitleBack" }, Sprite,
                 function(sprites)
@@ -104,6 +106,7 @@ function Flow.Intro()
 end
 
 function Flow.Battle()
+    Sound.Music("battle_loop")
     require("game.Battle").Start(Flow.assets, Flow.arena, Flow.choice, function(result)
         Flow.Result(result)
     end)

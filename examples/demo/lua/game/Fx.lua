@@ -1,6 +1,7 @@
 -- What a hit looks like: the number over the target, the combo count, the target's flash, a spark,
 -- a camera shake on critical hits and a radial blur with a white flash on a strong one.
 local Log = require "game.Log"
+local Sound = require "game.Sound"
 local Options = require "game.Options"
 
 local Fx = {}
@@ -47,6 +48,7 @@ function Fx.Hit(unit, damage, kind, strong)
     end
     Log.Info(string.format("hit %s %d%s at frame %d on screen %.0f, %.0f", unit.name, damage,
         strong and " strong" or (kind == CRITICAL and " critical" or ""), Time.frame, sx, sy))
+    Sound.Hit(x, y + 1, z, strong or kind == CRITICAL)
     unit.role:ChangeMaterialColor(COLOR, 1, 0.35, 0.35, 1)
     Timer.Delay(0.12, function()
         if not unit.dead then

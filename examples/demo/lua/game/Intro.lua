@@ -4,6 +4,7 @@
 local Log = require "game.Log"
 local Config = require "game.Config"
 local Ui = require "game.Ui"
+local Sound = require "game.Sound"
 
 local Intro = {}
 
@@ -35,8 +36,9 @@ function Intro.OnMessage(msg, param)
         state.line.text = text
         Log.Info("talk " .. text)
     elseif msg == "CUTSCENE_SOUND" then
-        -- No audio in a headless run; the cue is still worth a line for whoever reads the log.
-        Log.Info("sound " .. tostring(param))
+        -- The cue names its sound; the line is for whoever reads the log against the capture.
+        Log.Info("sound " .. tostring(param) .. " at frame " .. Time.frame)
+        Sound.Cue(param)
     elseif msg == "CUTSCENE_END" then
         local s = state
         state = nil

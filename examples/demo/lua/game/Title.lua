@@ -8,6 +8,7 @@ local Options = require "game.Options"
 local Flow = require "game.Flow"
 local Guide = require "game.Guide"
 local Platform = require "game.Platform"
+local Sound = require "game.Sound"
 
 local Title = {}
 
@@ -29,6 +30,7 @@ local function Toggle(screen, parent, name, text, y, isOn, onChange)
 end
 
 function Title.Show(onPlay)
+    Sound.Music("title_loop")
     local canvas = Ui.Canvas()
     local root = Ui.Fill("Title", canvas)
     local back = root:AddComponent(Image)

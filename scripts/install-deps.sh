@@ -57,6 +57,8 @@ TESTS=(
   libharfbuzz-bin
   # reference tools the benchmarks compare with; python3 runs the layer check
   coreutils unzip zip python3 nginx curl
+  # addr2line names the program's frames in a crash report; tmux and socat drive the console tests
+  binutils tmux socat
 )
 
 groups=("$@")

@@ -80,12 +80,17 @@ median() { python3 -c 'import statistics,sys; print("%.2f" % statistics.median(f
 spread() { python3 -c 'import sys; v=sorted(float(x) for x in sys.argv[1:]); print("%.2f-%.2f" % (v[0], v[-1]))' "$@"; }
 
 ours() {
-  "$BIN" run "$WORK/app" --platform desktop --data "$WORK/data" --log-level error \
-    --set UpdateMode=true --set "WebUrl=$URL"
+  "$BIN" run "$WORK/app" --platform desktop --data "$WORK/data" --log-level warning \
+    --set UpdateMode=true --set "WebUrl=$URL" --log-file "$WORK/ours.log"
 }
 check_updated() {
   local f; f=$(head -1 "$WORK/stale.txt")
-  cmp -s "$DATA/$f" "$WORK/server/$f" || { echo "the update did not replace $f" >&2; exit 1; }
+  cmp -s "$DATA/$f" "$WORK/server/$f" || {
+    echo "the update did not replace $f; the player's last warnings:" >&2
+    tail -n 20 "$WORK/ours.log" >&2
+    exit 1
+  }
+  rm -f "$WORK/ours.log"
 }
 
 compare() { # LABEL, CURL ARGS...

@@ -175,7 +175,15 @@ bool ContactSheet::Save(const std::string& path, std::string& error) const
         return false;
     }
     engine::Texture sheet(0, 0, "ContactSheet");
-    Compose(sheet);
+    try
+    {
+        Compose(sheet);
+    }
+    catch (const std::exception& e)
+    {
+        error = e.what();
+        return false;
+    }
     const std::vector<uint8_t> png = sheet.EncodeToPNG();
     if (png.empty())
     {

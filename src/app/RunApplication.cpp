@@ -1,6 +1,7 @@
 #include "app/RunOptions.h"
 
 #include "app/ContactSheet.h"
+#include "app/CrashReport.h"
 #include "app/GameWindow.h"
 #include "app/SourceRun.h"
 #include "devtools/Console.h"
@@ -21,6 +22,10 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/scene/World.h"
 #include "framework/AppConst.h"
+#include "framework/AppFacade.h"
+#include "framework/LuaManager.h"
+#include "framework/ManagerName.h"
+#include "lua/CrashTrace.h"
 #include "lua/ScriptErrors.h"
 #include "packer/Packer.h"
 
@@ -233,6 +238,16 @@ int RunApplication(const RunOptions& asked)
     // A recorded session's seed goes into the feed's header, so it is chosen here when not given.
     const uint32_t seed = options.seed ? *options.seed : std::random_device{}();
     engine::Random::Seed(seed);
+    {
+        const std::filesystem::path data =
+            std::filesystem::absolute(options.dataFolder.empty() ? DefaultDataFolder() : options.dataFolder)
+                .lexically_normal();
+        std::error_code made;
+        std::filesystem::create_directories(data, made);
+        CrashReport::Install(data.string(), seed, options.inputFile);
+    }
+    const std::string crashTest = CrashReport::TestKind();
+    bool crashTestReady = false;
 
     engine::WorldSettings settings;
     settings.targetFrameRate = options.fps;
@@ -326,6 +341,21 @@ int RunApplication(const RunOptions& asked)
         if (watching)
             ApplyChanges(watcher.Changed(), options.sourceFolder);
         console.RunPending();
+        CrashReport::SetFrame(world.FrameCount() + 1);
+        if (!crashTest.empty() && !crashTestReady)
+        {
+            if (crashTest == "script")
+            {
+                if (auto* lua = AppFacade::Instance().GetManager<LuaManager>(ManagerName::Lua);
+                    lua && lua->IsStarted() && lua->GetState())
+                {
+                    lua::InstallCrashTest(*lua->GetState());
+                    crashTestReady = true;
+                }
+            }
+            else if (world.FrameCount() + 1 == 5)
+                CrashReport::CrashForTest(crashTest);
+        }
         world.Step();
         ++frame;
         if (recorder.IsOpen())

@@ -4,7 +4,8 @@
 #include <cstdlib>
 
 #if defined(__SANITIZE_ADDRESS__)
-// On android the player starts a Java VM, which takes SIGSEGV for its own null checks and
+// The player writes its own crash reports on SIGSEGV, SIGBUS and SIGFPE (app/CrashReport). On
+// android the player starts a Java VM, which takes SIGSEGV for its own null checks and
 // safepoints, so the program leaves that signal to it. Exempt from leak reports: what the VM and
 // the JDK's native methods keep until the process ends (and the loader's records of the libraries
 // it opens), what the software GL driver keeps for its threads when a VM runs beside it, and the
@@ -12,7 +13,7 @@
 // check can follow. Leaks in our own code are still found.
 extern "C" const char* __asan_default_options()
 {
-    return "handle_segv=0:allow_user_segv_handler=1:detect_leaks=1";
+    return "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:allow_user_segv_handler=1:detect_leaks=1";
 }
 extern "C" const char* __lsan_default_suppressions()
 {

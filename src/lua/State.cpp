@@ -6,6 +6,7 @@
 #include "engine/core/Profiler.h"
 #include "lua/ScriptErrors.h"
 
+#include <atomic>
 #include <cstring>
 #include <lua.hpp>
 
@@ -15,6 +16,9 @@ namespace lua
 void InstallCore(lua_State* L, StateCore* core);
 
 static const char* const STATE_KEY = "tessary.state";
+
+// What a crash report reads the running script from (lua/CrashTrace.cpp).
+extern std::atomic<lua_State*> g_NewestInterpreter;
 
 // The traceback as a script author reads it: without the binding's generated chunks, without the
 // C functions above the innermost script frame (the binding's own calls, error, assert), and
@@ -138,6 +142,7 @@ State::State(const BindOptions& options) : m_Core(std::make_shared<StateCore>())
     ClassBinder::BindAll(L, options);
     lua_settop(L, 0);
     lua_pushcfunction(L, Traceback);
+    g_NewestInterpreter.store(L, std::memory_order_relaxed);
 }
 
 State::~State()
@@ -145,6 +150,8 @@ State::~State()
     lua_State* L = m_Core->L;
     // References kept past this point see no interpreter and do nothing.
     m_Core->L = nullptr;
+    lua_State* newest = L;
+    g_NewestInterpreter.compare_exchange_strong(newest, nullptr, std::memory_order_relaxed);
     lua_close(L);
     ScriptErrors::Forget(m_Core.get());
 }

@@ -49,11 +49,8 @@ void GDamageTextPanel::Awake()
     if (items.size() != maxCount.size())
         engine::Log::Error("count don't match item.");
     const size_t kinds = std::min(items.size(), maxCount.size());
-    for (size_t kind = 0; kind < kinds; ++kind)
-    {
-        m_AllList.emplace_back();
-        m_AllList.back().reserve(size_t(std::max(0, maxCount[kind])));
-    }
+    // Pools grow on demand up to their limit: the limit comes from content and may be anything.
+    m_AllList.resize(kinds);
     m_CurShowTime = comboShowTime;
     m_CurPos.assign(kinds, 0);
 }
@@ -189,7 +186,9 @@ void GDamageTextPanel::ShowCombo()
         text->SetText(std::to_string(m_ComboCount));
     Restart(comboTextAnim.Get());
     m_ComboCount = -1;
-    if (m_NextImageIndex != m_CurImageIndex)
+    // The pictures may have changed since Combo checked the number (a script set a shorter list).
+    const bool pictureExists = m_NextImageIndex >= 0 && size_t(m_NextImageIndex) < comboSprites.size();
+    if (m_NextImageIndex != m_CurImageIndex && pictureExists)
     {
         if (engine::Image* image = comboImage.Get())
         {

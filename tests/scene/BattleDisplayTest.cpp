@@ -11,7 +11,10 @@
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Screen.h"
 #include "engine/render/Shader.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/Texture.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "scene/CameraLinks.h"
@@ -21,6 +24,7 @@
 #include "scene/GShowPointer.h"
 
 #include <cmath>
+#include <memory>
 
 namespace game::test
 {
@@ -145,6 +149,45 @@ TEST(GDamageTextPanel, TheComboShowsTheLastCountOfAFrameAndHidesAfterItsShowTime
     EXPECT_TRUE(node->activeSelf()) << "2.5 s after the last combo";
     p.f.world.Step(int(0.6f * 30));
     EXPECT_FALSE(node->activeSelf()) << "3 s after the last combo";
+}
+
+// The limit comes from content: a pool reserved all of it at once (2^31 items, 80 GiB) and failed.
+TEST(GDamageTextPanel, PoolsGrowOnDemandWhateverTheirLimit)
+{
+    Panel p({2147483647, 1});
+    ASSERT_NE(p.panel->Pool(0), nullptr);
+    EXPECT_LT(p.Pool(0).capacity(), 1024u);
+    for (int i = 0; i < 3; ++i)
+        p.panel->Play(0, 0, 0, 0, i, 0);
+    EXPECT_EQ(p.Pool(0).size(), 3u);
+}
+
+// The picture number is checked when Combo is called; the pictures may be fewer by the display.
+TEST(GDamageTextPanel, AComboPictureThatWentAwayIsNotShown)
+{
+    Panel p({1});
+    engine::SceneObject* node = p.f.world.Create("Combo");
+    p.panel->comboNode = engine::Handle<engine::SceneObject>(node);
+    auto* image = p.f.world.Create("Rank", node->GetTransform())->AddComponent<engine::Image>();
+    p.panel->comboImage = engine::Handle<engine::Image>(image);
+    engine::Texture texture(8, 8, "Ranks");
+    std::vector<std::unique_ptr<engine::Sprite>> sprites;
+    for (int i = 0; i < 8; ++i)
+    {
+        sprites.emplace_back(engine::Sprite::Create(&texture, {0, 0, float(i + 1), 1}));
+        p.panel->comboSprites.emplace_back(sprites.back().get());
+    }
+    p.panel->Combo(4, 7);
+    p.panel->comboSprites.clear();
+    p.f.world.Step();
+    EXPECT_EQ(p.panel->CurrentImageIndex(), -1);
+    EXPECT_EQ(image->GetSprite(), nullptr);
+
+    p.panel->comboSprites.emplace_back(sprites[2].get());
+    p.panel->Combo(5, 0);
+    p.f.world.Step();
+    EXPECT_EQ(p.panel->CurrentImageIndex(), 0);
+    EXPECT_EQ(image->GetSprite(), sprites[2].get());
 }
 
 TEST(GDamageTextPanel, APanelWithoutTemplatesSaysSoAndStaysInert)

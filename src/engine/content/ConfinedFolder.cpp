@@ -34,42 +34,19 @@ std::string Reason(int error)
     throw Error("cannot write " + shown + ": " + Reason(error));
 }
 
-class Fd
-{
-public:
-    explicit Fd(int fd = -1) : m_Fd(fd) {}
-    ~Fd()
-    {
-        if (m_Fd >= 0)
-            ::close(m_Fd);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int Get() const { return m_Fd; }
-    int Release()
-    {
-        int fd = m_Fd;
-        m_Fd = -1;
-        return fd;
-    }
-    void Reset(int fd)
-    {
-        if (m_Fd >= 0)
-            ::close(m_Fd);
-        m_Fd = fd;
-    }
-
-private:
-    int m_Fd;
-};
-
 } // namespace
 
-ConfinedFolder::File::File(File&& other) noexcept
-    : m_Dir(other.m_Dir), m_Fd(other.m_Fd), m_Leaf(std::move(other.m_Leaf)), m_Path(std::move(other.m_Path)),
-      m_Written(other.m_Written)
+OpenFolder::~OpenFolder()
 {
-    other.m_Dir = other.m_Fd = -1;
+    if (fd >= 0)
+        ::close(fd);
+}
+
+ConfinedFolder::File::File(File&& other) noexcept
+    : m_Dir(std::move(other.m_Dir)), m_Fd(other.m_Fd), m_Leaf(std::move(other.m_Leaf)),
+      m_Path(std::move(other.m_Path)), m_Written(other.m_Written)
+{
+    other.m_Fd = -1;
 }
 
 ConfinedFolder::File& ConfinedFolder::File::operator=(File&& other) noexcept
@@ -77,12 +54,12 @@ ConfinedFolder::File& ConfinedFolder::File::operator=(File&& other) noexcept
     if (this != &other)
     {
         Abandon();
-        m_Dir = other.m_Dir;
+        m_Dir = std::move(other.m_Dir);
         m_Fd = other.m_Fd;
         m_Leaf = std::move(other.m_Leaf);
         m_Path = std::move(other.m_Path);
         m_Written = other.m_Written;
-        other.m_Dir = other.m_Fd = -1;
+        other.m_Fd = -1;
     }
     return *this;
 }
@@ -118,36 +95,40 @@ void ConfinedFolder::File::Commit()
 {
     if (m_Fd < 0)
         throw Error("cannot write " + m_Path + ": the file is not open");
+    const int dir = m_Dir->fd;
     int fd = m_Fd;
     m_Fd = -1;
     const std::string temp = m_Leaf + TEMP_SUFFIX;
     if (::close(fd) != 0)
     {
         int e = errno;
-        ::unlinkat(m_Dir, temp.c_str(), 0);
-        Abandon();
+        ::unlinkat(dir, temp.c_str(), 0);
+        m_Dir.reset();
         throw Error("cannot write " + m_Path + ": " + Reason(e));
     }
-    // The target may have become a link since it was opened; a rename replaces the link itself and
-    // never writes through it, but a planted link is refused rather than silently replaced.
+    // A rename replaces a link itself and never writes through it, but a link planted at the
+    // target is refused rather than silently replaced; this is the one look at the target.
     struct stat st
     {
     };
-    if (::fstatat(m_Dir, m_Leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
+    if (::fstatat(dir, m_Leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode))
     {
-        ::unlinkat(m_Dir, temp.c_str(), 0);
-        Abandon();
-        throw Error("refusing to write through the link " + m_Path);
+        ::unlinkat(dir, temp.c_str(), 0);
+        m_Dir.reset();
+        if (S_ISLNK(st.st_mode))
+            throw Error("refusing to write through the link " + m_Path);
+        if (S_ISDIR(st.st_mode))
+            throw Error("cannot write " + m_Path + ": a folder has that name");
+        throw Error("cannot write " + m_Path + ": something other than a file has that name");
     }
-    if (::renameat(m_Dir, temp.c_str(), m_Dir, m_Leaf.c_str()) != 0)
+    if (::renameat(dir, temp.c_str(), dir, m_Leaf.c_str()) != 0)
     {
         int e = errno;
-        ::unlinkat(m_Dir, temp.c_str(), 0);
-        Abandon();
+        ::unlinkat(dir, temp.c_str(), 0);
+        m_Dir.reset();
         throw Error("cannot replace " + m_Path + ": " + Reason(e));
     }
-    ::close(m_Dir);
-    m_Dir = -1;
+    m_Dir.reset();
 }
 
 void ConfinedFolder::File::Abandon()
@@ -156,13 +137,9 @@ void ConfinedFolder::File::Abandon()
     {
         ::close(m_Fd);
         m_Fd = -1;
-        ::unlinkat(m_Dir, (m_Leaf + TEMP_SUFFIX).c_str(), 0);
+        ::unlinkat(m_Dir->fd, (m_Leaf + TEMP_SUFFIX).c_str(), 0);
     }
-    if (m_Dir >= 0)
-    {
-        ::close(m_Dir);
-        m_Dir = -1;
-    }
+    m_Dir.reset();
 }
 
 ConfinedFolder::ConfinedFolder(std::string root) : m_Root(std::move(root))
@@ -180,58 +157,75 @@ std::string_view ConfinedFolder::RelativeOf(std::string_view path) const
     return {};
 }
 
+std::shared_ptr<const OpenFolder> ConfinedFolder::OpenBelow(std::string_view folder,
+                                                            const std::string& shown) const
+{
+    Opened& opened = *m_Opened;
+    std::lock_guard lock(opened.mutex);
+    if (opened.last && opened.folder == folder)
+        return opened.last;
+    if (!opened.root)
+    {
+        std::error_code ec;
+        std::filesystem::create_directories(m_Root, ec);
+        const int root = ::open(m_Root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (root < 0)
+            throw Error("cannot write " + shown + ": cannot open the folder " + m_Root + ": " +
+                        Reason(errno));
+        opened.root = std::make_shared<const OpenFolder>(root);
+    }
+    std::shared_ptr<const OpenFolder> dir = opened.root;
+    size_t start = 0;
+    while (start < folder.size())
+    {
+        size_t slash = folder.find('/', start);
+        if (slash == std::string_view::npos)
+            slash = folder.size();
+        const std::string part(folder.substr(start, slash - start));
+        const std::string partShown = m_Root + std::string(folder.substr(0, slash));
+        int next = ::openat(dir->fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (next < 0 && errno == ENOENT)
+        {
+            if (::mkdirat(dir->fd, part.c_str(), 0755) != 0 && errno != EEXIST)
+                throw Error("cannot create the folder " + partShown + ": " + Reason(errno));
+            next = ::openat(dir->fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        }
+        if (next < 0)
+            Refuse(dir->fd, part, partShown, errno);
+        dir = std::make_shared<const OpenFolder>(next);
+        start = slash + 1;
+    }
+    // Held until a file goes to another folder: an archive fills its folders one after another, so
+    // most files find theirs open, and no more than one folder below the root is ever held.
+    opened.folder = std::string(folder);
+    opened.last = dir;
+    return dir;
+}
+
 ConfinedFolder::File ConfinedFolder::Create(std::string_view relative) const
 {
     const std::string shown = m_Root + std::string(relative);
     if (!IsPlainRelative(relative))
         throw Error("cannot write " + shown + ": the name is not a plain path inside " + m_Root);
-    std::error_code ec;
-    std::filesystem::create_directories(m_Root, ec);
-    Fd dir(::open(m_Root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.Get() < 0)
-        throw Error("cannot write " + shown + ": cannot open the folder " + m_Root + ": " + Reason(errno));
+    const size_t slash = relative.rfind('/');
+    const std::string_view folder =
+        slash == std::string_view::npos ? std::string_view() : relative.substr(0, slash);
+    std::shared_ptr<const OpenFolder> dir = OpenBelow(folder, shown);
 
-    size_t start = 0;
-    for (;;)
-    {
-        size_t slash = relative.find('/', start);
-        if (slash == std::string_view::npos)
-            break;
-        const std::string part(relative.substr(start, slash - start));
-        const std::string partShown = m_Root + std::string(relative.substr(0, slash));
-        int next = ::openat(dir.Get(), part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (next < 0 && errno == ENOENT)
-        {
-            if (::mkdirat(dir.Get(), part.c_str(), 0755) != 0 && errno != EEXIST)
-                throw Error("cannot create the folder " + partShown + ": " + Reason(errno));
-            next = ::openat(dir.Get(), part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        }
-        if (next < 0)
-            Refuse(dir.Get(), part, partShown, errno);
-        dir.Reset(next);
-        start = slash + 1;
-    }
-
-    const std::string leaf(relative.substr(start));
-    struct stat st
-    {
-    };
-    if (::fstatat(dir.Get(), leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
-    {
-        if (S_ISLNK(st.st_mode))
-            throw Error("refusing to write through the link " + shown);
-        if (S_ISDIR(st.st_mode))
-            throw Error("cannot write " + shown + ": a folder has that name");
-    }
+    const std::string leaf(relative.substr(slash == std::string_view::npos ? 0 : slash + 1));
     const std::string temp = leaf + TEMP_SUFFIX;
-    // A temporary left by an earlier run (or planted as a link) is removed first; O_NOFOLLOW with
-    // O_EXCL then guarantees the file written is the one just made.
-    ::unlinkat(dir.Get(), temp.c_str(), 0);
-    int fd = ::openat(dir.Get(), temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    // O_EXCL with O_NOFOLLOW guarantees the file written is the one just made. A temporary left by
+    // an earlier run (or planted as a link) is removed and the file made again.
+    int fd = ::openat(dir->fd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0 && errno == EEXIST)
+    {
+        ::unlinkat(dir->fd, temp.c_str(), 0);
+        fd = ::openat(dir->fd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    }
     if (fd < 0)
-        Refuse(dir.Get(), temp, shown + TEMP_SUFFIX, errno);
+        Refuse(dir->fd, temp, shown + TEMP_SUFFIX, errno);
     File file;
-    file.m_Dir = dir.Release();
+    file.m_Dir = std::move(dir);
     file.m_Fd = fd;
     file.m_Leaf = leaf;
     file.m_Path = shown;

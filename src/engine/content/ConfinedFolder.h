@@ -2,9 +2,12 @@
 // every folder on the way is opened relative to the one before it without following symbolic links,
 // so a link planted in the data folder can never carry a write outside it. Files are written whole
 // or not at all: the bytes go to a temporary name beside the target, which is renamed over it.
+// The folder last written into stays open, so filling a folder file by file walks its path once.
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -40,7 +43,7 @@ public:
 
     private:
         friend class ConfinedFolder;
-        int m_Dir = -1;
+        std::shared_ptr<const struct OpenFolder> m_Dir; // the target's folder, open without links
         int m_Fd = -1;
         std::string m_Leaf;
         std::string m_Path; // for messages
@@ -66,7 +69,29 @@ public:
     static bool IsPlainRelative(std::string_view name);
 
 private:
+    // The root and the folder last opened below it, shared by copies of this object and by the
+    // files being written there.
+    struct Opened
+    {
+        std::mutex mutex;
+        std::shared_ptr<const OpenFolder> root;
+        std::string folder; // relative path of `last`, without the trailing "/"
+        std::shared_ptr<const OpenFolder> last;
+    };
+    std::shared_ptr<const OpenFolder> OpenBelow(std::string_view folder, const std::string& shown) const;
+
     std::string m_Root; // ends with "/"
+    std::shared_ptr<Opened> m_Opened = std::make_shared<Opened>();
+};
+
+// A folder held open by its descriptor; closed with the last holder.
+struct OpenFolder
+{
+    explicit OpenFolder(int d) : fd(d) {}
+    ~OpenFolder();
+    OpenFolder(const OpenFolder&) = delete;
+    OpenFolder& operator=(const OpenFolder&) = delete;
+    int fd;
 };
 
 } // namespace engine

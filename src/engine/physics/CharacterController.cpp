@@ -86,6 +86,36 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback
     btVector3 m_Push{0, 0, 0};
     std::vector<const btCollisionObject*> m_Controllers;
 };
+// A vertical sweep of the upright capsule (half height `halfHeight`, ends included) against a box
+// standing upright (turned about y at most), when the capsule's axis lies over or under the box's
+// face: the first contact is the capsule's end meeting that face, which is had without the general
+// convex cast. Ground and floors are almost always met this way, once every move. False when the
+// case is another (the general cast decides then); otherwise `fraction` is 1 for no hit.
+bool VerticalSweepOfBox(const btCollisionObject& object, const btVector3& from, float motionY,
+                        float halfHeight, float& fraction, btVector3& normal)
+{
+    const btCollisionShape* shape = object.getCollisionShape();
+    if (shape->getShapeType() != BOX_SHAPE_PROXYTYPE)
+        return false;
+    const btTransform& t = object.getWorldTransform();
+    const btMatrix3x3& basis = t.getBasis();
+    // Upright: the box's own y is the world's.
+    if (std::fabs(basis[1][1] - 1.0f) > 1e-6f)
+        return false;
+    const btVector3 half = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+    const btVector3 local = basis.transpose() * (from - t.getOrigin());
+    if (std::fabs(local.x()) > half.x() || std::fabs(local.z()) > half.z())
+        return false;
+    const float gap =
+        motionY < 0.0f ? (local.y() - halfHeight) - half.y() : -half.y() - (local.y() + halfHeight);
+    // Starting in the box (or touching it) is left to the general cast.
+    if (gap <= REACH_TOLERANCE)
+        return false;
+    const float travel = std::fabs(motionY);
+    fraction = gap < travel ? gap / travel : 1.0f;
+    normal = btVector3(0.0f, motionY < 0.0f ? 1.0f : -1.0f, 0.0f);
+    return true;
+}
 } // namespace
 
 // The blocking colliders a move can meet, found with one broad-phase query for the whole move
@@ -99,33 +129,6 @@ struct CharacterController::Nearby
         btVector3 min, max;
     };
     std::vector<Entry> entries;
-
-    struct Gather : btBroadphaseAabbCallback
-    {
-        Gather(const PhysicsWorld& physics, const Collider& mover, std::vector<Entry>& out,
-               const btVector3& min, const btVector3& max, bool withControllers)
-            : m_Physics(physics), m_Mover(mover), m_Out(out), m_Min(min), m_Max(max),
-              m_WithControllers(withControllers)
-        {
-        }
-        bool process(const btBroadphaseProxy* proxy) override
-        {
-            auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
-            const auto* other = static_cast<const Collider*>(object->getUserPointer());
-            if (!other || !m_Physics.Blocks(m_Mover, *other) || (!m_WithControllers && other->IsController()))
-                return true;
-            btVector3 min, max;
-            object->getCollisionShape()->getAabb(object->getWorldTransform(), min, max);
-            if (BoxesOverlap(min, max, m_Min, m_Max))
-                m_Out.push_back({object, min, max});
-            return true;
-        }
-        const PhysicsWorld& m_Physics;
-        const Collider& m_Mover;
-        std::vector<Entry>& m_Out;
-        btVector3 m_Min, m_Max;
-        bool m_WithControllers;
-    };
 };
 
 CharacterController::CharacterController() = default;
@@ -169,7 +172,7 @@ bool CharacterController::IsWalkable(const Vector3& normal) const
 void CharacterController::GatherNearby(Nearby& nearby, const Vector3& pos, const Vector3& reachDown,
                                        const Vector3& reachUp, bool withControllers) const
 {
-    auto* physics = GetWorld()->FindSystem<PhysicsWorld>();
+    PhysicsWorld* physics = RegisteredWorld();
     btTransform t;
     t.setIdentity();
     t.setOrigin(Bt(pos));
@@ -179,8 +182,16 @@ void CharacterController::GatherNearby(Nearby& nearby, const Vector3& pos, const
     min -= Bt(reachDown) + tolerance;
     max += Bt(reachUp) + tolerance;
     nearby.entries.clear();
-    Nearby::Gather gather(*physics, *this, nearby.entries, min, max, withControllers);
-    physics->Native().getBroadphase()->aabbTest(min, max, gather);
+    physics->ForEachNear(Vec(min), Vec(max),
+                         [&](const Collider& other)
+                         {
+                             if (!physics->Blocks(*this, other) ||
+                                 (!withControllers && other.IsController()) || !other.NativeObject())
+                                 return;
+                             Vector3 lo, hi;
+                             PhysicsWorld::BoxOf(other, lo, hi);
+                             nearby.entries.push_back({other.NativeObject(), Bt(lo), Bt(hi)});
+                         });
 }
 
 CharacterController::Hit CharacterController::Sweep(const Nearby& nearby, const Vector3& from,
@@ -210,6 +221,7 @@ CharacterController::Hit CharacterController::Sweep(const Nearby& nearby, const 
     const float trailing =
         a.getOrigin().dot(dir) - m_SweepRadius - (0.5f * m_SweepHeight - m_SweepRadius) * absDir.y();
     SweepCallback cb(a.getOrigin(), b.getOrigin());
+    const bool vertical = motion.x == 0.0f && motion.z == 0.0f;
     for (const Nearby::Entry& e : nearby.entries)
     {
         if (!BoxesOverlap(e.min, e.max, min, max))
@@ -217,6 +229,19 @@ CharacterController::Hit CharacterController::Sweep(const Nearby& nearby, const 
         const btVector3 centre = 0.5f * (e.min + e.max), half = 0.5f * (e.max - e.min);
         if (centre.dot(dir) + half.dot(absDir) + REACH_TOLERANCE <= trailing)
             continue;
+        float fraction = 1.0f;
+        btVector3 normal;
+        if (vertical &&
+            VerticalSweepOfBox(*e.object, a.getOrigin(), motion.y, 0.5f * m_SweepHeight, fraction, normal))
+        {
+            if (fraction < cb.m_closestHitFraction)
+            {
+                cb.m_closestHitFraction = fraction;
+                cb.m_hitNormalWorld = normal;
+                cb.m_hitCollisionObject = e.object;
+            }
+            continue;
+        }
         btCollisionWorld::objectQuerySingle(m_SweepShape, a, b, e.object, e.object->getCollisionShape(),
                                             e.object->getWorldTransform(), cb, 0.0f);
         if (cb.m_closestHitFraction == 0.0f)
@@ -250,7 +275,7 @@ CharacterController::Hit CharacterController::SweepMove(const Nearby& nearby, Ve
 
 void CharacterController::Recover(const Nearby& nearby, Vector3& pos) const
 {
-    auto* physics = GetWorld()->FindSystem<PhysicsWorld>();
+    PhysicsWorld* physics = RegisteredWorld();
     btCollisionObject* object = NativeObject();
     const btVector3 tolerance(REACH_TOLERANCE, REACH_TOLERANCE, REACH_TOLERANCE);
     for (int i = 0; i < RECOVER_ITERATIONS; ++i)
@@ -321,8 +346,7 @@ void CharacterController::SlideSideways(const Nearby& nearby, Vector3& pos, cons
 
 bool CharacterController::IsWayClear(const Vector3& to)
 {
-    World* world = GetWorld();
-    auto* physics = world ? world->FindSystem<PhysicsWorld>() : nullptr;
+    PhysicsWorld* physics = RegisteredWorld();
     if (!IsActiveAndEnabled() || !physics || !NativeObject())
         return true;
     EnsureSweepShape();
@@ -344,8 +368,7 @@ int CharacterController::Move(const Vector3& displacement)
 int CharacterController::MoveInternal(const Vector3& displacement, float snapDown)
 {
     const ProfileScope profile(ProfilePart::Physics);
-    World* world = GetWorld();
-    auto* physics = world ? world->FindSystem<PhysicsWorld>() : nullptr;
+    PhysicsWorld* physics = RegisteredWorld();
     if (!IsActiveAndEnabled() || !physics || !NativeObject())
         return CollisionFlags::None;
     EnsureSweepShape();

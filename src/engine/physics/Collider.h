@@ -73,6 +73,10 @@ public:
 
     btCollisionObject* NativeObject() const { return m_Object; }
 
+protected:
+    // The physics world it is registered with (null while it is not).
+    PhysicsWorld* RegisteredWorld() const { return m_PhysicsWorld; }
+
 private:
     friend class PhysicsWorld;
 
@@ -92,6 +96,13 @@ private:
     // Keys of the pairs it is in, so that switching it off ends them without a scan of all pairs.
     std::vector<uint64_t> m_PairKeys;
     bool m_Dynamic = false;
+    // The trigger flag the broad phase's filter groups were chosen for.
+    bool m_FilteredAsTrigger = false;
+    // Its box as last placed and the cells of the physics world's grid it is filed in.
+    Vector3 m_BoxMin{0.0f}, m_BoxMax{0.0f};
+    int m_CellX0 = 0, m_CellZ0 = 0, m_CellX1 = -1, m_CellZ1 = -1;
+    bool m_InGrid = false, m_InLargeList = false;
+    uint32_t m_QueryStamp = 0;
 };
 
 } // namespace engine

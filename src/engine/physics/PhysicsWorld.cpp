@@ -19,9 +19,31 @@ namespace
 // Shapes closer than this count as touching; it absorbs the rounding of the narrow phase.
 constexpr float TOUCH_TOLERANCE = 1e-3f;
 
-// Collision filter groups: colliders without a body never pair with each other.
+// Collision filter groups: colliders without a body never pair with each other, and character
+// controllers (which sweep for their solid contacts and take part in triggers only) pair with
+// triggers alone. In a crowd of roles on one ground the controllers' pairs with the ground, the
+// walls and each other were most of the broad phase's pairs, and none of them could make a contact.
 constexpr int GROUP_MOVING = 1;
 constexpr int GROUP_STATIC = 2;
+constexpr int GROUP_CONTROLLER = 4;
+constexpr int GROUP_TRIGGER = 8;
+
+void FilterOf(const Collider& c, bool dynamic, int& group, int& mask)
+{
+    if (c.IsController())
+    {
+        group = GROUP_CONTROLLER;
+        mask = GROUP_TRIGGER;
+        return;
+    }
+    group = dynamic ? GROUP_MOVING : GROUP_STATIC;
+    mask = dynamic ? GROUP_MOVING | GROUP_STATIC : GROUP_MOVING;
+    if (c.isTrigger)
+    {
+        group |= GROUP_TRIGGER;
+        mask |= GROUP_CONTROLLER;
+    }
+}
 
 Collider* ColliderOf(const btCollisionObject* o)
 {
@@ -50,16 +72,51 @@ Vector3 ToVec(const btVector3& v)
 }
 } // namespace
 
+// The dispatcher knows its world, so the narrow phase runs only for pairs that can make a contact.
+struct PhysicsWorld::Dispatcher : btCollisionDispatcher
+{
+    Dispatcher(btCollisionConfiguration* configuration, const PhysicsWorld& owner)
+        : btCollisionDispatcher(configuration), world(owner)
+    {
+        setNearCallback(&Dispatcher::Near);
+    }
+    // Character controllers resolve solid contact by sweeping, and scenery never meets scenery:
+    // most pairs the broad phase finds in a crowd can never make a contact, and working out their
+    // contact points was most of a fixed step. Such a pair is classified at every step, as the
+    // contacts are, so a change of layer, trigger flag or body takes effect at the next one.
+    static void Near(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info)
+    {
+        const auto& self = static_cast<const Dispatcher&>(dispatcher);
+        const Collider* a = ColliderOf(static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject));
+        const Collider* b = ColliderOf(static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject));
+        if (a && b && self.world.Classify(*a, *b) == PairKind::None)
+        {
+            // Contacts a pair had while it counted are dropped with it.
+            if (pair.m_algorithm)
+            {
+                btManifoldArray manifolds;
+                pair.m_algorithm->getAllContactManifolds(manifolds);
+                for (int i = 0; i < manifolds.size(); ++i)
+                    manifolds[i]->clearManifold();
+            }
+            return;
+        }
+        btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+    }
+    const PhysicsWorld& world;
+};
+
 struct PhysicsWorld::NativeParts
 {
+    explicit NativeParts(const PhysicsWorld& owner) : dispatcher(&configuration, owner) {}
     btDefaultCollisionConfiguration configuration;
-    btCollisionDispatcher dispatcher{&configuration};
+    Dispatcher dispatcher;
     btDbvtBroadphase broadphase;
     PairFilter filter;
     btCollisionWorld world{&dispatcher, &broadphase, &configuration};
 };
 
-PhysicsWorld::PhysicsWorld(World& world) : m_World(world), m_Native(std::make_unique<NativeParts>())
+PhysicsWorld::PhysicsWorld(World& world) : m_World(world), m_Native(std::make_unique<NativeParts>(*this))
 {
     m_CollisionWorld = &m_Native->world;
     m_CollisionWorld->setForceUpdateAllAabbs(false);
@@ -74,9 +131,11 @@ PhysicsWorld::~PhysicsWorld()
 {
     for (Collider* c : m_Colliders)
     {
-        m_CollisionWorld->removeCollisionObject(c->m_Object);
+        if (c->m_Object->getBroadphaseHandle())
+            m_CollisionWorld->removeCollisionObject(c->m_Object);
         c->m_Slot = -1;
         c->m_PhysicsWorld = nullptr;
+        c->m_InGrid = c->m_InLargeList = false;
     }
     m_Colliders.clear();
 }
@@ -147,17 +206,27 @@ void PhysicsWorld::Register(Collider& c)
     m_Colliders.push_back(&c);
     Place(c);
     c.m_Object->setActivationState(c.m_Dynamic ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
-    if (c.m_Dynamic)
-        m_CollisionWorld->addCollisionObject(c.m_Object, GROUP_MOVING, GROUP_MOVING | GROUP_STATIC);
-    else
-        m_CollisionWorld->addCollisionObject(c.m_Object, GROUP_STATIC, GROUP_MOVING);
+    AddToBroadPhase(c);
+}
+
+void PhysicsWorld::AddToBroadPhase(Collider& c)
+{
+    // A controller finds what it meets through the grid, and its triggers are looked up there.
+    if (c.IsController())
+        return;
+    int group = 0, mask = 0;
+    FilterOf(c, c.m_Dynamic, group, mask);
+    c.m_FilteredAsTrigger = c.isTrigger;
+    m_CollisionWorld->addCollisionObject(c.m_Object, group, mask);
 }
 
 void PhysicsWorld::Unregister(Collider& c)
 {
     if (c.m_Slot < 0)
         return;
-    m_CollisionWorld->removeCollisionObject(c.m_Object);
+    if (c.m_Object->getBroadphaseHandle())
+        m_CollisionWorld->removeCollisionObject(c.m_Object);
+    GridRemove(c);
     Collider* last = m_Colliders.back();
     m_Colliders[c.m_Slot] = last;
     last->m_Slot = c.m_Slot;
@@ -262,8 +331,75 @@ void PhysicsWorld::Place(Collider& c)
     c.m_Object->setWorldTransform(t);
     c.m_PlacedMatrix = m;
     c.m_PlacedLocalCenter = c.center;
+    btVector3 lo, hi;
+    c.m_NativeShape->getAabb(t, lo, hi);
+    c.m_BoxMin = ToVec(lo);
+    c.m_BoxMax = ToVec(hi);
+    if (c.m_Slot >= 0)
+        GridFile(c);
     if (c.m_Slot >= 0 && c.m_Object->getBroadphaseHandle())
         m_CollisionWorld->updateSingleAabb(c.m_Object);
+}
+
+void PhysicsWorld::BoxOf(const Collider& c, Vector3& min, Vector3& max)
+{
+    min = c.m_BoxMin;
+    max = c.m_BoxMax;
+}
+
+uint32_t& PhysicsWorld::BoxStamp(Collider& c)
+{
+    return c.m_QueryStamp;
+}
+
+void PhysicsWorld::GridFile(Collider& c)
+{
+    const int x0 = static_cast<int>(std::floor(c.m_BoxMin.x / GRID_CELL));
+    const int x1 = static_cast<int>(std::floor(c.m_BoxMax.x / GRID_CELL));
+    const int z0 = static_cast<int>(std::floor(c.m_BoxMin.z / GRID_CELL));
+    const int z1 = static_cast<int>(std::floor(c.m_BoxMax.z / GRID_CELL));
+    const bool large = x1 - x0 >= LARGE_CELLS || z1 - z0 >= LARGE_CELLS;
+    if (large && c.m_InLargeList)
+        return;
+    if (!large && c.m_InGrid && x0 == c.m_CellX0 && x1 == c.m_CellX1 && z0 == c.m_CellZ0 && z1 == c.m_CellZ1)
+        return;
+    GridRemove(c);
+    if (large)
+    {
+        m_Large.push_back(&c);
+        c.m_InLargeList = true;
+        return;
+    }
+    for (int x = x0; x <= x1; ++x)
+        for (int z = z0; z <= z1; ++z)
+            m_Buckets[BucketOf(x, z)].push_back(&c);
+    c.m_CellX0 = x0;
+    c.m_CellX1 = x1;
+    c.m_CellZ0 = z0;
+    c.m_CellZ1 = z1;
+    c.m_InGrid = true;
+}
+
+void PhysicsWorld::GridRemove(Collider& c)
+{
+    if (c.m_InLargeList)
+    {
+        std::erase(m_Large, &c);
+        c.m_InLargeList = false;
+    }
+    if (!c.m_InGrid)
+        return;
+    for (int x = c.m_CellX0; x <= c.m_CellX1; ++x)
+        for (int z = c.m_CellZ0; z <= c.m_CellZ1; ++z)
+        {
+            auto& list = m_Buckets[BucketOf(x, z)];
+            if (auto found = std::find(list.begin(), list.end(), &c); found != list.end())
+            {
+                *found = list.back();
+                list.pop_back();
+            }
+        }
+    c.m_InGrid = false;
 }
 
 void PhysicsWorld::ResolveBodies()
@@ -279,17 +415,22 @@ void PhysicsWorld::ResolveBodies()
         c->m_Dynamic = dynamic;
         m_CollisionWorld->removeCollisionObject(c->m_Object);
         c->m_Object->forceActivationState(dynamic ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
-        if (dynamic)
-            m_CollisionWorld->addCollisionObject(c->m_Object, GROUP_MOVING, GROUP_MOVING | GROUP_STATIC);
-        else
-            m_CollisionWorld->addCollisionObject(c->m_Object, GROUP_STATIC, GROUP_MOVING);
+        AddToBroadPhase(*c);
     }
 }
 
 void PhysicsWorld::SyncColliders()
 {
     for (Collider* c : m_Colliders)
+    {
+        // A collider that became a trigger (or stopped being one) pairs with other groups now.
+        if (c->isTrigger != c->m_FilteredAsTrigger && !c->IsController())
+        {
+            m_CollisionWorld->removeCollisionObject(c->m_Object);
+            AddToBroadPhase(*c);
+        }
         Place(*c);
+    }
 }
 
 PhysicsWorld::PairKind PhysicsWorld::Classify(const Collider& a, const Collider& b) const
@@ -346,43 +487,9 @@ void PhysicsWorld::FixedStep()
         for (int j = 1; j < n; ++j)
             if (m->getContactPoint(j).getDistance() < m->getContactPoint(deepest).getDistance())
                 deepest = j;
-        const btManifoldPoint& pt = m->getContactPoint(deepest);
-        if (pt.getDistance() > TOUCH_TOLERANCE)
-            continue;
-        Collider* a = ColliderOf(m->getBody0());
-        Collider* b = ColliderOf(m->getBody1());
-        PairKind kind = Classify(*a, *b);
-        if (kind == PairKind::None)
-            continue;
-        // Keep the lower id as side a, so a pair reads the same from step to step.
-        bool swapped = a->GetInstanceID() > b->GetInstanceID();
-        if (swapped)
-            std::swap(a, b);
-        Collision contact;
-        contact.collider = b;
-        contact.thisCollider = a;
-        contact.point = (ToVec(pt.getPositionWorldOnA()) + ToVec(pt.getPositionWorldOnB())) * 0.5f;
-        // The manifold's normal points from body 1 towards body 0.
-        Vector3 normal = ToVec(pt.m_normalWorldOnB);
-        contact.normal = swapped ? -normal : normal;
-        contact.depth = std::max(0.0f, -pt.getDistance());
-
-        uint64_t key = KeyOf(*a, *b);
-        auto it = m_Pairs.find(key);
-        if (it != m_Pairs.end() && it->second.kind == kind)
-        {
-            it->second.stamp = m_Step;
-            it->second.contact = contact;
-            continue;
-        }
-        Pair pair;
-        pair.a = a;
-        pair.b = b;
-        pair.kind = kind;
-        pair.contact = contact;
-        pair.stamp = m_Step;
-        m_Touching.emplace_back(key, std::move(pair));
+        Touch(ColliderOf(m->getBody0()), ColliderOf(m->getBody1()), m->getContactPoint(deepest));
     }
+    TouchControllersAndTriggers();
 
     // Ends first (pairs not seen at this step, or seen as another kind), then begins.
     std::vector<uint64_t> ending;
@@ -409,6 +516,109 @@ void PhysicsWorld::FixedStep()
     }
     if (m_Touching.capacity() < touching.capacity())
         m_Touching = std::move(touching);
+}
+
+void PhysicsWorld::Touch(Collider* a, Collider* b, const btManifoldPoint& pt)
+{
+    if (pt.getDistance() > TOUCH_TOLERANCE)
+        return;
+    PairKind kind = Classify(*a, *b);
+    if (kind == PairKind::None)
+        return;
+    // Keep the lower id as side a, so a pair reads the same from step to step.
+    bool swapped = a->GetInstanceID() > b->GetInstanceID();
+    if (swapped)
+        std::swap(a, b);
+    Collision contact;
+    contact.collider = b;
+    contact.thisCollider = a;
+    contact.point = (ToVec(pt.getPositionWorldOnA()) + ToVec(pt.getPositionWorldOnB())) * 0.5f;
+    // The point's normal points from body 1 towards body 0.
+    Vector3 normal = ToVec(pt.m_normalWorldOnB);
+    contact.normal = swapped ? -normal : normal;
+    contact.depth = std::max(0.0f, -pt.getDistance());
+
+    uint64_t key = KeyOf(*a, *b);
+    auto it = m_Pairs.find(key);
+    if (it != m_Pairs.end() && it->second.kind == kind)
+    {
+        it->second.stamp = m_Step;
+        it->second.contact = contact;
+        return;
+    }
+    Pair pair;
+    pair.a = a;
+    pair.b = b;
+    pair.kind = kind;
+    pair.contact = contact;
+    pair.stamp = m_Step;
+    m_Touching.emplace_back(key, std::move(pair));
+}
+
+namespace
+{
+// The deepest point between two objects, as body 0 and body 1 of the test.
+struct DeepestPoint : btCollisionWorld::ContactResultCallback
+{
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int,
+                             const btCollisionObjectWrapper* b, int, int) override
+    {
+        if (!found || cp.getDistance() < point.getDistance())
+        {
+            point = cp;
+            body0 = a->getCollisionObject();
+            body1 = b->getCollisionObject();
+            found = true;
+        }
+        return 0;
+    }
+    btManifoldPoint point;
+    const btCollisionObject* body0 = nullptr;
+    const btCollisionObject* body1 = nullptr;
+    bool found = false;
+};
+} // namespace
+
+void PhysicsWorld::TouchPair(Collider& controller, Collider& trigger)
+{
+    if (!controller.m_Object || !trigger.m_Object || Classify(controller, trigger) == PairKind::None)
+        return;
+    DeepestPoint cb;
+    m_CollisionWorld->contactPairTest(controller.m_Object, trigger.m_Object, cb);
+    if (cb.found)
+        Touch(ColliderOf(cb.body0), ColliderOf(cb.body1), cb.point);
+}
+
+void PhysicsWorld::TouchControllersAndTriggers()
+{
+    // Character controllers are not in the collision world's broad phase, where they would meet
+    // nothing but triggers: the grid pairs them, looked up from the smaller side.
+    m_StepControllers.clear();
+    m_StepTriggers.clear();
+    for (Collider* c : m_Colliders)
+    {
+        if (c->IsController())
+            m_StepControllers.push_back(c);
+        else if (c->isTrigger)
+            m_StepTriggers.push_back(c);
+    }
+    if (m_StepControllers.empty() || m_StepTriggers.empty())
+        return;
+    const Vector3 pad(TOUCH_TOLERANCE);
+    const bool fromControllers = m_StepControllers.size() <= m_StepTriggers.size();
+    for (Collider* self : fromControllers ? m_StepControllers : m_StepTriggers)
+    {
+        Vector3 lo, hi;
+        BoxOf(*self, lo, hi);
+        ForEachNear(lo - pad, hi + pad,
+                    [&](Collider& other)
+                    {
+                        if (fromControllers && !other.IsController() && other.isTrigger)
+                            TouchPair(*self, other);
+                        else if (!fromControllers && other.IsController())
+                            TouchPair(other, *self);
+                    });
+    }
 }
 
 void PhysicsWorld::Deliver(const Pair& pair, bool begin)

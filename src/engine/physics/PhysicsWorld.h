@@ -8,6 +8,7 @@
 #include "engine/scene/Handle.h"
 #include "engine/scene/WorldSystem.h"
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -15,6 +16,7 @@
 
 class btCollisionWorld;
 class btCollisionObject;
+class btManifoldPoint;
 
 namespace engine
 {
@@ -51,6 +53,12 @@ public:
     btCollisionWorld& Native() { return *m_CollisionWorld; }
     // Whether `a` (a sweeping controller) is blocked by `b`.
     bool Blocks(const Collider& mover, const Collider& other) const;
+    // Calls `visit(collider)` once for every collider whose box as last placed (exact, without the
+    // broad phase's padding: Collider::m_BoxMin/m_BoxMax via BoxOf) overlaps [min, max]. A grid of
+    // cells on the ground plane answers it, so its cost does not grow with the colliders elsewhere.
+    template <typename F> void ForEachNear(const Vector3& min, const Vector3& max, F&& visit);
+    static void BoxOf(const Collider& c, Vector3& min, Vector3& max);
+    static uint32_t& BoxStamp(Collider& c);
 
 private:
     enum class PairKind : uint8_t
@@ -75,14 +83,41 @@ private:
 
     PairKind Classify(const Collider& a, const Collider& b) const;
     void ResolveBodies();
+    // Into the collision world with the filter groups its kind pairs with.
+    void AddToBroadPhase(Collider& collider);
     void SyncColliders();
     void Deliver(const Pair& pair, bool begin);
+    // A pair of colliders whose deepest point is `pt` (body 0 first) touches at this step.
+    void Touch(Collider* a, Collider* b, const btManifoldPoint& pt);
+    // Controllers are not in the collision world: their trigger contacts are found through the
+    // grid, from whichever side has fewer colliders.
+    void TouchControllersAndTriggers();
+    void TouchPair(Collider& controller, Collider& trigger);
+    std::vector<Collider*> m_StepControllers, m_StepTriggers;
     void AddPair(uint64_t key, const Pair& pair);
     // Takes the pair out of the map and the colliders' key lists; false when it was not there.
     bool TakePair(uint64_t key, Pair& out);
     static uint64_t KeyOf(const Collider& a, const Collider& b);
 
+    // The grid: square cells of GRID_CELL metres in x and z; colliders wider than LARGE_CELLS cells
+    // (a ground, a floor) are kept in a list that every query looks at.
+    static constexpr float GRID_CELL = 4.0f;
+    static constexpr int LARGE_CELLS = 4;
+    // Cells share a fixed table of buckets by hash; a bucket holding two cells' colliders only
+    // adds candidates, which the box test passes over.
+    static constexpr int BUCKETS = 8192;
+    static size_t BucketOf(int x, int z)
+    {
+        return (static_cast<uint32_t>(x) * 73856093u ^ static_cast<uint32_t>(z) * 19349663u) & (BUCKETS - 1);
+    }
+    void GridFile(Collider& collider);
+    void GridRemove(Collider& collider);
+    std::vector<std::vector<Collider*>> m_Buckets = std::vector<std::vector<Collider*>>(BUCKETS);
+    std::vector<Collider*> m_Large;
+    uint32_t m_QueryStamp = 0;
+
     World& m_World;
+    struct Dispatcher;
     struct NativeParts;
     std::unique_ptr<NativeParts> m_Native;
     btCollisionWorld* m_CollisionWorld = nullptr;
@@ -95,5 +130,40 @@ private:
     uint64_t m_Step = 0;
     bool m_BodiesDirty = false;
 };
+
+template <typename F> void PhysicsWorld::ForEachNear(const Vector3& min, const Vector3& max, F&& visit)
+{
+    if (++m_QueryStamp == 0)
+    {
+        for (Collider* c : m_Colliders)
+            BoxStamp(*c) = 0;
+        m_QueryStamp = 1;
+    }
+    auto overlaps = [&](const Collider& c)
+    {
+        Vector3 lo, hi;
+        BoxOf(c, lo, hi);
+        return lo.x <= max.x && min.x <= hi.x && lo.y <= max.y && min.y <= hi.y && lo.z <= max.z &&
+               min.z <= hi.z;
+    };
+    const int x0 = static_cast<int>(std::floor(min.x / GRID_CELL)),
+              x1 = static_cast<int>(std::floor(max.x / GRID_CELL));
+    const int z0 = static_cast<int>(std::floor(min.z / GRID_CELL)),
+              z1 = static_cast<int>(std::floor(max.z / GRID_CELL));
+    for (int x = x0; x <= x1; ++x)
+        for (int z = z0; z <= z1; ++z)
+            for (Collider* c : m_Buckets[BucketOf(x, z)])
+            {
+                uint32_t& stamp = BoxStamp(*c);
+                if (stamp == m_QueryStamp)
+                    continue;
+                stamp = m_QueryStamp;
+                if (overlaps(*c))
+                    visit(*c);
+            }
+    for (Collider* c : m_Large)
+        if (overlaps(*c))
+            visit(*c);
+}
 
 } // namespace engine

@@ -204,14 +204,25 @@ bool StartLocked(Vm& v)
         Log::Error("JavaInterface: {}", v.failure);
         return false;
     }
+    // dlerror answers once and then null: read it once, where it failed.
+    std::string why;
     void* handle = ::dlopen(lib.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle)
+        if (const char* e = ::dlerror())
+            why = e;
     auto create =
         handle
             ? reinterpret_cast<jint(JNICALL*)(JavaVM**, void**, void*)>(::dlsym(handle, "JNI_CreateJavaVM"))
             : nullptr;
+    if (handle && !create)
+    {
+        if (const char* e = ::dlerror())
+            why = e;
+        ::dlclose(handle);
+    }
     if (!create)
     {
-        v.failure = "cannot load " + lib + ": " + (::dlerror() ? ::dlerror() : "no JNI_CreateJavaVM");
+        v.failure = "cannot load " + lib + ": " + (why.empty() ? std::string("no JNI_CreateJavaVM") : why);
         Log::Error("JavaInterface: {}", v.failure);
         return false;
     }

@@ -189,9 +189,18 @@ bool RenderSystem::DrawFrame(RenderTexture& frame)
         RunPasses(*camera, frame);
     }
     m_List.Clear();
-    for (auto& draw : m_Overlays)
-        draw(m_List);
-    DebugDraw::AddTo(m_List, Camera::main());
+    // Lists that cannot grow (memory ran out) cost this frame its overlays, not the run.
+    try
+    {
+        for (auto& draw : m_Overlays)
+            draw(m_List);
+        DebugDraw::AddTo(m_List, Camera::main());
+    }
+    catch (const std::exception& e)
+    {
+        m_List.Clear();
+        Log::Error("renderer: the UI of frame {} is not drawn: {}", m_World.FrameCount(), e.what());
+    }
     FrameDrawer::DrawList(*device, m_List, frame);
     return true;
 }
@@ -256,10 +265,18 @@ void RenderSystem::Render()
     const std::string path = (std::filesystem::path(m_SnapshotFolder) / name).string();
     // Writing the file is the player's work, not the game's drawing.
     const ProfileScope writing(ProfilePart::Snapshots);
-    if (m_SnapshotListener)
-        m_SnapshotListener(frame, m_Frame);
-    const int width = m_Frame.width(), height = m_Frame.height();
-    m_Writer.Write(path, width, height, m_Frame.TakePixels(m_Writer.TakeSpare()));
+    try
+    {
+        if (m_SnapshotListener)
+            m_SnapshotListener(frame, m_Frame);
+        const int width = m_Frame.width(), height = m_Frame.height();
+        m_Writer.Write(path, width, height, m_Frame.TakePixels(m_Writer.TakeSpare()));
+    }
+    catch (const std::exception& e)
+    {
+        // A frame the size of the largest screen needs a gigabyte of pixels, and more to encode.
+        Log::Error("snapshot: frame {} is not written: {}", frame, e.what());
+    }
 }
 
 const std::vector<std::string>& RenderSystem::WrittenSnapshots()

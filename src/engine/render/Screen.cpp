@@ -1,5 +1,7 @@
 #include "engine/render/Screen.h"
 
+#include "engine/core/Log.h"
+#include "engine/render/Texture.h"
 #include "engine/scene/World.h"
 
 #include <algorithm>
@@ -10,25 +12,41 @@ namespace engine
 int Screen::width()
 {
     if (s_Width > 0)
-        return s_Width;
+        return std::min(s_Width, MaxSide());
     if (World* world = World::Current())
-        return std::max(1, world->Settings().screenWidth);
+        return std::clamp(world->Settings().screenWidth, 1, MaxSide());
     return 1280;
 }
 
 int Screen::height()
 {
     if (s_Height > 0)
-        return s_Height;
+        return std::min(s_Height, MaxSide());
     if (World* world = World::Current())
-        return std::max(1, world->Settings().screenHeight);
+        return std::clamp(world->Settings().screenHeight, 1, MaxSide());
     return 720;
+}
+
+int Screen::MaxSide()
+{
+    return s_DeviceLimit > 0 ? std::min(s_DeviceLimit, Texture::MAX_SIZE) : Texture::MAX_SIZE;
+}
+
+void Screen::SetDeviceLimit(int pixels)
+{
+    s_DeviceLimit = std::max(0, pixels);
 }
 
 void Screen::SetResolution(int w, int h)
 {
-    s_Width = std::max(1, w);
-    s_Height = std::max(1, h);
+    // A size the driver cannot hold would reach it anyway through the frame buffer.
+    const int most = MaxSide();
+    const int cw = std::clamp(w, 1, most), ch = std::clamp(h, 1, most);
+    if (cw != w || ch != h)
+        Log::Warning("Screen.SetResolution: {} x {} is clamped to {} x {} (1 to {} pixels a side)", w, h, cw,
+                     ch, most);
+    s_Width = cw;
+    s_Height = ch;
 }
 
 void Screen::ResetResolution()

@@ -14,7 +14,12 @@ public:
     // The size set for this run, else the current world's settings, else 1280 x 720.
     static int width();
     static int height();
+    // Clamped to 1..MaxSide() a side, with a warning when it had to be.
     static void SetResolution(int width, int height);
+    // The longest side a screen may have: the texture limit, or less where the graphics device
+    // says so once it runs (SetDeviceLimit).
+    static int MaxSide();
+    static void SetDeviceLimit(int pixels);
     // Back to the world's settings.
     static void ResetResolution();
 
@@ -25,6 +30,7 @@ private:
     static inline int s_Width = 0;
     static inline int s_Height = 0;
     static inline int s_SleepTimeout = SYSTEM_SETTING;
+    static inline int s_DeviceLimit = 0;
 };
 
 } // namespace engine

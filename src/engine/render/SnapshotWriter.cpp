@@ -90,10 +90,20 @@ void SnapshotWriter::Work()
         job.started = true;
         lock.unlock();
         std::string error;
-        const std::vector<uint8_t> png = EncodePng(job.pixels.data(), job.width, job.height);
-        const bool ok = !png.empty() && WriteFileWhole(job.path, png, error);
-        if (png.empty())
-            error = "out of memory";
+        bool ok = false;
+        // Nothing may escape a worker: memory running out fails this file, not the process.
+        try
+        {
+            const std::vector<uint8_t> png = EncodePng(job.pixels.data(), job.width, job.height);
+            ok = !png.empty() && WriteFileWhole(job.path, png, error);
+            if (png.empty())
+                error = "out of memory";
+        }
+        catch (const std::exception& e)
+        {
+            ok = false;
+            error = e.what();
+        }
         lock.lock();
         job.ok = ok;
         job.error = std::move(error);

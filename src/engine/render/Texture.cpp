@@ -1,5 +1,7 @@
 #include "engine/render/Texture.h"
 
+#include "engine/core/Error.h"
+
 #include "engine/core/Log.h"
 #include "engine/reflect/Registry.h"
 #include "engine/render/PngWriter.h"
@@ -30,8 +32,7 @@ namespace engine
 
 namespace
 {
-// Pictures larger than this are refused rather than decoded into gigabytes.
-constexpr int MAX_DIMENSION = 16384;
+constexpr int MAX_DIMENSION = Texture::MAX_SIZE;
 
 // The decoder trusts the symbol counts of a JPEG Huffman table: a table declaring more than 256
 // symbols writes past its arrays; and it decodes a scan with whatever tables the scan names, also
@@ -152,11 +153,24 @@ Texture::~Texture()
 
 void Texture::Reinitialize(int w, int h)
 {
+    if (w < 0 || h < 0 || w > MAX_SIZE || h > MAX_SIZE)
+        throw Error("Texture.Reinitialize: {} x {} is not a size of 0 to {} pixels a side: {}", w, h,
+                    MAX_SIZE, GetName());
+    // The pixels first: the size changes only once they exist.
+    std::vector<Color32> pixels;
+    try
+    {
+        pixels.assign(static_cast<size_t>(w) * static_cast<size_t>(h), Color32{0, 0, 0, 0});
+    }
+    catch (const std::bad_alloc&)
+    {
+        throw Error("Texture.Reinitialize: not enough memory for {} x {} pixels: {}", w, h, GetName());
+    }
+    m_Pixels.swap(pixels);
     ++m_Version;
     m_DeviceNewer = false;
-    m_Width = std::max(0, w);
-    m_Height = std::max(0, h);
-    m_Pixels.assign(static_cast<size_t>(m_Width) * static_cast<size_t>(m_Height), Color32{0, 0, 0, 0});
+    m_Width = w;
+    m_Height = h;
 }
 
 bool Texture::LoadImage(const std::vector<uint8_t>& bytes)

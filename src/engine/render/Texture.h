@@ -39,9 +39,14 @@ public:
     Texture(int width, int height, std::string name = "Texture");
     ~Texture() override;
 
+    // The most pixels a side of any texture (pictures, render targets, the screen): past it a size is
+    // refused rather than turned into gigabytes.
+    static constexpr int MAX_SIZE = 16384;
+
     int width() const { return m_Width; }
     int height() const { return m_Height; }
-    // Changes the size; the pixels become transparent black.
+    // Changes the size; the pixels become transparent black. A side below 0 or past MAX_SIZE throws
+    // engine::Error, and so does running out of memory; the texture is then as it was.
     void Reinitialize(int width, int height);
 
     // Decodes PNG or JPEG bytes; on success the texture takes the picture's size and pixels. On

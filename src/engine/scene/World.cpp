@@ -7,6 +7,7 @@
 #include "engine/core/MainThreadDispatcher.h"
 #include "engine/core/Profiler.h"
 #include "engine/scene/RuntimeAssets.h"
+#include "engine/scene/SceneMessage.h"
 #include "engine/scene/ScriptComponent.h"
 #include "engine/scene/Transform.h"
 
@@ -791,6 +792,28 @@ void World::AddSystem(std::type_index type, std::unique_ptr<WorldSystem> system)
                      [](WorldSystem* a, WorldSystem* b) { return a->Order() < b->Order(); });
 }
 
+void World::RunSystems(void (WorldSystem::*step)())
+{
+    for (size_t s = 0; s < m_SystemOrder.size(); ++s)
+    {
+        WorldSystem* system = m_SystemOrder[s];
+        // One system's failure (memory ran out while drawing, say) costs that system's work of this
+        // frame, and the frame goes on.
+        try
+        {
+            (system->*step)();
+        }
+        catch (const std::exception& e)
+        {
+            int status = 0;
+            char* demangled = abi::__cxa_demangle(typeid(*system).name(), nullptr, nullptr, &status);
+            Log::Error("Frame {}: {} failed and its work of the frame is skipped: {}", m_FrameCount,
+                       status == 0 && demangled ? demangled : typeid(*system).name(), e.what());
+            std::free(demangled);
+        }
+    }
+}
+
 void World::Step()
 {
     s_Current = this;
@@ -799,8 +822,7 @@ void World::Step()
     if (Profiler::Enabled()) [[unlikely]]
         Profiler::BeginFrame();
     ++m_FrameCount;
-    for (size_t s = 0; s < m_SystemOrder.size(); ++s)
-        m_SystemOrder[s]->BeginFrame();
+    RunSystems(&WorldSystem::BeginFrame);
 
     // 1. first frame of new components
     RunStarts();
@@ -810,32 +832,29 @@ void World::Step()
     {
         m_Clock.BeginFixedStep();
         VisitStep(FrameStep::FixedUpdate);
-        for (size_t s = 0; s < m_SystemOrder.size(); ++s)
-            m_SystemOrder[s]->FixedStep();
+        RunSystems(&WorldSystem::FixedStep);
         m_Clock.EndFixedStep();
     }
 
     // 3. per frame, then what other threads handed over, then tasks and finished operations
     VisitStep(FrameStep::Update);
     MainThreadDispatcher::Instance().Drain();
+    SceneMessage::DeliverQueued();
     RunTasks();
 
     // 4. animation, particles, tweens
     VisitStep(FrameStep::Animate);
-    for (size_t s = 0; s < m_SystemOrder.size(); ++s)
-        m_SystemOrder[s]->Animate();
+    RunSystems(&WorldSystem::Animate);
 
     // 5. after all updates
     VisitStep(FrameStep::LateUpdate);
 
     // 6. rendering
-    for (size_t s = 0; s < m_SystemOrder.size(); ++s)
-        m_SystemOrder[s]->Render();
+    RunSystems(&WorldSystem::Render);
 
     // 7. end of frame
     RunEndOfFrameTasks();
-    for (size_t s = 0; s < m_SystemOrder.size(); ++s)
-        m_SystemOrder[s]->EndOfFrame();
+    RunSystems(&WorldSystem::EndOfFrame);
     FlushDestroyed();
     CompactStepLists();
     if (Profiler::Enabled()) [[unlikely]]

@@ -173,6 +173,7 @@ private:
     void RunTasks();
     void RunEndOfFrameTasks();
     void FlushDestroyed();
+    void RunSystems(void (WorldSystem::*step)());
     void DestroyHierarchyNow(SceneObject* object);
     void DestroyComponentNow(Component* component);
     void RemoveFromSteps(Component& c);

@@ -105,4 +105,29 @@ TEST(ConfinedFolder, ALinkPlantedAsTheTemporaryNameIsReplacedNotFollowed)
     EXPECT_EQ(Read(dir / "victim"), "theirs");
 }
 
+TEST(ConfinedFolder, AFolderSwappedForALinkWhileItIsBeingFilledCarriesNoWriteOutside)
+{
+    // The folder last written into stays open; a link put in its place between two files must not
+    // receive the second one, and the next folder is walked from the root again.
+    TempFolder dir;
+    fs::create_directories(dir / "outside");
+    ConfinedFolder folder(dir / "data");
+    folder.WriteWhole("game/a/1.txt", "one", 3);
+    fs::rename(dir / "data/game/a", dir / "data/game/moved");
+    fs::create_symlink(dir / "outside", dir / "data/game/a");
+    try
+    {
+        folder.WriteWhole("game/a/2.txt", "two", 3);
+    }
+    catch (const Error&)
+    {
+    }
+    EXPECT_TRUE(fs::is_empty(dir / "outside"));
+    EXPECT_NE(ErrorOf(folder, "game/b/../a/3.txt").find("not a plain path"), std::string::npos);
+    folder.WriteWhole("game/b/4.txt", "four", 4);
+    EXPECT_NE(ErrorOf(folder, "game/a/5.txt").find("refusing to write through the link"), std::string::npos);
+    EXPECT_EQ(Read(dir / "data/game/b/4.txt"), "four");
+    EXPECT_TRUE(fs::is_empty(dir / "outside"));
+}
+
 } // namespace engine::testing

@@ -224,6 +224,75 @@ TEST_F(ControllerFixture, TriggersSeeTheController)
     EXPECT_EQ(counter->ends, 1);
 }
 
+// Controllers are paired with triggers through the physics world's grid, looked up from the side
+// with fewer colliders: the contacts are the same whichever side that is, for a trigger in one
+// cell or one wider than the grid files by cell, and for a box that becomes a trigger.
+TEST_F(ControllerFixture, TriggerContactsWhicheverSideIsSmaller)
+{
+    class Counter : public Component
+    {
+    public:
+        int begins = 0, ends = 0;
+        void OnTriggerBegin(Collider*) override { ++begins; }
+        void OnTriggerEnd(Collider*) override { ++ends; }
+    };
+    struct Case
+    {
+        const char* what;
+        int otherControllers, otherTriggers;
+        Vector3 zoneSize;
+    } cases[] = {
+        {"more controllers than triggers", 6, 0, {2, 2, 2}},
+        {"more triggers than controllers", 0, 6, {2, 2, 2}},
+        {"a trigger wider than the grid's cells", 0, 0, {30, 2, 2}},
+    };
+    std::vector<SceneObject*> made;
+    for (const Case& c : cases)
+    {
+        cc->GetTransform()->SetPosition({0, 0, 0});
+        for (int i = 0; i < c.otherControllers; ++i)
+        {
+            SceneObject* o = w.Create("Other");
+            o->GetTransform()->SetPosition({-15.0f + 2.0f * i, 0, -15});
+            o->AddComponent<CharacterController>()->center = {0, 1, 0};
+            made.push_back(o);
+        }
+        for (int i = 0; i < c.otherTriggers; ++i)
+        {
+            SceneObject* o = w.Create("OtherZone");
+            o->GetTransform()->SetPosition({15, 1, -15.0f + 2.0f * i});
+            o->AddComponent<SphereCollider>()->isTrigger = true;
+            made.push_back(o);
+        }
+        SceneObject* zone = w.Create("Zone");
+        zone->GetTransform()->SetPosition({0, 1, 6});
+        auto* box = zone->AddComponent<BoxCollider>();
+        box->size = c.zoneSize;
+        box->isTrigger = true;
+        auto* counter = zone->AddComponent<Counter>();
+        made.push_back(zone);
+        w.Step(2);
+        EXPECT_EQ(counter->begins, 0) << c.what;
+        cc->Move({0, 0, 6});
+        w.Step(2);
+        EXPECT_EQ(counter->begins, 1) << c.what;
+        // A solid box no longer counts; a trigger again, it begins again.
+        box->isTrigger = false;
+        w.Step(2);
+        EXPECT_EQ(counter->ends, 1) << c.what;
+        box->isTrigger = true;
+        w.Step(2);
+        EXPECT_EQ(counter->begins, 2) << c.what;
+        cc->Move({0, 0, 6});
+        w.Step(2);
+        EXPECT_EQ(counter->ends, 2) << c.what;
+        for (SceneObject* o : made)
+            w->DestroyNow(o);
+        made.clear();
+        w.Step();
+    }
+}
+
 } // namespace
 
 namespace

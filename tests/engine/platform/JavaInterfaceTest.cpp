@@ -5,9 +5,15 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/SceneMessage.h"
 #include "support/JavaSanitizerOptions.h"
+#include "support/TempFolder.h"
 #include "support/TestWorld.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 namespace engine::testing
 {
@@ -104,6 +110,47 @@ TEST(JavaInterface, ClassesStaticCallsExceptionsAndMessagesToTheScene)
     EXPECT_TRUE(w.log().Contains(LogLevel::Warning, "no scene object named Nobody"));
     EXPECT_TRUE(w.log().Contains(LogLevel::Warning, "Receiver has no method NoSuchMethod"));
     EXPECT_EQ(JavaTestReceiver::received.size(), texts.size());
+}
+
+// A JDK whose library is damaged, or is some other library: one error, no crash. The VM is one per
+// process, so each case starts in a process of its own.
+TEST(JavaInterfaceDeathTest, AnUnloadableLibjvmIsOneError)
+{
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+    };
+    std::string other;
+    {
+        std::ifstream in("/lib/x86_64-linux-gnu/libz.so.1", std::ios::binary);
+        other.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    for (const Case& c : {Case{"damaged", std::string("\x7f"
+                                                      "ELF but not really",
+                                                      20)},
+                          Case{"not a JVM", other}})
+    {
+        if (c.bytes.empty())
+            continue;
+        TempFolder jdk;
+        std::filesystem::create_directories(jdk / "lib/server");
+        std::ofstream(jdk / "lib/server/libjvm.so", std::ios::binary) << c.bytes;
+        EXPECT_EXIT(
+            {
+                ::setenv("TESSARY_JAVA_HOME", jdk.path().c_str(), 1);
+                ScopedLogCapture log;
+                Log::SetConsoleEnabled(false);
+                const bool started = JavaInterface::Start() || JavaInterface::Start();
+                const bool oneError = log->Count(LogLevel::Error) == 1 &&
+                                      log->Contains(LogLevel::Error, "JavaInterface: cannot load");
+                std::fprintf(stderr, "%s\n", log->Entries().empty() ? "" : log->Entries()[0].message.c_str());
+                std::_Exit(!started && oneError ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "cannot load")
+            << c.what;
+    }
 }
 
 } // namespace engine::testing

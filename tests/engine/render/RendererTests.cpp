@@ -236,6 +236,8 @@ TEST(Renderer, ATextureLargerThanTheDriverTakesIsRefusedClearly)
     FlatScene s;
     GraphicsDevice* device = GraphicsDevice::Get();
     ASSERT_NE(device, nullptr);
+    if (device->maxTextureSize() >= Texture::MAX_SIZE)
+        GTEST_SKIP() << "this driver takes every size a texture may have";
     s.Quad({10, 10}, Shader::UNLIT_TEXTURE);
     Texture huge(device->maxTextureSize() + 1, 1, "Huge");
     huge.Fill({255, 0, 0, 255});

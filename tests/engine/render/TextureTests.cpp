@@ -1,6 +1,8 @@
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture.h"
 
+#include "engine/render/Screen.h"
+#include "support/LuaFixture.h"
 #include "support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -167,5 +169,53 @@ TEST(Texture, SamplingWrapsOrClampsAndSpritesClipToTheTexture)
     EXPECT_EQ(sprite->size(), Vector2(1, 1));
 }
 
+} // namespace
+} // namespace engine
+
+namespace engine
+{
+namespace
+{
+// A size the pixels could not be made for used to stay behind, so GetPixel read far past them.
+TEST(Texture, ScriptsGetAnErrorForSizesPastTheLimitAndTheTextureStaysWhole)
+{
+    testing::TestWorld w;
+    tessary::test::LuaFixture lua;
+    Texture t(2, 2, "Pic");
+    t.SetPixel32(1, 1, {9, 8, 7, 6});
+    lua.SetObject("pic", &t);
+    for (const char* size : {"2147483647, 2147483647", "16385, 1", "1, -1", "-2147483648, 4"})
+    {
+        const std::string error = lua.Error(std::string("pic:Reinitialize(") + size + ")");
+        EXPECT_NE(error.find("not a size of 0 to 16384 pixels a side"), std::string::npos)
+            << size << ": " << error;
+        EXPECT_EQ(t.width(), 2);
+        EXPECT_EQ(t.height(), 2);
+        EXPECT_EQ(lua.Number("math.floor(pic:GetPixel(1, 1) * 255 + 0.5)"), 9);
+    }
+    ASSERT_TRUE(lua.Run("pic:Reinitialize(16384, 1)"));
+    EXPECT_EQ(t.width(), Texture::MAX_SIZE);
+}
+
+TEST(Screen, SetResolutionIsClampedToWhatATextureMayBe)
+{
+    testing::TestWorld w;
+    struct Case
+    {
+        int width, height, wantWidth, wantHeight;
+        bool warned;
+    };
+    for (const Case& c :
+         {Case{2147483647, 2147483647, Texture::MAX_SIZE, Texture::MAX_SIZE, true}, Case{0, -5, 1, 1, true},
+          Case{-2147483647 - 1, 20000, 1, Texture::MAX_SIZE, true}, Case{640, 360, 640, 360, false}})
+    {
+        const size_t before = w.log().Count(LogLevel::Warning);
+        Screen::SetResolution(c.width, c.height);
+        EXPECT_EQ(Screen::width(), c.wantWidth) << c.width;
+        EXPECT_EQ(Screen::height(), c.wantHeight) << c.height;
+        EXPECT_EQ(w.log().Count(LogLevel::Warning) > before, c.warned) << c.width;
+    }
+    Screen::ResetResolution();
+}
 } // namespace
 } // namespace engine

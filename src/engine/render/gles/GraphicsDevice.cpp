@@ -1,4 +1,5 @@
 #include "engine/render/gles/GraphicsDevice.h"
+#include "engine/render/Screen.h"
 
 #include "engine/core/Log.h"
 #include "engine/render/RenderTexture.h"
@@ -8,6 +9,7 @@
 #include <dlfcn.h>
 #include <link.h>
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -140,6 +142,10 @@ bool GraphicsDevice::Start(bool headless)
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     m_RendererName = renderer ? renderer : "unknown";
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &m_MaxTextureSize);
+    GLint renderbuffer = 0, viewport[2] = {0, 0};
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+    Screen::SetDeviceLimit(std::min({GLint(m_MaxTextureSize), renderbuffer, viewport[0], viewport[1]}));
 
     glGenTextures(1, &m_White);
     glBindTexture(GL_TEXTURE_2D, m_White);

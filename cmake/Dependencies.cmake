@@ -38,6 +38,13 @@ pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 pkg_check_modules(HARFBUZZ REQUIRED IMPORTED_TARGET harfbuzz)
 pkg_check_modules(FRIBIDI REQUIRED IMPORTED_TARGET fribidi)
 pkg_check_modules(UNIBREAK REQUIRED IMPORTED_TARGET libunibreak)
+# Pages: litehtml lays out HTML and CSS (on gumbo's parser); our container draws them.
+find_package(litehtml REQUIRED)
+# The package's shared-library target names no include folder: this one adds it (as a system folder,
+# so its headers' warnings are not ours).
+add_library(litehtml_with_headers INTERFACE)
+target_include_directories(litehtml_with_headers SYSTEM INTERFACE /usr/include/litehtml)
+target_link_libraries(litehtml_with_headers INTERFACE litehtml)
 
 if(NOT TARGET glm::glm)
   add_library(glm::glm INTERFACE IMPORTED)

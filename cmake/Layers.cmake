@@ -24,7 +24,8 @@ tessary_layer(engine/anim USES engine/render)
 # Fonts keep their glyphs in a texture.
 tessary_layer(engine/text USES engine/render)
 # Bundles hold templates and scenes, textures, materials and animation assets.
-tessary_layer(engine/content USES engine/serial engine/platform engine/render engine/anim engine/text)
+# The web view reads the pointer to scroll and follow links.
+tessary_layer(engine/content USES engine/serial engine/platform engine/render engine/anim engine/text engine/input)
 # Sounds are bundle assets; the listener is a camera.
 tessary_layer(engine/audio USES engine/content engine/render)
 tessary_layer(engine/physics USES engine/scene)

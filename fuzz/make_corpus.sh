@@ -30,6 +30,13 @@ hb-subset --text="Hello AÄ1" --output-file="$corpus/text_font/latin.ttf" /usr/s
 hb-subset --text="مرحبا" --output-file="$corpus/text_font/arabic.ttf" /usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf
 hb-subset --text="नमस्ते" --output-file="$corpus/text_font/devanagari.ttf" /usr/share/fonts/truetype/noto/NotoSansDevanagari-Regular.ttf
 
+# Pages: the demo's news page and a few shapes litehtml takes apart differently.
+mkdir -p "$corpus/content_html_page"
+cp "$here/../examples/demo/data/news/index.html" "$corpus/content_html_page/news.html"
+printf '<table border=1><tr><td>a<td>b<tr><td colspan=2>c</table><ol><li>x<li>y</ol>' > "$corpus/content_html_page/table.html"
+printf '<style>p{float:left;width:50%%;border:2px solid red}</style><p>one<p>two<a href=x>link</a><pre>  pre</pre>' > "$corpus/content_html_page/style.html"
+printf '<div style="position:absolute;left:10px;top:-5px">abs</div><p dir=rtl>שלום עולם</p><img src=a.png>' > "$corpus/content_html_page/mixed.html"
+
 # A PNG (with alpha) and a JPEG of a few pixels, written by the texture target itself.
 TESSARY_FUZZ_WRITE_SEED="$work" "$fuzzdir/fuzz/fuzz_render_texture"
 

@@ -12,6 +12,7 @@ jobs=${4:-4}
 here=$(cd "$(dirname "$0")" && pwd)
 [ -d "$fuzzdir/corpus" ] || bash "$here/make_corpus.sh" "$tessary" "$fuzzdir" >/dev/null
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$here/ubsan.supp"
+export LSAN_OPTIONS="suppressions=$here/lsan.supp"
 
 run_one() {
   local target=$1 name=${1#fuzz_}

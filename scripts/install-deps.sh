@@ -23,6 +23,8 @@ PLAYER=(
   libtinygltf-dev
   # text: rasterizing, shaping, bidirectional order, line breaking
   libfreetype-dev libharfbuzz-dev libfribidi-dev libunibreak-dev
+  # the web view's pages: litehtml lays them out, on gumbo's HTML parser
+  liblitehtml-dev libgumbo-dev
   # the UI's default fonts (Latin, Chinese, then the Noto faces of other scripts and colour emoji)
   fonts-dejavu-core fonts-wqy-microhei fonts-noto-core fonts-noto-color-emoji
   # sound: OpenAL Soft mixes, libsndfile decodes
@@ -51,8 +53,9 @@ TESTS=(
   clang-14 libclang-rt-14-dev clang-format
   # the window test: a virtual X screen and its screenshot
   xvfb xauth imagemagick xdotool
-  # sox synthesises the demo's sounds (scripts/make-demo-sounds.sh) and checks captures
-  sox
+  # sox synthesises the demo's sounds (scripts/make-demo-sounds.sh) and checks captures;
+  # sndfile-convert is the audio benchmark's reference decoder
+  sox sndfile-programs
   # hb-shape, which the shaping tests compare with; hb-subset makes the font fuzz seeds
   libharfbuzz-bin
   # reference tools the benchmarks compare with; python3 runs the layer check

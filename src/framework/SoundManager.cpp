@@ -35,7 +35,7 @@ engine::SoundClip* SoundManager::FindClip(const std::string& name)
     auto* clip = dynamic_cast<engine::SoundClip*>(
         engine::AssetBundle::FindLoadedAsset(name, engine::reflect::ClassOf<engine::SoundClip>()));
     if (!clip && m_Missing.insert(name).second)
-        engine::Log::Warning("SoundManager: no sound named {} in the loaded bundles", name);
+        engine::Log::Warning("SoundManager: no playable sound named {} in the loaded bundles", name);
     return clip;
 }
 

@@ -89,11 +89,15 @@ TEST(HostileScript, TheHostSurvivesRecursionAndRunningOutOfMemory)
          size_t(1500) << 20,
          {"lua out of memory: not enough memory"}},
         {"the host out of memory making scene objects",
+         // A reserve of the interpreter's own memory, freed before the log line: once the host's
+         // objects fill the address space, whether the interpreter finds room for the line otherwise
+         // depends on how the process happens to be laid out.
+         "local reserve = {} for i = 1, 20000 do reserve[i] = {i} end "
          "local n = 0 local ok, err = pcall(function() while true do SceneObject.New('x' .. n) n = n + 1 end "
          "end) "
          // What the loop made is garbage now; without a collection the log line itself may find
          // the interpreter's heap full.
-         "collectgarbage() Util.Log('made: ' .. tostring(err))",
+         "reserve = nil collectgarbage() Util.Log('made: ' .. tostring(err))",
          "",
          size_t(1500) << 20,
          {"made: ", "SceneObject.New: std::bad_alloc|not enough memory"}},

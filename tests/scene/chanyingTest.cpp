@@ -121,4 +121,41 @@ TEST(chanying, SnapshotsGoWithTheComponentAndAGoneMeshEndsTheTrail)
     EXPECT_EQ(s.Log().Count(engine::LogLevel::Error), 0u);
 }
 
+// A skinned character whose bone moves every frame leaves one frozen pose per frame, lit like it
+// (the bake carries the posed normals).
+TEST(chanying, ASkinnedCharacterLeavesTheSuccessivePosesOfItsBones)
+{
+    SceneFixture s;
+    Trail t(s);
+    t.body->normals.assign(t.body->vertices.size(), engine::Vector3(0, 1, 0));
+    t.body->boneWeights.assign(t.body->vertices.size(), engine::BoneWeight{{0, 0, 0, 0}, {1, 0, 0, 0}});
+    t.body->bindposes = {engine::Matrix4x4(1.0f)};
+    engine::SceneObject* arm = s.world.Create("Arm", t.skin->GetTransform());
+    t.skin->bones = {engine::Handle<engine::Transform>(arm->GetTransform())};
+    s.world.Step();
+    t.trail->jihuo();
+    std::vector<engine::Handle<engine::SceneObject>> shots;
+    for (int frame = 1; frame <= 3; ++frame)
+    {
+        arm->GetTransform()->SetLocalPosition({float(frame), 0, 0});
+        arm->GetTransform()->SetLocalEulerAngles({0, 0, 90.0f * float(frame)});
+        s.world.Step();
+    }
+    std::vector<engine::SceneObject*> found;
+    for (engine::SceneObject* o : s.world->Roots())
+        if (o->GetName() == "yingzi")
+            found.push_back(o);
+    ASSERT_EQ(found.size(), 4u);
+    // Newest last: the snapshot of frame 3 holds the bone three units along, turned 270 degrees.
+    const engine::Mesh* last = found.back()->GetComponent<engine::MeshFilter>()->mesh();
+    engine::Mesh expected;
+    t.skin->BakeMesh(expected);
+    ASSERT_EQ(last->vertices.size(), expected.vertices.size());
+    for (size_t v = 0; v < expected.vertices.size(); ++v)
+        EXPECT_TRUE(engine::Vec3::Approximately(last->vertices[v], expected.vertices[v]));
+    EXPECT_TRUE(engine::Vec3::Approximately(last->normals[0], {1, 0, 0}));
+    const engine::Mesh* first = found.front()->GetComponent<engine::MeshFilter>()->mesh();
+    EXPECT_TRUE(engine::Vec3::Approximately(first->vertices[0], t.body->vertices[0]));
+}
+
 } // namespace

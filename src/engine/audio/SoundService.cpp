@@ -13,6 +13,7 @@
 #include <AL/alext.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -547,6 +548,12 @@ void SoundService::ForgetClip(SoundClip& clip)
 
 // ---------------------------------------------------------------- the frame
 
+void SoundService::MakeCurrent()
+{
+    if (m_Context)
+        alcMakeContextCurrent(static_cast<ALCcontext*>(m_Context));
+}
+
 void SoundService::EndOfFrame()
 {
     if (!m_Context)
@@ -695,7 +702,12 @@ void SoundService::Update()
             v.appliedPosition = v.position;
         }
         if (v.stream)
+        {
+            const auto start = std::chrono::steady_clock::now();
             FeedStream(v);
+            m_StreamingSeconds +=
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        }
         if (held != v.alPaused && v.started)
         {
             if (held)

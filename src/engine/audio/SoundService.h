@@ -139,6 +139,12 @@ public:
     bool FinishCapture(std::string& error);
     const std::string& CaptureFile() const { return m_CaptureFile; }
 
+    // Makes the service's OpenAL context the current one again (a program that drives another
+    // context beside it: the benchmark's floor).
+    void MakeCurrent();
+    // Main-thread seconds spent handing streamed chunks to OpenAL, since the service began.
+    double StreamingSeconds() const { return m_StreamingSeconds; }
+
     // Drops the voices of a clip going away and the buffer made of it.
     void ForgetClip(SoundClip& clip);
 
@@ -222,6 +228,7 @@ private:
     bool m_CaptureFailed = false;
     std::vector<int16_t> m_StreamChunk;
     std::vector<uint32_t> m_Scratch;
+    double m_StreamingSeconds = 0.0;
 };
 
 } // namespace engine

@@ -2,6 +2,7 @@
 
 #include "engine/content/UrlRead.h"
 #include "engine/core/Log.h"
+#include "engine/input/Input.h"
 #include "engine/reflect/Registry.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Screen.h"
@@ -12,6 +13,7 @@
 #include "engine/text/Font.h"
 #include "engine/text/TextLayout.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace engine
@@ -38,28 +40,34 @@ void DrawView(const WebView& view, ScreenDrawList& list)
     const Rect panel = view.PanelRect();
     if (panel.width <= 0 || panel.height <= 0)
         return;
-    list.AddQuad(panel, Color(0.97f, 0.97f, 0.97f, 1.0f));
+    list.AddQuad(panel, Color(1.0f, 1.0f, 1.0f, 1.0f));
+    if (const HtmlPage* page = view.Page())
+        page->Draw(list, view.PageRect(), view.Scroll());
     const float bar = view.IsToolbarShown() ? std::min(TOOLBAR_HEIGHT, panel.height) : 0.0f;
-    if (bar > 0)
-        list.AddQuad(Rect(panel.x, panel.y + panel.height - bar, panel.width, bar),
-                     Color(0.25f, 0.3f, 0.4f, 1.0f));
+    if (bar <= 0)
+        return;
+    const Rect barRect(panel.x, panel.y + panel.height - bar, panel.width, bar);
+    list.AddQuad(barRect, Color(0.25f, 0.3f, 0.4f, 1.0f));
     Font* font = Font::Default();
     if (!font || view.Title().empty())
         return;
-    // The title sits in the toolbar, or at the top of the page when the toolbar is hidden.
-    const Rect titleRect(panel.x + 8, panel.y + panel.height - std::max(bar, TOOLBAR_HEIGHT),
-                         panel.width - 16, std::max(bar, TOOLBAR_HEIGHT));
+    const Rect titleRect(barRect.x + 8, barRect.y, barRect.width - 16, bar);
     TextSettings settings;
     settings.fontSize = 16;
     settings.vertical = 1;
     TextLayoutResult layout;
     TextLayout::Layout(view.Title(), settings, Rect(0, 0, titleRect.width, titleRect.height), layout);
-    const Color ink = bar > 0 ? Color(1, 1, 1, 1) : Color(0.1f, 0.1f, 0.1f, 1);
+    const Color ink(1, 1, 1, 1);
     for (const GlyphQuad& q : layout.quads)
         list.AddQuad(
             Rect(titleRect.x + q.position.x, titleRect.y + q.position.y, q.position.width, q.position.height),
             q.color ? Color(1, 1, 1, 1) : ink, &font->Atlas(), q.uv, titleRect);
 }
+
+// Pointer travel (pixels) past which a press on the page is a drag, not a tap.
+constexpr float DRAG_SLOP = 8.0f;
+// Pixels the page moves per wheel step.
+constexpr float WHEEL_STEP = 48.0f;
 
 } // namespace
 
@@ -116,6 +124,14 @@ void WebView::Update()
         Complete(false, m_Failure);
         return;
     }
+    if (m_Page)
+    {
+        const Rect page = PageRect();
+        m_Page->Update(int(page.width), int(page.height));
+        SetScroll(m_Scroll);
+        if (m_Shown)
+            HandlePointer();
+    }
     if (!m_Read || !m_Read->IsDone())
         return;
     std::shared_ptr<UrlRead> read = std::move(m_Read);
@@ -126,10 +142,67 @@ void WebView::Update()
         read->Dispose();
         return;
     }
-    m_Title = ParseTitle(read->text());
-    m_LoadedUrl = url;
+    std::string html = read->text();
     read->Dispose();
+    m_Title = ParseTitle(html);
+    m_LoadedUrl = url;
+    m_Page = std::make_unique<HtmlPage>(std::move(html), url, limits);
+    m_Scroll = 0.0f;
+    m_Pressed = m_Dragging = false;
+    const Rect page = PageRect();
+    m_Page->Update(int(page.width), int(page.height));
     Complete(true, {});
+}
+
+void WebView::SetScroll(float scroll)
+{
+    const float most = m_Page ? std::max(0.0f, float(m_Page->ContentHeight()) - PageRect().height) : 0.0f;
+    m_Scroll = std::clamp(scroll, 0.0f, most);
+}
+
+void WebView::HandlePointer()
+{
+    const Rect page = PageRect();
+    const Vector2 at = Input::MousePosition();
+    const bool inside =
+        at.x >= page.xMin() && at.x < page.xMax() && at.y >= page.yMin() && at.y < page.yMax();
+    if (inside)
+    {
+        const Vector2 wheel = Input::ScrollDelta();
+        if (wheel.y != 0.0f)
+            SetScroll(m_Scroll - wheel.y * WHEEL_STEP);
+    }
+    if (Input::GetMouseButtonDown(0) && inside)
+    {
+        m_Pressed = true;
+        m_Dragging = false;
+        m_PressAt = at;
+        m_PressScroll = m_Scroll;
+    }
+    if (m_Pressed && Input::GetMouseButton(0))
+    {
+        if (glm::length(at - m_PressAt) > DRAG_SLOP)
+            m_Dragging = true;
+        // Screen y grows upwards: pulling the page up shows what lies below.
+        if (m_Dragging)
+            SetScroll(m_PressScroll + (at.y - m_PressAt.y));
+    }
+    if (m_Pressed && Input::GetMouseButtonUp(0))
+    {
+        m_Pressed = false;
+        if (!m_Dragging && m_Page)
+        {
+            const int x = int(at.x - page.x), y = int(page.yMax() - at.y + m_Scroll);
+            const std::string link = m_Page->Tap(x, y);
+            if (!link.empty())
+            {
+                Log::Info("WebView: following {}", link);
+                url = link;
+                Load();
+            }
+        }
+        m_Dragging = false;
+    }
 }
 
 void WebView::Complete(bool success, const std::string& error)
@@ -169,6 +242,13 @@ WebView::Orientation WebView::ScreenOrientation()
 WebView::Insets WebView::CurrentInsets() const
 {
     return m_Insets ? m_Insets(ScreenOrientation()) : Insets{};
+}
+
+Rect WebView::PageRect() const
+{
+    const Rect panel = PanelRect();
+    const float bar = m_Toolbar ? std::min(TOOLBAR_HEIGHT, panel.height) : 0.0f;
+    return Rect(panel.x, panel.y, panel.width, std::max(0.0f, panel.height - bar));
 }
 
 Rect WebView::PanelRect() const

@@ -1,10 +1,12 @@
 // The in-app web view: a page loaded by address (http, https or file, through the engine's URL
 // reads, redirects followed), laid over the game screen inside edge insets that a provider gives
 // per screen orientation, with a toolbar, shown and hidden by its owner. Handlers hear when a load
-// completes, with the view, a success flag and the error text. The renderer draws a shown view as
-// a panel inside its insets with the page's title, so a snapshot shows where the page sits.
+// completes, with the view, a success flag and the error text. A shown view draws the page
+// (HtmlPage: HTML and CSS with its stylesheets and pictures) in a panel inside its insets below a
+// toolbar with the page's title; it scrolls by drag and wheel, and a tapped link loads in the view.
 #pragma once
 
+#include "engine/content/HtmlPage.h"
 #include "engine/core/Math.h"
 #include "engine/scene/Component.h"
 
@@ -43,6 +45,8 @@ public:
 
     // The page to load next.
     std::string url;
+    // What a page may make the view do (size, nesting, pictures, layout time).
+    HtmlPage::Limits limits;
 
     void AddInsetsProvider(InsetsProvider provider) { m_Insets = std::move(provider); }
     void AddLoadCompleteHandler(LoadComplete handler) { m_Handlers.push_back(std::move(handler)); }
@@ -64,8 +68,15 @@ public:
     // provider gives for it (none without a provider).
     static Orientation ScreenOrientation();
     Insets CurrentInsets() const;
-    // The panel in screen pixels (origin bottom left) inside the insets.
+    // The panel in screen pixels (origin bottom left) inside the insets, and the part of it below
+    // the toolbar where the page shows.
     Rect PanelRect() const;
+    Rect PageRect() const;
+    // The page shown (the last one loaded), or nullptr.
+    const HtmlPage* Page() const { return m_Page.get(); }
+    // How far the page is scrolled down, in pixels (0 at its top).
+    float Scroll() const { return m_Scroll; }
+    void SetScroll(float scroll);
 
     // The title of an HTML page: the text of its first <title> element, entities for &amp; &lt; &gt;
     // &quot; and &#39; decoded, white space folded.
@@ -76,6 +87,7 @@ public:
 
 private:
     void Complete(bool success, const std::string& error);
+    void HandlePointer();
 
     InsetsProvider m_Insets;
     std::vector<LoadComplete> m_Handlers;
@@ -87,6 +99,12 @@ private:
     bool m_OverlayAdded = false;
     std::string m_Title;
     std::string m_LoadedUrl;
+    std::unique_ptr<HtmlPage> m_Page;
+    float m_Scroll = 0.0f;
+    // A press on the page: where it went down, the scroll then, and whether it has moved into a drag.
+    bool m_Pressed = false, m_Dragging = false;
+    Vector2 m_PressAt{0.0f};
+    float m_PressScroll = 0.0f;
 };
 
 } // namespace engine

@@ -145,7 +145,7 @@ bool RenderSystem::RenderCamera(Camera& camera, RenderTexture& target)
     GraphicsDevice* device = GraphicsDevice::Get();
     if (!device)
         return false;
-    FrameDrawer::DrawCamera(*device, camera, m_Renderers, MainLight(), target);
+    FrameDrawer::DrawCamera(*device, camera, m_Renderers, m_Lights, target);
     RunPasses(camera, target);
     return true; // the pixels are fetched when read
 }
@@ -185,7 +185,7 @@ bool RenderSystem::DrawFrame(RenderTexture& frame)
     {
         if (camera->targetTexture.Get())
             continue;
-        FrameDrawer::DrawCamera(*device, *camera, m_Renderers, MainLight(), frame);
+        FrameDrawer::DrawCamera(*device, *camera, m_Renderers, m_Lights, frame);
         RunPasses(*camera, frame);
     }
     m_List.Clear();

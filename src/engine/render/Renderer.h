@@ -51,6 +51,9 @@ public:
 
     // The mesh the rasterizer draws in the renderer's local space (null: nothing to draw).
     virtual const Mesh* DrawMesh() const { return nullptr; }
+    // Skin matrices for a mesh the drawer deforms on the GPU (null: drawn as it is). Valid until
+    // the next call.
+    virtual const std::vector<Matrix4x4>* DrawSkin() const { return nullptr; }
     // Called by the drawers for each camera, before DrawMesh: geometry that depends on the viewer
     // (camera-facing particle quads) is rebuilt for it here.
     virtual void PrepareForCamera(const Camera& /*camera*/) const {}

@@ -1,13 +1,31 @@
 #include "engine/render/SkinnedMeshRenderer.h"
 
+#include "engine/reflect/Registry.h"
 #include "engine/scene/Transform.h"
+
+#include <limits>
 
 namespace engine
 {
 
-SkinnedMeshRenderer::~SkinnedMeshRenderer()
+SkinnedMeshRenderer::~SkinnedMeshRenderer() = default;
+
+bool SkinnedMeshRenderer::SkinMatrices(std::vector<Matrix4x4>& out) const
 {
-    delete m_Posed;
+    const Mesh* src = m_Mesh.Get();
+    const Transform* self = GetTransform();
+    if (!src || !self || bones.empty() || bones.size() > size_t(MAX_BONES) ||
+        src->boneWeights.size() != src->vertices.size())
+        return false;
+    const Matrix4x4 toLocal = self->WorldToLocalMatrix();
+    out.assign(bones.size(), Matrix4x4(1.0f));
+    for (size_t b = 0; b < bones.size(); ++b)
+        if (const Transform* bone = bones[b].Get())
+        {
+            const Matrix4x4 bind = b < src->bindposes.size() ? src->bindposes[b] : Matrix4x4(1.0f);
+            out[b] = toLocal * bone->LocalToWorldMatrix() * bind;
+        }
+    return true;
 }
 
 void SkinnedMeshRenderer::BakeMesh(Mesh& out) const
@@ -19,42 +37,43 @@ void SkinnedMeshRenderer::BakeMesh(Mesh& out) const
         return;
     }
     out.vertices = src->vertices;
+    out.normals = src->normals;
+    out.tangents = src->tangents;
     out.colors = src->colors;
     out.uv = src->uv;
+    out.uv2 = src->uv2;
     out.triangles = src->triangles;
+    out.subMeshes = src->subMeshes;
     out.boneWeights.clear();
     out.bindposes.clear();
-    const Transform* self = GetTransform();
-    const bool skinned = !bones.empty() && src->boneWeights.size() == src->vertices.size() && self;
-    if (skinned)
+    std::vector<Matrix4x4> skin;
+    if (SkinMatrices(skin))
     {
-        const Matrix4x4 toLocal = self->WorldToLocalMatrix();
-        std::vector<Matrix4x4> skin(bones.size(), Matrix4x4(1.0f));
-        std::vector<bool> live(bones.size(), false);
-        for (size_t b = 0; b < bones.size(); ++b)
-            if (const Transform* bone = bones[b].Get())
-            {
-                const Matrix4x4 bind = b < src->bindposes.size() ? src->bindposes[b] : Matrix4x4(1.0f);
-                skin[b] = toLocal * bone->LocalToWorldMatrix() * bind;
-                live[b] = true;
-            }
+        // The same sums as Mesh.vert, in the same order, so a baked pose lands where the GPU
+        // draws it.
+        const bool normals = src->normals.size() == src->vertices.size();
         for (size_t v = 0; v < src->vertices.size(); ++v)
         {
             const BoneWeight& w = src->boneWeights[v];
-            Vector3 p(0.0f);
+            Matrix4x4 m(0.0f);
             float total = 0.0f;
             for (size_t k = 0; k < 4; ++k)
             {
                 const int index = w.boneIndex[k];
-                if (w.weight[k] <= 0.0f || index < 0 || static_cast<size_t>(index) >= bones.size() ||
-                    !live[static_cast<size_t>(index)])
+                if (index < 0 || static_cast<size_t>(index) >= skin.size())
                     continue;
-                p +=
-                    Vector3(skin[static_cast<size_t>(index)] * Vector4(src->vertices[v], 1.0f)) * w.weight[k];
+                m += skin[static_cast<size_t>(index)] * w.weight[k];
                 total += w.weight[k];
             }
-            if (total > 0.0f)
-                out.vertices[v] = p / total;
+            if (total <= 0.0f)
+                continue;
+            out.vertices[v] = Vector3(m * Vector4(src->vertices[v], 1.0f));
+            if (normals)
+            {
+                const Vector3 n = glm::mat3(m) * src->normals[v];
+                const float len = glm::length(n);
+                out.normals[v] = len > 0.0f ? n / len : src->normals[v];
+            }
         }
     }
     out.RecalculateBounds();
@@ -62,14 +81,39 @@ void SkinnedMeshRenderer::BakeMesh(Mesh& out) const
 
 const Mesh* SkinnedMeshRenderer::DrawMesh() const
 {
-    if (!m_Mesh.Get())
-        return nullptr;
-    if (bones.empty())
-        return m_Mesh.Get();
-    if (!m_Posed)
-        m_Posed = new Mesh();
-    BakeMesh(*m_Posed);
-    return m_Posed;
+    return m_Mesh.Get();
+}
+
+const std::vector<Matrix4x4>* SkinnedMeshRenderer::DrawSkin() const
+{
+    return SkinMatrices(m_Skin) ? &m_Skin : nullptr;
+}
+
+void SkinnedMeshRenderer::UpdateBoneBoxes() const
+{
+    const Mesh* mesh = m_Mesh.Get();
+    if (m_BoxesFor == mesh && m_BoxesVertexCount == mesh->vertices.size() &&
+        m_BoneBoxes.size() == bones.size())
+        return;
+    m_BoxesFor = mesh;
+    m_BoxesVertexCount = mesh->vertices.size();
+    std::vector<Vector3> mn(bones.size(), Vector3(std::numeric_limits<float>::max()));
+    std::vector<Vector3> mx(bones.size(), Vector3(-std::numeric_limits<float>::max()));
+    for (size_t v = 0; v < mesh->vertices.size() && v < mesh->boneWeights.size(); ++v)
+        for (size_t k = 0; k < 4; ++k)
+        {
+            const int b = mesh->boneWeights[v].boneIndex[k];
+            if (mesh->boneWeights[v].weight[k] <= 0.0f || b < 0 || static_cast<size_t>(b) >= bones.size())
+                continue;
+            mn[size_t(b)] = glm::min(mn[size_t(b)], mesh->vertices[v]);
+            mx[size_t(b)] = glm::max(mx[size_t(b)], mesh->vertices[v]);
+        }
+    m_BoneBoxes.assign(bones.size(), Bounds());
+    for (size_t b = 0; b < bones.size(); ++b)
+        if (mn[b].x <= mx[b].x)
+            m_BoneBoxes[b].SetMinMax(mn[b], mx[b]);
+        else
+            m_BoneBoxes[b].SetMinMax(Vector3(1), Vector3(-1)); // moves nothing: left out below
 }
 
 Bounds SkinnedMeshRenderer::LocalBounds() const
@@ -77,9 +121,31 @@ Bounds SkinnedMeshRenderer::LocalBounds() const
     const Mesh* mesh = m_Mesh.Get();
     if (!mesh)
         return Bounds();
-    if (bones.empty())
+    std::vector<Matrix4x4> skin;
+    if (!SkinMatrices(skin))
         return mesh->bounds();
-    return DrawMesh()->bounds();
+    // A blended vertex lies inside the hull of where its bones would each put it, so the union of
+    // each bone's box carried by that bone holds the whole pose.
+    UpdateBoneBoxes();
+    Vector3 mn(std::numeric_limits<float>::max()), mx(-std::numeric_limits<float>::max());
+    for (size_t b = 0; b < skin.size(); ++b)
+    {
+        const Vector3 lo = m_BoneBoxes[b].min(), hi = m_BoneBoxes[b].max();
+        if (lo.x > hi.x)
+            continue;
+        for (int c = 0; c < 8; ++c)
+        {
+            const Vector3 corner((c & 1) ? hi.x : lo.x, (c & 2) ? hi.y : lo.y, (c & 4) ? hi.z : lo.z);
+            const Vector3 p = Vector3(skin[b] * Vector4(corner, 1.0f));
+            mn = glm::min(mn, p);
+            mx = glm::max(mx, p);
+        }
+    }
+    if (mn.x > mx.x)
+        return mesh->bounds();
+    Bounds bounds;
+    bounds.SetMinMax(mn, mx);
+    return bounds;
 }
 
 TESSARY_REFLECT(SkinnedMeshRenderer)

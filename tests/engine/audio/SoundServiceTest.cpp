@@ -5,6 +5,8 @@
 #include "engine/audio/SoundClip.h"
 #include "engine/audio/SoundService.h"
 #include "engine/core/Time.h"
+#include "engine/render/Camera.h"
+#include "engine/scene/Transform.h"
 #include "support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -91,6 +93,37 @@ TEST_F(SoundServiceTest, ASourcePassingTheListenerPansFromLeftToRight)
         }
     }
     EXPECT_EQ(trace, "LLLRRR");
+}
+
+TEST_F(SoundServiceTest, TheListenerHearsFromTheBattleCameraElseTheMainCamera)
+{
+    auto clip = ToneClip(500, 5.0);
+    SoundPlay play;
+    play.positional = true;
+    play.position = {5, 0, 0}; // east of the origin
+    sound->Play(clip.get(), play);
+    // The main camera looks north (+z): east is on its right. The battle camera looks south.
+    SceneObject* main = world->Create("Main Camera");
+    main->SetTag(Camera::MAIN_CAMERA_TAG);
+    main->AddComponent<Camera>();
+    SceneObject* battle = world->Create("Battle Camera");
+    battle->GetTransform()->SetEulerAngles({0, 180, 0});
+    Camera* battleCamera = battle->AddComponent<Camera>();
+    auto side = [&]
+    {
+        world->Step(2);
+        const int64_t from = ChunkStart(Time::frame);
+        const double l = Rms(Mix(), 0, from, from + SPF), r = Rms(Mix(), 1, from, from + SPF);
+        return l > 1.5 * r ? 'L' : r > 1.5 * l ? 'R' : 'C';
+    };
+    std::string heard;
+    heard += side();
+    SoundService::listenerCamera = battleCamera;
+    heard += side();
+    battle->SetActive(false); // an inactive battle camera hears nothing: back to the main one
+    heard += side();
+    SoundService::listenerCamera = {};
+    EXPECT_EQ(heard, "RLR");
 }
 
 TEST_F(SoundServiceTest, LoudnessFallsWithDistanceAsOneOverDistance)
@@ -304,6 +337,35 @@ TEST(SoundServiceDeterminism, TheSameRunMixesTheSameBytes)
     ASSERT_EQ(first.size(), size_t(41) * SPF * 2);
     EXPECT_EQ(first, second);
     EXPECT_GT(Rms(first, 0, 0, int64_t(first.size() / 2)), 0.01);
+}
+
+} // namespace
+} // namespace engine::testing
+
+namespace engine::testing
+{
+namespace
+{
+
+TEST(SoundServiceDevice, WithoutAnAudioDeviceTheRunGoesOnSilentlyWithOneInfoLine)
+{
+    const SoundSettings saved = SoundService::settings;
+    SoundService::settings = SoundSettings{SoundOutput::Device, "", RATE, false};
+    {
+        TestWorld world;
+        auto& sound = world->GetSystem<SoundService>();
+        if (sound.Output() == SoundOutput::Device)
+            GTEST_SKIP() << "this machine has an audio device";
+        EXPECT_EQ(world.log().Count(LogLevel::Info), 1u);
+        EXPECT_TRUE(world.log().Contains(LogLevel::Info, "Sound: no audio device; the run goes on silently"));
+        // Voices still start and end as they would.
+        auto clip = SoundClip::FromSamples(std::vector<int16_t>(RATE / 10, 1000), 1, RATE, "click");
+        const uint32_t voice = sound.Play(clip.get(), {});
+        EXPECT_TRUE(sound.IsPlaying(voice));
+        world.Step(6);
+        EXPECT_FALSE(sound.IsPlaying(voice));
+    }
+    SoundService::settings = saved;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "RenderFixture.h"
 
 #include "engine/render/FogAndAmbient.h"
+#include "engine/render/Light.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Texture.h"
@@ -149,6 +150,55 @@ TEST(SceneDrawing, FrameOverlaysDrawOverTheCameras)
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(frame.GetPixel32(0, 0), (Color32{9, 9, 9, 255}));
     EXPECT_EQ(frame.GetPixel32(32, 24), (Color32{255, 0, 0, 255}));
+}
+
+} // namespace
+} // namespace engine
+
+namespace engine
+{
+namespace
+{
+
+// A quad two units wide at z = 5, its front towards the camera at the origin.
+TEST(SceneDrawing, NormalsLightTheStandardSurfaceAndMaterialsCullBackFacesWhenTheySaySo)
+{
+    DrawScene s;
+    std::unique_ptr<Mesh> quad(Mesh::CreateQuad({2, 2}));
+    quad->normals.assign(quad->vertices.size(), Vector3(0, 0, -1));
+    SceneObject* o = s.w.Create("Quad");
+    o->GetTransform()->SetPosition({0, 0, 5});
+    o->AddComponent<MeshFilter>()->SetMesh(quad.get());
+    Material material(Shader::Find("Standard"));
+    material.SetColor("_Color", Color::White());
+    o->AddComponent<MeshRenderer>()->SetSharedMaterial(&material);
+    FogAndAmbient::ambientLight = Color(0.2f, 0.2f, 0.2f, 1);
+    SceneObject* sun = s.w.Create("Sun");
+    auto* light = sun->AddComponent<Light>();
+    light->intensity = 0.5f;
+
+    // The light travels along +z onto the quad's front: ambient plus the whole of the light.
+    EXPECT_EQ(s.Centre().r, 178);
+    // From the side, the normal sees half of it (cos 60); from behind only the ambient.
+    sun->GetTransform()->SetEulerAngles({0, 60, 0});
+    EXPECT_EQ(s.Centre().r, 115);
+    sun->GetTransform()->SetEulerAngles({0, 180, 0});
+    EXPECT_EQ(s.Centre().r, 51);
+    // A second light adds to the first.
+    SceneObject* fill = s.w.Create("Fill");
+    fill->AddComponent<Light>()->intensity = 0.25f;
+    EXPECT_EQ(s.Centre().r, 115);
+
+    // Turned away: drawn unless the material culls back faces ("_Cull" 2); "_Cull" 1 culls fronts.
+    o->GetTransform()->SetEulerAngles({0, 180, 0});
+    EXPECT_NE(s.Centre(), (Color32{0, 0, 0, 255}));
+    material.SetInt("_Cull", 2);
+    EXPECT_EQ(s.Centre(), (Color32{0, 0, 0, 255}));
+    o->GetTransform()->SetEulerAngles({0, 0, 0});
+    EXPECT_NE(s.Centre(), (Color32{0, 0, 0, 255}));
+    material.SetInt("_Cull", 1);
+    EXPECT_EQ(s.Centre(), (Color32{0, 0, 0, 255}));
+    FogAndAmbient::ambientLight = Color(0.25f, 0.25f, 0.25f, 1);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "engine/render/gles/FrameDrawer.h"
 
+#include "engine/core/StringId.h"
 #include "engine/render/Camera.h"
 #include "engine/render/FogAndAmbient.h"
 #include "engine/render/Light.h"
@@ -31,10 +32,16 @@ struct MeshVertex
     float position[3];
     float color[4];
     float uv[2];
+    float normal[3];
+    float boneIndex[4];
+    float boneWeight[4];
 };
 
 // Where the shaders find their inputs; Mesh.vert and Overlay.vert declare the same locations.
-constexpr GLuint POSITION = 0, COLOR = 1, UV = 2;
+constexpr GLuint POSITION = 0, COLOR = 1, UV = 2, NORMAL = 3, BONE_INDEX = 4, BONE_WEIGHT = 5;
+constexpr int MAX_LIGHTS = 4; // Surface.glsl
+constexpr int MAX_BONES = 64; // Mesh.vert
+const int CULL_ID = StringId::Hash("_Cull");
 constexpr int LIGHTMAP_UNIT = 7;
 
 void SetUniform(const GpuProgram& program, std::string_view name, const Vector4& v)
@@ -136,7 +143,7 @@ void FrameDrawer::Clear(GraphicsDevice& device, RenderTexture& target, int width
 }
 
 void FrameDrawer::DrawCamera(GraphicsDevice& device, const Camera& camera,
-                             const std::vector<Renderer*>& renderers, const Light* light,
+                             const std::vector<Renderer*>& renderers, const std::vector<Light*>& lights,
                              RenderTexture& target)
 {
     const int width = camera.TargetWidth(), height = camera.TargetHeight();
@@ -172,9 +179,13 @@ void FrameDrawer::DrawCamera(GraphicsDevice& device, const Camera& camera,
         const Material* material;
         const Mesh* mesh;
         int queue;
+        int subMesh = 0;
+        // Skin matrices of a renderer the GPU deforms, in `skins`; -1 for none.
+        int skin = -1;
         uint32_t firstIndex = 0, indexCount = 0;
     };
     std::vector<Item> items;
+    std::vector<std::vector<Matrix4x4>> skins;
     for (const Renderer* r : renderers)
     {
         const SceneObject* o = r->GetSceneObject();
@@ -184,8 +195,21 @@ void FrameDrawer::DrawCamera(GraphicsDevice& device, const Camera& camera,
         const Mesh* mesh = r->DrawMesh();
         if (!mesh || mesh->vertices.empty() || !Camera::BoxInPlanes(planes, r->bounds()))
             continue;
-        const Material* m = r->sharedMaterial();
-        items.push_back({r, m, mesh, m ? m->renderQueue : 2000});
+        int skin = -1;
+        if (const std::vector<Matrix4x4>* matrices = r->DrawSkin())
+        {
+            skin = static_cast<int>(skins.size());
+            skins.push_back(*matrices);
+        }
+        // One draw per sub-mesh, each with its material slot (the last one for slots past the list).
+        const std::vector<Material*> materials = r->sharedMaterials();
+        for (int sub = 0; sub < mesh->subMeshCount(); ++sub)
+        {
+            const Material* m = materials.empty()
+                                    ? nullptr
+                                    : materials[std::min(static_cast<size_t>(sub), materials.size() - 1)];
+            items.push_back({r, m, mesh, m ? m->renderQueue : 2000, sub, skin});
+        }
     }
     std::stable_sort(items.begin(), items.end(),
                      [](const Item& a, const Item& b) {
@@ -198,10 +222,16 @@ void FrameDrawer::DrawCamera(GraphicsDevice& device, const Camera& camera,
         return;
     }
 
-    // One vertex and one index stream for the whole view; a mesh drawn twice is sent once.
+    // One vertex and one index stream for the whole view; a mesh drawn twice is sent once (skinned
+    // ones too: they go up in their bind pose and the GPU poses each draw).
     std::vector<MeshVertex> vertices;
     std::vector<uint32_t> indices;
-    std::unordered_map<const Mesh*, std::pair<uint32_t, std::pair<uint32_t, uint32_t>>> sent;
+    struct Sent
+    {
+        uint32_t firstIndex = 0;
+        std::vector<std::pair<uint32_t, uint32_t>> subMeshes; // first index, count
+    };
+    std::unordered_map<const Mesh*, Sent> sent;
     for (Item& item : items)
     {
         auto found = sent.find(item.mesh);
@@ -209,28 +239,45 @@ void FrameDrawer::DrawCamera(GraphicsDevice& device, const Camera& camera,
         {
             const Mesh& mesh = *item.mesh;
             const auto base = static_cast<uint32_t>(vertices.size());
-            const bool hasColors = mesh.colors.size() == mesh.vertices.size();
-            const bool hasUv = mesh.uv.size() == mesh.vertices.size();
-            for (size_t i = 0; i < mesh.vertices.size(); ++i)
+            const size_t n = mesh.vertices.size();
+            const bool hasColors = mesh.colors.size() == n;
+            const bool hasUv = mesh.uv.size() == n;
+            const bool hasNormals = mesh.normals.size() == n;
+            const bool hasWeights = mesh.boneWeights.size() == n;
+            for (size_t i = 0; i < n; ++i)
             {
                 const Vector3& p = mesh.vertices[i];
                 const Color c = hasColors ? mesh.colors[i] : Color::White();
                 const Vector2 uv = hasUv ? mesh.uv[i] : Vector2(0.0f);
-                vertices.push_back({{p.x, p.y, p.z}, {c.r, c.g, c.b, c.a}, {uv.x, uv.y}});
+                const Vector3 normal = hasNormals ? mesh.normals[i] : Vector3(0.0f);
+                MeshVertex v{{p.x, p.y, p.z}, {c.r, c.g, c.b, c.a},
+                             {uv.x, uv.y},    {normal.x, normal.y, normal.z},
+                             {0, 0, 0, 0},    {0, 0, 0, 0}};
+                if (hasWeights)
+                    for (size_t k = 0; k < 4; ++k)
+                    {
+                        v.boneIndex[k] = static_cast<float>(mesh.boneWeights[i].boneIndex[k]);
+                        v.boneWeight[k] = mesh.boneWeights[i].weight[k];
+                    }
+                vertices.push_back(v);
             }
-            const auto first = static_cast<uint32_t>(indices.size());
-            for (size_t t = 0; t + 2 < mesh.triangles.size(); t += 3)
-                if (mesh.IsValidTriangle(t))
-                    for (size_t k = 0; k < 3; ++k)
-                        indices.push_back(base + static_cast<uint32_t>(mesh.triangles[t + k]));
-            found =
-                sent.emplace(item.mesh,
-                             std::make_pair(
-                                 base, std::make_pair(first, static_cast<uint32_t>(indices.size() - first))))
-                    .first;
+            Sent entry;
+            for (int sub = 0; sub < mesh.subMeshCount(); ++sub)
+            {
+                const SubMesh range = mesh.GetSubMesh(sub);
+                const auto first = static_cast<uint32_t>(indices.size());
+                for (size_t t = static_cast<size_t>(range.indexStart);
+                     t + 2 < static_cast<size_t>(range.indexStart + range.indexCount); t += 3)
+                    if (mesh.IsValidTriangle(t))
+                        for (size_t k = 0; k < 3; ++k)
+                            indices.push_back(base + static_cast<uint32_t>(mesh.triangles[t + k]));
+                entry.subMeshes.emplace_back(first, static_cast<uint32_t>(indices.size()) - first);
+            }
+            found = sent.emplace(item.mesh, std::move(entry)).first;
         }
-        item.firstIndex = found->second.second.first;
-        item.indexCount = found->second.second.second;
+        const auto& range = found->second.subMeshes[static_cast<size_t>(item.subMesh)];
+        item.firstIndex = range.first;
+        item.indexCount = range.second;
     }
     glBindVertexArray(device.vertexArray());
     glBindBuffer(GL_ARRAY_BUFFER, device.vertexBuffer());
@@ -248,10 +295,23 @@ void FrameDrawer::DrawCamera(GraphicsDevice& device, const Camera& camera,
     glEnableVertexAttribArray(UV);
     glVertexAttribPointer(UV, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
                           reinterpret_cast<const void*>(offsetof(MeshVertex, uv)));
+    glEnableVertexAttribArray(NORMAL);
+    glVertexAttribPointer(NORMAL, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                          reinterpret_cast<const void*>(offsetof(MeshVertex, normal)));
+    glEnableVertexAttribArray(BONE_INDEX);
+    glVertexAttribPointer(BONE_INDEX, 4, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                          reinterpret_cast<const void*>(offsetof(MeshVertex, boneIndex)));
+    glEnableVertexAttribArray(BONE_WEIGHT);
+    glVertexAttribPointer(BONE_WEIGHT, 4, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                          reinterpret_cast<const void*>(offsetof(MeshVertex, boneWeight)));
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
-    glDisable(GL_CULL_FACE); // both windings are drawn
+    // The engine's front faces turn clockwise towards the viewer; which faces a material culls is
+    // its "_Cull" (0 none, the default; 1 front; 2 back).
+    glFrontFace(GL_CW);
+    glDisable(GL_CULL_FACE);
+    int culling = 0;
     Blending(true);
 
     const Matrix4x4 view = camera.worldToCameraMatrix();
@@ -261,13 +321,21 @@ void FrameDrawer::DrawCamera(GraphicsDevice& device, const Camera& camera,
     const Vector4 fog(fogMode, FogAndAmbient::fogDensity, FogAndAmbient::fogStartDistance,
                       FogAndAmbient::fogEndDistance);
     const Vector4 fogColor = FogAndAmbient::fogColor.ToVector4();
-    Vector4 lightDirection(0.0f), lightColor(0.0f);
-    if (light)
+    float lightDirections[3 * MAX_LIGHTS] = {}, lightColors[4 * MAX_LIGHTS] = {};
+    int lightCount = 0;
+    for (const Light* light : lights)
     {
+        if (lightCount == MAX_LIGHTS)
+            break;
         const Vector3 towards = Vector3(view * Vector4(-light->Direction(), 0.0f));
-        lightDirection = Vector4(towards, 0.0f);
-        lightColor = (light->color * light->intensity).ToVector4();
+        const Vector4 color = (light->color * light->intensity).ToVector4();
+        for (int k = 0; k < 3; ++k)
+            lightDirections[3 * lightCount + k] = towards[k];
+        for (int k = 0; k < 4; ++k)
+            lightColors[4 * lightCount + k] = color[k];
+        ++lightCount;
     }
+    std::vector<float> bones;
     const Vector4 ambient = FogAndAmbient::ambientLight.ToVector4();
 
     const GpuProgram* current = nullptr;
@@ -285,10 +353,11 @@ void FrameDrawer::DrawCamera(GraphicsDevice& device, const Camera& camera,
             current = &program;
             SetUniform(program, "uFog", fog);
             SetUniform(program, "uFogColor", fogColor);
-            SetUniform(program, "uLighting", light ? 1.0f : 0.0f);
-            if (const int at = program.Location("uLightDirection"); at >= 0)
-                glUniform3f(at, lightDirection.x, lightDirection.y, lightDirection.z);
-            SetUniform(program, "uLightColor", lightColor);
+            SetUniform(program, "uLighting", static_cast<float>(lightCount));
+            if (const int at = program.Location("uLightDirection[0]"); at >= 0)
+                glUniform3fv(at, MAX_LIGHTS, lightDirections);
+            if (const int at = program.Location("uLightColor[0]"); at >= 0)
+                glUniform4fv(at, MAX_LIGHTS, lightColors);
             SetUniform(program, "uAmbient", ambient);
         }
         const Matrix4x4 model = item.renderer->GetTransform()->LocalToWorldMatrix();
@@ -318,7 +387,35 @@ void FrameDrawer::DrawCamera(GraphicsDevice& device, const Camera& camera,
             glBindTexture(GL_TEXTURE_2D, TextureOrWhite(device, lightmap));
             glActiveTexture(GL_TEXTURE0);
         }
+        // Bones: each affine matrix as three rows (Mesh.vert reads them as the columns of a mat3x4).
+        const bool skinned =
+            item.skin >= 0 && skins[static_cast<size_t>(item.skin)].size() <= size_t(MAX_BONES);
+        SetUniform(program, "uSkinned", skinned ? 1.0f : 0.0f);
+        if (skinned)
+            if (const int at = program.Location("uBones[0]"); at >= 0)
+            {
+                const std::vector<Matrix4x4>& skin = skins[static_cast<size_t>(item.skin)];
+                bones.resize(skin.size() * 12);
+                for (size_t b = 0; b < skin.size(); ++b)
+                    for (int row = 0; row < 3; ++row)
+                        for (int col = 0; col < 4; ++col)
+                            bones[b * 12 + size_t(row) * 4 + size_t(col)] = skin[b][col][row];
+                glUniformMatrix3x4fv(at, static_cast<GLsizei>(skin.size()), GL_FALSE, bones.data());
+            }
         BindMaterial(device, program, item.material, nullptr, false);
+        const int cull =
+            item.material && item.material->HasProperty(CULL_ID) ? item.material->GetInt(CULL_ID) : 0;
+        if (cull != culling)
+        {
+            culling = cull;
+            if (cull == 1 || cull == 2)
+            {
+                glEnable(GL_CULL_FACE);
+                glCullFace(cull == 1 ? GL_FRONT : GL_BACK);
+            }
+            else
+                glDisable(GL_CULL_FACE);
+        }
         const bool transparent = item.queue >= 3000;
         glDepthMask(transparent ? GL_FALSE : GL_TRUE);
         glDrawElements(
@@ -327,7 +424,11 @@ void FrameDrawer::DrawCamera(GraphicsDevice& device, const Camera& camera,
     }
     glDepthMask(GL_TRUE);
     glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
     glDisable(GL_SCISSOR_TEST);
+    glDisableVertexAttribArray(NORMAL);
+    glDisableVertexAttribArray(BONE_INDEX);
+    glDisableVertexAttribArray(BONE_WEIGHT);
     glBindVertexArray(0);
 }
 

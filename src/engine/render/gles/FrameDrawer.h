@@ -25,9 +25,10 @@ public:
     static void Clear(GraphicsDevice& device, RenderTexture& target, int width, int height,
                       const Color& color);
     // Clears the camera's viewport of `target` by its clear flags (depth always) and draws the
-    // renderers its culling mask and view admit, by render queue then sorting order. `light` may be null.
+    // renderers its culling mask and view admit, by render queue then sorting order, lit by the
+    // first four of `lights`.
     static void DrawCamera(GraphicsDevice& device, const Camera& camera,
-                           const std::vector<Renderer*>& renderers, const Light* light,
+                           const std::vector<Renderer*>& renderers, const std::vector<Light*>& lights,
                            RenderTexture& target);
     // Draws the list over `target`, blended.
     static void DrawList(GraphicsDevice& device, const ScreenDrawList& list, RenderTexture& target);

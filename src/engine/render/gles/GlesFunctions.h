@@ -38,6 +38,7 @@
     X(glCompileShader)                                                                                       \
     X(glCreateProgram)                                                                                       \
     X(glCreateShader)                                                                                        \
+    X(glCullFace)                                                                                            \
     X(glDeleteFramebuffers)                                                                                  \
     X(glDeleteProgram)                                                                                       \
     X(glDeleteRenderbuffers)                                                                                 \
@@ -46,12 +47,14 @@
     X(glDepthFunc)                                                                                           \
     X(glDepthMask)                                                                                           \
     X(glDisable)                                                                                             \
+    X(glDisableVertexAttribArray)                                                                            \
     X(glDrawArrays)                                                                                          \
     X(glDrawElements)                                                                                        \
     X(glEnable)                                                                                              \
     X(glEnableVertexAttribArray)                                                                             \
     X(glFramebufferRenderbuffer)                                                                             \
     X(glFramebufferTexture2D)                                                                                \
+    X(glFrontFace)                                                                                           \
     X(glGenBuffers)                                                                                          \
     X(glGenFramebuffers)                                                                                     \
     X(glGenRenderbuffers)                                                                                    \
@@ -70,6 +73,7 @@
     X(glPixelStorei)                                                                                         \
     X(glReadPixels)                                                                                          \
     X(glRenderbufferStorage)                                                                                 \
+    X(glRenderbufferStorageMultisample)                                                                      \
     X(glSamplerParameteri)                                                                                   \
     X(glScissor)                                                                                             \
     X(glShaderSource)                                                                                        \
@@ -80,7 +84,10 @@
     X(glUniform1i)                                                                                           \
     X(glUniform2f)                                                                                           \
     X(glUniform3f)                                                                                           \
+    X(glUniform3fv)                                                                                          \
     X(glUniform4f)                                                                                           \
+    X(glUniform4fv)                                                                                          \
+    X(glUniformMatrix3x4fv)                                                                                  \
     X(glUniformMatrix4fv)                                                                                    \
     X(glUseProgram)                                                                                          \
     X(glVertexAttribPointer)                                                                                 \

@@ -1,16 +1,18 @@
 // What every mesh fragment shader shares: the inputs from Mesh.vert, the main texture, scene fog,
-// the scene's directional light (flat, from the surface's screen-space slope, so meshes need no
-// normals) and the light map.
+// the scene's directional lights (by the vertex normals; a mesh without normals is shaded flat from
+// the surface's screen-space slope) and the light map.
 in vec4 vColor;
 in vec2 vUv;
 in vec2 vLightmapUv;
 in vec3 vViewPosition;
+in vec3 vViewNormal;
 
 uniform vec4 uFog;      // mode (0 off, 1 linear, 2 exponential, 3 exponential squared), density, start, end
 uniform vec4 uFogColor;
-uniform float uLighting; // 1 when the scene has a directional light
-uniform vec3 uLightDirection; // view space, from the surface towards the light
-uniform vec4 uLightColor;     // colour times intensity
+const int MAX_LIGHTS = 4;
+uniform float uLighting; // the number of directional lights, 0 to MAX_LIGHTS
+uniform vec3 uLightDirection[MAX_LIGHTS]; // view space, from the surface towards the light
+uniform vec4 uLightColor[MAX_LIGHTS];     // colour times intensity
 uniform vec4 uAmbient;
 uniform float uLightmapOn;
 uniform sampler2D uLightmap;
@@ -40,12 +42,26 @@ vec3 Lit(vec3 albedo)
 {
     if (uLighting == 0.0)
         return albedo;
-    vec3 n = normalize(cross(dFdx(vViewPosition), dFdy(vViewPosition)));
-    // Both windings are drawn: light the side that faces the camera.
-    if (dot(n, -vViewPosition) < 0.0)
-        n = -n;
-    float diffuse = max(dot(n, normalize(uLightDirection)), 0.0);
-    return albedo * (uAmbient.rgb + uLightColor.rgb * diffuse);
+    vec3 n;
+    if (dot(vViewNormal, vViewNormal) < 1e-8)
+    {
+        n = normalize(cross(dFdx(vViewPosition), dFdy(vViewPosition)));
+        // Both windings may be drawn: light the side that faces the camera.
+        if (dot(n, -vViewPosition) < 0.0)
+            n = -n;
+    }
+    else
+    {
+        n = normalize(vViewNormal);
+        // The back of a double-sided surface is lit as its own front.
+        if (!gl_FrontFacing)
+            n = -n;
+    }
+    vec3 light = uAmbient.rgb;
+    for (int i = 0; i < MAX_LIGHTS; ++i)
+        if (float(i) < uLighting)
+            light += uLightColor[i].rgb * max(dot(n, normalize(uLightDirection[i])), 0.0);
+    return albedo * light;
 }
 
 vec4 Finish(vec4 color)

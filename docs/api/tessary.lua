@@ -1979,6 +1979,10 @@ Object = {}
 ---@return integer result
 function Object:GetInstanceID() end
 
+---@param object Object?
+---@return boolean result
+function Object.IsDestroyed(object) end
+
 ---@class PanelManager : Manager
 ---@field Parent Transform? read-only
 PanelManager = {}

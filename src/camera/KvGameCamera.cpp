@@ -49,7 +49,7 @@ void KvGameCamera::SetBlur(float blurValue, float time)
     m_intensity = blurValue;
     if (MotionBlurEffects* blur = m_motionBlur.Get())
     {
-        blur->startBlur = time > 0.0f;
+        blur->SetStartBlur(time > 0.0f);
         blur->Intensity = 0.0f;
     }
 }
@@ -71,7 +71,7 @@ void KvGameCamera::Complete()
     m_bRotating = false;
     m_curBlurTime = 0.0f;
     if (MotionBlurEffects* blur = m_motionBlur.Get())
-        blur->startBlur = false;
+        blur->SetStartBlur(false);
 }
 
 void KvGameCamera::Update()
@@ -125,7 +125,7 @@ void KvGameCamera::Update()
         if (MotionBlurEffects* blur = m_motionBlur.Get())
         {
             if (m_curBlurTime < 0.0f)
-                blur->startBlur = false;
+                blur->SetStartBlur(false);
             else
                 blur->Intensity = engine::Math::Lerp(blur->Intensity, m_intensity, k);
         }

@@ -18,7 +18,8 @@ MotionBlurEffects::~MotionBlurEffects() = default;
 
 void MotionBlurEffects::Start()
 {
-    startBlur = false;
+    if (!m_Driven)
+        startBlur = false;
     if (!engine::Graphics::SupportsImagePostProcessing())
         SetEnabled(false);
 }

@@ -24,6 +24,14 @@ public:
     float OffsetY = 0.5f;
     bool startBlur = false;
 
+    // Switches the blur on or off for a rig that drives it. A request made before the blur's first
+    // frame outlives that frame's reset, which only drops a blur left on in scene data.
+    void SetStartBlur(bool on)
+    {
+        startBlur = on;
+        m_Driven = true;
+    }
+
     // The blur material, made from CurShader on first use; null while there is no shader.
     engine::Material* material();
     engine::Shader* GetCurShader() const { return CurShader; }
@@ -40,6 +48,7 @@ private:
     int m_IterationID, m_ValueID, m_Value2ID, m_Value3ID, m_ResolutionID;
     // Owned here and never saved: it is made again after the component was switched off.
     std::unique_ptr<engine::Material> m_CurMaterial;
+    bool m_Driven = false;
 };
 
 } // namespace game

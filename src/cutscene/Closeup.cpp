@@ -1,6 +1,7 @@
 #include "cutscene/Closeup.h"
 
 #include "cutscene/CloseupLoader.h"
+#include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/SceneObject.h"
@@ -27,6 +28,10 @@ void Closeup::Refresh()
     m_Curve = m_NameCleared ? nullptr : CloseupLoader::GetInstance().GetCurveByName(curveName);
     if (m_Curve)
         m_MaxTime = m_Curve->GetMaxTime();
+    else
+        // Without a curve nothing moves the camera or ever finishes: a playback still marked as
+        // running would keep scripts that wait for its end waiting for good.
+        m_Start = false;
 }
 
 void Closeup::Begin(const std::string& name, float forwardOffset, float speed)
@@ -36,6 +41,8 @@ void Closeup::Begin(const std::string& name, float forwardOffset, float speed)
         curveName = name;
         m_NameCleared = false;
         Refresh();
+        if (!m_Curve)
+            engine::Log::Warning("{}{}", UNKNOWN_CURVE_MESSAGE, name);
     }
     PlayCurve(forwardOffset, speed);
 }

@@ -40,7 +40,7 @@ public:
     void Refresh();
     // Takes `name` (looking it up when it changed), turns the close-up by `forwardOffset` degrees
     // (every player of the same curve turns with it) and plays it at `speed`. Nothing starts
-    // without a curve.
+    // without a curve, and an unknown name ends what was playing.
     void Begin(const std::string& name, float forwardOffset, float speed);
     void Begin();
     // Stops; the camera stays where it is.
@@ -52,6 +52,10 @@ public:
     void UpdateTime(float time);
 
     bool IsPlaying() const { return m_Start; }
+
+    // Warned, followed by the name, when Begin names a curve the table does not hold; a playback
+    // under way ends.
+    static constexpr const char* UNKNOWN_CURVE_MESSAGE = "Can't find closeup curve: ";
 
 private:
     void PlayCurve(float forwardOffset, float speed);

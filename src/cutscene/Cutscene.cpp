@@ -6,8 +6,6 @@
 #include "framework/LuaManager.h"
 #include "lua/Args.h"
 
-#include <algorithm>
-
 namespace game
 {
 
@@ -25,18 +23,8 @@ void Cutscene::SendMsgToGame(const std::string& msg)
     SendToScripts(args);
 }
 
-void Cutscene::SortIfAsked()
-{
-    if (!sortList)
-        return;
-    sortList = false;
-    std::stable_sort(actions.begin(), actions.end(),
-                     [](const CutsceneAction& a, const CutsceneAction& b) { return a.CompareTo(b) < 0; });
-}
-
 void Cutscene::Start()
 {
-    SortIfAsked();
     if (playOnStart)
     {
         Reset();
@@ -46,11 +34,10 @@ void Cutscene::Start()
 
 void Cutscene::Update()
 {
+    // sortList is left alone: it asks an editor to sort the stored list, and in play the actions
+    // keep the order the author gave them, ties included.
     if (!m_Playing)
-    {
-        SortIfAsked();
         return;
-    }
     if (m_CurTime >= totalTime)
     {
         Stop();

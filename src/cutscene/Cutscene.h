@@ -33,7 +33,7 @@ public:
     bool sendMsg = true;
     // Checked in this order every frame.
     std::vector<CutsceneAction> actions;
-    // Asks for the actions to be sorted by start time once, the next time the cutscene is idle.
+    // Asks a scene editor to sort the stored actions by start time; play never sorts them.
     bool sortList = false;
 
     void Start() override;
@@ -58,8 +58,6 @@ public:
     static void SendToScripts(const lua::Args& args);
 
 private:
-    void SortIfAsked();
-
     bool m_Playing = false;
     float m_CurTime = 0.0f;
     float m_LastTimeScale = 0.0f;

@@ -4,6 +4,7 @@
 #include "engine/reflect/Registry.h"
 #include "engine/scene/Object.h"
 #include "lua/Convert.h"
+#include "lua/Function.h"
 #include "lua/StateCore.h"
 
 #include <lua.hpp>
@@ -672,7 +673,14 @@ int InstanceGetImpl(lua_State* L)
     ObjectPayload* payload = ToPayload(L, 1);
     engine::Object* object = payload ? Resolve(payload) : nullptr;
     if (!object)
+    {
+        if (field->trueWhenGone && payload)
+        {
+            lua_pushboolean(L, 1);
+            return 1;
+        }
         return PushError(L, cls->name + "." + field->name + ": the object was destroyed");
+    }
     engine::reflect::Value v(field->type);
     try
     {
@@ -1300,6 +1308,12 @@ void ClassBinder::BindAll(lua_State* L, const BindOptions& options)
     for (const ClassInfo* cls : engine::reflect::AllClasses())
         BindClass(L, cls, options);
     lua_pop(L, 2);
+
+    // The callbacks' default, for scripts that compare with it or put it back.
+    lua_createtable(L, 0, 1);
+    Function::PushEmpty(L);
+    lua_setfield(L, -2, "Instance");
+    lua_setglobal(L, "GEmptyLuaFunction");
 }
 
 } // namespace lua

@@ -9,11 +9,33 @@
 namespace lua
 {
 
+namespace
+{
+const char* const EMPTY_FUNCTION_KEY = "tessary.emptyFunction";
+int DoNothing(lua_State*)
+{
+    return 0;
+}
+} // namespace
+
+void Function::PushEmpty(lua_State* L)
+{
+    lua_getfield(L, LUA_REGISTRYINDEX, EMPTY_FUNCTION_KEY);
+    if (lua_isfunction(L, -1))
+        return;
+    lua_pop(L, 1);
+    lua_pushcfunction(L, DoNothing);
+    lua_pushvalue(L, -1);
+    lua_setfield(L, LUA_REGISTRYINDEX, EMPTY_FUNCTION_KEY);
+}
+
 Function Function::FromStack(lua_State* L, int index)
 {
     Function f;
     if (lua_type(L, index) != LUA_TFUNCTION)
         return f;
+    if (lua_tocfunction(L, index) == DoNothing)
+        return Function(EmptyInstanceTag{});
     lua_pushvalue(L, index);
     f.m_Data = MakeRef(L);
     return f;
@@ -22,7 +44,7 @@ Function Function::FromStack(lua_State* L, int index)
 Function Function::NewReference() const
 {
     if (!IsValid())
-        return {};
+        return m_EmptyInstance ? Function(EmptyInstanceTag{}) : Function();
     lua_State* L = m_Data->State();
     lua_rawgeti(L, LUA_REGISTRYINDEX, m_Data->ref);
     Function copy = FromStack(L, -1);
@@ -45,7 +67,10 @@ bool Function::Push(lua_State* L) const
 {
     if (!IsValid())
     {
-        lua_pushnil(L);
+        if (m_EmptyInstance)
+            PushEmpty(L);
+        else
+            lua_pushnil(L);
         return false;
     }
     lua_rawgeti(L, LUA_REGISTRYINDEX, m_Data->ref);

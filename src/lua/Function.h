@@ -14,12 +14,17 @@ namespace lua
 class Function
 {
 public:
-    // The empty function: calling it does nothing and touches no interpreter.
+    // No function at all: calling it does nothing and touches no interpreter; scripts read it as nil.
     constexpr Function() = default;
+    // A function value at `index`. The shared do-nothing function a script read from a callback
+    // comes back as GEmptyLuaFunction::Instance, so handing it back keeps the callback free.
     static Function FromStack(lua_State* L, int index);
 
     bool IsValid() const;
     explicit operator bool() const { return IsValid(); }
+    // The shared do-nothing function (or a copy of it): no reference either, but scripts read it as a
+    // callable that does nothing rather than as nil.
+    bool IsEmptyInstance() const { return m_EmptyInstance; }
     // Frees the reference; later calls through any copy do nothing.
     void Release();
     // The registry reference, -1 for the empty function.
@@ -30,7 +35,12 @@ public:
     // A reference of its own to the same function (empty when this one is): releasing either leaves
     // the other working.
     Function NewReference() const;
+    // Pushes the function; nil when there is none, the interpreter's do-nothing function for the
+    // shared empty one. Answers whether a function of this reference was pushed.
     bool Push(lua_State* L) const;
+    // Pushes the interpreter's do-nothing function (one per interpreter, so it compares equal to
+    // itself wherever scripts read it).
+    static void PushEmpty(lua_State* L);
 
     // Returns false when the function is empty or raised an error (already logged). Each call finds
     // the traceback handler for itself; many calls in a row are cheaper through a CallBatch.
@@ -59,6 +69,12 @@ public:
 
     bool operator==(const Function& o) const { return m_Data == o.m_Data; }
 
+protected:
+    struct EmptyInstanceTag
+    {
+    };
+    constexpr explicit Function(EmptyInstanceTag) : m_EmptyInstance(true) {}
+
 private:
     friend class CallBatch;
     static bool CallRef(const StateCore& core, int ref);
@@ -66,6 +82,7 @@ private:
     static bool CallAt(lua_State* L, int handler, int ref, const Args& args, Args* results);
 
     std::shared_ptr<RefData> m_Data;
+    bool m_EmptyInstance = false;
 };
 
 } // namespace lua

@@ -10,7 +10,7 @@ namespace lua
 class GEmptyLuaFunction : public Function
 {
 public:
-    constexpr GEmptyLuaFunction() = default;
+    constexpr GEmptyLuaFunction() : Function(EmptyInstanceTag{}) {}
     static const GEmptyLuaFunction Instance;
 };
 

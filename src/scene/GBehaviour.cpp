@@ -27,6 +27,13 @@ void GBehaviour::Awake()
 
 void GBehaviour::SetOnUpdate(const lua::Function& f)
 {
+    // A script that clears the callback gets the empty function back: while the object lives a
+    // script can always read onUpdate and call or wrap it.
+    StoreOnUpdate(f.IsValid() ? f : lua::GEmptyLuaFunction::Instance);
+}
+
+void GBehaviour::StoreOnUpdate(const lua::Function& f)
+{
     m_OnUpdate = f;
     m_FrameUpdate = f.NewReference();
     FlatStepChanged(engine::FrameStep::Update);
@@ -56,7 +63,7 @@ void GBehaviour::OnDestroy()
     // The callbacks go before onDestroy runs, so a script reading them from there sees none, and a
     // failing onDestroy (logged by the call) cannot keep them alive.
     onAwake = lua::Function();
-    SetOnUpdate(lua::Function());
+    StoreOnUpdate(lua::Function());
     const lua::Function destroy = std::move(onDestroy);
     onDestroy = lua::Function();
     if (destroy)
@@ -224,6 +231,7 @@ TESSARY_REFLECT(GBehaviour)
         .Field("onDestroy", &G::onDestroy, Access::Script)
         .Property("onUpdate", &G::GetOnUpdate, &G::SetOnUpdate, Access::Script)
         .Property("IsDisposed", &G::IsDisposed)
+        .TrueWhenGone()
         .Method("Dispose", &G::Dispose)
         .Method("Show", &G::Show)
         .Method("Hide", &G::Hide)

@@ -89,6 +89,7 @@ protected:
     engine::StepCall FlatStep(engine::FrameStep step) const override;
 
 private:
+    void StoreOnUpdate(const lua::Function& f);
     void TurnTowards(const engine::Vector3& target, float turningSpeed);
 
     lua::Function m_OnUpdate = lua::GEmptyLuaFunction::Instance;

@@ -29,7 +29,8 @@ void GWeapon::Awake()
 
 void GWeapon::AddMaterial(engine::Material* mat)
 {
-    m_MatList.emplace_back(mat);
+    // A nil in the list would later swap the body to no material at all.
+    m_MatList.emplace_back(&RequireArg(mat, "mat"));
 }
 
 void GWeapon::ChangeMaterial(int idx)

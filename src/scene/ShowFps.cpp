@@ -2,12 +2,20 @@
 
 #include "engine/core/Time.h"
 #include "engine/platform/DeviceInfo.h"
+#include "engine/scene/World.h"
 #include "engine/ui/ImmediateGui.h"
 
 #include <fmt/format.h>
 
 namespace game
 {
+
+void ShowFps::Awake()
+{
+    // The read-out is drawn by the world's GUI pass, which a world runs only once something asks.
+    if (engine::World* world = GetWorld())
+        engine::ImmediateGui::Use(*world);
+}
 
 void ShowFps::Start()
 {

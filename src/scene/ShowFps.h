@@ -16,6 +16,8 @@ public:
     // When not empty, shown instead of the measured rate.
     static inline std::string str;
 
+    // Switches the world's GUI pass on.
+    void Awake() override;
     // First-frame step: starts the interval and reads the device facts.
     void Start() override;
     void Update() override;

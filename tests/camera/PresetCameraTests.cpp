@@ -24,17 +24,21 @@ namespace
 using engine::Vector3;
 using engine::testing::TestWorld;
 
-// Root with the preset camera, a child camera carrying the motion blur, and a target.
+// Root with the preset camera, a child camera carrying the motion blur, and a target. Scene data
+// makes the rig's component before the child's blur; `blurFirst` turns that round.
 struct PresetRig
 {
-    explicit PresetRig(TestWorld& w)
+    explicit PresetRig(TestWorld& w, bool blurFirst = true)
     {
         target = w.Create("Hero");
         root = w.Create("Rig");
+        if (!blurFirst)
+            rig = root->AddComponent<KvGameCamera>();
         cameraObject = w.Create("Camera", root->GetTransform());
         cameraObject->AddComponent<engine::Camera>();
         blur = cameraObject->AddComponent<MotionBlurEffects>();
-        rig = root->AddComponent<KvGameCamera>();
+        if (blurFirst)
+            rig = root->AddComponent<KvGameCamera>();
         rig->target = engine::Handle<engine::Transform>(target->GetTransform());
         rig->cameraConfigs = {
             CameraPosCfg{"behind", {0, 2, -5}, {20, 0, 0}, 0.3f, 0.2f, 0.5f},
@@ -86,6 +90,17 @@ TEST(KvGameCamera, GlidesByItsFactorThenTrailsByATenthAndTurnsOntoThePreset)
 
 TEST(KvGameCamera, BlurFadesInWhileGlidingAndAZeroTimePresetSwitchesItOff)
 {
+    // The blur's own first frame switches off a blur left on in scene data, never the rig's first
+    // preset, whichever of the two starts first.
+    for (const bool blurFirst : {true, false})
+    {
+        SCOPED_TRACE(blurFirst ? "blur made first" : "rig made first");
+        TestWorld w;
+        PresetRig r(w, blurFirst);
+        w.Step();
+        EXPECT_TRUE(r.blur->startBlur);
+        EXPECT_NEAR(r.blur->Intensity, 0.2f * 0.3f, 1e-6f);
+    }
     TestWorld w;
     PresetRig r(w);
     w.Step();

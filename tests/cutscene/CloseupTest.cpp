@@ -129,4 +129,27 @@ TEST_F(CloseupTest, NamesAreLookedUpOnlyWhenTheyChange)
     EXPECT_EQ(c->GetTransform()->GetPosition(), Vector3(0.0f));
 }
 
+// A script that waits on isPlaying must see the end of a playback whose curve it renamed away.
+TEST_F(CloseupTest, AnUnknownNameEndsThePlaybackWithAWarning)
+{
+    auto curve = Add("long");
+    curve->distance.SetKeys({{0, 4}, {10, 4}});
+    Closeup* c = MakeCloseup("Cam", Vector3(0.0f));
+    world.Step();
+    c->Begin("long", 0.0f, 1.0f);
+    world.Step(3);
+    ASSERT_TRUE(c->IsPlaying());
+    c->Begin("missing", 0.0f, 1.0f);
+    EXPECT_FALSE(c->IsPlaying());
+    EXPECT_TRUE(world.log().ContainsText(std::string(Closeup::UNKNOWN_CURVE_MESSAGE) + "missing"));
+    // The same unknown name again starts nothing either; a known one plays.
+    c->Begin("missing", 0.0f, 1.0f);
+    c->Begin();
+    EXPECT_FALSE(c->IsPlaying());
+    c->Begin("long", 0.0f, 1.0f);
+    EXPECT_TRUE(c->IsPlaying());
+    world.Step(3);
+    EXPECT_TRUE(c->IsPlaying());
+}
+
 } // namespace

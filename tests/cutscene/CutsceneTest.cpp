@@ -78,6 +78,29 @@ TEST_F(CutsceneTest, MessagesReachTheScriptsInOrderWithTheirArguments)
     EXPECT_FALSE(c->IsPlaying());
 }
 
+// Sorting is a request to an editor: in play the actions fire in the order they are stored, also
+// those that come due in the same frame, with sortList on or off, before and after playing.
+TEST_F(CutsceneTest, PlayKeepsTheStoredOrderWhateverSortListSays)
+{
+    for (const bool sortList : {false, true})
+    {
+        SCOPED_TRACE(sortList ? "sortList on" : "sortList off");
+        Cutscene* c =
+            MakeCutscene(0.3f, {Action(Type::SendMsg, "late", 0.02f), Action(Type::SendMsg, "early", 0.0f),
+                                Action(Type::SendMsg, "last", 0.01f)});
+        c->sortList = sortList;
+        world.Step(); // the first frame, idle
+        c->Play();
+        world.Step(20);
+        EXPECT_EQ(Received(), (Strings{"CUTSCENE_START", "late", "early", "last", "CUTSCENE_END"}));
+        EXPECT_EQ(c->actions[0].param, "late");
+        EXPECT_EQ(c->sortList, sortList) << "play leaves the request for the editor";
+        world->Destroy(c->GetSceneObject());
+        world.Step();
+        ASSERT_TRUE(Do("received = {}"));
+    }
+}
+
 TEST_F(CutsceneTest, ClockEdgeCases)
 {
     // totalTime 0: started and ended, and not even an action at 0 fires.

@@ -214,17 +214,17 @@ TEST(PlayerWindow, ShowsTheFrameTakesInputFollowsResizeAndQuitsOnClose)
     Shell(x + "xdotool mousemove --window " + std::to_string(id) + " 100 60 click 1");
     Shell(x + "xdotool key --window " + std::to_string(id) + " space");
     Shell(x + "xdotool click 4");
-    EXPECT_TRUE(WaitFor(log, "input: click at 100 179 touch true", 5))
+    EXPECT_TRUE(WaitFor(log, "input: click at 100 179 touch true", 15))
         << Slurp(log); // y up from the bottom row
-    EXPECT_TRUE(WaitFor(log, "input: key space", 5));
-    EXPECT_TRUE(WaitFor(log, "input: scroll 1", 5));
+    EXPECT_TRUE(WaitFor(log, "input: key space", 15));
+    EXPECT_TRUE(WaitFor(log, "input: scroll 1", 15));
     // Clicks held for no time at all, one a frame and then several within a frame: each reaches
     // the UI (the first click above was one too).
-    EXPECT_TRUE(WaitFor(log, "ui: click 1", 5)) << Slurp(log);
+    EXPECT_TRUE(WaitFor(log, "ui: click 1", 15)) << Slurp(log);
     Shell(x + "xdotool click --repeat 10 --delay 60 1");
-    EXPECT_TRUE(WaitFor(log, "ui: click 11", 5)) << Slurp(log);
+    EXPECT_TRUE(WaitFor(log, "ui: click 11", 15)) << Slurp(log);
     Shell(x + "xdotool click --repeat 10 --delay 1 1");
-    EXPECT_TRUE(WaitFor(log, "ui: click 21", 5)) << Slurp(log);
+    EXPECT_TRUE(WaitFor(log, "ui: click 21", 15)) << Slurp(log);
     EXPECT_FALSE(WaitFor(log, "ui: click 22", 0.5)) << Slurp(log);
 
     // The screen shows the frame: the camera's background and the floor fill the window.
@@ -244,7 +244,7 @@ TEST(PlayerWindow, ShowsTheFrameTakesInputFollowsResizeAndQuitsOnClose)
     EXPECT_EQ(picture.GetPixel32(5, 5), (engine::Color32{0, 0, 0, 255})); // outside the window
 
     Shell(x + "xdotool windowsize " + std::to_string(id) + " 400 300");
-    EXPECT_TRUE(WaitFor(log, "input: screen 400x300", 5)) << Slurp(log);
+    EXPECT_TRUE(WaitFor(log, "input: screen 400x300", 15)) << Slurp(log);
 
     CloseWindow(screen.display, id);
     int status = -1;

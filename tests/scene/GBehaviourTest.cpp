@@ -1,6 +1,8 @@
 #include "SceneTestSupport.h"
 
+#include "camera/GCamera.h"
 #include "scene/GBehaviour.h"
+#include "scene/GEffect.h"
 
 #include "lua/CallBatch.h"
 
@@ -26,6 +28,9 @@ TEST(GBehaviour, NewObjectIsLiveWithAnEmptyPerFrameCallback)
     SceneFixture s;
     GBehaviour* gb = s.Make<GBehaviour>("Hero");
     EXPECT_FALSE(gb->IsDisposed());
+    s.Set("gb", gb);
+    EXPECT_EQ(s.Str("gb.IsDisposed"), "false");
+    EXPECT_EQ(s.Str("Object.IsDestroyed(gb)"), "false");
     EXPECT_EQ(gb->GetOnUpdate().GetRef(), -1);
     EXPECT_FALSE(gb->onAwake);
     EXPECT_FALSE(gb->onDestroy);
@@ -77,6 +82,11 @@ TEST(GBehaviour, DisposeDestroysAtTheEndOfTheFrame)
     EXPECT_NE(s.Error("gb:SetPosition(0, 0, 0)").find("GBehaviour.SetPosition: the object was destroyed"),
               std::string::npos);
     EXPECT_NE(s.Error("gb:Dispose()").find("the object was destroyed"), std::string::npos);
+    // Asking whether it is gone is no error: IsDisposed answers true, as does Object.IsDestroyed
+    // for any object.
+    EXPECT_EQ(s.Str("gb.IsDisposed"), "true");
+    EXPECT_EQ(s.Str("Object.IsDestroyed(gb)"), "true");
+    EXPECT_EQ(s.Str("Object.IsDestroyed(nil)"), "true");
 }
 
 TEST(GBehaviour, DestroyWithoutDisposeIsReportedWithTheName)
@@ -205,6 +215,48 @@ TEST(GBehaviour, TheEmptyDefaultCallsNothing)
     EXPECT_EQ(stepper->steps, 3);
     EXPECT_FALSE(plain->GetOnUpdate());
     EXPECT_EQ(s.Log().Entries().size(), 0u);
+}
+
+// The pattern of a script that adds to whatever callback an object already has: the defaults
+// read as a callable that does nothing, for every class whose callback starts as the empty one.
+TEST(GBehaviour, DefaultCallbacksReadAsCallablesThatCanBeWrapped)
+{
+    SceneFixture s;
+    GBehaviour* gb = s.Make<GBehaviour>("Hero");
+    s.Set("gb", gb);
+    s.Set("fx", s.Make<game::GEffect>("Spark"));
+    s.Set("cam", s.Make<game::GCamera>("Rig"));
+    struct Row
+    {
+        const char* read; // a default callback as scripts read it
+    };
+    for (const Row& row : {Row{"gb.onUpdate"}, Row{"fx.onFinish"}, Row{"cam.onLateUpdate"}})
+    {
+        SCOPED_TRACE(row.read);
+        EXPECT_EQ(s.Str("type(" + std::string(row.read) + ")"), "function");
+        EXPECT_EQ(s.Num("select('#', " + std::string(row.read) + "())"), 0);
+        EXPECT_EQ(s.Str(std::string(row.read) + " == GEmptyLuaFunction.Instance"), "true");
+    }
+    // Callbacks that start as none still read as nil.
+    EXPECT_EQ(s.Str("gb.onAwake"), "nil");
+    EXPECT_EQ(s.Str("gb.onDestroy"), "nil");
+
+    ASSERT_TRUE(s.Run("n = 0\n"
+                      "local old = gb.onUpdate\n"
+                      "gb.onUpdate = function() old(); n = n + 1 end"));
+    s.world.Step(2);
+    EXPECT_EQ(s.Num("n"), 2);
+
+    // Handing the default back, or clearing the callback, leaves the object without a call per frame.
+    ASSERT_TRUE(s.Run("gb.onUpdate = GEmptyLuaFunction.Instance"));
+    EXPECT_TRUE(gb->GetOnUpdate().IsEmptyInstance());
+    ASSERT_TRUE(s.Run("gb.onUpdate = nil"));
+    EXPECT_TRUE(gb->GetOnUpdate().IsEmptyInstance());
+    EXPECT_EQ(s.Str("gb.onUpdate == GEmptyLuaFunction.Instance"), "true");
+    s.world.Step();
+    EXPECT_EQ(s.Num("n"), 2);
+    // (The effect and the rig report their missing pieces; no script raised.)
+    EXPECT_FALSE(s.Log().ContainsText("stack traceback"));
 }
 
 // The transform operations, through both binding paths (FFI leaf thunks and Lua C functions).

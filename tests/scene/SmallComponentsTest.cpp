@@ -26,8 +26,8 @@ TEST(ShowFps, MeasuresTheRateOverItsIntervalAndShowsTheDevice)
 {
     engine::WorldSettings sixty;
     sixty.targetFrameRate = 60;
+    // No GUI pass is asked for: the read-out switches it on itself.
     SceneFixture s(true, sixty);
-    engine::ImmediateGui::Use(s.world.world());
     ShowFps::str.clear();
     ShowFps* fps = s.Make<ShowFps>("Fps");
     EXPECT_EQ(fps->FpsText(), "FPS:0.00");

@@ -2,8 +2,9 @@
 // for its own null checks and safepoints, so under the sanitizers the program leaves that signal to
 // it. The leak check at exit does not scan thread-local storage, whose pages in the VM's threads
 // fault when read; and what the VM and the JDK's native methods keep until the process ends (and
-// the loader's records and error texts of the libraries it opens on its own threads) is not reported. Leaks
-// in our own code are still found.
+// the loader's records and error texts of the libraries it opens on its own threads) is not reported,
+// nor what the text shaper's glib keeps per thread, which without the thread-local scan looks
+// unreferenced. Leaks in our own code are still found.
 #pragma once
 
 #if defined(__has_feature)
@@ -27,6 +28,7 @@ extern "C" const char* __lsan_default_options()
 extern "C" const char* __lsan_default_suppressions()
 {
     return "leak:libjvm.so\nleak:Java_java_\nleak:_dlerror_run\nleak:_dl_exception_create_format\nleak:add_"
-           "to_global_resize\n";
+           "to_global_resize\n"
+           "leak:libglib-2.0.so\n";
 }
 #endif

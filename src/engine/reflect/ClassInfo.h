@@ -84,6 +84,9 @@ struct FieldInfo
     Access access = Access::All;
     bool isStatic = false;
     bool isProperty = false;
+    // A yes-or-no question about the object's end ("is it disposed?"): once the object is gone it
+    // answers true instead of being an error to ask.
+    bool trueWhenGone = false;
     std::string doc;
 
     void (*get)(const FieldInfo& field, void* self, void* out) = nullptr;

@@ -20,6 +20,7 @@
 #include "engine/reflect/Invoke.h"
 
 #include <initializer_list>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -124,6 +125,17 @@ public:
     Registrar& Doc(const char* text)
     {
         m_Info.doc = text;
+        return *this;
+    }
+
+    // The bool field or property registered last asks whether the object has ended, so it reads
+    // true once the object is gone rather than raising.
+    Registrar& TrueWhenGone()
+    {
+        FieldInfo& f = *m_Info.fields.back();
+        if (f.type->kind != TypeKind::Bool || f.isStatic)
+            throw std::logic_error(m_Info.name + "." + f.name + ": TrueWhenGone needs an instance bool");
+        f.trueWhenGone = true;
         return *this;
     }
 

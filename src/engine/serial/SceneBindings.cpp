@@ -41,6 +41,12 @@ SceneObject* NewSceneObject(std::string name)
     return world->CreateObject(std::move(name));
 }
 
+// A destroyed object reaches a parameter as none, so nil and gone answer alike.
+bool IsDestroyed(Object* object)
+{
+    return object == nullptr;
+}
+
 } // namespace
 
 TESSARY_REFLECT(Object)
@@ -49,7 +55,8 @@ TESSARY_REFLECT(Object)
     Register<Object>("Object")
         .Doc("Base of every engine object.")
         .Property("name", &Object::GetName, &Object::SetName)
-        .Method("GetInstanceID", &Object::GetInstanceID, Call::Leaf);
+        .Method("GetInstanceID", &Object::GetInstanceID, Call::Leaf)
+        .StaticMethod("IsDestroyed", &IsDestroyed, {"object"});
 }
 
 TESSARY_REFLECT(Component)

@@ -144,6 +144,9 @@ key space up
 axis "Mouse X" off
 touch 1 ended 12 10
 FEED
+printf '%s' '{"title": "Arena", "width": 1280, "height": 720, "fullscreen": false, "vsync": true, "fps": 60}' |
+    seed game_settings game.json
+printf '%s' '{"title": "x\u0001y", "width": 12.0, "extra": [1, {"a": null}]}' | seed game_settings odd.json
 # A skinned triangle with one clip, as a text model with its buffer inline, and the content
 # characters as binary models.
 mkdir -p "$corpus/model_import" "$corpus/render_mesh_file"

@@ -11,7 +11,10 @@
 //                    [--skip N] [--frames M] [--pairs K]
 // SRC defaults to the demo's battle (examples/demo with its feed, on android as `make run` plays
 // it, timed from frame 285 for 360 frames); without the demo, to bench/app/battle: thirty monsters
-// chasing a roaming hero along found paths between rocks.
+// chasing a roaming hero along found paths between rocks. Then, without --app, the battle at the
+// scale a busy fight reaches (bench/app/crowd with the demo's damage numbers and sparks: 100 roles,
+// 2,000 scripted objects, about 500 numbers and 50 effects), logic and drawing, its cost per part
+// against the 33 ms budget.
 #include "support/PairedRuns.h"
 
 #include "app/RunOptions.h"
@@ -24,6 +27,8 @@
 #include "packer/Packer.h"
 
 #include <benchmark/benchmark.h>
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include <array>
 #include <chrono>
@@ -31,6 +36,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -90,11 +96,12 @@ enum class Mode
     Logic,    // the frames as a headless run plays them: nothing drawn
     Draw,     // and every frame drawn at 1280x720, read back as a device would present it
     Profiled, // logic, with the profiler on
+    Parts,    // drawn, with the profiler on, and its table of parts printed after the figures
 };
 
 const char* ModeName(Mode m)
 {
-    return m == Mode::Logic ? "logic" : m == Mode::Draw ? "draw" : "profiled";
+    return m == Mode::Logic ? "logic" : m == Mode::Draw ? "draw" : m == Mode::Profiled ? "profiled" : "parts";
 }
 
 // One run in this process: seconds a frame over the span, and scopes a frame when profiled.
@@ -124,33 +131,55 @@ int RunChild(Mode mode, const std::string& app, const std::string& data, const S
         world.Step();
     engine::RenderSystem& render = world.GetSystem<engine::RenderSystem>();
     engine::RenderTexture frame(WIDTH, HEIGHT);
-    if (mode == Mode::Draw && !render.RenderFrame(frame))
+    const bool draw = mode == Mode::Draw || mode == Mode::Parts;
+    if (draw && !render.RenderFrame(frame))
     {
         std::fprintf(stderr, "bench: no graphics device\n");
         return 1;
     }
-    if (mode == Mode::Profiled)
+    if (mode == Mode::Profiled || mode == Mode::Parts)
         engine::Profiler::Enable(true);
     int stepped = 0;
+    double drawSeconds = 0; // the drawing after each step, which the profiler's frame does not cover
     const auto start = std::chrono::steady_clock::now();
     for (; stepped < setup.frames && !world.QuitRequested(); ++stepped)
     {
         world.Step();
-        if (mode == Mode::Draw)
+        if (draw)
         {
+            const auto drawStart = std::chrono::steady_clock::now();
             render.RenderFrame(frame);
             frame.ReadPixels(); // waits for the device to finish the frame
+            drawSeconds +=
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - drawStart).count();
         }
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const uint64_t scopes = engine::Profiler::ScopesEntered();
     engine::Profiler::Enable(false);
+    std::string parts;
+    if (mode == Mode::Parts && stepped > 0)
+    {
+        // Each part's mean against the budget of a frame at 30 fps.
+        const double budgetMs = 1e3 / BUDGET_FPS;
+        for (const engine::Profiler::Row& row : engine::Profiler::Summarize().rows)
+        {
+            const std::string name = row.name == "frame" ? "the step in all" : row.name;
+            parts += fmt::format("  {:<24} {:8.3f} ms  {:5.1f}% of the 33 ms budget\n", name, row.meanMs,
+                                 100.0 * row.meanMs / budgetMs);
+        }
+        const double drawMs = drawSeconds / stepped * 1e3;
+        parts += fmt::format("  {:<24} {:8.3f} ms  {:5.1f}% of the 33 ms budget\n", "drawing 1280x720",
+                             drawMs, 100.0 * drawMs / budgetMs);
+        parts += fmt::format("  {:<24} {:8.3f} ms  {:5.1f}% of the 33 ms budget\n", "the whole frame",
+                             seconds / stepped * 1e3, 100.0 * seconds / stepped * 1e3 / budgetMs);
+    }
     if (stepped < setup.frames)
     {
         std::fprintf(stderr, "bench: the game quit after %d of %d frames\n", stepped, setup.frames);
         return 1;
     }
-    std::printf("%.9f %.1f\n", seconds / stepped, static_cast<double>(scopes) / stepped);
+    std::printf("%.9f %.1f\n%s", seconds / stepped, static_cast<double>(scopes) / stepped, parts.c_str());
     return 0;
 }
 
@@ -158,6 +187,7 @@ struct ChildResult
 {
     double secondsPerFrame = 0;
     double scopesPerFrame = 0;
+    std::string rest; // what the child printed after its figures
 };
 
 std::string Quote(const std::string& s)
@@ -185,6 +215,9 @@ ChildResult Child(Mode mode, const std::string& app, const std::string& data, co
         std::fprintf(stderr, "bench: a %s run failed: %s\n", ModeName(mode), command.c_str());
         std::exit(1);
     }
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0;)
+        r.rest.append(buffer, n);
     return r;
 }
 
@@ -260,6 +293,75 @@ bool ParseArgs(int argc, char** argv, int first, Setup& s, std::vector<std::stri
     return true;
 }
 
+// The crowd's source tree, made in `work`: the benchmark's own scene and scripts with the demo's
+// battle and units bundles, and a damage panel of the demo's with pools for 500 numbers.
+bool ComposeCrowd(const fs::path& root, const fs::path& tree)
+{
+    std::error_code ec;
+    fs::create_directories(tree / "bundles", ec);
+    fs::copy(root / "bench/app/crowd", tree,
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+    for (const char* bundle : {"battle", "units"})
+        if (!ec)
+            fs::copy(root / "examples/demo/bundles" / bundle, tree / "bundles" / bundle,
+                     fs::copy_options::recursive, ec);
+    if (ec)
+        return false;
+    std::ifstream in(tree / "bundles/battle/DamagePanel.prefab.json");
+    nlohmann::json panel = nlohmann::json::parse(in, nullptr, false);
+    if (panel.is_discarded())
+        return false;
+    std::string text = panel.dump();
+    for (size_t at; (at = text.find("\"DamagePanel")) != std::string::npos;)
+        text.replace(at, 12, "\"CrowdPanel");
+    panel = nlohmann::json::parse(text);
+    for (nlohmann::json& component : panel["objects"][0]["components"])
+        if (component.value("type", "") == "GDamageTextPanel")
+            component["fields"]["maxCount"] = {450, 50};
+    std::ofstream(tree / "bundles/battle/CrowdPanel.prefab.json") << panel.dump(1);
+    return true;
+}
+
+void RunCrowd(const fs::path& root, const fs::path& work, int pairs)
+{
+    Setup crowd;
+    crowd.platform = "desktop";
+    crowd.skip = 30; // the bundles load and the crowd is made
+    crowd.frames = 150;
+    crowd.pairs = pairs;
+    const fs::path tree = work / "crowd-src";
+    Tessary::PackOptions pack;
+    pack.source = tree.string();
+    pack.platform = crowd.platform;
+    pack.output = (work / "crowd").string();
+    std::string error;
+    if (!ComposeCrowd(root, tree) || !Tessary::Pack(pack, error))
+    {
+        std::fprintf(stderr, "bench: cannot make the crowd: %s\n", error.c_str());
+        std::exit(1);
+    }
+    const std::string data = (work / "crowd-data").string();
+    std::printf(
+        "\ncrowd: 100 roles, 2,000 scripted objects, ~500 damage numbers, 50 effects; %d frames timed "
+        "after %d, %dx%d\n",
+        crowd.frames, crowd.skip, WIDTH, HEIGHT);
+    std::fflush(stdout);
+    Child(Mode::Logic, pack.output, data, crowd);
+    const PairedResult drawing = RunPairs(
+        crowd.pairs, [&] { return Child(Mode::Draw, pack.output, data, crowd).secondsPerFrame; },
+        [&] { return Child(Mode::Logic, pack.output, data, crowd).secondsPerFrame; });
+    std::printf("ratio %-62s %8.2fx  (target <= 1: %.3f ms a frame)\n",
+                "crowd frame, logic + drawing / the 33 ms budget", drawing.medianA * BUDGET_FPS,
+                drawing.medianA * 1e3);
+    std::printf("ratio %-62s %8.2fx  (%.3f ms a frame)\n", "crowd frame, logic alone / the 33 ms budget",
+                drawing.medianB * BUDGET_FPS, drawing.medianB * 1e3);
+    PrintPaired("crowd frame with drawing / logic alone", drawing, "what drawing adds");
+    const ChildResult parts = Child(Mode::Parts, pack.output, data, crowd);
+    std::printf("crowd frame by part (one profiled run, means):\n%s",
+                parts.rest.c_str() + (parts.rest.rfind("\n", 0) == 0 ? 1 : 0));
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -273,11 +375,13 @@ int main(int argc, char** argv)
         const std::string mode = argv[2];
         return RunChild(mode == "draw"       ? Mode::Draw
                         : mode == "profiled" ? Mode::Profiled
+                        : mode == "parts"    ? Mode::Parts
                                              : Mode::Logic,
                         positional[0], positional[1], setup);
     }
     if (!ParseArgs(argc, argv, 1, setup, positional))
         return 2;
+    const bool crowd = setup.source.empty();
     const fs::path root = TESSARY_SOURCE_DIR;
     if (setup.source.empty() && fs::exists(root / "examples/demo/lua/Main.lua"))
         DemoDefaults(root / "examples/demo", setup);
@@ -334,6 +438,8 @@ int main(int argc, char** argv)
     std::printf("ratio %-62s %8.5fx  (target: negligible; %.1f scopes a frame at %.2f ns each, off)\n",
                 "profiler off: its scopes' cost a frame / the logic frame",
                 offScope * scopesPerFrame / drawing.medianB, scopesPerFrame, offScope * 1e9);
+    if (crowd)
+        RunCrowd(root, work, setup.pairs);
     fs::remove_all(work);
     return 0;
 }

@@ -1363,6 +1363,8 @@ function Image:SetNativeSize() end
 ---@class Input
 ---@field anyKey boolean read-only (static)
 ---@field touchCount integer read-only (static)
+---@field padCount integer read-only (static)
+---@field padsChanged boolean read-only (static)
 ---@field typedText string read-only (static)
 ---@field compositionText string read-only (static)
 ---@field TouchPhase Input.TouchPhase
@@ -1417,6 +1419,22 @@ function Input.GetMousePosition() end
 ---@return number out2
 function Input.GetScrollDelta() end
 
+---@param arg1 string
+---@return boolean result
+function Input.GetButton(arg1) end
+
+---@param arg1 string
+---@return boolean result
+function Input.GetButtonDown(arg1) end
+
+---@param arg1 string
+---@return boolean result
+function Input.GetButtonUp(arg1) end
+
+---@param arg1 integer
+---@return string result
+function Input.GetPadName(arg1) end
+
 ---@param arg1 integer
 ---@return boolean result
 ---@return integer out1
@@ -1424,6 +1442,15 @@ function Input.GetScrollDelta() end
 ---@return number out3
 ---@return integer out4
 function Input.GetTouch(arg1) end
+
+---@class InputField : Selectable
+---@field text string
+---@field caretPosition integer
+---@field characterLimit integer
+---@field textComponent Text?
+---@field compositionText string read-only
+---@field isFocused boolean read-only
+InputField = {}
 
 ---@class KvCameraController : Component
 KvCameraController = {}
@@ -2150,6 +2177,25 @@ function RectTransform:ForceUpdateRectTransforms() end
 
 ---@class RectangleMask : UiComponent
 RectangleMask = {}
+
+---@class RenderSettings
+---@field fog boolean (static)
+---@field fogMode RenderSettings.FogMode (static)
+---@field fogColor {r: number, g: number, b: number, a: number} (static)
+---@field fogDensity number (static)
+---@field fogStartDistance number (static)
+---@field fogEndDistance number (static)
+---@field ambientLight {r: number, g: number, b: number, a: number} (static)
+---@field antiAliasing integer (static)
+---@field FogMode RenderSettings.FogMode
+RenderSettings = {}
+
+---@enum RenderSettings.FogMode
+RenderSettings.FogMode = {
+    Linear = 1,
+    Exponential = 2,
+    ExponentialSquared = 3,
+}
 
 ---@class Renderer : Component
 ---@field sharedMaterial Material?

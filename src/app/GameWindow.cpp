@@ -29,6 +29,16 @@
     X(SDL_GL_SetAttribute)                                                                                   \
     X(SDL_GL_SetSwapInterval)                                                                                \
     X(SDL_GL_SwapWindow)                                                                                     \
+    X(SDL_GameControllerClose)                                                                               \
+    X(SDL_GameControllerFromInstanceID)                                                                      \
+    X(SDL_GameControllerGetJoystick)                                                                         \
+    X(SDL_GameControllerGetStringForAxis)                                                                    \
+    X(SDL_GameControllerGetStringForButton)                                                                  \
+    X(SDL_GameControllerName)                                                                                \
+    X(SDL_GameControllerOpen)                                                                                \
+    X(SDL_InitSubSystem)                                                                                     \
+    X(SDL_JoystickInstanceID)                                                                                \
+    X(SDL_StartTextInput)                                                                                    \
     X(SDL_GetCurrentVideoDriver)                                                                             \
     X(SDL_GetError)                                                                                          \
     X(SDL_GetKeyName)                                                                                        \
@@ -129,8 +139,7 @@ void GameWindow::Close()
     m_SdlStarted = false;
 }
 
-bool GameWindow::Open(engine::World& world, int width, int height, const std::string& title,
-                      std::string& error)
+bool GameWindow::Open(engine::World& world, const Settings& settings, std::string& error)
 {
 #ifdef __linux__
     // Without either, SDL probes its drivers noisily and settles on an off-screen one.
@@ -161,13 +170,19 @@ bool GameWindow::Open(engine::World& world, int width, int height, const std::st
         Close();
         return false;
     }
+    // Game controllers come as events (connected ones too, at the first pump); a machine without
+    // the subsystem plays on without pads.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+        engine::Log::Warning("window: no game controllers: {}", SDL_GetError());
     SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    m_Window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
+    m_Window = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                settings.width, settings.height,
+                                SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN |
+                                    (settings.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
     if (!m_Window)
     {
         error = std::string("cannot open the window: ") + SDL_GetError();
@@ -181,7 +196,8 @@ bool GameWindow::Open(engine::World& world, int width, int height, const std::st
         Close();
         return false;
     }
-    SDL_GL_SetSwapInterval(0); // the engine's clock paces the frames
+    // The engine's clock paces the frames; with vsync a swap also waits for the display.
+    SDL_GL_SetSwapInterval(settings.vsync ? 1 : 0);
     if (!engine::GraphicsDevice::AdoptCurrentContext())
     {
         error = "the window's context cannot draw the game (see the log)";
@@ -190,6 +206,8 @@ bool GameWindow::Open(engine::World& world, int width, int height, const std::st
         Close();
         return false;
     }
+    // Typed text and the input method's composition arrive as text events.
+    SDL_StartTextInput();
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(m_Window, &w, &h);
     engine::Screen::SetResolution(w, h);
@@ -275,11 +293,89 @@ void GameWindow::PumpEvents(engine::World& world)
             input.Push(wheel);
             break;
         }
+        case SDL_TEXTINPUT:
+        {
+            engine::InputEvent text;
+            text.type = engine::InputEventType::Text;
+            text.name = e.text.text;
+            input.Push(std::move(text));
+            break;
+        }
+        case SDL_TEXTEDITING:
+        {
+            engine::InputEvent composing;
+            composing.type = engine::InputEventType::Composition;
+            composing.name = e.edit.text;
+            composing.value = static_cast<float>(e.edit.start);
+            input.Push(std::move(composing));
+            break;
+        }
+        case SDL_CONTROLLERDEVICEADDED:
+        {
+            // `which` is a device index here; the pad is known by its instance id from now on.
+            SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which);
+            if (!pad)
+                break;
+            engine::InputEvent connected;
+            connected.type = engine::InputEventType::PadConnected;
+            connected.code = static_cast<int>(SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad)));
+            const char* name = SDL_GameControllerName(pad);
+            connected.name = name ? name : "game controller";
+            input.Push(std::move(connected));
+            break;
+        }
+        case SDL_CONTROLLERDEVICEREMOVED:
+        {
+            if (SDL_GameController* pad = SDL_GameControllerFromInstanceID(e.cdevice.which))
+                SDL_GameControllerClose(pad);
+            engine::InputEvent gone;
+            gone.type = engine::InputEventType::PadDisconnected;
+            gone.code = static_cast<int>(e.cdevice.which);
+            input.Push(std::move(gone));
+            break;
+        }
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+        {
+            const char* name =
+                SDL_GameControllerGetStringForButton(static_cast<SDL_GameControllerButton>(e.cbutton.button));
+            if (!name)
+                break;
+            engine::InputEvent button;
+            button.type = e.type == SDL_CONTROLLERBUTTONDOWN ? engine::InputEventType::PadButtonDown
+                                                             : engine::InputEventType::PadButtonUp;
+            button.code = static_cast<int>(e.cbutton.which);
+            button.name = name;
+            input.Push(std::move(button));
+            break;
+        }
+        case SDL_CONTROLLERAXISMOTION:
+        {
+            const char* name =
+                SDL_GameControllerGetStringForAxis(static_cast<SDL_GameControllerAxis>(e.caxis.axis));
+            if (!name)
+                break;
+            engine::InputEvent axis;
+            axis.type = engine::InputEventType::PadAxis;
+            axis.code = static_cast<int>(e.caxis.which);
+            axis.name = name;
+            // SDL counts stick y downwards; the engine's axes count up as positive.
+            const float v = std::max(-1.0f, static_cast<float>(e.caxis.value) / 32767.0f);
+            const bool y =
+                e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY || e.caxis.axis == SDL_CONTROLLER_AXIS_RIGHTY;
+            axis.value = y ? -v : v;
+            input.Push(std::move(axis));
+            break;
+        }
         case SDL_KEYDOWN:
         case SDL_KEYUP:
         {
             if (e.key.repeat)
                 break;
+            // The screenshot key: the next frame as a PNG in the snapshot folder (the game sees the
+            // key too).
+            if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F12)
+                world.GetSystem<engine::RenderSystem>().RequestSnapshot(m_ScreenshotFolder);
             engine::InputEvent key;
             key.type =
                 e.type == SDL_KEYDOWN ? engine::InputEventType::KeyDown : engine::InputEventType::KeyUp;

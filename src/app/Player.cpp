@@ -61,7 +61,13 @@ int RunPlayerCommandLine(int argc, char** argv)
         ->excludes(frames);
     auto* fps = runCommand->add_option("--fps", run.fps, "Frame rate, kept whatever the game asks for")
                     ->check(CLI::Range(1, 1000));
-    runCommand->add_option("--screen", screen, "Screen size in pixels, WxH");
+    auto* screenOption = runCommand->add_option("--screen", screen, "Screen size in pixels, WxH");
+    runCommand->add_option("--title", run.title, "Title of the window (default: the game's game.json)");
+    std::string fullscreen, vsync;
+    runCommand->add_option("--fullscreen", fullscreen, "on or off: the window fills the screen")
+        ->check(CLI::IsMember({"on", "off"}));
+    runCommand->add_option("--vsync", vsync, "on or off: the window's swaps wait for the display")
+        ->check(CLI::IsMember({"on", "off"}));
     runCommand->add_option("--platform", run.platform, "Emulated platform (default: the one packed for)")
         ->check(CLI::IsMember({"android", "ios", "desktop", "editor"}));
     runCommand->add_flag("--realtime", run.realTime, "Pace frames by the wall clock");
@@ -146,6 +152,11 @@ int RunPlayerCommandLine(int argc, char** argv)
             return 2;
         }
         run.fpsGiven = fps->count() > 0;
+        run.screenGiven = screenOption->count() > 0;
+        if (!fullscreen.empty())
+            run.fullscreen = fullscreen == "on";
+        if (!vsync.empty())
+            run.vsync = vsync == "on";
         if (watch || noWatch)
             run.watch = watch;
         return RunApplication(run);

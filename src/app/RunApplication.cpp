@@ -212,6 +212,8 @@ int RunApplication(const RunOptions& asked)
     }
     if (std::string error; !ChoosePlatform(options, options.platform, error))
         return Fail(error);
+    if (std::string error; !ApplyGameSettings(options, error))
+        return Fail(error);
     if (options.window && options.platform != "desktop" && options.platform != "editor")
         return Fail("--window runs on the desktop and editor platforms, not on " + options.platform);
     const bool snapshots = options.snapshotEvery > 0 || !options.snapshotFrames.empty();
@@ -270,7 +272,12 @@ int RunApplication(const RunOptions& asked)
     std::string error;
     engine::App::SetInteractive(options.window);
     GameWindow window;
-    if (options.window && !window.Open(world, options.screenWidth, options.screenHeight, "Tessary", error))
+    window.SetScreenshotFolder(options.snapshotFolder);
+    if (options.window &&
+        !window.Open(world,
+                     {options.screenWidth, options.screenHeight, options.title.value_or("Tessary"),
+                      options.fullscreen.value_or(false), options.vsync.value_or(false)},
+                     error))
     {
         if (fileSink)
             engine::Log::RemoveSink(fileSink);

@@ -25,6 +25,10 @@ struct RunOptions
     bool fpsGiven = false; // --fps on the command line pins the rate against the game's requests
     int screenWidth = 1280;
     int screenHeight = 720;
+    bool screenGiven = false; // --screen on the command line wins over the game's game.json
+    // The window: the game's game.json, where the command line says nothing.
+    std::optional<std::string> title;
+    std::optional<bool> fullscreen, vsync;
     std::string platform; // empty: the platform the application was packed for
     bool realTime = false;
     bool strict = false; // any script error ends the run, after its frame, with a failure status
@@ -55,6 +59,10 @@ std::string DefaultDataFolder();
 // package file is android; a folder names it in its platform record), else desktop. False with a
 // one-line reason when the two disagree.
 bool ChoosePlatform(const RunOptions& options, std::string& platform, std::string& error);
+
+// Takes the window and frame rate the game asks for in its "game.json" (docs/content-format.md)
+// wherever the command line left them open. False with a one-line reason when the file is damaged.
+bool ApplyGameSettings(RunOptions& options, std::string& error);
 
 // Prepares the world for the application: platform folders, settings, input feed, the first
 // scene. False with a one-line reason when the application cannot start.

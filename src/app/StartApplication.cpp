@@ -14,7 +14,9 @@
 #include "engine/scene/World.h"
 #include "engine/serial/SceneLoader.h"
 #include "framework/AppConst.h"
+#include "startup/GameSettings.h"
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -108,6 +110,55 @@ bool ChoosePlatform(const RunOptions& options, std::string& platform, std::strin
         return false;
     }
     platform = options.platform;
+    return true;
+}
+
+bool ApplyGameSettings(RunOptions& options, std::string& error)
+{
+    std::error_code ec;
+    const std::string absolute =
+        std::filesystem::absolute(options.appFolder).lexically_normal().generic_string();
+    std::string url;
+    if (std::filesystem::is_directory(options.appFolder, ec))
+    {
+        if (!std::filesystem::is_regular_file(std::filesystem::path(absolute) / GameSettings::FILE_NAME, ec))
+            return true;
+        url = "file://" + absolute + "/" + GameSettings::FILE_NAME;
+    }
+    else
+    {
+        const auto entries = engine::ContentStream::PackageEntries(absolute, GameSettings::FILE_NAME);
+        if (std::find(entries.begin(), entries.end(), GameSettings::FILE_NAME) == entries.end())
+            return true;
+        url = "jar:file://" + absolute + "!/" + GameSettings::FILE_NAME;
+    }
+    auto read = engine::UrlRead::ReadNow(url);
+    GameSettings game;
+    std::string why;
+    if (read->Failed())
+        why = "cannot be read: " + read->error();
+    else if (read->text().size() > GameSettings::MAX_BYTES)
+        why = "is larger than 64 KB";
+    else
+        GameSettings::Parse(read->text(), game, why);
+    if (!why.empty())
+    {
+        error = std::string(GameSettings::FILE_NAME) + " " + why;
+        return false;
+    }
+    if (!options.screenGiven)
+    {
+        options.screenWidth = game.width.value_or(options.screenWidth);
+        options.screenHeight = game.height.value_or(options.screenHeight);
+    }
+    if (!options.fpsGiven && game.fps)
+        options.fps = *game.fps;
+    if (!options.title)
+        options.title = game.title;
+    if (!options.fullscreen)
+        options.fullscreen = game.fullscreen;
+    if (!options.vsync)
+        options.vsync = game.vsync;
     return true;
 }
 

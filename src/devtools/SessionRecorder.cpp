@@ -85,8 +85,26 @@ std::string SessionRecorder::FeedLine(const engine::InputEvent& e)
         return fmt::format("touch {} {} {} {}{}", e.code, PhaseName(e.phase), e.position.x, e.position.y,
                            e.fromPointer ? " pointer" : "");
     case engine::InputEventType::Text:
+        // A feed word cannot hold a double quote or a line break; such text is left out.
+        if (e.name.empty() || e.name.find_first_of("\"\n\r") != std::string::npos)
+            return {};
+        return "text \"" + e.name + "\"";
     case engine::InputEventType::Composition:
-        return {};
+        if (e.name.find_first_of("\"\n\r") != std::string::npos)
+            return {};
+        return fmt::format("compose \"{}\" {}", e.name, static_cast<int>(e.value));
+    case engine::InputEventType::PadConnected:
+        if (e.name.find_first_of("\"\n\r") != std::string::npos)
+            return fmt::format("pad connect {}", e.code);
+        return fmt::format("pad connect {} \"{}\"", e.code, e.name);
+    case engine::InputEventType::PadDisconnected:
+        return fmt::format("pad disconnect {}", e.code);
+    case engine::InputEventType::PadButtonDown:
+        return fmt::format("pad button {} {} down", e.code, e.name);
+    case engine::InputEventType::PadButtonUp:
+        return fmt::format("pad button {} {} up", e.code, e.name);
+    case engine::InputEventType::PadAxis:
+        return fmt::format("pad axis {} {} {}", e.code, e.name, e.value);
     }
     return {};
 }
@@ -103,7 +121,8 @@ void SessionRecorder::Frame(int64_t frame, const std::vector<engine::InputEvent>
         {
             if (!m_WarnedText)
                 engine::Log::Warning(
-                    "record: typed text is not part of an input feed; the replay goes without it");
+                    "record: typed text with a double quote or a line break cannot be written to an input "
+                    "feed; the replay goes without it");
             m_WarnedText = true;
             continue;
         }

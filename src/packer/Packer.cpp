@@ -10,6 +10,7 @@
 #include "engine/platform/Platform.h"
 #include "packer/ModelImporter.h"
 #include "startup/FilesListSignature.h"
+#include "startup/GameSettings.h"
 
 #include <nlohmann/json.hpp>
 #include <openssl/evp.h>
@@ -391,6 +392,18 @@ fs::path Run(const PackOptions& options)
                                   ? ReadFile(src / "first.scene.json")
                                   : ToBytes(DEFAULT_FIRST_SCENE);
     app["Resources/builtin.quenta3d"] = builtin.Build();
+    // The window the game asks for; checked here, so a broken one fails the pack, not the start.
+    if (fs::is_regular_file(src / Tessary::GameSettings::FILE_NAME, ec))
+    {
+        Bytes settings = ReadFile(src / Tessary::GameSettings::FILE_NAME);
+        Tessary::GameSettings parsed;
+        std::string why;
+        if (!Tessary::GameSettings::Parse(
+                std::string_view(reinterpret_cast<const char*>(settings.data()), settings.size()), parsed,
+                why))
+            throw engine::Error("{} {}", Tessary::GameSettings::FILE_NAME, why);
+        app[Tessary::GameSettings::FILE_NAME] = std::move(settings);
+    }
     // The close-up file is read from the application, where the close-up tools keep it, not from the
     // unpacked data; a broken one would only show at the first close-up, so it is checked here.
     if (fs::is_regular_file(src / CLOSEUP_FILE, ec))

@@ -73,6 +73,18 @@ class VirtualScreen
 public:
     explicit VirtualScreen(const std::string& log)
     {
+        // Servers starting at the same moment (other test runs on the machine) may race for one
+        // display number and all but one fail: try again.
+        for (int attempt = 0; attempt < 4 && display.empty(); ++attempt)
+        {
+            if (attempt > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(200 * attempt));
+            Start(log);
+        }
+    }
+    void Start(const std::string& log)
+    {
+        Stop();
         int fds[2];
         if (pipe(fds) != 0)
             return;
@@ -98,14 +110,16 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
     }
-    ~VirtualScreen()
+    void Stop()
     {
         if (m_Pid > 0)
         {
             kill(m_Pid, SIGTERM);
             waitpid(m_Pid, nullptr, 0);
         }
+        m_Pid = 0;
     }
+    ~VirtualScreen() { Stop(); }
     std::string display;
 
 private:
@@ -152,6 +166,8 @@ void WriteApp(const fs::path& src)
     scene.insert(objects + 12,
                  "\n    { \"name\": \"GameManager\", \"components\": [ { \"type\": \"Main\" } ] },");
     std::ofstream(src / "first.scene.json") << scene;
+    // The window the game asks for: its title and size (no --screen on the command line).
+    std::ofstream(src / "game.json") << R"({"title": "Tap Test", "width": 320, "height": 240})";
     std::ofstream(src / "lua" / "Main.lua") << R"(Main = {}
 -- A clear UI element over the whole window that counts its clicks.
 function Main.main()
@@ -170,7 +186,16 @@ function Main.main()
         clicks = clicks + 1
         Util.Log("ui: click " .. clicks)
     end
+    -- A name entry, selected by Tab.
+    local entry = SceneObject.New("Entry")
+    entry.transform:SetParent(canvas.transform, false)
+    entry:AddComponent(RectTransform).sizeDelta = { x = 200, y = 30 }
+    field = entry:AddComponent(InputField)
+    local label = SceneObject.New("Label")
+    label.transform:SetParent(entry.transform, false)
+    field.textComponent = label:AddComponent(Text)
 end
+local typed = ""
 local w, h = 0, 0
 function Update()
     if Screen.width ~= w or Screen.height ~= h then
@@ -183,6 +208,11 @@ function Update()
         Util.Log(string.format("input: click at %d %d touch %s", x, y, tostring(touched)))
     end
     if Input.GetKeyDown("space") then Util.Log("input: key space") end
+    if Input.GetKeyDown("tab") then field:Select() end
+    if field and field.text ~= typed then
+        typed = field.text
+        Util.Log("ui: field " .. typed)
+    end
     local _, sy = Input.GetScrollDelta()
     if sy ~= 0 then Util.Log("input: scroll " .. sy) end
 end
@@ -202,13 +232,13 @@ TEST(PlayerWindow, ShowsTheFrameTakesInputFollowsResizeAndQuitsOnClose)
     ASSERT_FALSE(screen.display.empty()) << "Xvfb did not start: " << Slurp(dir / "xvfb.log");
     const std::string log = (dir / "run.log");
     const pid_t pid = Spawn({player, "run", (dir / "app"), "--platform", "desktop", "--window", "--data",
-                             (dir / "data"), "--screen", "320x240", "--seconds", "60"},
+                             (dir / "data"), "--out", (dir / "shots"), "--seconds", "60"},
                             {"DISPLAY=" + screen.display, "SDL_VIDEODRIVER=x11"}, log);
     ASSERT_GT(pid, 0);
     ASSERT_TRUE(WaitFor(log, "input: screen 320x240", 20)) << Slurp(log);
 
     const std::string x = "DISPLAY=" + screen.display + " ";
-    const std::string window = Shell(x + "xdotool search --name Tessary | head -n 1");
+    const std::string window = Shell(x + "xdotool search --name 'Tap Test' | head -n 1");
     ASSERT_FALSE(window.empty());
     const unsigned long id = std::stoul(window);
     Shell(x + "xdotool mousemove --window " + std::to_string(id) + " 100 60 click 1");
@@ -242,6 +272,31 @@ TEST(PlayerWindow, ShowsTheFrameTakesInputFollowsResizeAndQuitsOnClose)
     EXPECT_GT(sky, 15000); // of the window's 76,800 pixels
     EXPECT_GT(floor, 15000);
     EXPECT_EQ(picture.GetPixel32(5, 5), (engine::Color32{0, 0, 0, 255})); // outside the window
+
+    // Typed text reaches the selected field.
+    Shell(x + "xdotool key --window " + std::to_string(id) + " Tab");
+    Shell(x + "xdotool type --window " + std::to_string(id) + " --delay 20 'hi there'");
+    EXPECT_TRUE(WaitFor(log, "ui: field hi there", 5)) << Slurp(log);
+
+    // F12: the frame shown, as a PNG in the snapshot folder.
+    Shell(x + "xdotool key --window " + std::to_string(id) + " F12");
+    ASSERT_TRUE(WaitFor(log, "screenshot: ", 5)) << Slurp(log);
+    std::vector<fs::path> shots;
+    for (int i = 0; i < 50 && shots.empty(); ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(dir / "shots", ec))
+            if (entry.path().extension() == ".png" && entry.file_size() > 0)
+                shots.push_back(entry.path());
+    }
+    ASSERT_EQ(shots.size(), 1u);
+    engine::Texture screenshot;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200)); // written whole by now
+    const std::string shotBytes = Slurp(shots[0]);
+    ASSERT_TRUE(screenshot.LoadImage(std::vector<uint8_t>(shotBytes.begin(), shotBytes.end())));
+    EXPECT_EQ(screenshot.width(), 320);
+    EXPECT_EQ(screenshot.height(), 240);
 
     Shell(x + "xdotool windowsize " + std::to_string(id) + " 400 300");
     EXPECT_TRUE(WaitFor(log, "input: screen 400x300", 15)) << Slurp(log);

@@ -102,6 +102,12 @@ TEST(Packer, ATreeWithOnlyMainLuaIsACompleteGame)
     EXPECT_EQ(main->text(), "function main() end");
     EXPECT_NE(lua->LoadAsset("net_Network.lua.bytes"), nullptr);
 
+    EXPECT_FALSE(std::filesystem::exists(dir / "out/game.json")); // none in the tree, none packed
+    WriteBytes(dir / "src/game.json", Bytes(R"({"title": "Hello", "width": 800})"));
+    ASSERT_EQ(PackCommand({dir / "src", dir / "out2", "desktop", ""}), 0);
+    const auto settings = ReadBytes(dir / "out2/game.json");
+    EXPECT_EQ(std::string(settings.begin(), settings.end()), R"({"title": "Hello", "width": 800})");
+
     auto scene = ReadBytes(dir / "out/first.scene.json");
     std::string sceneText(scene.begin(), scene.end());
     EXPECT_NE(sceneText.find("\"GameManager\""), std::string::npos);
@@ -232,6 +238,10 @@ TEST(Packer, BadSourcesAreRefusedWithAReason)
          {{"lua/Main.lua", ""}, {"patch_info.json", "{B_ID"}},
          "desktop",
          "patch_info.json"},
+        {"bad game settings",
+         {{"lua/Main.lua", ""}, {"game.json", R"({"width": "wide"})"}},
+         "desktop",
+         "game.json width"},
         {"bad close-up file",
          {{"lua/Main.lua", ""}, {"Closeup_data.json", "[[\"zoom\", [[0, 1"}},
          "desktop",

@@ -234,18 +234,19 @@ void AnimationClip::AddEvent(AnimationEvent event)
     events.insert(it, std::move(event));
 }
 
-std::vector<Transform*> AnimationClip::Bind(Transform& root) const
+std::vector<Handle<Transform>> AnimationClip::Bind(Transform& root) const
 {
-    std::vector<Transform*> bound;
+    std::vector<Handle<Transform>> bound;
     bound.reserve(bindings.size() + tracks.size());
     for (const Binding& b : bindings)
-        bound.push_back(b.path.empty() ? &root : root.Find(b.path));
+        bound.emplace_back(b.path.empty() ? &root : root.Find(b.path));
     for (const TransformTrack& t : tracks)
-        bound.push_back(t.path.empty() ? &root : root.Find(t.path));
+        bound.emplace_back(t.path.empty() ? &root : root.Find(t.path));
     return bound;
 }
 
-void AnimationClip::SamplePose(const std::vector<Transform*>& bound, float time, AnimationPose& pose) const
+void AnimationClip::SamplePose(const std::vector<Handle<Transform>>& bound, float time,
+                               AnimationPose& pose) const
 {
     struct Euler
     {
@@ -255,7 +256,7 @@ void AnimationClip::SamplePose(const std::vector<Transform*>& bound, float time,
     std::vector<Euler> eulers;
     for (size_t i = 0; i < bindings.size() && i < bound.size(); ++i)
     {
-        Transform* t = bound[i];
+        Transform* t = bound[i].Get();
         if (!t)
             continue;
         AnimationPose::Target& target = pose.For(*t);
@@ -282,7 +283,7 @@ void AnimationClip::SamplePose(const std::vector<Transform*>& bound, float time,
         e.target->rotation = Quat::Euler(e.angles);
     for (size_t i = 0; i < tracks.size() && bindings.size() + i < bound.size(); ++i)
     {
-        Transform* t = bound[bindings.size() + i];
+        Transform* t = bound[bindings.size() + i].Get();
         if (!t)
             continue;
         AnimationPose::Target& target = pose.For(*t);

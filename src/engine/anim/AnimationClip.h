@@ -5,10 +5,13 @@
 #pragma once
 
 #include "engine/anim/KeyframeCurve.h"
+#include "engine/core/Math.h"
 #include "engine/scene/Object.h"
+#include "engine/scene/Transform.h"
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -138,9 +141,9 @@ public:
     void Sample(Transform& root, float time) const;
     // The transform each binding and then each track moves (null where the path finds nothing),
     // looked up once so that sampling every frame does not search the hierarchy.
-    std::vector<Transform*> Bind(Transform& root) const;
-    // Adds the pose at `time` to `pose`, with the transforms from Bind.
-    void SamplePose(const std::vector<Transform*>& bound, float time, AnimationPose& pose) const;
+    std::vector<Handle<Transform>> Bind(Transform& root) const;
+    // Adds the pose at `time` to `pose`, with the transforms from Bind (gone ones are skipped).
+    void SamplePose(const std::vector<Handle<Transform>>& bound, float time, AnimationPose& pose) const;
     // Sends the events with time in (from, to] (and at `from` itself when `inclusiveFrom`), in time order.
     void FireEvents(SceneObject& target, float from, float to, bool inclusiveFrom) const;
     // Calls the method named by the event on every active component of `target` that has one (through

@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
+
 #include <algorithm>
 
 namespace engine
@@ -197,6 +199,14 @@ AnimationController::FromJson(const nlohmann::json& json,
                     throw Error("animation controller {}: \"exitTime\" must be a number", n);
                 tr.hasExitTime = true;
                 tr.exitTime = t["exitTime"].get<float>();
+            }
+            if (t.contains("duration"))
+            {
+                if (!t["duration"].is_number() || !(t["duration"].get<double>() >= 0.0) ||
+                    !std::isfinite(t["duration"].get<double>()))
+                    throw Error(
+                        "animation controller {}: \"duration\" must be a number of seconds, 0 or more", n);
+                tr.duration = t["duration"].get<float>();
             }
             if (t.contains("conditions"))
             {

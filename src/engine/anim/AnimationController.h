@@ -67,6 +67,8 @@ public:
         std::vector<Condition> conditions;
         bool hasExitTime = false;
         float exitTime = 1.0f; // normalised time of the source state
+        // Seconds over which the source state's pose fades into the target's; 0 switches at once.
+        float duration = 0.0f;
     };
 
     AnimationController() : Object("AnimationController") {}

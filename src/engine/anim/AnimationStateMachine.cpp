@@ -6,6 +6,7 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace engine
@@ -30,6 +31,8 @@ void AnimationStateMachine::SetController(AnimationController* controller)
     m_Values.clear();
     m_State = -1;
     m_Time = 0.0f;
+    m_FadeFrom = -1;
+    m_BoundFor = m_FadeBoundFor = nullptr;
     if (!controller)
         return;
     for (const auto& p : controller->parameters)
@@ -115,8 +118,21 @@ float AnimationStateMachine::StateLength() const
     return clip ? clip->length() : 0.0f;
 }
 
-void AnimationStateMachine::EnterState(int index, float timeSeconds)
+void AnimationStateMachine::EnterState(int index, float timeSeconds, float fade)
 {
+    m_FadeFrom = -1;
+    if (fade > 0.0f && m_State >= 0 && m_State != index)
+    {
+        m_FadeFrom = m_State;
+        m_FadeFromTime = m_Time;
+        m_FadeElapsed = 0.0f;
+        m_FadeDuration = fade;
+        // The state left keeps its lookups for the fade.
+        std::swap(m_FadeBound, m_Bound);
+        m_FadeBoundFor = m_BoundFor;
+    }
+    // Looked up again on entering, so children added since are found.
+    m_BoundFor = nullptr;
     m_State = index;
     m_Time = timeSeconds;
     // Events at the very start of the state fire on its first step.
@@ -235,9 +251,30 @@ void AnimationStateMachine::Advance(float deltaTime)
         if (!self.Get())
             return;
     }
-    if (clip && GetTransform())
-        clip->Sample(*GetTransform(),
-                     state.loop && length > 0.0f ? std::fmod(m_Time, length) : std::min(m_Time, length));
+    if (GetTransform())
+    {
+        m_Pose.Clear();
+        if (clip)
+            clip->SamplePose(Bound(*clip, m_Bound, m_BoundFor), ClipTime(m_State, m_Time), m_Pose);
+        if (m_FadeFrom >= 0)
+        {
+            const auto& from = c->states[static_cast<size_t>(m_FadeFrom)];
+            m_FadeFromTime += deltaTime * speed * from.speed;
+            m_FadeElapsed += deltaTime * speed;
+            const float weight = std::clamp(m_FadeElapsed / m_FadeDuration, 0.0f, 1.0f);
+            if (AnimationClip* fromClip = from.clip.Get(); fromClip && weight < 1.0f)
+            {
+                m_FadePose.Clear();
+                fromClip->SamplePose(Bound(*fromClip, m_FadeBound, m_FadeBoundFor),
+                                     ClipTime(m_FadeFrom, m_FadeFromTime), m_FadePose);
+                m_FadePose.BlendTowards(m_Pose, weight);
+                std::swap(m_Pose, m_FadePose);
+            }
+            if (weight >= 1.0f)
+                m_FadeFrom = -1;
+        }
+        m_Pose.Apply();
+    }
 
     // The first transition whose conditions hold (and whose exit time has passed) wins.
     const float normalized = length > 0.0f ? m_Time / length : 1.0f;
@@ -255,9 +292,29 @@ void AnimationStateMachine::Advance(float deltaTime)
         for (const auto& cond : t.conditions)
             if (Value* v = FindValue(cond.parameterId); v && v->type == ParameterType::Trigger)
                 v->b = false;
-        EnterState(t.to, 0.0f);
+        EnterState(t.to, 0.0f, t.duration);
         break;
     }
+}
+
+float AnimationStateMachine::ClipTime(int state, float seconds) const
+{
+    const auto& s = m_Controller.Get()->states[static_cast<size_t>(state)];
+    const AnimationClip* clip = s.clip.Get();
+    const float length = clip ? clip->length() : 0.0f;
+    return s.loop && length > 0.0f ? std::fmod(seconds, length) : std::min(seconds, length);
+}
+
+const std::vector<Handle<Transform>>& AnimationStateMachine::Bound(const AnimationClip& clip,
+                                                                   std::vector<Handle<Transform>>& cache,
+                                                                   const AnimationClip*& cachedFor)
+{
+    if (cachedFor != &clip || cache.size() != clip.bindings.size() + clip.tracks.size())
+    {
+        cache = clip.Bind(*GetTransform());
+        cachedFor = &clip;
+    }
+    return cache;
 }
 
 void AnimationStateMachine::Animate()

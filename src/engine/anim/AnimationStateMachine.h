@@ -1,8 +1,11 @@
 // Plays a controller's states on its object: integer, float, bool and trigger parameters drive
 // transitions (checked each Animate step after time advances), the current state's clip poses the
-// transforms below the object and sends its events by name to the object's components.
+// transforms below the object and sends its events by name to the object's components. A
+// transition with a duration cross-fades: the state left keeps playing (without events) while its
+// pose blends into the new state's over that time.
 #pragma once
 
+#include "engine/anim/AnimationClip.h"
 #include "engine/anim/AnimationController.h"
 #include "engine/scene/Component.h"
 
@@ -57,6 +60,8 @@ public:
         Play(NameId(stateName), layer, normalizedTime);
     }
     AnimationStateInfo GetCurrentStateInfo(int layer) const;
+    // True while a cross-fade runs on the layer.
+    bool IsInTransition(int layer) const { return layer == 0 && m_FadeFrom >= 0; }
     bool HasState(int layer, int stateNameHash) const;
 
     // Advances by `deltaTime` seconds (before `speed`): transitions, pose, events.
@@ -76,14 +81,28 @@ private:
     Value* FindValue(int id);
     const Value* FindValue(int id) const;
     bool ConditionHolds(const AnimationController::Condition& c) const;
-    void EnterState(int index, float timeSeconds);
+    void EnterState(int index, float timeSeconds, float fade = 0.0f);
     float StateLength() const;
+    // The clip time of a state `seconds` in (wrapped for a looping state, held at the end otherwise).
+    float ClipTime(int state, float seconds) const;
+    const std::vector<Handle<Transform>>&
+    Bound(const AnimationClip& clip, std::vector<Handle<Transform>>& cache, const AnimationClip*& cachedFor);
 
     Handle<AnimationController> m_Controller;
     std::vector<Value> m_Values;
     int m_State = -1;
     float m_Time = 0.0f; // seconds into the current state
     bool m_EnterEvents = false;
+    // The cross-fade: the state faded from (-1: none), its time, how far the fade is.
+    int m_FadeFrom = -1;
+    float m_FadeFromTime = 0.0f;
+    float m_FadeElapsed = 0.0f;
+    float m_FadeDuration = 0.0f;
+    // Transforms each clip moves, looked up once per clip rather than every frame.
+    std::vector<Handle<Transform>> m_Bound, m_FadeBound;
+    const AnimationClip* m_BoundFor = nullptr;
+    const AnimationClip* m_FadeBoundFor = nullptr;
+    AnimationPose m_Pose, m_FadePose;
 };
 
 } // namespace engine

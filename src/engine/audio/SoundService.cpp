@@ -16,8 +16,11 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <unistd.h>
 
 namespace engine
 {
@@ -36,6 +39,30 @@ void ToAl(const Vector3& v, ALfloat out[3])
     out[0] = v.x;
     out[1] = v.y;
     out[2] = -v.z;
+}
+
+// The default device. On a machine without one the system's audio libraries write their reasons to
+// standard error, a dozen lines for what the run says in one; they are kept back unless the user
+// asked the sound library for its log (ALSOFT_LOGLEVEL).
+ALCdevice* OpenDefaultDevice()
+{
+    if (std::getenv("ALSOFT_LOGLEVEL"))
+        return alcOpenDevice(nullptr);
+    std::fflush(stderr);
+    const int saved = dup(STDERR_FILENO);
+    const int quiet = open("/dev/null", O_WRONLY);
+    if (saved >= 0 && quiet >= 0)
+        dup2(quiet, STDERR_FILENO);
+    ALCdevice* device = alcOpenDevice(nullptr);
+    std::fflush(stderr);
+    if (saved >= 0)
+    {
+        dup2(saved, STDERR_FILENO);
+        close(saved);
+    }
+    if (quiet >= 0)
+        close(quiet);
+    return device;
 }
 
 constexpr float MIN_PITCH = 1.0f / 64.0f;
@@ -82,7 +109,7 @@ SoundService::SoundService(World& world) : m_World(world)
     m_Output = settings.output;
     if (m_Output == SoundOutput::Device)
     {
-        ALCdevice* device = alcOpenDevice(nullptr);
+        ALCdevice* device = OpenDefaultDevice();
         const ALCint attributes[] = {ALC_HRTF_SOFT, ALC_FALSE, 0};
         ALCcontext* context = device ? alcCreateContext(device, attributes) : nullptr;
         if (context && alcMakeContextCurrent(context))
@@ -139,6 +166,7 @@ SoundService::SoundService(World& world) : m_World(world)
         alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
         alDopplerFactor(0.0f);
         m_Deferring = alIsExtensionPresent("AL_SOFT_deferred_updates");
+        m_Spatialize = alIsExtensionPresent("AL_SOFT_source_spatialize");
     }
     m_CaptureFile = m_Output == SoundOutput::Loopback && m_Context ? settings.captureFile : std::string();
     if (!m_CaptureFile.empty())
@@ -325,7 +353,7 @@ uint32_t SoundService::Play(SoundClip* clip, const SoundPlay& play)
     const ALfloat origin[3] = {0.0f, 0.0f, 0.0f};
     alSourcefv(source, AL_POSITION, origin);
     alSourcefv(source, AL_VELOCITY, origin);
-    if (alIsExtensionPresent("AL_SOFT_source_spatialize"))
+    if (m_Spatialize)
         alSourcei(source, AL_SOURCE_SPATIALIZE_SOFT, v.positional ? AL_TRUE : AL_FALSE);
     if (v.stream)
     {
@@ -448,6 +476,9 @@ void SoundService::SetPriority(uint32_t voice, int priority)
 uint32_t SoundService::PlayMusic(SoundClip* clip, float fadeSeconds, float volume, bool loop)
 {
     fadeSeconds = std::max(0.0f, fadeSeconds);
+    // Asking for the track that plays keeps it going: a screen entered again does not restart it.
+    if (const Voice* current = Find(m_Music); current && current->clip == clip && clip)
+        return m_Music;
     StopMusic(fadeSeconds);
     SoundPlay play;
     play.group = SoundGroup::Music;
@@ -769,6 +800,11 @@ void SoundService::Mix()
 
 bool SoundService::FinishCapture(std::string& error)
 {
+    if (!m_Context && !settings.captureFile.empty())
+    {
+        error = "cannot capture " + settings.captureFile + ": the sound library cannot mix";
+        return false;
+    }
     if (m_CaptureFile.empty())
         return true;
     auto* f = static_cast<FILE*>(m_CaptureStream);

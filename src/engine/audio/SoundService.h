@@ -104,7 +104,8 @@ public:
     void StopAll();
     int PlayingCount() const { return int(m_Active.size()); }
 
-    // ---- music: one track at a time, cross-faded over `fadeSeconds` ----
+    // ---- music: one track at a time, cross-faded over `fadeSeconds`; the track already playing
+    // goes on ----
     uint32_t PlayMusic(SoundClip* clip, float fadeSeconds, float volume = 1.0f, bool loop = true);
     void StopMusic(float fadeSeconds);
     uint32_t Music() const { return IsPlaying(m_Music) ? m_Music : 0; }
@@ -202,6 +203,7 @@ private:
     SoundOutput m_Output = SoundOutput::Loopback;
     int m_SampleRate = 48000;
     bool m_Deferring = false;
+    bool m_Spatialize = false; // a positional stereo clip is placed as a whole
 
     std::vector<Voice> m_Voices;
     std::vector<uint32_t> m_FreeSlots;

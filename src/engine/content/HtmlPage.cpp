@@ -526,7 +526,15 @@ void HtmlPage::Update(int width, int height)
     m_Dirty = false;
     m_Relayout = false;
     if (m_Container->m_Document)
+    {
         m_Container->m_Document->render(width);
+        // Drawn once off screen, so every glyph of the page is in the atlas before a frame draws
+        // it: a glyph added half way through a frame would grow the atlas under the quads before it.
+        thread_local ScreenDrawList scratch;
+        scratch.Clear();
+        Draw(scratch, Rect(0, 0, float(width), float(std::max(ContentHeight(), 1))), 0.0f);
+        scratch.Clear();
+    }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (seconds > m_Limits.maxLayoutSeconds)
     {

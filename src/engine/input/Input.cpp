@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -12,6 +13,41 @@ namespace engine
 
 namespace
 {
+struct Pad
+{
+    int id = 0;
+    std::string name;
+    std::unordered_set<std::string> held;
+    std::unordered_map<std::string, float> axes;
+};
+
+constexpr const char* PAD_BUTTONS[] = {"a",
+                                       "b",
+                                       "x",
+                                       "y",
+                                       "back",
+                                       "guide",
+                                       "start",
+                                       "leftstick",
+                                       "rightstick",
+                                       "leftshoulder",
+                                       "rightshoulder",
+                                       "dpup",
+                                       "dpdown",
+                                       "dpleft",
+                                       "dpright"};
+struct PadAxisName
+{
+    const char* event;
+    const char* axis;
+};
+constexpr PadAxisName PAD_AXES[] = {{"leftx", "Pad Left X"},
+                                    {"lefty", "Pad Left Y"},
+                                    {"rightx", "Pad Right X"},
+                                    {"righty", "Pad Right Y"},
+                                    {"lefttrigger", "Pad Left Trigger"},
+                                    {"righttrigger", "Pad Right Trigger"}};
+
 struct State
 {
     bool held[Input::BUTTON_COUNT] = {};
@@ -24,6 +60,9 @@ struct State
     std::unordered_map<std::string, float> axes;
     std::vector<Touch> touches;
     std::vector<InputEvent> events;
+    std::vector<Pad> pads;
+    std::unordered_set<std::string> padDown, padUp;
+    bool padsChanged = false;
     std::string typed, composition;
     int compositionCaret = 0;
 };
@@ -55,6 +94,28 @@ bool Held(const char* a, const char* b)
 {
     return S().keysHeld.count(a) || S().keysHeld.count(b);
 }
+
+// The first pad's axis, with the dead zone on the sticks.
+float PadAxis(const char* axis)
+{
+    const State& s = S();
+    if (s.pads.empty())
+        return 0.0f;
+    auto it = s.pads.front().axes.find(axis);
+    if (it == s.pads.front().axes.end())
+        return 0.0f;
+    const float v = it->second;
+    const bool trigger = std::string_view(axis).ends_with("trigger");
+    return !trigger && std::fabs(v) < Input::PAD_DEAD_ZONE ? 0.0f : v;
+}
+
+float PadButtonHeld(const char* button)
+{
+    for (const Pad& p : S().pads)
+        if (p.held.count(button))
+            return 1.0f;
+    return 0.0f;
+}
 } // namespace
 
 float Input::GetAxis(std::string_view name)
@@ -64,9 +125,16 @@ float Input::GetAxis(std::string_view name)
         if (auto it = s.axes.find(std::string(name)); it != s.axes.end())
             return it->second;
     if (name == "Horizontal")
-        return float(Held("d", "right")) - float(Held("a", "left"));
+        return std::clamp(float(Held("d", "right")) - float(Held("a", "left")) + PadAxis("leftx") +
+                              PadButtonHeld("dpright") - PadButtonHeld("dpleft"),
+                          -1.0f, 1.0f);
     if (name == "Vertical")
-        return float(Held("w", "up")) - float(Held("s", "down"));
+        return std::clamp(float(Held("w", "up")) - float(Held("s", "down")) + PadAxis("lefty") +
+                              PadButtonHeld("dpup") - PadButtonHeld("dpdown"),
+                          -1.0f, 1.0f);
+    for (const PadAxisName& a : PAD_AXES)
+        if (name == a.axis)
+            return PadAxis(a.event);
     if (name == "Mouse X")
         return (s.pointer.x - s.pointerAtFrameStart.x) * POINTER_AXIS_SCALE;
     if (name == "Mouse Y")
@@ -153,6 +221,104 @@ bool Input::GetTouch(int index, int& fingerId, float& x, float& y, int& phase)
     return true;
 }
 
+bool Input::IsPadButton(std::string_view name)
+{
+    const std::string n = Lower(name);
+    return std::any_of(std::begin(PAD_BUTTONS), std::end(PAD_BUTTONS), [&](const char* b) { return n == b; });
+}
+bool Input::IsPadAxis(std::string_view name)
+{
+    const std::string n = Lower(name);
+    return std::any_of(std::begin(PAD_AXES), std::end(PAD_AXES),
+                       [&](const PadAxisName& a) { return n == a.event; });
+}
+bool Input::GetButton(std::string_view name)
+{
+    const std::string n = Lower(name);
+    for (const Pad& p : S().pads)
+        if (p.held.count(n))
+            return true;
+    return false;
+}
+bool Input::GetButtonDown(std::string_view name)
+{
+    return S().padDown.count(Lower(name)) != 0;
+}
+bool Input::GetButtonUp(std::string_view name)
+{
+    return S().padUp.count(Lower(name)) != 0;
+}
+int Input::PadCount()
+{
+    return static_cast<int>(S().pads.size());
+}
+std::string Input::GetPadName(int index)
+{
+    const auto& pads = S().pads;
+    return index >= 0 && index < int(pads.size()) ? pads[index].name : std::string();
+}
+bool Input::PadsChanged()
+{
+    return S().padsChanged;
+}
+
+void Input::ConnectPad(int id, std::string_view name)
+{
+    State& s = S();
+    if (std::any_of(s.pads.begin(), s.pads.end(), [&](const Pad& p) { return p.id == id; }))
+        return;
+    s.pads.push_back({id, std::string(name), {}, {}});
+    s.padsChanged = true;
+    Record(InputEventType::PadConnected, id, Vector2(0.0f), std::string(name));
+}
+
+void Input::DisconnectPad(int id)
+{
+    State& s = S();
+    auto it = std::find_if(s.pads.begin(), s.pads.end(), [&](const Pad& p) { return p.id == id; });
+    if (it == s.pads.end())
+        return;
+    for (const std::string& b : it->held)
+        s.padUp.insert(b);
+    s.pads.erase(it);
+    s.padsChanged = true;
+    Record(InputEventType::PadDisconnected, id);
+}
+
+void Input::SetPadButton(int id, std::string_view button, bool down)
+{
+    State& s = S();
+    auto it = std::find_if(s.pads.begin(), s.pads.end(), [&](const Pad& p) { return p.id == id; });
+    if (it == s.pads.end())
+        return;
+    std::string b = Lower(button);
+    if (down ? !it->held.insert(b).second : !it->held.erase(b))
+        return;
+    (down ? s.padDown : s.padUp).insert(b);
+    Record(down ? InputEventType::PadButtonDown : InputEventType::PadButtonUp, id, Vector2(0.0f),
+           std::move(b));
+}
+
+void Input::SetPadAxis(int id, std::string_view axis, float value)
+{
+    State& s = S();
+    auto it = std::find_if(s.pads.begin(), s.pads.end(), [&](const Pad& p) { return p.id == id; });
+    if (it == s.pads.end() || !std::isfinite(value))
+        return;
+    std::string a = Lower(axis);
+    const float v = std::clamp(value, a.ends_with("trigger") ? 0.0f : -1.0f, 1.0f);
+    float& held = it->axes[a];
+    if (held == v)
+        return;
+    held = v;
+    InputEvent e;
+    e.type = InputEventType::PadAxis;
+    e.code = id;
+    e.name = std::move(a);
+    e.value = v;
+    s.events.push_back(std::move(e));
+}
+
 const std::string& Input::TypedText()
 {
     return S().typed;
@@ -209,6 +375,19 @@ void Input::Apply(const InputEvent& e)
     case InputEventType::Composition:
         SetComposition(e.name, static_cast<int>(e.value));
         break;
+    case InputEventType::PadConnected:
+        ConnectPad(e.code, e.name);
+        break;
+    case InputEventType::PadDisconnected:
+        DisconnectPad(e.code);
+        break;
+    case InputEventType::PadButtonDown:
+    case InputEventType::PadButtonUp:
+        SetPadButton(e.code, e.name, e.type == InputEventType::PadButtonDown);
+        break;
+    case InputEventType::PadAxis:
+        SetPadAxis(e.code, e.name, e.value);
+        break;
     }
 }
 
@@ -217,6 +396,9 @@ void Input::BeginFrame()
     State& s = S();
     s.events.clear();
     s.typed.clear();
+    s.padDown.clear();
+    s.padUp.clear();
+    s.padsChanged = false;
     std::fill(std::begin(s.down), std::end(s.down), false);
     std::fill(std::begin(s.up), std::end(s.up), false);
     s.keysDown.clear();
@@ -379,6 +561,12 @@ TESSARY_REFLECT(Input)
         .StaticMethod("GetMousePosition", &Input::GetMousePosition, Call::Leaf)
         .StaticMethod("GetScrollDelta", &Input::GetScrollDelta, Call::Leaf)
         .StaticProperty("touchCount", &Input::TouchCount)
+        .StaticMethod("GetButton", &Input::GetButton)
+        .StaticMethod("GetButtonDown", &Input::GetButtonDown)
+        .StaticMethod("GetButtonUp", &Input::GetButtonUp)
+        .StaticProperty("padCount", &Input::PadCount)
+        .StaticMethod("GetPadName", &Input::GetPadName)
+        .StaticProperty("padsChanged", &Input::PadsChanged)
         .StaticProperty("typedText", &Input::TypedText)
         .StaticProperty("compositionText", &Input::CompositionText)
         .StaticMethod("GetTouch", static_cast<bool (*)(int, int&, float&, float&, int&)>(&Input::GetTouch))

@@ -58,6 +58,27 @@ public:
     // For scripts: false when out of range; phase as the TouchPhase number.
     static bool GetTouch(int index, int& fingerId, float& x, float& y, int& phase);
 
+    // ---- game pads: the window's game controllers, or a scripted feed's ----
+    // Sticks read 0 within this much of their centre.
+    static constexpr float PAD_DEAD_ZONE = 0.15f;
+    // Buttons by name, on any connected pad: "a", "b", "x", "y", "back", "guide", "start",
+    // "leftstick", "rightstick", "leftshoulder", "rightshoulder", "dpup", "dpdown", "dpleft",
+    // "dpright" (any case). Axes are read with GetAxis: "Pad Left X", "Pad Left Y" (up positive),
+    // "Pad Right X", "Pad Right Y", "Pad Left Trigger", "Pad Right Trigger" (0..1), from the first
+    // pad connected; "Horizontal" and "Vertical" take the left stick and the pad's arrows too.
+    static bool GetButton(std::string_view name);
+    static bool GetButtonDown(std::string_view name);
+    static bool GetButtonUp(std::string_view name);
+    static int PadCount();
+    // The name of the i-th connected pad (in the order they came); empty when out of range.
+    static std::string GetPadName(int index);
+    // Whether a pad was connected or disconnected in this frame (FrameEvents says which).
+    static bool PadsChanged();
+    static bool IsPadButton(std::string_view name);
+    // The axis names of the pad events ("leftx", "lefty", "rightx", "righty", "lefttrigger",
+    // "righttrigger").
+    static bool IsPadAxis(std::string_view name);
+
     // Text typed in this frame (UTF-8, as the input method composed it), and the text the input
     // method is composing now with the caret's place in it (in characters).
     static const std::string& TypedText();
@@ -84,6 +105,12 @@ public:
     static void ClearAxis(std::string_view name);
     static void SetTouch(int fingerId, TouchPhase phase, const Vector2& position, bool fromPointer = false);
     static void TypeText(std::string_view text);
+    static void ConnectPad(int id, std::string_view name);
+    // Its held buttons read up in this frame.
+    static void DisconnectPad(int id);
+    static void SetPadButton(int id, std::string_view button, bool down);
+    // Sticks -1..1 (y up positive), triggers 0..1.
+    static void SetPadAxis(int id, std::string_view axis, float value);
     static void SetComposition(std::string_view text, int caret);
     // Back to no input at all (tests, restarts).
     static void Reset();

@@ -30,11 +30,16 @@ enum class InputEventType : uint8_t
     Wheel,   // position: the wheel's motion (y > 0: away from the user)
     KeyDown, // name: the key, lower case
     KeyUp,
-    Axis,        // name, value
-    ClearAxis,   // name
-    Touch,       // code: finger id, phase, position
-    Text,        // name: UTF-8 text typed (after the input method has composed it)
-    Composition, // name: the input method's text still being composed, value: the caret in it
+    Axis,            // name, value
+    ClearAxis,       // name
+    Touch,           // code: finger id, phase, position
+    Text,            // name: UTF-8 text typed (after the input method has composed it)
+    Composition,     // name: the input method's text still being composed, value: the caret in it
+    PadConnected,    // code: the pad's id, name: what the pad calls itself
+    PadDisconnected, // code
+    PadButtonDown,   // code, name: the button ("a", "b", "x", "y", "start", "dpup", ...)
+    PadButtonUp,
+    PadAxis, // code, name: the axis ("leftx", "lefty", "rightx", "righty", "lefttrigger", ...), value
 };
 
 struct InputEvent

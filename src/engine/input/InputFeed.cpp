@@ -215,6 +215,54 @@ bool InputFeed::LoadText(std::string_view text, std::string& error)
                             "y and optionally pointer");
             e.button = int(id);
         }
+        else if (cmd == "text")
+        {
+            // What a keyboard's input method typed: a word, or "a quoted text" with spaces.
+            if (args != 1 || w[1].empty())
+                return fail("text takes the typed text (in double quotes when it has spaces)");
+            e.kind = Kind::Text;
+            e.name = w[1];
+        }
+        else if (cmd == "compose")
+        {
+            int64_t caret = 0;
+            if (args != 2 || !ParseInt(w[2], caret) || caret < 0)
+                return fail("compose takes the text being composed and the caret in it");
+            e.kind = Kind::Compose;
+            e.name = w[1];
+            e.value = static_cast<float>(caret);
+        }
+        else if (cmd == "pad")
+        {
+            int64_t id = 0;
+            const std::string what = args >= 1 ? w[1] : std::string();
+            if (args < 2 || !ParseInt(w[2], id) || id < 0 || id > 1000)
+                return fail("pad takes connect, disconnect, button or axis and a pad id 0..1000");
+            e.button = int(id);
+            if (what == "connect" && args <= 3)
+            {
+                e.kind = Kind::PadConnect;
+                e.name = args == 3 ? w[3] : "pad " + std::to_string(id);
+            }
+            else if (what == "disconnect" && args == 2)
+                e.kind = Kind::PadDisconnect;
+            else if (what == "button" && args == 4 && Input::IsPadButton(w[3]) &&
+                     (w[4] == "down" || w[4] == "up"))
+            {
+                e.kind = w[4] == "down" ? Kind::PadButtonDown : Kind::PadButtonUp;
+                e.name = w[3];
+            }
+            else if (what == "axis" && args == 4 && Input::IsPadAxis(w[3]) && ParseFloat(w[4], e.value) &&
+                     e.value >= -1.0f && e.value <= 1.0f)
+            {
+                e.kind = Kind::PadAxis;
+                e.name = w[3];
+            }
+            else
+                return fail(
+                    "pad takes connect ID [NAME], disconnect ID, button ID NAME down|up or axis ID NAME "
+                    "VALUE (-1..1); see docs/input-feed.md for the names");
+        }
         else
             return fail("unknown command: " + cmd);
         events.push_back(std::move(e));
@@ -260,6 +308,25 @@ void InputFeed::ApplyFrame(int64_t frame)
             break;
         case Kind::Touch:
             Input::SetTouch(e.button, e.phase, e.position, e.fromPointer);
+            break;
+        case Kind::Text:
+            Input::TypeText(e.name);
+            break;
+        case Kind::Compose:
+            Input::SetComposition(e.name, static_cast<int>(e.value));
+            break;
+        case Kind::PadConnect:
+            Input::ConnectPad(e.button, e.name);
+            break;
+        case Kind::PadDisconnect:
+            Input::DisconnectPad(e.button);
+            break;
+        case Kind::PadButtonDown:
+        case Kind::PadButtonUp:
+            Input::SetPadButton(e.button, e.name, e.kind == Kind::PadButtonDown);
+            break;
+        case Kind::PadAxis:
+            Input::SetPadAxis(e.button, e.name, e.value);
             break;
         }
     }

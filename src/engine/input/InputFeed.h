@@ -41,7 +41,14 @@ private:
         KeyUp,
         Axis,
         ClearAxis,
-        Touch
+        Touch,
+        Text,
+        Compose,
+        PadConnect,
+        PadDisconnect,
+        PadButtonDown,
+        PadButtonUp,
+        PadAxis
     };
     struct Event
     {

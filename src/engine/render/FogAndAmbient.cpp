@@ -40,6 +40,7 @@ void FogAndAmbient::Reset()
     fogStartDistance = 0.0f;
     ambientLight = Color(0.25f, 0.25f, 0.25f, 1.0f);
     fogEndDistance = 300.0f;
+    antiAliasing = 4;
 }
 
 TESSARY_REFLECT(FogAndAmbient)
@@ -55,7 +56,8 @@ TESSARY_REFLECT(FogAndAmbient)
         .StaticField("fogDensity", &FogAndAmbient::fogDensity)
         .StaticField("fogStartDistance", &FogAndAmbient::fogStartDistance)
         .StaticField("fogEndDistance", &FogAndAmbient::fogEndDistance)
-        .StaticField("ambientLight", &FogAndAmbient::ambientLight);
+        .StaticField("ambientLight", &FogAndAmbient::ambientLight)
+        .StaticField("antiAliasing", &FogAndAmbient::antiAliasing);
 }
 
 } // namespace engine

@@ -1,4 +1,5 @@
-// Scene-wide fog, and the ambient colour lit surfaces keep where no light reaches.
+// Scene-wide render settings: fog, the ambient colour lit surfaces keep where no light reaches, and
+// the cameras' anti-aliasing.
 #pragma once
 
 #include "engine/core/Math.h"
@@ -23,6 +24,9 @@ public:
     static inline float fogStartDistance = 0.0f;
     static inline float fogEndDistance = 300.0f;
     static inline Color ambientLight{0.25f, 0.25f, 0.25f, 1.0f};
+    // Samples per pixel of the cameras' images (multisampling smooths the edges of what they
+    // draw); 1 or less draws one sample, as without anti-aliasing. The device's limit caps it.
+    static inline int antiAliasing = 4;
 
     // How much of the fog colour a point `distance` from the camera takes (0 none, 1 all).
     static float FogFactor(float distance);

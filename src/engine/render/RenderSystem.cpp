@@ -218,6 +218,11 @@ void RenderSystem::SetSnapshots(int every, std::vector<uint64_t> frames, std::st
     m_SnapshotFolder = std::move(folder);
 }
 
+void RenderSystem::RequestSnapshot(std::string folder)
+{
+    m_RequestedFolder = folder.empty() ? std::string(".") : std::move(folder);
+}
+
 void RenderSystem::SetWindow(std::function<void(int&, int&)> drawableSize, std::function<void()> present)
 {
     m_WindowSize = std::move(drawableSize);
@@ -230,9 +235,11 @@ void RenderSystem::Render()
     UpdateVisibility();
     m_Writer.Collect();
     const uint64_t frame = m_World.FrameCount();
-    const bool snapshot = !m_SnapshotFolder.empty() &&
-                          ((m_SnapshotEvery > 0 && frame % static_cast<uint64_t>(m_SnapshotEvery) == 0) ||
-                           m_SnapshotFrames.count(frame));
+    const bool scheduled = !m_SnapshotFolder.empty() &&
+                           ((m_SnapshotEvery > 0 && frame % static_cast<uint64_t>(m_SnapshotEvery) == 0) ||
+                            m_SnapshotFrames.count(frame));
+    const bool requested = !m_RequestedFolder.empty();
+    const bool snapshot = scheduled || requested;
     const bool window = m_Present && m_WindowSize;
     if (!snapshot && !window)
         return;
@@ -248,26 +255,30 @@ void RenderSystem::Render()
     }
     if (!snapshot)
         return;
-    if (m_SnapshotsReadOnly)
+    if (m_SnapshotsReadOnly && !requested)
     {
         m_Frame.ReadPixels();
         return;
     }
+    const std::string folder = scheduled ? m_SnapshotFolder : m_RequestedFolder;
+    m_RequestedFolder.clear();
     std::error_code ec;
-    std::filesystem::create_directories(m_SnapshotFolder, ec);
+    std::filesystem::create_directories(folder, ec);
     if (ec)
     {
-        Log::Error("snapshot: cannot create the folder {}: {}", m_SnapshotFolder, ec.message());
+        Log::Error("snapshot: cannot create the folder {}: {}", folder, ec.message());
         return;
     }
     char name[32];
     std::snprintf(name, sizeof name, "frame_%06llu.png", static_cast<unsigned long long>(frame));
-    const std::string path = (std::filesystem::path(m_SnapshotFolder) / name).string();
+    const std::string path = (std::filesystem::path(folder) / name).string();
+    if (requested)
+        Log::Info("screenshot: {}", path);
     // Writing the file is the player's work, not the game's drawing.
     const ProfileScope writing(ProfilePart::Snapshots);
     try
     {
-        if (m_SnapshotListener)
+        if (m_SnapshotListener && scheduled)
             m_SnapshotListener(frame, m_Frame);
         const int width = m_Frame.width(), height = m_Frame.height();
         m_Writer.Write(path, width, height, m_Frame.TakePixels(m_Writer.TakeSpare()));

@@ -61,6 +61,9 @@ public:
     // Snapshots: every `every` frames (0 = off) and at the listed frames, PNG files in `folder`
     // named "frame_" + the frame number padded to six digits + ".png".
     void SetSnapshots(int every, std::vector<uint64_t> frames, std::string folder);
+    // The next frame drawn is also written to `folder` as frame_NNNNNN.png, whatever the schedule
+    // (the window's screenshot key); the path is logged.
+    void RequestSnapshot(std::string folder);
     // Snapshots drawn and read back but neither encoded nor written: a benchmark's floor.
     void SetSnapshotsReadOnly(bool readOnly) { m_SnapshotsReadOnly = readOnly; }
     // The snapshot files written so far, in frame order; waits for the ones still being encoded.
@@ -89,6 +92,7 @@ private:
     bool m_SnapshotsReadOnly = false;
     std::set<uint64_t> m_SnapshotFrames;
     std::string m_SnapshotFolder;
+    std::string m_RequestedFolder; // a snapshot asked for once; empty: none
     SnapshotWriter m_Writer;
     std::function<void(uint64_t, const Texture&)> m_SnapshotListener;
     std::vector<std::function<void(ScreenDrawList&)>> m_Overlays;

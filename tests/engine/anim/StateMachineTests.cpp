@@ -213,3 +213,70 @@ TEST(ClipAnimation, PlaysByNameOrDefaultStopsAndKeepsPerClipSpeed)
 
 } // namespace
 } // namespace engine
+
+namespace engine
+{
+namespace
+{
+
+// Walk holds the body at x = 0 facing forward; attack holds it at x = 10 turned 90 degrees. The
+// switch takes 0.2 s: six frames at 30 a second.
+const char* FADING = R"({
+    "name": "Fader",
+    "clips": [
+        {"name": "walk", "length": 1, "loop": true,
+         "events": [{"time": 0.05, "function": "OnFrameEvent", "int": 1}],
+         "tracks": [{"path": "Body", "property": "translation", "interpolation": "step", "times": [0], "values": [0, 0, 0]},
+                    {"path": "Body", "property": "rotation", "interpolation": "step", "times": [0], "values": [0, 0, 0, 1]}]},
+        {"name": "attack", "length": 1,
+         "tracks": [{"path": "Body", "property": "translation", "interpolation": "step", "times": [0], "values": [10, 0, 0]},
+                    {"path": "Body", "property": "rotation", "interpolation": "step", "times": [0], "values": [0, 0.70710678, 0, 0.70710678]}]}
+    ],
+    "parameters": [{"name": "State", "type": "int"}],
+    "states": [{"name": "Walk", "clip": "walk"}, {"name": "Attack", "clip": "attack"}],
+    "defaultState": "Walk",
+    "transitions": [
+        {"from": "*", "to": "Attack", "duration": 0.2, "conditions": [{"parameter": "State", "mode": "equals", "threshold": 1}]},
+        {"from": "*", "to": "Walk", "conditions": [{"parameter": "State", "mode": "equals", "threshold": 0}]}
+    ]
+})";
+
+TEST(StateMachine, ATransitionWithADurationCrossFadesThePosesInsteadOfSnapping)
+{
+    testing::TestWorld w;
+    auto ctrl = AnimationController::FromJson(nlohmann::json::parse(FADING));
+    SceneObject* view = w.Create("View");
+    Transform* body = w.Create("Body", view->GetTransform())->GetTransform();
+    auto* probe = view->AddComponent<FrameEventProbe>();
+    auto* machine = view->AddComponent<AnimationStateMachine>();
+    machine->SetController(ctrl.get());
+    w.Step(3);
+    probe->received.clear();
+    machine->SetInteger("State", 1);
+    // One entry a frame: x in units, then the turn in degrees, each rounded.
+    std::string xs, turns;
+    for (int frame = 0; frame < 8; ++frame)
+    {
+        w.Step();
+        xs += fmt::format("{:.1f} ", body->GetLocalPosition().x);
+        turns += fmt::format("{:.0f} ", body->GetLocalEulerAngles().y);
+        if (frame == 0)
+        {
+            EXPECT_TRUE(machine->IsInTransition(0));
+        }
+    }
+    // The frame that switches still shows walk; then a sixth of the way more each frame.
+    EXPECT_EQ(xs, "0.0 1.7 3.3 5.0 6.7 8.3 10.0 10.0 ");
+    EXPECT_EQ(turns, "0 15 30 45 60 75 90 90 ");
+    EXPECT_FALSE(machine->IsInTransition(0));
+    EXPECT_TRUE(probe->received.empty()) << "the state faded from sends no events";
+
+    // Without a duration the switch is at once.
+    machine->SetInteger("State", 0);
+    w.Step(2);
+    EXPECT_EQ(body->GetLocalPosition().x, 0.0f);
+    EXPECT_FALSE(machine->IsInTransition(0));
+}
+
+} // namespace
+} // namespace engine

@@ -10,6 +10,15 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+// libsndfile 1.2.0 leaves the Vorbis set-up of an Ogg file it gives up on half-way unfreed (inside
+// its failed open, nothing of ours holds it); fuzz/lsan.supp says the same for the fuzz target.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:vorbis_info_init\n";
+}
+#endif
+
 namespace engine::testing
 {
 namespace

@@ -126,6 +126,27 @@ TEST_F(SoundServiceTest, TheListenerHearsFromTheBattleCameraElseTheMainCamera)
     EXPECT_EQ(heard, "RLR");
 }
 
+TEST_F(SoundServiceTest, AStereoClipPlayedAtAPositionIsPlacedAndAttenuatedAsAWhole)
+{
+    auto stereo = SoundClip::FromSamples(Tone(500, 5.0, RATE, 0.5, 2), 2, RATE, "stereo");
+    auto levels = [&](Vector3 at)
+    {
+        SoundPlay play;
+        play.positional = true;
+        play.position = at;
+        const uint32_t voice = sound->Play(stereo.get(), play);
+        world->Step(4);
+        const int64_t from = ChunkStart(Time::frame - 1);
+        const std::pair<double, double> lr{Rms(Mix(), 0, from, from + SPF), Rms(Mix(), 1, from, from + SPF)};
+        sound->Stop(voice);
+        world->Step(1);
+        return lr;
+    };
+    const auto right = levels({4, 0, 0}), far = levels({16, 0, 0});
+    EXPECT_GT(right.second, 1.5 * right.first) << "to the right";
+    EXPECT_NEAR((far.first + far.second) / (right.first + right.second), 0.25, 0.03) << "four times as far";
+}
+
 TEST_F(SoundServiceTest, LoudnessFallsWithDistanceAsOneOverDistance)
 {
     auto clip = ToneClip(500, 2.0);
@@ -235,6 +256,7 @@ TEST_F(SoundServiceTest, MusicCrossFadesLinearlyBetweenTracks)
     world->Step(10);
     const uint32_t second = sound->PlayMusic(battle.get(), 1.0f); // 30 frames
     EXPECT_EQ(sound->Music(), second);
+    EXPECT_EQ(sound->PlayMusic(battle.get(), 1.0f), second) << "the same track goes on";
     std::vector<std::pair<double, double>> levels;
     for (int i = 0; i < 5; ++i)
     {

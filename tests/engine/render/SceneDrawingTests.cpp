@@ -44,8 +44,10 @@ TEST(SceneDrawing, DrawsTheNearestBoxWithItsColourOverTheBackground)
     s.Box({0, 0, 6}, Color::Green(), 0, {1, 1, 1});
     EXPECT_EQ(s.Centre(), (Color32{0, 255, 0, 255}));
     EXPECT_EQ(s.image.GetPixel32(0, 0), (Color32{0, 0, 0, 255}));
-    // The far box still shows around the near one.
-    EXPECT_EQ(s.image.GetPixel32(32 + 4, 24), (Color32{255, 0, 0, 255}));
+    // The far box still shows around the near one, in a column of pixels it only partly covers,
+    // so its multisampled edge is part red and part background.
+    EXPECT_GT(s.image.GetPixel32(32 + 4, 24).r, 100);
+    EXPECT_EQ(s.image.GetPixel32(32 + 4, 24).g, 0);
 }
 
 TEST(SceneDrawing, DepthDoesNotDependOnDrawOrderAndTheMaskHidesLayers)
@@ -199,6 +201,54 @@ TEST(SceneDrawing, NormalsLightTheStandardSurfaceAndMaterialsCullBackFacesWhenTh
     material.SetInt("_Cull", 1);
     EXPECT_EQ(s.Centre(), (Color32{0, 0, 0, 255}));
     FogAndAmbient::ambientLight = Color(0.25f, 0.25f, 0.25f, 1);
+}
+
+} // namespace
+} // namespace engine
+
+namespace engine
+{
+namespace
+{
+
+// Pixels neither background nor the box's colour: those the box's edges only partly cover.
+int Blended(RenderTexture& image)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+        {
+            const uint8_t r = image.GetPixel32(x, y).r;
+            count += r != 0 && r != 255;
+        }
+    return count;
+}
+
+TEST(SceneDrawing, EdgesAreMultisampledUnlessAntiAliasingIsSwitchedOff)
+{
+    DrawScene s;
+    MeshRenderer* box = s.Box({0, 0, 8}, Color::Red(), 0, {2, 2, 2});
+    box->GetTransform()->SetEulerAngles({0, 0, 30}); // slanted edges cross pixels at every height
+    EXPECT_EQ(FogAndAmbient::antiAliasing, 4) << "on by default";
+    s.camera->Render(s.image);
+    EXPECT_GT(Blended(s.image), 20);
+    EXPECT_EQ(s.Centre(), (Color32{255, 0, 0, 255}));
+    FogAndAmbient::antiAliasing = 1;
+    s.camera->Render(s.image);
+    EXPECT_EQ(Blended(s.image), 0);
+    FogAndAmbient::antiAliasing = 4;
+
+    // A second camera that keeps the colour draws over the first one's image, both multisampled.
+    SceneObject* second = s.w.Create("Second");
+    auto* overlay = second->AddComponent<Camera>();
+    overlay->clearFlags = CameraClearFlags::Depth;
+    overlay->depth = 1;
+    overlay->rect = Rect(0.5f, 0, 0.5f, 1);
+    RenderTexture frame;
+    s.w->GetSystem<RenderSystem>().RenderFrame(frame);
+    EXPECT_EQ(frame.GetPixel32(32, 24), (Color32{255, 0, 0, 255}));
+    EXPECT_EQ(frame.GetPixel32(2, 2), (Color32{0, 0, 0, 255}));
+    EXPECT_EQ(frame.GetPixel32(60, 2), (Color32{0, 0, 0, 255}));
 }
 
 } // namespace

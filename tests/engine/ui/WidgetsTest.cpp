@@ -8,6 +8,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/ImmediateGui.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
@@ -103,6 +104,65 @@ TEST_F(WidgetsTest, ClickOnToggleThroughTheFeedFlipsIt)
     w.Step(2);
     EXPECT_TRUE(t->GetIsOn());
     EXPECT_EQ(changes, std::vector<std::string>{"T:on"});
+}
+
+TEST_F(WidgetsTest, InputFieldTakesTypedTextAtItsCaretWhileSelected)
+{
+    // The field covers 490..790 x 340..380; its label shows the text, the composition and the caret.
+    SceneObject* o = Element("Name", canvasObject, {0, 0}, {300, 40});
+    auto* field = o->AddComponent<InputField>();
+    auto* label = Element("Label", o, {0, 0}, {300, 40}, false)->AddComponent<Text>();
+    field->SetTextComponent(label);
+    std::vector<std::string> submitted;
+    field->onSubmit.AddListener([&](const std::string& t) { submitted.push_back(t); });
+    auto shown = [&]
+    {
+        std::string t = label->GetText();
+        std::erase(t, '|'); // the caret blinks
+        return t;
+    };
+    Feed("frame 1\npress 0 640 360\nrelease 0 640 360\n"
+         "frame 2\ntext h\u00e9llo\n"
+         "frame 3\nkey backspace down\nkey backspace up\nkey left down\nkey left up\ntext X\n"
+         "frame 4\ncompose \u304b\u306a 1\n"
+         "frame 5\ntext \u6f22\n"
+         "frame 6\nkey right down\nkey return down\n"
+         "frame 7\nkey right up\nkey return up\npress 0 100 100\nrelease 0 100 100\n"
+         "frame 8\ntext Q\n");
+    w.Step(2);
+    EXPECT_TRUE(field->IsFocused());
+    EXPECT_EQ(field->GetText(), "h\u00e9llo");
+    EXPECT_EQ(field->GetCaretPosition(), 5);
+    w.Step();
+    EXPECT_EQ(field->GetText(), "h\u00e9lXl");
+    EXPECT_EQ(field->GetCaretPosition(), 4);
+    w.Step();
+    EXPECT_EQ(shown(), "h\u00e9lX\u304b\u306al"); // composing at the caret, not yet typed
+    EXPECT_EQ(field->GetText(), "h\u00e9lXl");
+    w.Step();
+    EXPECT_EQ(field->GetText(), "h\u00e9lX\u6f22l");
+    EXPECT_EQ(shown(), field->GetText());
+    w.Step();
+    // Right moved the caret, not the selection; Return submitted.
+    EXPECT_TRUE(field->IsFocused());
+    EXPECT_EQ(field->GetCaretPosition(), 6);
+    EXPECT_EQ(submitted, std::vector<std::string>{"h\u00e9lX\u6f22l"});
+    w.Step(2);
+    // Pressed elsewhere: no longer selected, and typing goes nowhere; no caret shown.
+    EXPECT_FALSE(field->IsFocused());
+    EXPECT_EQ(field->GetText(), "h\u00e9lX\u6f22l");
+    EXPECT_EQ(label->GetText(), field->GetText());
+
+    // A limit in characters, not bytes; set text drops line breaks and goes to the end.
+    field->SetCharacterLimit(4);
+    EXPECT_EQ(field->GetText(), "h\u00e9lX");
+    field->SetText("a\nb\u6f22cdef");
+    EXPECT_EQ(field->GetText(), "ab\u6f22c");
+    EXPECT_EQ(field->GetCaretPosition(), 4);
+    field->Select();
+    Feed("frame 9\ntext Z\n");
+    w.Step();
+    EXPECT_EQ(field->GetText(), "ab\u6f22c");
 }
 
 TEST_F(WidgetsTest, SliderClampsRoundsAndFollowsThePointer)

@@ -129,6 +129,33 @@ void Blending(bool on)
         glDisable(GL_BLEND);
 }
 
+// Draws `source`'s rectangle into the same rectangle of the bound framebuffer, unblended.
+void CopyIntoBound(GraphicsDevice& device, const RenderTexture& source, int x, int y, int width, int height)
+{
+    const GpuProgram& program = device.shaders().Program(Shader::SCREEN_COPY, ProgramKind::Screen);
+    if (!program.id || width <= 0 || height <= 0)
+        return;
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(x, y, width, height);
+    Blending(false);
+    glUseProgram(program.id);
+    if (const int at = program.Location("uSourceSize"); at >= 0)
+        glUniform2f(at, static_cast<float>(source.width()), static_cast<float>(source.height()));
+    const unsigned id = device.TextureFor(source);
+    for (const GpuProgram::MaterialUniform& u : program.materialUniforms)
+        if (u.propertyId == Material::MAIN_TEX_ID && u.unit >= 0)
+        {
+            glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(u.unit));
+            glBindTexture(GL_TEXTURE_2D, id);
+            glBindSampler(static_cast<GLuint>(u.unit), 0);
+        }
+    glActiveTexture(GL_TEXTURE0);
+    glBindVertexArray(device.emptyVertexArray());
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+}
+
 } // namespace
 
 void FrameDrawer::Clear(GraphicsDevice& device, RenderTexture& target, int width, int height,
@@ -155,6 +182,17 @@ void FrameDrawer::DrawCamera(GraphicsDevice& device, const Camera& camera,
     const int y1 = std::min(height, static_cast<int>(std::ceil(viewport.yMax())));
     if (x1 <= x0 || y1 <= y0)
         return;
+    // The camera draws into the device's multisampled image, averaged into the target at the end
+    // (its viewport only). Where the camera keeps the colour already there, that goes in first.
+    const bool multisampled = device.BindMultisampled(width, height, FogAndAmbient::antiAliasing);
+    if (multisampled && camera.clearFlags != CameraClearFlags::SolidColor)
+        CopyIntoBound(device, target, x0, y0, x1 - x0, y1 - y0);
+    auto finish = [&]
+    {
+        if (multisampled)
+            device.ResolveMultisampled(target, x0, y0, x1 - x0, y1 - y0);
+        glDisable(GL_SCISSOR_TEST);
+    };
     glViewport(static_cast<GLint>(viewport.x), static_cast<GLint>(viewport.y),
                static_cast<GLsizei>(viewport.width), static_cast<GLsizei>(viewport.height));
     glEnable(GL_SCISSOR_TEST);
@@ -218,7 +256,7 @@ void FrameDrawer::DrawCamera(GraphicsDevice& device, const Camera& camera,
                      });
     if (items.empty())
     {
-        glDisable(GL_SCISSOR_TEST);
+        finish();
         return;
     }
 
@@ -425,7 +463,7 @@ void FrameDrawer::DrawCamera(GraphicsDevice& device, const Camera& camera,
     glDepthMask(GL_TRUE);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
-    glDisable(GL_SCISSOR_TEST);
+    finish();
     glDisableVertexAttribArray(NORMAL);
     glDisableVertexAttribArray(BONE_INDEX);
     glDisableVertexAttribArray(BONE_WEIGHT);

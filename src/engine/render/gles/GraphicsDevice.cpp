@@ -147,6 +147,8 @@ bool GraphicsDevice::Start(bool headless)
     glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
     Screen::SetDeviceLimit(std::min({GLint(m_MaxTextureSize), renderbuffer, viewport[0], viewport[1]}));
 
+    glGetIntegerv(GL_MAX_SAMPLES, &m_MaxSamples);
+
     glGenTextures(1, &m_White);
     glBindTexture(GL_TEXTURE_2D, m_White);
     const uint8_t white[4] = {255, 255, 255, 255};
@@ -289,6 +291,50 @@ void GraphicsDevice::BindTarget(RenderTexture& target, int width, int height)
     UploadIfChanged(target);
     glBindFramebuffer(GL_FRAMEBUFFER, target.m_DeviceFramebuffer);
     glViewport(0, 0, target.m_DeviceWidth, target.m_DeviceHeight);
+    target.m_DeviceNewer = true;
+}
+
+bool GraphicsDevice::BindMultisampled(int width, int height, int samples)
+{
+    samples = std::min(samples, m_MaxSamples);
+    if (samples <= 1 || width <= 0 || height <= 0)
+        return false;
+    Multisampled& m = m_Multisampled;
+    if (m.framebuffer == 0 || m.width != width || m.height != height || m.samples != samples)
+    {
+        if (m.framebuffer)
+        {
+            glDeleteFramebuffers(1, &m.framebuffer);
+            glDeleteRenderbuffers(1, &m.color);
+            glDeleteRenderbuffers(1, &m.depth);
+        }
+        glGenRenderbuffers(1, &m.color);
+        glBindRenderbuffer(GL_RENDERBUFFER, m.color);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
+        glGenRenderbuffers(1, &m.depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, m.depth);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, width, height);
+        glGenFramebuffers(1, &m.framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, m.framebuffer);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m.color);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m.depth);
+        m.width = width;
+        m.height = height;
+        m.samples = samples;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, m.framebuffer);
+    glViewport(0, 0, width, height);
+    return true;
+}
+
+void GraphicsDevice::ResolveMultisampled(RenderTexture& target, int x, int y, int width, int height)
+{
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_Multisampled.framebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target.m_DeviceFramebuffer);
+    glDisable(GL_SCISSOR_TEST);
+    glBlitFramebuffer(x, y, x + width, y + height, x, y, x + width, y + height, GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, target.m_DeviceFramebuffer);
     target.m_DeviceNewer = true;
 }
 

@@ -46,6 +46,14 @@ public:
     // Makes `target` a device image of the given size (keeping its contents when the size stays) with
     // a depth buffer, and binds its framebuffer.
     void BindTarget(RenderTexture& target, int width, int height);
+    // Binds the multisampled image cameras draw into before it is averaged into their target: one,
+    // remade at the size and sample count asked, since cameras draw one after another. False (and
+    // nothing bound) when `samples` is 1 or less or the device cannot multisample.
+    bool BindMultisampled(int width, int height, int samples);
+    // Averages the rectangle of the multisampled image into the same rectangle of `target`, which
+    // is left bound.
+    void ResolveMultisampled(RenderTexture& target, int x, int y, int width, int height);
+    int maxSamples() const { return m_MaxSamples; }
     // Copies a device image into its pixels (row 0 at the bottom, as textures keep them).
     void ReadBack(const RenderTexture& target);
     // Exchanges the device images of two render textures (the passes' last result becomes the camera's).
@@ -93,6 +101,12 @@ private:
     unsigned m_VertexArray = 0, m_VertexBuffer = 0, m_IndexBuffer = 0, m_EmptyVertexArray = 0,
              m_ScreenSampler = 0;
     ShaderLibrary m_Shaders;
+    struct Multisampled
+    {
+        unsigned framebuffer = 0, color = 0, depth = 0;
+        int width = 0, height = 0, samples = 0;
+    } m_Multisampled;
+    int m_MaxSamples = 0;
 };
 
 } // namespace engine

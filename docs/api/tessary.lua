@@ -590,6 +590,7 @@ CutsceneTarget = {}
 ---@field fogStartDistance number (static)
 ---@field fogEndDistance number (static)
 ---@field ambientLight {r: number, g: number, b: number, a: number} (static)
+---@field antiAliasing integer (static)
 ---@field FogMode FogAndAmbient.FogMode
 FogAndAmbient = {}
 
@@ -2177,25 +2178,6 @@ function RectTransform:ForceUpdateRectTransforms() end
 
 ---@class RectangleMask : UiComponent
 RectangleMask = {}
-
----@class RenderSettings
----@field fog boolean (static)
----@field fogMode RenderSettings.FogMode (static)
----@field fogColor {r: number, g: number, b: number, a: number} (static)
----@field fogDensity number (static)
----@field fogStartDistance number (static)
----@field fogEndDistance number (static)
----@field ambientLight {r: number, g: number, b: number, a: number} (static)
----@field antiAliasing integer (static)
----@field FogMode RenderSettings.FogMode
-RenderSettings = {}
-
----@enum RenderSettings.FogMode
-RenderSettings.FogMode = {
-    Linear = 1,
-    Exponential = 2,
-    ExponentialSquared = 3,
-}
 
 ---@class Renderer : Component
 ---@field sharedMaterial Material?

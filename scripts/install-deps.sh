@@ -76,6 +76,20 @@ for g in "${groups[@]}"; do
   esac
 done
 
+# The Khronos glTF validator (npm), which the model tests run on the committed characters: the
+# version pinned by tools/gltf-validator/package-lock.json, installed into that folder. Node and npm
+# come from Debian when the machine has no npm of its own.
+want_validator=false
+for g in "${groups[@]}"; do [ "$g" = tests ] && want_validator=true; done
+if $want_validator && ! command -v npm >/dev/null 2>&1; then PACKAGES+=(nodejs npm); fi
+
+install_validator() {
+  if $want_validator && [ ! -f "$ROOT/tools/gltf-validator/node_modules/gltf-validator/package.json" ]; then
+    (cd "$ROOT/tools/gltf-validator" && npm ci --no-audit --no-fund --silent)
+  fi
+}
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+
 missing=()
 for p in "${PACKAGES[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
@@ -84,6 +98,7 @@ for p in "${PACKAGES[@]}"; do
 done
 
 if [ ${#missing[@]} -eq 0 ]; then
+  install_validator
   exit 0
 fi
 
@@ -92,3 +107,4 @@ if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -qq
 $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+install_validator

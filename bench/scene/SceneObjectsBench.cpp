@@ -4,6 +4,7 @@
 // Each comparison alternates its two sides many times and prints the median of the pair ratios.
 #include "engine/anim/ParticleSystem.h"
 #include "engine/core/Log.h"
+#include "engine/core/Profiler.h"
 #include "engine/reflect/ClassInfo.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
@@ -132,6 +133,59 @@ void PerFrameCallbacks()
            OBJECTS, "reported");
 }
 
+// ---- 1b. what --profile costs on a frame of many script callbacks ----
+
+// A world of `n` GBehaviours whose onUpdate is a Lua function, stepped under the looper's batch.
+struct ScriptedWorld
+{
+    explicit ScriptedWorld(lua::State& state, int n) : m_State(state)
+    {
+        lua_State* L = state.L();
+        for (int i = 0; i < n; ++i)
+        {
+            auto* gb = world.CreateObject("G")->AddComponent<game::GBehaviour>();
+            lua_getglobal(L, "MakeUpdate");
+            lua_call(L, 0, 1);
+            gb->SetOnUpdate(lua::Function::FromStack(L, -1));
+            lua_pop(L, 1);
+        }
+        world.Step();
+    }
+    void Frame()
+    {
+        lua::CallBatch batch(m_State, lua::CallBatch::Scope::Frame);
+        world.Step();
+    }
+    engine::World world;
+
+private:
+    lua::State& m_State;
+};
+
+void ProfiledScriptFrames()
+{
+    for (int n : {10000, 100000})
+    {
+        lua::State state;
+        state.DoString("counter = 0\nfunction MakeUpdate() return function() counter = counter + 1 end end",
+                       "=bench");
+        ScriptedWorld scripted(state, n);
+        // Both sides time one frame the same way; the profiled side turns the profiler on and off
+        // outside its span, as a run does once.
+        auto timed = [&](bool profiled)
+        {
+            engine::Profiler::Enable(profiled);
+            const double seconds = tessary::bench::SecondsOf([&] { scripted.Frame(); });
+            engine::Profiler::Enable(false);
+            return seconds;
+        };
+        const tessary::bench::PairedResult r = tessary::bench::MedianOfPairs(
+            n >= 100000 ? 31 : 101, [&] { return timed(true); }, [&] { return timed(false); });
+        const std::string what = std::to_string(n) + " GBehaviour onUpdate frame, --profile on / off";
+        tessary::bench::PrintPaired(what.c_str(), r, "target <= 1.1x");
+    }
+}
+
 // ---- 2. transform calls from Lua ----
 
 // The hand-written floor: what a programmer would write for these two calls through LuaJIT's FFI,
@@ -253,6 +307,7 @@ int main()
 {
     engine::Log::SetConsoleEnabled(false);
     PerFrameCallbacks();
+    ProfiledScriptFrames();
     TransformCalls();
     CarriedEffects();
     return 0;

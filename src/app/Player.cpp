@@ -112,6 +112,9 @@ int RunPlayerCommandLine(int argc, char** argv)
                      "Also take console lines from one client of this port on 127.0.0.1 (0: any free "
                      "port); the client sends the printed token first")
         ->check(CLI::Range(0, 65535));
+    runCommand->add_option("--lua-profile", run.luaProfileFile,
+                           "Sample the scripts and write their stacks, folded, to this file; the top 30 "
+                           "functions go to the log");
     runCommand->add_option("--record", run.recordFile,
                            "With --window: write what the person did as an input feed, on the frame clock, "
                            "for a headless --input replay with the same seed");

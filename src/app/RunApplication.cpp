@@ -5,6 +5,7 @@
 #include "app/GameWindow.h"
 #include "app/SourceRun.h"
 #include "devtools/Console.h"
+#include "devtools/ScriptProfileReport.h"
 #include "devtools/ScriptReload.h"
 #include "devtools/SessionRecorder.h"
 #include "devtools/SourceWatcher.h"
@@ -16,6 +17,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Profiler.h"
 #include "engine/core/Random.h"
+#include "engine/core/StringUtil.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/platform/App.h"
@@ -27,6 +29,7 @@
 #include "framework/ManagerName.h"
 #include "lua/CrashTrace.h"
 #include "lua/ScriptErrors.h"
+#include "lua/ScriptProfiler.h"
 #include "packer/Packer.h"
 
 #include <fmt/format.h>
@@ -59,6 +62,8 @@ namespace
 
 // The status of a run that --strict ended: apart from 1 (could not start) and the game's own codes.
 constexpr int STRICT_FAILURE = 3;
+// How often --lua-profile samples the scripts.
+constexpr int LUA_PROFILE_INTERVAL_MS = 1;
 
 int Fail(const std::string& text)
 {
@@ -348,6 +353,11 @@ int RunApplication(const RunOptions& asked)
         if (watching)
             ApplyChanges(watcher.Changed(), options.sourceFolder);
         console.RunPending();
+        // The sampler follows the game's interpreter, also a new one after a restart.
+        if (!options.luaProfileFile.empty() && !lua::ScriptProfiler::Running())
+            if (auto* lua = AppFacade::Instance().GetManager<LuaManager>(ManagerName::Lua);
+                lua && lua->GetState())
+                lua::ScriptProfiler::Start(*lua->GetState(), LUA_PROFILE_INTERVAL_MS);
         CrashReport::SetFrame(world.FrameCount() + 1);
         if (!crashTest.empty() && !crashTestReady)
         {
@@ -427,6 +437,32 @@ int RunApplication(const RunOptions& asked)
         else
         {
             std::fprintf(stderr, "tessary: %s\n", error.c_str());
+            outputFailed = true;
+        }
+    }
+    if (!options.luaProfileFile.empty())
+    {
+        lua::ScriptProfiler::Stop();
+        const auto& stacks = lua::ScriptProfiler::Stacks();
+        const std::string folded = ScriptProfileReport::Folded(stacks);
+        for (const std::string& line : engine::StringUtil::Split(
+                 ScriptProfileReport::Table(stacks, lua::ScriptProfiler::Samples(), LUA_PROFILE_INTERVAL_MS),
+                 '\n'))
+            if (!line.empty())
+                engine::Log::Info("{}", line);
+        try
+        {
+            const std::filesystem::path target =
+                std::filesystem::absolute(options.luaProfileFile).lexically_normal();
+            engine::ConfinedFolder(target.parent_path().string())
+                .WriteWhole(target.filename().string(), folded.data(), folded.size());
+            std::printf("script profile: %s (%llu samples)\n", options.luaProfileFile.c_str(),
+                        static_cast<unsigned long long>(lua::ScriptProfiler::Samples()));
+        }
+        catch (const std::exception& e)
+        {
+            std::fprintf(stderr, "tessary: cannot write the script profile %s: %s\n",
+                         options.luaProfileFile.c_str(), e.what());
             outputFailed = true;
         }
     }

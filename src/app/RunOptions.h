@@ -48,6 +48,7 @@ struct RunOptions
     std::optional<bool> watch;      // reload what changes in the source tree; unset: on with --window
     std::string audioFile;          // the headless mix as a WAV file; empty: not captured
     std::string recordFile;         // --window: what the person did, written as an input feed
+    std::string luaProfileFile;     // sampled script stacks, folded; empty: not sampled
     bool console = false;           // run Lua lines from standard input between frames
     std::optional<int> consolePort; // also from one client of this loopback port (0: any free one)
 };

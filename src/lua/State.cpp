@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Profiler.h"
 #include "lua/ScriptErrors.h"
+#include "lua/ScriptProfiler.h"
 
 #include <atomic>
 #include <cstring>
@@ -149,6 +150,7 @@ State::~State()
 {
     lua_State* L = m_Core->L;
     // References kept past this point see no interpreter and do nothing.
+    ScriptProfiler::OnClose(*this);
     m_Core->L = nullptr;
     lua_State* newest = L;
     g_NewestInterpreter.compare_exchange_strong(newest, nullptr, std::memory_order_relaxed);

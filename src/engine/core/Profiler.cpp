@@ -76,7 +76,7 @@ void Profiler::Enable(bool on)
         s_Before.fill(0);
         s_InFrame = false;
         s_Entries = 0;
-        s_Current = ProfilePart::Rest;
+        s_Current.store(ProfilePart::Rest, std::memory_order_relaxed);
         s_WorkerSearches = 0;
         s_WorkerSearchNs = 0;
         s_Last = Now();
@@ -93,10 +93,23 @@ void Profiler::Charge(int64_t now)
     // Between frames (the player's loop, a real-time clock's wait) belongs to no frame; only the
     // time before the first one is kept, as the start.
     if (s_InFrame)
-        s_Open[static_cast<size_t>(s_Current)] += now - s_Last;
+        s_Open[static_cast<size_t>(s_Current.load(std::memory_order_relaxed))] += now - s_Last;
     else if (s_Frames.empty())
-        s_Before[static_cast<size_t>(s_Current)] += now - s_Last;
+        s_Before[static_cast<size_t>(s_Current.load(std::memory_order_relaxed))] += now - s_Last;
     s_Last = now;
+}
+
+ProfilePart Profiler::Switch(ProfilePart part)
+{
+    if (!Enabled() || !OnProfiledThread() || part == ProfilePart::Count)
+        return ProfilePart::Count;
+    const ProfilePart previous = s_Current.load(std::memory_order_relaxed);
+    if (previous != part)
+    {
+        Charge(Now());
+        s_Current.store(part, std::memory_order_relaxed);
+    }
+    return previous;
 }
 
 ProfilePart Profiler::Enter(ProfilePart part)
@@ -104,9 +117,13 @@ ProfilePart Profiler::Enter(ProfilePart part)
     if (!OnProfiledThread())
         return ProfilePart::Count;
     ++s_Entries;
+    // Already this part's time (a script callback in a run the step charges as a whole): nothing
+    // to switch, and no clock to read.
+    if (s_Current.load(std::memory_order_relaxed) == part)
+        return ProfilePart::Count;
     Charge(Now());
-    const ProfilePart previous = s_Current;
-    s_Current = part;
+    const ProfilePart previous = s_Current.load(std::memory_order_relaxed);
+    s_Current.store(part, std::memory_order_relaxed);
     return previous;
 }
 
@@ -114,7 +131,7 @@ void Profiler::Leave(ProfilePart previous)
 {
     if (Enabled())
         Charge(Now());
-    s_Current = previous;
+    s_Current.store(previous, std::memory_order_relaxed);
 }
 
 void Profiler::BeginFrame()

@@ -89,6 +89,11 @@ public:
     // Monotonic nanoseconds, the clock every scope reads.
     static int64_t Now();
 
+    // Makes `part` current from now on, charging the time since the last switch; the part it
+    // replaces (Count off the profiled thread or when not profiling, where it does nothing). For a
+    // loop that times a run of calls as a whole instead of a scope around each.
+    static ProfilePart Switch(ProfilePart part);
+
 private:
     friend class ProfileScope;
     // Charges the time since the last switch to the current part and makes `part` current; returns
@@ -99,7 +104,9 @@ private:
 
     // Read by worker threads too (a path search's note), so an atomic; a relaxed load is a plain one.
     inline static std::atomic<bool> s_Enabled{false};
-    inline static ProfilePart s_Current = ProfilePart::Rest;
+    // Atomic only so that the scopes' inline test may read it from any thread; written by the
+    // profiled thread alone.
+    inline static std::atomic<ProfilePart> s_Current{ProfilePart::Rest};
     inline static int64_t s_Last = 0;
     inline static bool s_InFrame = false;
     inline static uint64_t s_Entries = 0;
@@ -116,7 +123,9 @@ class ProfileScope
 public:
     explicit ProfileScope(ProfilePart part)
     {
-        if (Profiler::Enabled()) [[unlikely]]
+        // A scope inside a run already charged to its part (a script callback in a step that
+        // times its scripts as a whole) has nothing to switch.
+        if (Profiler::Enabled() && Profiler::s_Current.load(std::memory_order_relaxed) != part) [[unlikely]]
             m_Previous = Profiler::Enter(part);
     }
     ~ProfileScope()

@@ -565,22 +565,27 @@ void World::RunStarts()
 void World::VisitStep(FrameStep step)
 {
     const ProfileScope profile(ProfilePart::SceneSteps);
+    // Profiled, a step's runs of script calls are timed as a whole (see Visit); the plain loop
+    // stays as it is when nothing measures.
+    const bool profiled = Profiler::Enabled();
     switch (step)
     {
     case FrameStep::FixedUpdate:
-        return Visit<&Component::FixedUpdate>(step);
+        return profiled ? Visit<&Component::FixedUpdate, true>(step)
+                        : Visit<&Component::FixedUpdate, false>(step);
     case FrameStep::Update:
-        return Visit<&Component::Update>(step);
+        return profiled ? Visit<&Component::Update, true>(step) : Visit<&Component::Update, false>(step);
     case FrameStep::Animate:
-        return Visit<&Component::Animate>(step);
+        return profiled ? Visit<&Component::Animate, true>(step) : Visit<&Component::Animate, false>(step);
     case FrameStep::LateUpdate:
-        return Visit<&Component::LateUpdate>(step);
+        return profiled ? Visit<&Component::LateUpdate, true>(step)
+                        : Visit<&Component::LateUpdate, false>(step);
     case FrameStep::Count:
         break;
     }
 }
 
-template <void (Component::*Hook)()> void World::Visit(FrameStep step)
+template <void (Component::*Hook)(), bool Profiled> void World::Visit(FrameStep step)
 {
     auto& list = m_StepLists[static_cast<int>(step)];
     m_Visiting = static_cast<int>(step);
@@ -591,6 +596,11 @@ template <void (Component::*Hook)()> void World::Visit(FrameStep step)
     const StepCall* calls = list.calls.data();
     const size_t count = list.Size();
     size_t i = 0;
+    // Flat calls are the scripts' callbacks. Profiled, a run of them is charged to the scripts in
+    // one go, so the calls' own scopes find the part already current and read no clock: timing
+    // each of 100,000 callbacks had cost several times the frame it measured.
+    ProfilePart outside = ProfilePart::Count;
+    bool inScripts = false;
     while (i < count)
     {
         try
@@ -602,10 +612,26 @@ template <void (Component::*Hook)()> void World::Visit(FrameStep step)
                 if (e & StepList::TAGS)
                 {
                     if (e & StepList::FLAT)
+                    {
+                        if constexpr (Profiled)
+                            if (!inScripts)
+                            {
+                                outside = Profiler::Switch(ProfilePart::Scripts);
+                                inScripts = true;
+                            }
                         calls[i].run(calls[i].context, calls[i].a, calls[i].b);
+                    }
                 }
                 else if (e)
+                {
+                    if constexpr (Profiled)
+                        if (inScripts)
+                        {
+                            Profiler::Switch(outside);
+                            inScripts = false;
+                        }
                     (reinterpret_cast<Component*>(e)->*Hook)();
+                }
             }
         }
         catch (const std::exception& e)
@@ -619,6 +645,9 @@ template <void (Component::*Hook)()> void World::Visit(FrameStep step)
             ++i;
         }
     }
+    if constexpr (Profiled)
+        if (inScripts)
+            Profiler::Switch(outside);
     m_Visiting = -1;
     CompactStepLists();
 }

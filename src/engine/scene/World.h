@@ -168,7 +168,7 @@ private:
     void RemoveRoot(SceneObject* object);
     void RunStarts();
     void VisitStep(FrameStep step);
-    template <void (Component::*Hook)()> void Visit(FrameStep step);
+    template <void (Component::*Hook)(), bool Profiled> void Visit(FrameStep step);
     void CompactStepLists();
     void RunTasks();
     void RunEndOfFrameTasks();

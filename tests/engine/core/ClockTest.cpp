@@ -143,8 +143,10 @@ TEST_F(ClockTest, RealTimePacesToTargetAndClampsStalls)
     using namespace std::chrono;
     Time::targetFrameRate = 50;
     Clock clock(ClockMode::RealTime);
-    clock.BeginFrame();
+    // Taken before the first frame, so a pause of this thread between the two cannot shorten the
+    // span the frames are judged against.
     auto start = steady_clock::now();
+    clock.BeginFrame();
     double measured = 0.0;
     for (int i = 0; i < 5; ++i)
     {
@@ -155,10 +157,10 @@ TEST_F(ClockTest, RealTimePacesToTargetAndClampsStalls)
         measured += Time::unscaledDelta;
     }
     double elapsed = duration<double>(steady_clock::now() - start).count();
-    // Five frames at 50 per second take at least 0.1 s, give or take the first frame's slot, and
-    // the steps add up to the wall time that passed.
-    EXPECT_GE(elapsed, 0.08);
-    EXPECT_NEAR(measured, elapsed, 0.01);
+    // Five frames at 50 per second take their five slots, less at most one that a late first frame
+    // catches up on, and the steps add up to no more than the wall time that passed.
+    EXPECT_GE(measured, 0.079);
+    EXPECT_LE(measured, elapsed + 0.001);
     EXPECT_NEAR(Time::realtimeSinceStartup, Time::unscaledTime, 0.05);
 
     std::this_thread::sleep_for(milliseconds(400));

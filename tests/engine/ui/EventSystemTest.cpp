@@ -4,6 +4,8 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/UiEventReceiver.h"
 
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace engine::testing
@@ -11,10 +13,11 @@ namespace engine::testing
 namespace
 {
 
-// Writes every event it gets into a shared list as "object:event".
+// Writes every event it gets into a shared list as "object:event". The list is shared with the
+// fixture, since the world (and so a last deselect at its teardown) outlives the fixture's members.
 struct Recorder : UiEventReceiver
 {
-    std::vector<std::string>* out = nullptr;
+    std::shared_ptr<std::vector<std::string>> out;
     void Put(const char* what) { out->push_back(GetSceneObject()->GetName() + ":" + what); }
     void OnPointerEnter(PointerEvent&) override { Put("enter"); }
     void OnPointerExit(PointerEvent&) override { Put("exit"); }
@@ -58,10 +61,11 @@ protected:
     Recorder* Record(SceneObject* o)
     {
         auto* r = o->AddComponent<Recorder>();
-        r->out = &events;
+        r->out = m_Events;
         return r;
     }
-    std::vector<std::string> events;
+    std::shared_ptr<std::vector<std::string>> m_Events = std::make_shared<std::vector<std::string>>();
+    std::vector<std::string>& events = *m_Events;
 };
 
 // The target covers screen pixels 540..740 x 260..460 (the overlay canvas is centred on the screen).

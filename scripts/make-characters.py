@@ -4,8 +4,10 @@ with the clips idle, walk, attack, hit and die, and the side file that gives the
 machine, clip events and components.
 
     python3 scripts/make-characters.py [OUT_FOLDER]            (default content/models/characters)
-    python3 scripts/make-characters.py --crowd FILE.glb       the benchmark's character: about
-                                                              2,000 triangles on 30 joints
+    python3 scripts/make-characters.py --crowd FILE.glb       the benchmark's character: 2,000
+                                                              triangles on 30 joints
+    python3 scripts/make-characters.py --large FILE.glb       the same skeleton cut finely, a file
+                                                              of about 10 MB (the import benchmark)
 
 Characters are built from boxes, one per bone, each cut into rings along the bone so that the
 rings near a joint blend between the bone and its parent. The output is deterministic: the same
@@ -305,8 +307,8 @@ def write(path, data):
 
 
 def main():
-    if len(sys.argv) >= 3 and sys.argv[1] == "--crowd":
-        crowd_character(sys.argv[2])
+    if len(sys.argv) >= 3 and sys.argv[1] in ("--crowd", "--large"):
+        crowd_character(sys.argv[2], large=sys.argv[1] == "--large")
         return
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "content", "models",
                                                               "characters")
@@ -324,7 +326,7 @@ def main():
         print(f"{name}.glb: {len(bones)} joints, {triangles} triangles, {len(data)} bytes")
 
 
-def crowd_character(path):
+def crowd_character(path, large=False):
     """30 joints and about 2,000 triangles: the hero's skeleton with three-bone tails on hands,
     feet and head, its boxes cut into more rings."""
     bones, direction_of = humanoid(rings=8)
@@ -339,6 +341,9 @@ def crowd_character(path):
     # 12 + 18 = 30 joints; 8 rings on 25 bones and 7 on 5 make 2,000 triangles (8 rings + 4 a bone).
     for b in bones[-5:]:
         b.rings = 7
+    if large:
+        for b in bones:
+            b.rings = 650
     up = {b.name for b in bones if b.name.startswith("Head") or b.name in ("Hips", "Spine", "Chest")}
     clips = humanoid_clips()
     data, triangles = build("crowd", bones, lambda b: 1 if b.name in up else -1, clips,

@@ -15,6 +15,7 @@
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/PngWriter.h"
+#include "engine/render/RenderSettings.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Screen.h"
@@ -114,6 +115,9 @@ struct BoxScene
         Log::SetConsoleEnabled(false);
         Random::Seed(7);
         Screen::SetResolution(WIDTH, HEIGHT);
+        // The hand-written floor draws single-sampled; so does the renderer here, like for like
+        // (the skinned crowd of bench_models compares both multisampled).
+        RenderSettings::antiAliasing = 1;
         world = std::make_unique<World>();
         SceneObject* cameraObject = world->CreateObject("Camera");
         camera = cameraObject->AddComponent<Camera>();
@@ -135,6 +139,7 @@ struct BoxScene
     ~BoxScene()
     {
         world.reset();
+        RenderSettings::antiAliasing = 4;
         Screen::ResetResolution();
     }
 };

@@ -1,6 +1,6 @@
 #include "engine/audio/SoundDecoder.h"
 
-#include <sndfile.h>
+#include "engine/audio/SoundLibraries.h"
 
 #include <algorithm>
 #include <cstring>
@@ -99,6 +99,8 @@ std::unique_ptr<SoundDecoder> SoundDecoder::Open(std::shared_ptr<const std::vect
         error = "the file is empty";
         return nullptr;
     }
+    if (!LoadSndfile(error))
+        return nullptr;
     std::unique_ptr<SoundDecoder> d(new SoundDecoder());
     d->m_Memory.bytes = std::move(bytes);
     SF_INFO info{};

@@ -1,16 +1,12 @@
 #include "engine/audio/SoundService.h"
 
 #include "engine/audio/SoundClip.h"
+#include "engine/audio/SoundLibraries.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
-
-#define AL_ALEXT_PROTOTYPES
-#include <AL/al.h>
-#include <AL/alc.h>
-#include <AL/alext.h>
 
 #include <algorithm>
 #include <chrono>
@@ -107,6 +103,25 @@ SoundService::SoundService(World& world) : m_World(world)
     s_Current = this;
     m_SampleRate = std::clamp(settings.sampleRate, 8000, 192000);
     m_Output = settings.output;
+    m_WantedCapture = settings.captureFile;
+    // Opening a device starts the sound library's backends (probing sound servers, spawning helpers),
+    // which a run that plays nothing should not pay for. The window's device, a named capture and a
+    // kept capture start from the first frame; otherwise the first voice opens the output.
+    if (m_Output == SoundOutput::Device || !m_WantedCapture.empty() || settings.keepCapture)
+        OpenOutput();
+}
+
+bool SoundService::OpenOutput()
+{
+    if (m_OpenTried)
+        return m_Context != nullptr;
+    m_OpenTried = true;
+    std::string error;
+    if (!LoadOpenAl(error))
+    {
+        m_Output = SoundOutput::Loopback;
+        return false;
+    }
     if (m_Output == SoundOutput::Device)
     {
         ALCdevice* device = OpenDefaultDevice();
@@ -168,7 +183,7 @@ SoundService::SoundService(World& world) : m_World(world)
         m_Deferring = alIsExtensionPresent("AL_SOFT_deferred_updates");
         m_Spatialize = alIsExtensionPresent("AL_SOFT_source_spatialize");
     }
-    m_CaptureFile = m_Output == SoundOutput::Loopback && m_Context ? settings.captureFile : std::string();
+    m_CaptureFile = m_Output == SoundOutput::Loopback && m_Context ? m_WantedCapture : std::string();
     if (!m_CaptureFile.empty())
     {
         // Written next to its target and renamed at the end, so the file is whole or absent.
@@ -186,6 +201,7 @@ SoundService::SoundService(World& world) : m_World(world)
             Log::Error("Sound: cannot write the capture {}", m_CaptureFile);
         }
     }
+    return m_Context != nullptr;
 }
 
 SoundService::~SoundService()
@@ -276,7 +292,7 @@ bool SoundService::MakeRoom(int priority)
 
 uint32_t SoundService::Play(SoundClip* clip, const SoundPlay& play)
 {
-    if (!clip || !m_Context || m_MaxVoices <= 0)
+    if (!clip || m_MaxVoices <= 0 || !OpenOutput())
         return 0;
     if (play.group != SoundGroup::Music && !MakeRoom(play.priority))
         return 0;
@@ -800,9 +816,9 @@ void SoundService::Mix()
 
 bool SoundService::FinishCapture(std::string& error)
 {
-    if (!m_Context && !settings.captureFile.empty())
+    if (!m_Context && !m_WantedCapture.empty())
     {
-        error = "cannot capture " + settings.captureFile + ": the sound library cannot mix";
+        error = "cannot capture " + m_WantedCapture + ": the sound library cannot mix";
         return false;
     }
     if (m_CaptureFile.empty())

@@ -131,6 +131,8 @@ public:
 
     // ---- output ----
     bool HasOutput() const { return m_Context != nullptr; }
+    // Whether the output was opened (or tried): a run that plays nothing never opens it.
+    bool OutputOpened() const { return m_OpenTried; }
     SoundOutput Output() const { return m_Output; }
     int SampleRate() const { return m_SampleRate; }
     // Loopback: stereo frames mixed so far (kept with settings.keepCapture), 16-bit interleaved.
@@ -183,6 +185,8 @@ private:
         bool followsTimeScale = false;
     };
 
+    // Opens the device and its context once; false when there is none (the run goes on silently).
+    bool OpenOutput();
     Voice* Find(uint32_t voice);
     const Voice* Find(uint32_t voice) const;
     void Release(uint32_t slot);
@@ -202,6 +206,8 @@ private:
     void* m_Context = nullptr; // ALCcontext*
     SoundOutput m_Output = SoundOutput::Loopback;
     int m_SampleRate = 48000;
+    bool m_OpenTried = false;
+    std::string m_WantedCapture;
     bool m_Deferring = false;
     bool m_Spatialize = false; // a positional stereo clip is placed as a whole
 

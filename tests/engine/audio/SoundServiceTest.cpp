@@ -392,3 +392,42 @@ TEST(SoundServiceDevice, WithoutAnAudioDeviceTheRunGoesOnSilentlyWithOneInfoLine
 
 } // namespace
 } // namespace engine::testing
+
+namespace engine::testing
+{
+namespace
+{
+
+// A headless run that plays nothing must not pay for the sound library's start (its backends probe
+// sound servers); the first voice opens the output and is heard from its own frame on.
+TEST(SoundServiceLazyOutput, TheOutputOpensOnTheFirstVoiceAndNotBefore)
+{
+    Time::Reset();
+    const SoundSettings saved = SoundService::settings;
+    SoundService::settings = SoundSettings{SoundOutput::Loopback, "", RATE, false};
+    {
+        TestWorld world;
+        auto& sound = world->GetSystem<SoundService>();
+        world.Step(5);
+        sound.SetGroupVolume(SoundGroup::Effects, 0.5f);
+        sound.StopMusic(0.2f);
+        sound.StopAll();
+        EXPECT_FALSE(sound.OutputOpened());
+        EXPECT_FALSE(sound.HasOutput());
+        EXPECT_EQ(sound.CapturedFrames(), 0);
+
+        auto clip = SoundClip::FromSamples(std::vector<int16_t>(RATE / 10, 1000), 1, RATE, "click");
+        const uint32_t voice = sound.Play(clip.get(), {});
+        EXPECT_TRUE(sound.OutputOpened());
+        ASSERT_TRUE(sound.HasOutput());
+        EXPECT_TRUE(sound.IsPlaying(voice));
+        world.Step(6);
+        EXPECT_FALSE(sound.IsPlaying(voice)) << "the voice plays out on the engine clock";
+        EXPECT_EQ(sound.CapturedFrames(), (Time::frame + 1) * SPF);
+    }
+    SoundService::settings = saved;
+    Time::Reset();
+}
+
+} // namespace
+} // namespace engine::testing

@@ -365,7 +365,8 @@ void FrameDrawer::DrawCamera(GraphicsDevice& device, const Camera& camera,
     {
         if (lightCount == MAX_LIGHTS)
             break;
-        const Vector3 towards = Vector3(view * Vector4(-light->Direction(), 0.0f));
+        Vector3 towards = Vector3(view * Vector4(-light->Direction(), 0.0f));
+        towards = glm::length(towards) > 0.0f ? glm::normalize(towards) : towards;
         const Vector4 color = (light->color * light->intensity).ToVector4();
         for (int k = 0; k < 3; ++k)
             lightDirections[3 * lightCount + k] = towards[k];
@@ -429,6 +430,9 @@ void FrameDrawer::DrawCamera(GraphicsDevice& device, const Camera& camera,
         const bool skinned =
             item.skin >= 0 && skins[static_cast<size_t>(item.skin)].size() <= size_t(MAX_BONES);
         SetUniform(program, "uSkinned", skinned ? 1.0f : 0.0f);
+        if (skinned)
+            SetUniform(program, "uBoneCount",
+                       static_cast<float>(skins[static_cast<size_t>(item.skin)].size()));
         if (skinned)
             if (const int at = program.Location("uBones[0]"); at >= 0)
             {

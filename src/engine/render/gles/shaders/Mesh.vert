@@ -16,6 +16,7 @@ uniform mat4 uModelView;
 uniform vec4 uMainTexScaleOffset;
 uniform vec4 uLightmapScaleOffset;
 uniform float uSkinned;
+uniform float uBoneCount;
 // Each bone's affine matrix, its three rows as the columns of a mat3x4.
 uniform mat3x4 uBones[MAX_BONES];
 
@@ -31,18 +32,14 @@ void main()
     vec3 normal = aNormal;
     if (uSkinned != 0.0)
     {
-        mat3x4 m = mat3x4(0.0);
-        float total = 0.0;
-        for (int k = 0; k < 4; ++k)
-        {
-            int bone = int(aBoneIndex[k]);
-            if (bone >= 0 && bone < MAX_BONES)
-            {
-                m += uBones[bone] * aBoneWeight[k];
-                total += aBoneWeight[k];
-            }
-        }
-        if (total > 0.0)
+        // A bone past the renderer's own (uBoneCount) adds nothing, as in the CPU bake.
+        ivec4 bone = ivec4(aBoneIndex);
+        vec4 weight = aBoneWeight * vec4(lessThan(aBoneIndex, vec4(uBoneCount))) *
+                      vec4(greaterThanEqual(aBoneIndex, vec4(0.0)));
+        bone = clamp(bone, 0, MAX_BONES - 1);
+        mat3x4 m = uBones[bone.x] * weight.x + uBones[bone.y] * weight.y + uBones[bone.z] * weight.z +
+                   uBones[bone.w] * weight.w;
+        if (weight.x + weight.y + weight.z + weight.w > 0.0)
         {
             position = vec4(position * m, 1.0);
             normal = vec4(normal, 0.0) * m;

@@ -11,7 +11,7 @@ uniform vec4 uFog;      // mode (0 off, 1 linear, 2 exponential, 3 exponential s
 uniform vec4 uFogColor;
 const int MAX_LIGHTS = 4;
 uniform float uLighting; // the number of directional lights, 0 to MAX_LIGHTS
-uniform vec3 uLightDirection[MAX_LIGHTS]; // view space, from the surface towards the light
+uniform vec3 uLightDirection[MAX_LIGHTS]; // view space, unit length, from the surface towards the light
 uniform vec4 uLightColor[MAX_LIGHTS];     // colour times intensity
 uniform vec4 uAmbient;
 uniform float uLightmapOn;
@@ -59,8 +59,11 @@ vec3 Lit(vec3 albedo)
     }
     vec3 light = uAmbient.rgb;
     for (int i = 0; i < MAX_LIGHTS; ++i)
-        if (float(i) < uLighting)
-            light += uLightColor[i].rgb * max(dot(n, normalize(uLightDirection[i])), 0.0);
+    {
+        if (float(i) >= uLighting)
+            break;
+        light += uLightColor[i].rgb * max(dot(n, uLightDirection[i]), 0.0);
+    }
     return albedo * light;
 }
 

@@ -164,6 +164,14 @@ void CharacterController::EnsureSweepShape()
     m_SweepHeight = h;
 }
 
+void CharacterController::CapsuleBox(const Vector3& centre, btVector3& min, btVector3& max) const
+{
+    // The upright capsule's own box (what its shape would answer, without the call).
+    const btVector3 half(m_SweepRadius, 0.5f * m_SweepHeight, m_SweepRadius);
+    min = Bt(centre) - half;
+    max = Bt(centre) + half;
+}
+
 bool CharacterController::IsWalkable(const Vector3& normal) const
 {
     return normal.y >= std::cos(glm::radians(std::clamp(slopeLimit, 0.0f, 90.0f))) - 1e-4f;
@@ -173,11 +181,8 @@ void CharacterController::GatherNearby(Nearby& nearby, const Vector3& pos, const
                                        const Vector3& reachUp, bool withControllers) const
 {
     PhysicsWorld* physics = RegisteredWorld();
-    btTransform t;
-    t.setIdentity();
-    t.setOrigin(Bt(pos));
     btVector3 min, max;
-    m_SweepShape->getAabb(t, min, max);
+    CapsuleBox(pos, min, max);
     const btVector3 tolerance(REACH_TOLERANCE, REACH_TOLERANCE, REACH_TOLERANCE);
     min -= Bt(reachDown) + tolerance;
     max += Bt(reachUp) + tolerance;
@@ -207,8 +212,8 @@ CharacterController::Hit CharacterController::Sweep(const Nearby& nearby, const 
     a.setOrigin(Bt(from));
     b.setOrigin(Bt(from + motion));
     btVector3 min, max, endMin, endMax;
-    m_SweepShape->getAabb(a, min, max);
-    m_SweepShape->getAabb(b, endMin, endMax);
+    CapsuleBox(from, min, max);
+    CapsuleBox(from + motion, endMin, endMax);
     const btVector3 tolerance(REACH_TOLERANCE, REACH_TOLERANCE, REACH_TOLERANCE);
     min.setMin(endMin);
     max.setMax(endMax);
@@ -285,7 +290,7 @@ void CharacterController::Recover(const Nearby& nearby, Vector3& pos) const
         t.setOrigin(Bt(pos));
         object->setWorldTransform(t);
         btVector3 min, max;
-        m_SweepShape->getAabb(t, min, max);
+        CapsuleBox(pos, min, max);
         min -= tolerance;
         max += tolerance;
         OverlapCallback cb(*this);

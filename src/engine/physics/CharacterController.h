@@ -5,6 +5,7 @@
 #include "engine/physics/Collider.h"
 
 class btConvexShape;
+class btVector3;
 
 namespace engine
 {
@@ -82,6 +83,7 @@ private:
     void SlideSideways(const Nearby& nearby, Vector3& pos, const Vector3& side, int& flags) const;
     int MoveInternal(const Vector3& displacement, float snapDown);
     bool IsWalkable(const Vector3& normal) const;
+    void CapsuleBox(const Vector3& centre, btVector3& min, btVector3& max) const;
 
     btConvexShape* m_SweepShape = nullptr;
     float m_SweepRadius = -1.0f, m_SweepHeight = -1.0f;

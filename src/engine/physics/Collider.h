@@ -102,6 +102,7 @@ private:
     Vector3 m_BoxMin{0.0f}, m_BoxMax{0.0f};
     int m_CellX0 = 0, m_CellZ0 = 0, m_CellX1 = -1, m_CellZ1 = -1;
     bool m_InGrid = false, m_InLargeList = false;
+    bool m_IsController = false; // IsController(), kept where the physics world reads it every step
     uint32_t m_QueryStamp = 0;
 };
 

@@ -198,6 +198,7 @@ void PhysicsWorld::Register(Collider& c)
         c.m_Object->setUserPointer(&c);
     }
     c.m_PhysicsWorld = this;
+    c.m_IsController = c.IsController();
     c.m_Body = FindBody(c);
     c.m_Dynamic = c.m_Body.Get() != nullptr || c.IsController();
     c.m_BuiltKey = {};
@@ -370,9 +371,13 @@ void PhysicsWorld::GridFile(Collider& c)
         c.m_InLargeList = true;
         return;
     }
+    const size_t cells = static_cast<size_t>(x1 - x0 + 1) * static_cast<size_t>(z1 - z0 + 1);
+    while ((m_Filed + cells) * 2 > m_Buckets.size())
+        GrowBuckets();
     for (int x = x0; x <= x1; ++x)
         for (int z = z0; z <= z1; ++z)
-            m_Buckets[BucketOf(x, z)].push_back(&c);
+            m_Buckets[BucketOf(x, z)].push_back({&c, x, z});
+    m_Filed += cells;
     c.m_CellX0 = x0;
     c.m_CellX1 = x1;
     c.m_CellZ0 = z0;
@@ -393,13 +398,27 @@ void PhysicsWorld::GridRemove(Collider& c)
         for (int z = c.m_CellZ0; z <= c.m_CellZ1; ++z)
         {
             auto& list = m_Buckets[BucketOf(x, z)];
-            if (auto found = std::find(list.begin(), list.end(), &c); found != list.end())
+            auto found =
+                std::find_if(list.begin(), list.end(),
+                             [&](const CellEntry& e) { return e.collider == &c && e.x == x && e.z == z; });
+            if (found != list.end())
             {
                 *found = list.back();
                 list.pop_back();
+                --m_Filed;
             }
         }
     c.m_InGrid = false;
+}
+
+void PhysicsWorld::GrowBuckets()
+{
+    std::vector<std::vector<CellEntry>> old = std::move(m_Buckets);
+    m_Buckets = std::vector<std::vector<CellEntry>>(old.size() * 4);
+    m_BucketMask = m_Buckets.size() - 1;
+    for (const auto& bucket : old)
+        for (const CellEntry& e : bucket)
+            m_Buckets[BucketOf(e.x, e.z)].push_back(e);
 }
 
 void PhysicsWorld::ResolveBodies()
@@ -421,10 +440,17 @@ void PhysicsWorld::ResolveBodies()
 
 void PhysicsWorld::SyncColliders()
 {
+    // The step's controllers and triggers are sorted out on the way, for their contacts below.
+    m_StepControllers.clear();
+    m_StepTriggers.clear();
     for (Collider* c : m_Colliders)
     {
+        if (c->m_IsController)
+            m_StepControllers.push_back(c);
+        else if (c->isTrigger)
+            m_StepTriggers.push_back(c);
         // A collider that became a trigger (or stopped being one) pairs with other groups now.
-        if (c->isTrigger != c->m_FilteredAsTrigger && !c->IsController())
+        if (c->isTrigger != c->m_FilteredAsTrigger && !c->m_IsController)
         {
             m_CollisionWorld->removeCollisionObject(c->m_Object);
             AddToBroadPhase(*c);
@@ -593,15 +619,6 @@ void PhysicsWorld::TouchControllersAndTriggers()
 {
     // Character controllers are not in the collision world's broad phase, where they would meet
     // nothing but triggers: the grid pairs them, looked up from the smaller side.
-    m_StepControllers.clear();
-    m_StepTriggers.clear();
-    for (Collider* c : m_Colliders)
-    {
-        if (c->IsController())
-            m_StepControllers.push_back(c);
-        else if (c->isTrigger)
-            m_StepTriggers.push_back(c);
-    }
     if (m_StepControllers.empty() || m_StepTriggers.empty())
         return;
     const Vector3 pad(TOUCH_TOLERANCE);

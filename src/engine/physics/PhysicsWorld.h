@@ -103,16 +103,24 @@ private:
     // (a ground, a floor) are kept in a list that every query looks at.
     static constexpr float GRID_CELL = 4.0f;
     static constexpr int LARGE_CELLS = 4;
-    // Cells share a fixed table of buckets by hash; a bucket holding two cells' colliders only
-    // adds candidates, which the box test passes over.
-    static constexpr int BUCKETS = 8192;
-    static size_t BucketOf(int x, int z)
+    // Cells share a table of buckets by hash, which grows with the colliders filed so that a bucket
+    // seldom holds another cell's; each entry names its cell, so those are passed over without
+    // reading the collider.
+    struct CellEntry
     {
-        return (static_cast<uint32_t>(x) * 73856093u ^ static_cast<uint32_t>(z) * 19349663u) & (BUCKETS - 1);
+        Collider* collider;
+        int x, z;
+    };
+    size_t BucketOf(int x, int z) const
+    {
+        return (static_cast<uint32_t>(x) * 73856093u ^ static_cast<uint32_t>(z) * 19349663u) & m_BucketMask;
     }
     void GridFile(Collider& collider);
     void GridRemove(Collider& collider);
-    std::vector<std::vector<Collider*>> m_Buckets = std::vector<std::vector<Collider*>>(BUCKETS);
+    void GrowBuckets();
+    std::vector<std::vector<CellEntry>> m_Buckets = std::vector<std::vector<CellEntry>>(256);
+    size_t m_BucketMask = 255;
+    size_t m_Filed = 0; // entries in the buckets
     std::vector<Collider*> m_Large;
     uint32_t m_QueryStamp = 0;
 
@@ -152,8 +160,11 @@ template <typename F> void PhysicsWorld::ForEachNear(const Vector3& min, const V
               z1 = static_cast<int>(std::floor(max.z / GRID_CELL));
     for (int x = x0; x <= x1; ++x)
         for (int z = z0; z <= z1; ++z)
-            for (Collider* c : m_Buckets[BucketOf(x, z)])
+            for (const CellEntry& e : m_Buckets[BucketOf(x, z)])
             {
+                if (e.x != x || e.z != z)
+                    continue;
+                Collider* c = e.collider;
                 uint32_t& stamp = BoxStamp(*c);
                 if (stamp == m_QueryStamp)
                     continue;

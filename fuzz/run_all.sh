@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Runs every fuzz target for SECONDS each, JOBS at a time, from the seed corpus, and prints one line
 # per target: its executions, the run's time and whether it found something (artifacts go to
-# FUZZ_BUILD/art/<target>/).
+# FUZZ_BUILD/art/<target>/). The targets are the sources in this folder (fuzz/<name>.cpp builds
+# fuzz_<name>), so a new one runs without being listed here, and one that was not built is reported
+# and fails the run instead of being skipped.
 #
 #   fuzz/run_all.sh TESSARY_BINARY FUZZ_BUILD [SECONDS] [JOBS]
 set -uo pipefail
@@ -26,4 +28,16 @@ run_one() {
 }
 export -f run_one
 export fuzzdir seconds
-ls "$fuzzdir/fuzz" | grep '^fuzz_' | sort | xargs -P "$jobs" -I{} bash -c 'run_one {}'
+targets=()
+missing=0
+for source in "$here"/*.cpp; do
+  target=fuzz_$(basename "$source" .cpp)
+  if [ -x "$fuzzdir/fuzz/$target" ]; then
+    targets+=("$target")
+  else
+    printf '%-28s NOT BUILT: %s (cmake --build --preset fuzz)\n' "${target#fuzz_}" "$fuzzdir/fuzz/$target"
+    missing=1
+  fi
+done
+printf '%s\n' "${targets[@]}" | sort | xargs -P "$jobs" -I{} bash -c 'run_one {}'
+exit $missing

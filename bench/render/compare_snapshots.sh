@@ -18,8 +18,9 @@ command -v python3 >/dev/null || { echo "python3 is not installed" >&2; exit 1; 
 WORK="$(mktemp -d "${TMPDIR:-/tmp}/compare-snapshots-XXXXXX")"
 trap 'rm -rf "$WORK"' EXIT
 "$BIN" pack examples/demo "$WORK/demo.apk" --platform android >/dev/null
-# The first start extracts; every timed run is a second start over the same data folder.
-"$BIN" run "$WORK/demo.apk" --data "$WORK/data" --frames 1 --log-level error >/dev/null 2>&1
+# The first start extracts (its few frames run until Main.main, or the run fails); every timed run
+# is a second start over the same data folder.
+"$BIN" run "$WORK/demo.apk" --data "$WORK/data" --frames 30 --log-level error >/dev/null 2>&1
 
 python3 - "$PAIRS" "$BIN" "$WORK" "$FRAMES" <<'PY'
 import shutil, statistics, subprocess, sys, time

@@ -1,6 +1,6 @@
 #include "app/ContactSheet.h"
 
-#include "engine/content/ConfinedFolder.h"
+#include "engine/content/OutputFile.h"
 #include "engine/render/BitmapFont.h"
 
 #include <algorithm>
@@ -192,9 +192,7 @@ bool ContactSheet::Save(const std::string& path, std::string& error) const
     }
     try
     {
-        const std::filesystem::path target = std::filesystem::absolute(path).lexically_normal();
-        engine::ConfinedFolder(target.parent_path().string())
-            .WriteWhole(target.filename().string(), png.data(), png.size());
+        engine::OutputFile::Write(path, png.data(), png.size());
     }
     catch (const std::exception& e)
     {

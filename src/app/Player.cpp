@@ -6,6 +6,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -39,6 +40,27 @@ bool ParseScreen(const std::string& text, int& width, int& height)
     }
 }
 
+// CLI11's number checks compare, and every comparison with NaN is false: "--seconds nan" passed as
+// positive and the run never ended. A number must be finite and not below `least` (or above it).
+CLI::Validator FiniteNumber(double least, bool aboveLeast)
+{
+    return CLI::Validator(
+        [least, aboveLeast](std::string& text) -> std::string
+        {
+            double value = 0;
+            if (!CLI::detail::lexical_cast(text, value))
+                return "not a number: " + text;
+            if (!std::isfinite(value))
+                return "not a finite number: " + text;
+            if (aboveLeast ? !(value > least) : !(value >= least))
+                return text + " is not a number " + (aboveLeast ? "above " : "of at least ") +
+                       CLI::detail::to_string(least);
+            return {};
+        },
+        aboveLeast ? "NUMBER > " + CLI::detail::to_string(least)
+                   : "NUMBER >= " + CLI::detail::to_string(least));
+}
+
 } // namespace
 
 int RunPlayerCommandLine(int argc, char** argv)
@@ -54,13 +76,14 @@ int RunPlayerCommandLine(int argc, char** argv)
                      "Application folder or package (what `tessary pack` writes), or a content source tree")
         ->required();
     runCommand->add_option("--data", run.dataFolder, "Data folder (default: " + DefaultDataFolder() + ")");
-    auto* frames = runCommand->add_option("--frames", run.frames, "Stop after this many frames")
-                       ->check(CLI::PositiveNumber);
+    const CLI::Validator positive = FiniteNumber(0, true), nonNegative = FiniteNumber(0, false);
+    auto* frames =
+        runCommand->add_option("--frames", run.frames, "Stop after this many frames")->check(positive);
     runCommand->add_option("--seconds", run.seconds, "Stop after this much game time")
-        ->check(CLI::PositiveNumber)
+        ->check(positive)
         ->excludes(frames);
     auto* fps = runCommand->add_option("--fps", run.fps, "Frame rate, kept whatever the game asks for")
-                    ->check(CLI::Range(1, 1000));
+                    ->check(positive & CLI::Range(1, 1000));
     auto* screenOption = runCommand->add_option("--screen", screen, "Screen size in pixels, WxH");
     runCommand->add_option("--title", run.title, "Title of the window (default: the game's game.json)");
     std::string fullscreen, vsync;
@@ -73,16 +96,17 @@ int RunPlayerCommandLine(int argc, char** argv)
     runCommand->add_flag("--realtime", run.realTime, "Pace frames by the wall clock");
     runCommand->add_flag("--strict", run.strict,
                          "End the run with a failure status after a frame with a script error");
-    runCommand->add_option("--seed", run.seed, "Seed of the engine's random source");
+    runCommand->add_option("--seed", run.seed, "Seed of the engine's random source")->check(nonNegative);
     runCommand->add_option("--log-level", run.logLevel, "Lowest level written: info, warning, error, off")
         ->check(CLI::IsMember({"info", "warning", "error", "off"}));
     runCommand->add_option("--log-file", run.logFile, "Also append the log to this file");
     runCommand->add_option("--input", run.inputFile, "Scripted input feed (see docs/input-feed.md)");
     runCommand->add_option("--set", run.settings, "Setting NAME=VALUE (see docs/platforms.md)");
     runCommand->add_option("--snapshot-every", run.snapshotEvery, "Draw what the cameras see every N frames")
-        ->check(CLI::NonNegativeNumber);
+        ->check(nonNegative);
     runCommand->add_option("--snapshot-at", run.snapshotFrames, "Draw what the cameras see at these frames")
-        ->delimiter(',');
+        ->delimiter(',')
+        ->check(nonNegative);
     runCommand->add_option("--out", run.snapshotFolder, "Folder of the snapshot PNG files");
     // For the snapshot benchmark: draw and read back every snapshot's pixels, encode and write none.
     runCommand->add_flag("--snapshots-read-only", run.snapshotsReadOnly)->group("");
@@ -92,7 +116,7 @@ int RunPlayerCommandLine(int argc, char** argv)
     runCommand
         ->add_option("--sheet-columns", run.sheetColumns,
                      "Columns of the contact sheet (default: about 16:9)")
-        ->check(CLI::Range(1, 1000))
+        ->check(positive & CLI::Range(1, 1000))
         ->needs(sheet);
     runCommand->add_option("--profile", run.profileFile,
                            "Write a table of where a frame's time goes (scripts, scene steps, physics, ...)");
@@ -111,7 +135,7 @@ int RunPlayerCommandLine(int argc, char** argv)
         ->add_option("--console-port", run.consolePort,
                      "Also take console lines from one client of this port on 127.0.0.1 (0: any free "
                      "port); the client sends the printed token first")
-        ->check(CLI::Range(0, 65535));
+        ->check(nonNegative & CLI::Range(0, 65535));
     runCommand->add_option("--lua-profile", run.luaProfileFile,
                            "Sample the scripts and write their stacks, folded, to this file; the top 30 "
                            "functions go to the log");

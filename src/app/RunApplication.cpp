@@ -14,6 +14,7 @@
 
 #include "engine/content/AssetBundle.h"
 #include "engine/content/ConfinedFolder.h"
+#include "engine/content/OutputFile.h"
 #include "engine/core/Log.h"
 #include "engine/core/Profiler.h"
 #include "engine/core/Random.h"
@@ -22,6 +23,7 @@
 #include "engine/input/Input.h"
 #include "engine/platform/App.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/scene/SceneObject.h"
 #include "engine/scene/World.h"
 #include "framework/AppConst.h"
 #include "framework/AppFacade.h"
@@ -31,6 +33,7 @@
 #include "lua/ScriptErrors.h"
 #include "lua/ScriptProfiler.h"
 #include "packer/Packer.h"
+#include "startup/GameManager.h"
 
 #include <fmt/format.h>
 
@@ -85,10 +88,7 @@ bool WriteProfile(const RunOptions& options, int64_t frames, std::string& error)
     const std::string table = engine::Profiler::FormatTable(summary, title);
     try
     {
-        const std::filesystem::path target =
-            std::filesystem::absolute(options.profileFile).lexically_normal();
-        engine::ConfinedFolder(target.parent_path().string())
-            .WriteWhole(target.filename().string(), table.data(), table.size());
+        engine::OutputFile::Write(options.profileFile, table.data(), table.size());
     }
     catch (const std::exception& e)
     {
@@ -175,6 +175,14 @@ void ApplyChanges(const std::vector<std::string>& changed, const std::string& so
         const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         ScriptReload::Apply(relative, text);
     }
+}
+
+// True when the game's start (extraction, update, manifest) runs but has not reached Main.main.
+bool StartStillRunning()
+{
+    engine::SceneObject* host = engine::SceneObject::Find("GameManager");
+    const GameManager* manager = host ? host->GetComponent<GameManager>() : nullptr;
+    return manager && !manager->ScriptsStarted();
 }
 
 } // namespace
@@ -398,6 +406,17 @@ int RunApplication(const RunOptions& asked)
     }
     engine::Log::Info("Player stopped after {} frames, {:.3f} s of game time", frame, engine::Time::time);
     int exitCode = strictStop && world.ExitCode() == 0 ? STRICT_FAILURE : world.ExitCode();
+    // A run that ran out of frames while the game was still starting (extracting, updating) played
+    // nothing: that is no success, with or without --strict.
+    if (!world.QuitRequested() && !strictStop && StartStillRunning())
+    {
+        engine::Log::Error(
+            "Player: the start had not finished when the run ended after {} frames ({:.3f} s of "
+            "game time): Main.main never ran",
+            frame, engine::Time::time);
+        if (exitCode == 0)
+            exitCode = 1;
+    }
     if (recorder.IsOpen())
     {
         if (recorder.Close(frame, error))
@@ -452,10 +471,7 @@ int RunApplication(const RunOptions& asked)
                 engine::Log::Info("{}", line);
         try
         {
-            const std::filesystem::path target =
-                std::filesystem::absolute(options.luaProfileFile).lexically_normal();
-            engine::ConfinedFolder(target.parent_path().string())
-                .WriteWhole(target.filename().string(), folded.data(), folded.size());
+            engine::OutputFile::Write(options.luaProfileFile, folded.data(), folded.size());
             std::printf("script profile: %s (%llu samples)\n", options.luaProfileFile.c_str(),
                         static_cast<unsigned long long>(lua::ScriptProfiler::Samples()));
         }

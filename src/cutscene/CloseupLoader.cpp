@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -67,6 +68,40 @@ bool ReadWhole(const std::string& file, std::string& text)
     return true;
 }
 
+// Temporaries of saves that were killed before their rename ("FILE.tmpPID-N" of a process that is
+// gone, or of this one: its own saves run one at a time and remove theirs). Another live process's
+// are left alone, as it may be saving right now.
+void RemoveStaleTemporaries(const fs::path& folder, const std::string& leaf)
+{
+    const std::string prefix = leaf + ".tmp";
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    {
+        const std::string name = it->path().filename().string();
+        if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        const std::string rest = name.substr(prefix.size());
+        const size_t dash = rest.find('-');
+        if (dash == 0 || dash == std::string::npos || dash + 1 == rest.size() ||
+            rest.find_first_not_of("0123456789-") != std::string::npos ||
+            rest.find('-', dash + 1) != std::string::npos)
+            continue;
+        long pid = 0;
+        try
+        {
+            pid = std::stol(rest.substr(0, dash));
+        }
+        catch (const std::exception&)
+        {
+            continue;
+        }
+        const bool gone =
+            pid <= 0 || pid == long(::getpid()) || (::kill(pid_t(pid), 0) != 0 && errno == ESRCH);
+        if (gone)
+            ::unlink(it->path().c_str()); // the name itself, never what a link points at
+    }
+}
+
 // Writes `text` beside `file` and renames it over `file`.
 void WriteWhole(const std::string& file, const std::string& text)
 {
@@ -76,6 +111,7 @@ void WriteWhole(const std::string& file, const std::string& text)
     fs::create_directories(folder, ec);
     if (ec)
         throw engine::Error("close-up folder {} cannot be made: {}", folder.string(), ec.message());
+    RemoveStaleTemporaries(folder, target.filename().string());
     std::string temp;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt)

@@ -235,17 +235,38 @@ void GameManager::CheckExtractResource()
     StartPipelineTask(OnExtractResource());
 }
 
+namespace
+{
+// `path` (the data folder or a folder below it) as a confined folder whose own parts, below the
+// folder the host was given, are opened without following links.
+engine::ConfinedFolder DataFolder(const std::string& path)
+{
+    std::string given = AppConst::DataPath();
+    while (!given.empty() && given.back() == '/')
+        given.pop_back();
+    const size_t slash = given.rfind('/');
+    const std::string trusted = slash == std::string::npos ? std::string(".") : given.substr(0, slash + 1);
+    if (path.compare(0, trusted.size(), trusted) != 0)
+        return engine::ConfinedFolder(path);
+    return engine::ConfinedFolder(trusted, std::string_view(path).substr(trusted.size()));
+}
+} // namespace
+
 engine::Task GameManager::OnExtractResource()
 {
     engine::Log::Info("------> extract start <------");
     const std::string dataPath = AppConst::PatchDataPath();
     const std::string contentUrl = AppConst::AppContentPath();
-    std::error_code ec;
-    std::filesystem::create_directories(dataPath, ec);
-    if (ec)
+    // The folder the host was given may hold links; the data folder inside it ("game/" and the
+    // patch folder) is ours, and one of its folders being a link would carry every file elsewhere.
+    const engine::ConfinedFolder data = DataFolder(dataPath);
+    try
     {
-        Fail(EXTRACT_FAILED + dataPath,
-             "extract failed: cannot create the data folder " + dataPath + ": " + ec.message());
+        data.OpenRoot();
+    }
+    catch (const std::exception& e)
+    {
+        Fail(EXTRACT_FAILED + dataPath, std::string("extract failed: ") + e.what());
         co_return;
     }
     co_await engine::NextFrame{};
@@ -287,7 +308,6 @@ engine::Task GameManager::OnExtractResource()
     }
 
     int idx = 0, curIndex = 0, count = 0;
-    const engine::ConfinedFolder data(dataPath);
     if (archive)
     {
         try
@@ -397,7 +417,7 @@ engine::Task GameManager::OnUpdateResource()
 
     try
     {
-        engine::ConfinedFolder(dataPath).WriteWhole("files.txt", listText.data(), listText.size());
+        DataFolder(dataPath).WriteWhole("files.txt", listText.data(), listText.size());
     }
     catch (const std::exception& e)
     {

@@ -38,11 +38,13 @@ protected:
     }
     void TearDown() override { std::filesystem::remove_all(m_Dir); }
 
-    Result Run(const std::string& args)
+    // `limit` seconds at most (0: no limit): a run that fails to stop is ended, and fails.
+    Result Run(const std::string& args, int limit = 0)
     {
         auto out = m_Dir / "out.txt", err = m_Dir / "err.txt";
-        std::string command =
-            std::string(TESSARY_EXE) + " " + args + " >" + out.string() + " 2>" + err.string();
+        std::string command = (limit > 0 ? "timeout " + std::to_string(limit) + " " : std::string()) +
+                              std::string(TESSARY_EXE) + " " + args + " >" + out.string() + " 2>" +
+                              err.string();
         int raw = std::system(command.c_str());
         Result r;
         r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -83,6 +85,7 @@ TEST_F(PlayerTest, CannotStartGivesOneLineAndAFailureStatus)
         {"run " + Sample() + " --screen 12by7", "--screen takes WIDTHxHEIGHT"},
         {"run " + Sample() + " --platform desktop --set NoSuchSetting=1", "NoSuchSetting"},
         {"run " + Sample() + " --platform desktop --input " + (m_Dir / "none.feed").string(), "input feed"},
+        {"run " + Sample() + " --platform desktop --input " + m_Dir.string(), "the input feed is a folder"},
     };
     for (const auto& [args, text] : cases)
     {
@@ -91,6 +94,53 @@ TEST_F(PlayerTest, CannotStartGivesOneLineAndAFailureStatus)
         EXPECT_NE(r.err.find(text), std::string::npos) << args << "\n" << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << args << "\n" << r.err;
     }
+}
+
+// "--seconds nan" passed the positive check (NaN compares false) and the run never stopped.
+TEST_F(PlayerTest, NumericOptionsMustBeFiniteAndNotNegative)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"--seconds nan", "--seconds"},
+        {"--seconds inf", "--seconds"},
+        {"--seconds -1", "--seconds"},
+        {"--seconds 0", "--seconds"},
+        {"--frames -3", "--frames"},
+        {"--fps nan", "--fps"},
+        {"--snapshot-every -1", "--snapshot-every"},
+        {"--snapshot-at 5,-1", "--snapshot-at"},
+        {"--seed -1", "--seed"},
+        {"--seconds 1e999", "--seconds"},
+    };
+    for (const auto& [option, name] : cases)
+    {
+        Result checked = Run(std::string("run ") + Sample() + " --platform desktop " + option + " --data " +
+                                 (m_Dir / "data").string(),
+                             30);
+        EXPECT_NE(checked.status, 0) << option;
+        EXPECT_NE(checked.err.find(name), std::string::npos) << option << "\n" << checked.err;
+        EXPECT_EQ(checked.out.find("Player stopped"), std::string::npos) << option;
+    }
+}
+
+// Outputs were renamed over what stood at the path: a device became a file and a full one still
+// gave status 0.
+TEST_F(PlayerTest, OutputsGoIntoDevicesInPlaceAndAFailedWriteFailsTheRun)
+{
+    const std::string run =
+        "run " + Sample() + " --platform desktop --frames 2 --data " + (m_Dir / "data").string();
+    Result null = Run(run + " --profile /dev/null");
+    EXPECT_EQ(null.status, 0) << null.err;
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+    Result full = Run(run + " --profile /dev/full --sheet /dev/full --snapshot-at 1 --out " +
+                      (m_Dir / "shots").string());
+    EXPECT_NE(full.status, 0);
+    EXPECT_NE(full.err.find("cannot write the profile /dev/full"), std::string::npos) << full.err;
+    EXPECT_NE(full.err.find("No space left"), std::string::npos) << full.err;
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
+    std::filesystem::create_directories(m_Dir / "folder");
+    Result folder = Run(run + " --profile " + (m_Dir / "folder").string());
+    EXPECT_NE(folder.status, 0);
+    EXPECT_TRUE(std::filesystem::is_directory(m_Dir / "folder"));
 }
 
 TEST_F(PlayerTest, HelpListsTheCommands)

@@ -12,6 +12,8 @@
 #include <fstream>
 #include <limits>
 #include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using game::CloseupCurve;
@@ -289,6 +291,31 @@ TEST_F(CloseupFileTest, AFailedSaveLeavesTheOldFileWhole)
         EXPECT_NE(std::string(e.what()).find("cannot be replaced"), std::string::npos) << e.what();
     }
     EXPECT_EQ(Leftovers(dir / "taken"), 0u);
+}
+
+// A save killed before its rename left its temporary behind for good (3 of 120 kills).
+TEST_F(CloseupFileTest, TheNextSaveRemovesTemporariesOfSavesThatDied)
+{
+    const fs::path file = dir / "Closeup_data.json";
+    // A process that has ended, for a pid nobody holds.
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    const std::string dead = "Closeup_data.json.tmp" + std::to_string(child) + "-0";
+    const std::string mine = "Closeup_data.json.tmp" + std::to_string(::getpid()) + "-3";
+    const std::string living = "Closeup_data.json.tmp1-0"; // init is alive: it may be saving
+    const std::string unrelated = "Closeup_data.json.tmpnotes";
+    for (const std::string& name : {dead, mine, living, unrelated})
+        std::ofstream(dir / name) << "partial";
+    CloseupLoader loader;
+    loader.AddCurve(Curve("kept", {{0, 1}}), false);
+    loader.SaveToFile(file.string());
+    EXPECT_FALSE(fs::exists(dir / dead));
+    EXPECT_FALSE(fs::exists(dir / mine));
+    EXPECT_TRUE(fs::exists(dir / living));
+    EXPECT_TRUE(fs::exists(dir / unrelated));
+    EXPECT_NE(ReadFile(file).find("kept"), std::string::npos);
 }
 
 TEST_F(CloseupFileTest, TheDefaultFileOnDesktopAndInTheAndroidPackage)

@@ -388,3 +388,48 @@ TEST(PlayerStartupFailure, AFailedStartEndsAHeadlessRunWithStatusOne)
         EXPECT_FALSE(Has(log, "after 20000 frames")) << c.what;
     }
 }
+
+// A server that takes the connection and never answers: the update waits, and the frames run out
+// before Main.main. That run played nothing, and used to end with status 0 and no word of it.
+TEST(PlayerStartupFailure, AStartStillUpdatingWhenTheFramesRunOutIsAFailure)
+{
+    const int silent = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(silent, 8), 0);
+    socklen_t length = sizeof address;
+    getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length);
+    const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/";
+    for (bool strict : {false, true})
+    {
+        App a;
+        a.Pack();
+        int status = -1;
+        std::vector<std::string> extra{"--set", "UpdateMode=true", "--set", "WebUrl=" + url};
+        if (strict)
+            extra.push_back("--strict");
+        const std::string log = a.Start(extra, 30, &status);
+        EXPECT_NE(status, 0) << log;
+        EXPECT_TRUE(Has(log, "the start had not finished when the run ended after 30 frames")) << log;
+    }
+    close(silent);
+}
+
+// The data folder's own "game" folder being a link: extraction wrote through it and succeeded.
+TEST(PlayerStartupFailure, ADataFolderThatIsALinkIsRefused)
+{
+    App a;
+    a.Pack();
+    const std::string elsewhere = a.dir / "elsewhere";
+    fs::create_directories(elsewhere);
+    fs::create_directories(a.data);
+    fs::create_directory_symlink(elsewhere, a.data + "/game");
+    int status = -1;
+    const std::string log = a.Start({}, 40, &status);
+    EXPECT_EQ(status, 1) << log;
+    EXPECT_TRUE(Has(log, "refusing to write through the link")) << log;
+    EXPECT_TRUE(fs::is_empty(elsewhere)) << "written through the link";
+    EXPECT_TRUE(fs::is_symlink(a.data + "/game"));
+}

@@ -1,5 +1,7 @@
 #include "engine/anim/ParticleSystem.h"
 
+#include "engine/core/Error.h"
+
 #include "engine/anim/ParticleRenderer.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
@@ -108,8 +110,25 @@ void ParticleSystem::Emit(int count)
     }
 }
 
+namespace
+{
+void CheckParticleCount(const char* field, int count, const std::string& where)
+{
+    if (count > ParticleSystem::MAX_PARTICLES)
+        throw Error("ParticleSystem.{}: {} is past the limit of {} particles: {}", field, count,
+                    ParticleSystem::MAX_PARTICLES, where);
+}
+} // namespace
+
+void ParticleSystem::SetBurstCount(int count)
+{
+    CheckParticleCount("burstCount", count, GetObjectName());
+    burstCount = std::max(0, count);
+}
+
 void ParticleSystem::SetMaxParticles(int count)
 {
+    CheckParticleCount("maxParticles", count, GetObjectName());
     maxParticles = std::max(0, count);
     if (static_cast<int>(m_Particles.size()) > maxParticles)
         m_Particles.resize(static_cast<size_t>(maxParticles));
@@ -188,6 +207,14 @@ void ParticleSystem::Simulate(float deltaTime)
         }
     }
     m_Carry += std::max(0.0f, emitting) * std::max(0.0f, emissionRate);
+    // A rate of billions (or an infinite one) fills the system, never more: the count must fit an int.
+    const float most = static_cast<float>(std::max(0, maxParticles));
+    if (!(m_Carry < most))
+    {
+        m_Carry = 0.0f;
+        Emit(maxParticles);
+        return;
+    }
     const int born = static_cast<int>(std::floor(m_Carry));
     m_Carry -= static_cast<float>(born);
     Emit(born);
@@ -216,7 +243,8 @@ TESSARY_REFLECT(ParticleSystem)
         .Field("startDelay", &P::startDelay)
         .Field("startLifetime", &P::startLifetime)
         .Field("emissionRate", &P::emissionRate)
-        .Field("burstCount", &P::burstCount)
+        .Property("burstCount", &P::GetBurstCount, &P::SetBurstCount, Access::All)
+        .SceneMax(ParticleSystem::MAX_PARTICLES)
         .Field("startSpeed", &P::startSpeed)
         .Field("startSize", &P::startSize)
         .Field("startColor", &P::startColor)
@@ -227,6 +255,7 @@ TESSARY_REFLECT(ParticleSystem)
         .Field("shapeRadius", &P::shapeRadius)
         .Field("simulationSpace", &P::simulationSpace)
         .Property("maxParticles", &P::GetMaxParticles, &P::SetMaxParticles, Access::All)
+        .SceneMax(ParticleSystem::MAX_PARTICLES)
         .Property("simulationSpeed", &P::GetSimulationSpeed, &P::SetSimulationSpeed, Access::All)
         .Property("isPlaying", &P::isPlaying)
         .Property("isPaused", &P::isPaused)

@@ -79,8 +79,15 @@ public:
     Vector3 WorldPositionOf(const Particle& p) const;
     float time() const { return m_Time; }
 
+    // Content and scripts may ask for at most this many particles in one system, alive or in one
+    // burst: past it a template or scene is refused at load and a script gets an error, rather than
+    // a burst of 2^31 particles taking the machine's memory.
+    static constexpr int MAX_PARTICLES = 100000;
     int GetMaxParticles() const { return maxParticles; }
+    // Below 0 is 0; past MAX_PARTICLES throws engine::Error.
     void SetMaxParticles(int count);
+    int GetBurstCount() const { return burstCount; }
+    void SetBurstCount(int count);
     float GetSimulationSpeed() const { return simulationSpeed; }
     void SetSimulationSpeed(float speed) { simulationSpeed = speed; }
 

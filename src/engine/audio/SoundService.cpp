@@ -1,5 +1,7 @@
 #include "engine/audio/SoundService.h"
 
+#include "engine/content/OutputFile.h"
+
 #include "engine/audio/SoundClip.h"
 #include "engine/audio/SoundLibraries.h"
 #include "engine/core/Log.h"
@@ -834,13 +836,25 @@ bool SoundService::FinishCapture(std::string& error)
     }
     if (f)
         ok = std::fclose(f) == 0 && ok;
-    std::error_code ec;
+    std::string why;
     if (ok)
-        std::filesystem::rename(m_CaptureTemp, m_CaptureFile, ec);
-    if (!ok || ec)
     {
+        // Renamed over a file, written into a FIFO or device the person named, refused over anything else.
+        try
+        {
+            OutputFile::Commit(m_CaptureTemp, m_CaptureFile);
+        }
+        catch (const std::exception& e)
+        {
+            ok = false;
+            why = e.what();
+        }
+    }
+    if (!ok)
+    {
+        std::error_code ec;
         std::filesystem::remove(m_CaptureTemp, ec);
-        error = "cannot write " + m_CaptureFile;
+        error = why.empty() ? "cannot write " + m_CaptureFile : why;
         m_CaptureFile.clear();
         return false;
     }

@@ -150,11 +150,58 @@ ConfinedFolder::ConfinedFolder(std::string root) : m_Root(std::move(root))
         m_Root.push_back('/');
 }
 
+ConfinedFolder::ConfinedFolder(std::string trusted, std::string_view below)
+    : ConfinedFolder(std::move(trusted))
+{
+    m_Trusted = m_Root;
+    std::string rest(below);
+    while (!rest.empty() && rest.front() == '/')
+        rest.erase(0, 1);
+    if (!rest.empty() && !IsPlainRelative(rest.back() == '/' ? rest.substr(0, rest.size() - 1) : rest))
+        throw Error("not a plain folder inside " + m_Trusted + ": " + rest);
+    m_Root += rest;
+    if (m_Root.back() != '/')
+        m_Root.push_back('/');
+}
+
+void ConfinedFolder::OpenRoot() const
+{
+    OpenBelow({}, m_Root);
+}
+
 std::string_view ConfinedFolder::RelativeOf(std::string_view path) const
 {
     if (path.size() > m_Root.size() && path.compare(0, m_Root.size(), m_Root) == 0)
         return path.substr(m_Root.size());
     return {};
+}
+
+std::shared_ptr<const OpenFolder> ConfinedFolder::OpenParts(std::shared_ptr<const OpenFolder> dir,
+                                                            std::string_view folder, const std::string& base)
+{
+    size_t start = 0;
+    while (start < folder.size())
+    {
+        size_t slash = folder.find('/', start);
+        if (slash == std::string_view::npos)
+            slash = folder.size();
+        const std::string part(folder.substr(start, slash - start));
+        start = slash + 1;
+        if (part.empty())
+            continue;
+        const std::string partShown = base + std::string(folder.substr(0, slash));
+        int next = ::openat(dir->fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (next < 0 && errno == ENOENT)
+        {
+            if (::mkdirat(dir->fd, part.c_str(), 0755) != 0 && errno != EEXIST)
+                throw Error("cannot create the folder " + partShown + ": " + Reason(errno));
+            next = ::openat(dir->fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        }
+        if (next < 0)
+            Refuse(dir->fd, part, partShown, errno);
+        dir = std::make_shared<const OpenFolder>(next);
+    }
+    return dir;
 }
 
 std::shared_ptr<const OpenFolder> ConfinedFolder::OpenBelow(std::string_view folder,
@@ -166,35 +213,20 @@ std::shared_ptr<const OpenFolder> ConfinedFolder::OpenBelow(std::string_view fol
         return opened.last;
     if (!opened.root)
     {
+        // The host's part of the path may hold links (a home folder on another disk); our own part
+        // below it is walked as every folder inside is.
+        const std::string& top = m_Trusted.empty() ? m_Root : m_Trusted;
         std::error_code ec;
-        std::filesystem::create_directories(m_Root, ec);
-        const int root = ::open(m_Root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        std::filesystem::create_directories(top, ec);
+        const int root = ::open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (root < 0)
-            throw Error("cannot write " + shown + ": cannot open the folder " + m_Root + ": " +
-                        Reason(errno));
-        opened.root = std::make_shared<const OpenFolder>(root);
+            throw Error("cannot write " + shown + ": cannot open the folder " + top + ": " + Reason(errno));
+        auto dir = std::make_shared<const OpenFolder>(root);
+        if (!m_Trusted.empty())
+            dir = OpenParts(dir, std::string_view(m_Root).substr(m_Trusted.size()), m_Trusted);
+        opened.root = dir;
     }
-    std::shared_ptr<const OpenFolder> dir = opened.root;
-    size_t start = 0;
-    while (start < folder.size())
-    {
-        size_t slash = folder.find('/', start);
-        if (slash == std::string_view::npos)
-            slash = folder.size();
-        const std::string part(folder.substr(start, slash - start));
-        const std::string partShown = m_Root + std::string(folder.substr(0, slash));
-        int next = ::openat(dir->fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (next < 0 && errno == ENOENT)
-        {
-            if (::mkdirat(dir->fd, part.c_str(), 0755) != 0 && errno != EEXIST)
-                throw Error("cannot create the folder " + partShown + ": " + Reason(errno));
-            next = ::openat(dir->fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        }
-        if (next < 0)
-            Refuse(dir->fd, part, partShown, errno);
-        dir = std::make_shared<const OpenFolder>(next);
-        start = slash + 1;
-    }
+    std::shared_ptr<const OpenFolder> dir = OpenParts(opened.root, folder, m_Root);
     // Held until a file goes to another folder: an archive fills its folders one after another, so
     // most files find theirs open, and no more than one folder below the root is ever held.
     opened.folder = std::string(folder);

@@ -53,6 +53,13 @@ public:
     // `root` is a folder the host chose (a setting), so a link in its own path is honoured; it is
     // created when missing.
     explicit ConfinedFolder(std::string root);
+    // `trusted` is honoured with its links; the folders of `below` (our own, such as the data
+    // folder's "game") are opened as every folder under the root is, so that one of them being a
+    // link is refused.
+    ConfinedFolder(std::string trusted, std::string_view below);
+
+    // Opens (and makes) the root now; engine::Error as a write would give (a link below `trusted`).
+    void OpenRoot() const;
 
     const std::string& Root() const { return m_Root; }
 
@@ -79,8 +86,11 @@ private:
         std::shared_ptr<const OpenFolder> last;
     };
     std::shared_ptr<const OpenFolder> OpenBelow(std::string_view folder, const std::string& shown) const;
+    static std::shared_ptr<const OpenFolder> OpenParts(std::shared_ptr<const OpenFolder> dir,
+                                                       std::string_view folder, const std::string& base);
 
-    std::string m_Root; // ends with "/"
+    std::string m_Root;    // ends with "/"
+    std::string m_Trusted; // the part of m_Root opened with its links; empty: all of it
     std::shared_ptr<Opened> m_Opened = std::make_shared<Opened>();
 };
 

@@ -56,6 +56,11 @@ public:
         curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, 15L);
+        // The whole read, not only its start: a page without end must end.
+        const double deadline = std::clamp(read->m_Limits.deadlineSeconds, 0.001, 1e6);
+        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(deadline * 1000.0));
+        curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE,
+                         static_cast<curl_off_t>(std::min<uint64_t>(read->m_Limits.maxBytes, INT64_MAX)));
         curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
         curl_multi_add_handle(m_Multi, easy);
         m_Active.push_back(read);
@@ -102,7 +107,15 @@ public:
             curl_easy_getinfo(msg->easy_handle, CURLINFO_RESPONSE_CODE, &status);
             CURLcode result = msg->data.result;
             Remove(*read);
-            if (result != CURLE_OK)
+            if (result == CURLE_WRITE_ERROR && !read->m_WriteFailure.empty())
+                read->Fail(read->m_WriteFailure + ": " + read->m_Url);
+            else if (result == CURLE_FILESIZE_EXCEEDED)
+                read->Fail("larger than the limit of " + std::to_string(read->m_Limits.maxBytes) +
+                           " bytes: " + read->m_Url);
+            else if (result == CURLE_OPERATION_TIMEDOUT)
+                read->Fail("not read whole within " + std::to_string(read->m_Limits.deadlineSeconds) +
+                           " s (" + curl_easy_strerror(result) + "): " + read->m_Url);
+            else if (result != CURLE_OK)
                 read->Fail(std::string(curl_easy_strerror(result)) + ": " + read->m_Url);
             else if (status >= 400)
                 read->Fail("HTTP " + std::to_string(status) + ": " + read->m_Url);
@@ -141,11 +154,27 @@ private:
         return m_Multi != nullptr;
     }
 
+    // Answering less than it was given stops the transfer; nothing may be thrown through curl.
     static size_t Write(char* data, size_t size, size_t count, void* user)
     {
         auto* read = static_cast<UrlRead*>(user);
-        read->m_Bytes.insert(read->m_Bytes.end(), data, data + size * count);
-        return size * count;
+        const size_t n = size * count;
+        if (read->m_Bytes.size() + n > read->m_Limits.maxBytes)
+        {
+            read->m_WriteFailure =
+                "larger than the limit of " + std::to_string(read->m_Limits.maxBytes) + " bytes";
+            return 0;
+        }
+        try
+        {
+            read->m_Bytes.insert(read->m_Bytes.end(), data, data + n);
+        }
+        catch (const std::exception&)
+        {
+            read->m_WriteFailure = "out of memory after " + std::to_string(read->m_Bytes.size()) + " bytes";
+            return 0;
+        }
+        return n;
     }
 
     CURLM* m_Multi = nullptr;
@@ -181,7 +210,13 @@ bool UrlRead::SplitPackageUrl(std::string_view rest, std::string& package, std::
 
 std::shared_ptr<UrlRead> UrlRead::Start(std::string url)
 {
+    return Start(std::move(url), defaultLimits);
+}
+
+std::shared_ptr<UrlRead> UrlRead::Start(std::string url, const Limits& limits)
+{
     std::shared_ptr<UrlRead> read(new UrlRead(std::move(url)));
+    read->m_Limits = limits;
     const std::string& u = read->m_Url;
     if (u.rfind("file://", 0) == 0)
         read->ReadLocal(FilePathOf(u));
@@ -200,7 +235,9 @@ std::shared_ptr<UrlRead> UrlRead::Start(std::string url)
 
 std::shared_ptr<UrlRead> UrlRead::ReadNow(std::string url, double timeoutSeconds)
 {
-    auto read = Start(std::move(url));
+    Limits limits = defaultLimits;
+    limits.deadlineSeconds = std::min(limits.deadlineSeconds, timeoutSeconds);
+    auto read = Start(std::move(url), limits);
     auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
     while (!read->IsDone())
     {
@@ -286,6 +323,12 @@ void UrlRead::ReadLocal(const std::string& path)
         Fail("cannot open file: " + path);
         return;
     }
+    if (uint64_t(std::max<off_t>(0, st.st_size)) > m_Limits.maxBytes)
+    {
+        ::close(fd);
+        Fail("larger than the limit of " + std::to_string(m_Limits.maxBytes) + " bytes: " + path);
+        return;
+    }
     m_Bytes.resize(size_t(std::max<off_t>(0, st.st_size)));
     size_t got = 0;
     while (got < m_Bytes.size())
@@ -316,7 +359,8 @@ void UrlRead::ReadPackageEntry(std::string_view rest)
     }
     // The declared size comes from the package, so it only bounds the read: the buffer grows with
     // the bytes that really arrive, and an entry claiming more than any content file needs is refused.
-    ZipEntryReader::Result read = ZipEntryReader::Read(package, entry, MAX_PACKAGE_ENTRY_BYTES);
+    ZipEntryReader::Result read =
+        ZipEntryReader::Read(package, entry, std::min(MAX_PACKAGE_ENTRY_BYTES, m_Limits.maxBytes));
     switch (read.failure)
     {
     case ZipEntryReader::Failure::None:

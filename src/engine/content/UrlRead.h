@@ -15,14 +15,27 @@
 namespace engine
 {
 
+// What one read may take: a body larger than `maxBytes` (declared or arriving) and an HTTP read
+// still going after `deadlineSeconds` (connecting included) fail with an error saying so.
+struct UrlReadLimits
+{
+    uint64_t maxBytes = uint64_t(1) << 30;
+    double deadlineSeconds = 600.0;
+};
+
 class UrlRead : public WaitableOperation, public std::enable_shared_from_this<UrlRead>
 {
 public:
     // A package entry declaring more than this is refused before anything is allocated for it.
     static constexpr uint64_t MAX_PACKAGE_ENTRY_BYTES = uint64_t(1) << 30;
 
+    using Limits = UrlReadLimits;
+    // The limits of every read that is given none (a setting of the host).
+    static inline Limits defaultLimits;
+
     // Starts the read. Local reads finish within this call; HTTP reads finish in a later frame.
     static std::shared_ptr<UrlRead> Start(std::string url);
+    static std::shared_ptr<UrlRead> Start(std::string url, const Limits& limits);
     // Reads to the end before returning (at most `timeoutSeconds` for HTTP), for the helpers that
     // must answer at once.
     static std::shared_ptr<UrlRead> ReadNow(std::string url, double timeoutSeconds = 30.0);
@@ -61,12 +74,15 @@ private:
     void Fail(std::string error);
 
     std::string m_Url;
+    Limits m_Limits;
     std::vector<uint8_t> m_Bytes;
     std::string m_Error;
     bool m_Done = false;
     // HTTP only.
     void* m_Easy = nullptr;
     double m_Received = 0, m_Expected = 0;
+    // Why the body stopped being taken (too large, no memory), for the error text.
+    std::string m_WriteFailure;
 };
 
 } // namespace engine

@@ -113,7 +113,7 @@ void WebView::Load()
         m_PendingFailure = true;
         return;
     }
-    m_Read = UrlRead::Start(url);
+    m_Read = UrlRead::Start(url, pageLimits);
 }
 
 void WebView::Update()

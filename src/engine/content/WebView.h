@@ -7,6 +7,7 @@
 #pragma once
 
 #include "engine/content/HtmlPage.h"
+#include "engine/content/UrlRead.h"
 #include "engine/core/Math.h"
 #include "engine/scene/Component.h"
 
@@ -45,6 +46,9 @@ public:
 
     // The page to load next.
     std::string url;
+    // What reading one page may take: its size and the whole load's time (a setting of the host).
+    // A read past either fails the load with an error.
+    static inline UrlRead::Limits pageLimits{uint64_t(32) << 20, 60.0};
     // What a page may make the view do (size, nesting, pictures, layout time).
     HtmlPage::Limits limits;
 

@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -82,6 +83,13 @@ bool ParsePhase(const std::string& word, TouchPhase& phase)
 
 bool InputFeed::LoadFile(const std::string& path, std::string& error)
 {
+    // A folder opens as a stream of no readable size; say what it is.
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec))
+    {
+        error = "the input feed is a folder, not a file: " + path;
+        return false;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in)
     {

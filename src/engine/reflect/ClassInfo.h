@@ -88,6 +88,9 @@ struct FieldInfo
     // answers true instead of being an error to ask.
     bool trueWhenGone = false;
     std::string doc;
+    // For a whole-number field: the largest value scene data may give it. Larger ones are refused
+    // while the file is checked, before anything is built (the setter may refuse them too).
+    int64_t sceneMax = INT64_MAX;
 
     void (*get)(const FieldInfo& field, void* self, void* out) = nullptr;
     void (*set)(const FieldInfo& field, void* self, const void* in) = nullptr; // null when read-only

@@ -128,6 +128,13 @@ public:
         return *this;
     }
 
+    // The field registered last takes no more than `most` from scene data (whole numbers only).
+    Registrar& SceneMax(int64_t most)
+    {
+        m_Info.fields.back()->sceneMax = most;
+        return *this;
+    }
+
     // The bool field or property registered last asks whether the object has ended, so it reads
     // true once the object is gone rather than raising.
     Registrar& TrueWhenGone()

@@ -83,6 +83,14 @@ std::vector<uint8_t> EncodePng(const Color32* pixels, int width, int height, Png
 bool WriteFileWhole(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error)
 {
     const std::filesystem::path target(path);
+    // Only a file is replaced: a FIFO or a device found where a snapshot goes stays as it is.
+    std::error_code kind;
+    const std::filesystem::file_status status = std::filesystem::symlink_status(target, kind);
+    if (!kind && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+    {
+        error = "something other than a file is there";
+        return false;
+    }
     const std::filesystem::path temp = target.string() + ".tmp";
     {
         std::ofstream file(temp, std::ios::binary | std::ios::trunc);

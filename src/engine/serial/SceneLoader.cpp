@@ -342,6 +342,10 @@ private:
                 f->Get(f->owner->Self(Prototype(c.cls)), pf.value->Ptr());
             std::vector<PlanStep> steps;
             ReadValue(value, *f->type, pf.value->Ptr(), steps, pf.refs);
+            if (f->sceneMax != INT64_MAX && f->type->kind == TypeKind::Int &&
+                reflect::ReadInt(*f->type, pf.value->Ptr()) > f->sceneMax)
+                Fail("field \"" + key + "\": " + std::to_string(reflect::ReadInt(*f->type, pf.value->Ptr())) +
+                     " is past the limit of " + std::to_string(f->sceneMax));
             c.fields.push_back(std::move(pf));
         }
         m_Field.clear();

@@ -6,7 +6,11 @@
 #include "engine/scene/Transform.h"
 #include "support/TestWorld.h"
 
+#include "engine/core/Error.h"
+
 #include <gtest/gtest.h>
+
+#include <limits>
 
 namespace engine
 {
@@ -198,5 +202,39 @@ TEST(ParticleSystem, RendererDrawsCameraFacingQuadsInTheParticleColour)
     Screen::ResetResolution();
 }
 
+} // namespace
+} // namespace engine
+
+namespace engine
+{
+namespace
+{
+// A burst of 2^31 from content took 14 GB before the kernel ended the run.
+TEST(ParticleSystem, CountsPastTheLimitAreRefusedAndEveryEmissionStaysWithinTheMaximum)
+{
+    testing::TestWorld w;
+    ParticleSystem* ps = MakeSystem(w, "Fx");
+    for (int count : {ParticleSystem::MAX_PARTICLES + 1, 2147483647})
+    {
+        EXPECT_THROW(ps->SetBurstCount(count), Error) << count;
+        EXPECT_THROW(ps->SetMaxParticles(count), Error) << count;
+    }
+    EXPECT_EQ(ps->GetBurstCount(), 0);
+    EXPECT_EQ(ps->GetMaxParticles(), 1000);
+
+    ps->SetBurstCount(ParticleSystem::MAX_PARTICLES);
+    ps->SetMaxParticles(50);
+    ps->Play(false);
+    EXPECT_EQ(ps->particleCount(), 50);
+
+    // A rate without bound fills the system and no more (the count it would make is no int).
+    for (float rate : {1e30f, std::numeric_limits<float>::infinity()})
+    {
+        ps->Clear(false);
+        ps->emissionRate = rate;
+        ps->Simulate(0.1f);
+        EXPECT_EQ(ps->particleCount(), 50) << rate;
+    }
+}
 } // namespace
 } // namespace engine

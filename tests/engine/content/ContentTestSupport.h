@@ -58,9 +58,22 @@ public:
         {
             std::string script = "import http.server,socketserver,sys,os\n"
                                  "os.chdir(sys.argv[1])\n"
+                                 "import time\n"
                                  "class H(http.server.SimpleHTTPRequestHandler):\n"
                                  "  def log_message(self,*a): pass\n"
+                                 // A page without end, fast or a trickle, for the limits of reads.
+                                 "  def do_GET(self):\n"
+                                 "    if not self.path.startswith(('/endless','/trickle')):\n"
+                                 "      return super().do_GET()\n"
+                                 "    self.send_response(200); self.end_headers()\n"
+                                 "    slow=self.path.startswith('/trickle')\n"
+                                 "    try:\n"
+                                 "      while True:\n"
+                                 "        self.wfile.write(b'x'*(16 if slow else 65536))\n"
+                                 "        if slow: time.sleep(0.05)\n"
+                                 "    except Exception: pass\n"
                                  "s=socketserver.TCPServer(('127.0.0.1',0),H)\n"
+                                 "s.handle_error=lambda *a: None\n"
                                  "open(sys.argv[2]+'.tmp','w').write(str(s.server_address[1]))\n"
                                  "os.rename(sys.argv[2]+'.tmp',sys.argv[2])\n"
                                  "s.serve_forever()\n";

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -186,6 +188,38 @@ TEST(UrlRead, DroppingAReadUnderWayStopsItsTransfer)
         EXPECT_TRUE(read->Failed());
     }
     EXPECT_EQ(UrlRead::TransfersInFlight(), 0u);
+}
+
+// A page without end was appended to without limit (558 MB in 10 s); a trickle never ended.
+TEST(UrlRead, EveryReadHasASizeLimitAndAWholeReadDeadline)
+{
+    TempFolder dir;
+    WriteBytes(dir / "big.bin", std::vector<uint8_t>(300000, 7));
+    LocalHttpServer server(dir.path());
+    ASSERT_NE(server.port(), 0);
+    const UrlRead::Limits saved = UrlRead::defaultLimits;
+    UrlRead::defaultLimits = {100000, 1.0};
+    struct Case
+    {
+        std::string url;
+        const char* error;
+    };
+    for (const Case& c : {Case{server.Url("endless"), "larger than the limit of 100000 bytes"},
+                          Case{server.Url("big.bin"), "larger than the limit of 100000 bytes"},
+                          Case{"file://" + dir / "big.bin", "larger than the limit of 100000 bytes"},
+                          Case{server.Url("trickle"), "not read whole within 1"}})
+    {
+        const auto start = std::chrono::steady_clock::now();
+        auto read = UrlRead::ReadNow(c.url, 20);
+        EXPECT_TRUE(read->Failed()) << c.url;
+        EXPECT_NE(read->error().find(c.error), std::string::npos) << c.url << ": " << read->error();
+        EXPECT_TRUE(read->bytes().empty());
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << c.url;
+    }
+    // Within the limits all is read.
+    UrlRead::defaultLimits = {300000, 10.0};
+    EXPECT_EQ(UrlRead::ReadNow(server.Url("big.bin"), 20)->bytes().size(), 300000u);
+    UrlRead::defaultLimits = saved;
 }
 
 } // namespace

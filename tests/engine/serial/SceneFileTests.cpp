@@ -1,6 +1,7 @@
 #include "SerialTestClasses.h"
 #include "support/TestWorld.h"
 
+#include "engine/anim/ParticleSystem.h"
 #include "engine/core/Error.h"
 #include "engine/serial/SceneLoader.h"
 #include "engine/serial/SceneWriter.h"
@@ -189,7 +190,15 @@ TEST(SceneFile, ErrorsNameTheFileTheObjectPathAndTheField)
          R"({"objects": [{"name": "A", "colour": 1}]})",
          {"object \"A\"", "unknown key \"colour\""}},
         {"not an object file", R"([1, 2])", {"bad.json", "must be a JSON object"}},
+        {"particles past the limit",
+         R"({"objects": [{"name": "A", "components": [{"type": "ParticleSystem", "fields": {"burstCount": 2147483647}}]}]})",
+         {"object \"A\"", "field \"burstCount\"", "is past the limit of 100000"}},
+        {"particle room past the limit",
+         R"({"objects": [{"name": "A", "components": [{"type": "ParticleSystem", "fields": {"maxParticles": 100001}}]}]})",
+         {"field \"maxParticles\"", "is past the limit of 100000"}},
     };
+    // The particle system's registration comes with its code.
+    [[maybe_unused]] volatile auto setBurst = &ParticleSystem::SetBurstCount;
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);

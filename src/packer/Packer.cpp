@@ -8,6 +8,10 @@
 #include "engine/core/Log.h"
 #include "engine/core/StringUtil.h"
 #include "engine/platform/Platform.h"
+#include "engine/reflect/ClassInfo.h"
+#include "engine/scene/Object.h"
+#include "engine/serial/AssetResolver.h"
+#include "engine/serial/SceneLoader.h"
 #include "packer/ModelImporter.h"
 #include "startup/FilesListSignature.h"
 #include "startup/GameSettings.h"
@@ -24,6 +28,7 @@
 #include <iostream>
 #include <limits>
 #include <map>
+#include <memory>
 #include <set>
 
 namespace Tessary
@@ -202,6 +207,45 @@ void PutInt32(Bytes& out, int32_t v)
 {
     for (int i = 0; i < 4; ++i)
         out.push_back(uint8_t(uint32_t(v) >> (8 * i)));
+}
+
+// Answers every asset reference with a made object of the class the field wants, so that a first
+// scene can be read while packing, before its bundles exist as a player sees them.
+class PackingResolver : public engine::AssetResolver
+{
+public:
+    engine::Object* ResolveAsset(std::string_view, std::string_view,
+                                 const engine::reflect::ClassInfo* expected, std::string& error) override
+    {
+        if (!expected || !expected->create)
+        {
+            error = "not checked while packing";
+            return nullptr;
+        }
+        m_Made.emplace_back(expected->create());
+        return m_Made.back().get();
+    }
+
+private:
+    std::vector<std::unique_ptr<engine::Object>> m_Made;
+};
+
+// The player reads the first scene with the same reader and refuses one nested past its limit on
+// every start; the pack refuses it first. Other faults (a field, a reference) depend on the bundles
+// and the classes of the player, and are the player's to report.
+void CheckFirstScene(const Bytes& scene)
+{
+    PackingResolver resolver;
+    try
+    {
+        engine::SceneLoader::Read(std::string_view(reinterpret_cast<const char*>(scene.data()), scene.size()),
+                                  "first.scene.json", &resolver);
+    }
+    catch (const engine::Error& e)
+    {
+        if (std::string_view(e.what()).find("nested deeper than") != std::string_view::npos)
+            throw engine::Error("the first scene cannot be played: {}", e.what());
+    }
 }
 
 Bytes SingleFileArchive(const Files& files)
@@ -391,6 +435,7 @@ fs::path Run(const PackOptions& options)
     app["first.scene.json"] = fs::is_regular_file(src / "first.scene.json", ec)
                                   ? ReadFile(src / "first.scene.json")
                                   : ToBytes(DEFAULT_FIRST_SCENE);
+    CheckFirstScene(app["first.scene.json"]);
     app["Resources/builtin.quenta3d"] = builtin.Build();
     // The window the game asks for; checked here, so a broken one fails the pack, not the start.
     if (fs::is_regular_file(src / Tessary::GameSettings::FILE_NAME, ec))
@@ -473,6 +518,7 @@ std::string ReadSigningKey(const std::string& path)
         ++start;
     return key.substr(start);
 }
+
 } // namespace
 
 bool Pack(const PackOptions& options, std::string& error)

@@ -369,5 +369,26 @@ TEST(Packer, ASigningKeyFileSignsTheServersFilesList)
     EXPECT_FALSE(std::filesystem::exists(dir / "out2/server/files.txt.sig"));
 }
 
+// The packer took a first scene nested 102 deep, which every run of the game then refused.
+TEST(Packer, AFirstSceneThePlayerWouldRefuseForItsNestingIsRefused)
+{
+    auto chain = [](int depth)
+    {
+        std::string json = R"({"objects": [)";
+        for (int i = 0; i < depth; ++i)
+            json += R"({"name": "L)" + std::to_string(i) + R"(", "children": [)";
+        for (int i = 0; i < depth; ++i)
+            json += "]}";
+        return json + "]}";
+    };
+    engine::testing::TempFolder dir;
+    WriteBytes(dir / "src/lua/Main.lua", Bytes("function main() end"));
+    WriteBytes(dir / "src/first.scene.json", Bytes(chain(40)));
+    EXPECT_EQ(PackCommand({dir / "src", dir / "fine", "desktop", ""}), 0);
+    WriteBytes(dir / "src/first.scene.json", Bytes(chain(102)));
+    EXPECT_NE(PackCommand({dir / "src", dir / "deep", "desktop", ""}), 0);
+    EXPECT_FALSE(fs::exists(dir / "deep/first.scene.json"));
+}
+
 } // namespace
 } // namespace Tessary

@@ -74,8 +74,11 @@ World::~World()
     {
         std::vector<SceneObject*> roots;
         roots.swap(m_Roots);
-        for (SceneObject* root : roots)
-            DestroyHierarchyNow(root);
+        m_TeardownRound = &roots;
+        for (m_TeardownAt = 0; m_TeardownAt < roots.size(); ++m_TeardownAt)
+            if (SceneObject* root = roots[m_TeardownAt])
+                DestroyHierarchyNow(root);
+        m_TeardownRound = nullptr;
     }
     m_Systems.clear();
     m_SystemOrder.clear();
@@ -164,6 +167,13 @@ void World::RemoveRoot(SceneObject* object)
     auto it = std::find(m_Roots.begin(), m_Roots.end(), object);
     if (it != m_Roots.end())
         m_Roots.erase(it);
+    // A teardown's callback destroying a root still waiting in the round (an effect clearing its
+    // snapshots, say): the round must not reach it again. The root in hand needs no search.
+    if (std::vector<SceneObject*>* round = m_TeardownRound;
+        round && !(m_TeardownAt < round->size() && (*round)[m_TeardownAt] == object))
+        for (size_t i = m_TeardownAt + 1; i < round->size(); ++i)
+            if ((*round)[i] == object)
+                (*round)[i] = nullptr;
 }
 
 SceneObject* World::Find(std::string_view name) const

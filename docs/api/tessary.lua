@@ -582,6 +582,25 @@ function CutsceneAction:CompareTo(arg1) end
 ---@class CutsceneTarget : Component
 CutsceneTarget = {}
 
+---@class FogAndAmbient
+---@field fog boolean (static)
+---@field fogMode FogAndAmbient.FogMode (static)
+---@field fogColor {r: number, g: number, b: number, a: number} (static)
+---@field fogDensity number (static)
+---@field fogStartDistance number (static)
+---@field fogEndDistance number (static)
+---@field ambientLight {r: number, g: number, b: number, a: number} (static)
+---@field antiAliasing integer (static)
+---@field FogMode FogAndAmbient.FogMode
+FogAndAmbient = {}
+
+---@enum FogAndAmbient.FogMode
+FogAndAmbient.FogMode = {
+    Linear = 1,
+    Exponential = 2,
+    ExponentialSquared = 3,
+}
+
 ---@class FollowCurve : Component
 ---@field curve Curve?
 ---@field lookAtTarget Transform?
@@ -1996,6 +2015,10 @@ function Object.IsDestroyed(object) end
 ---@field Parent Transform? read-only
 PanelManager = {}
 
+---@class ParticleRenderer : Renderer
+---@field particleSize number
+ParticleRenderer = {}
+
 ---@class ParticleSystem : Component
 ---@field duration number
 ---@field loop boolean
@@ -2050,10 +2073,6 @@ function ParticleSystem:Clear(arg1) end
 
 ---@param arg1 integer
 function ParticleSystem:Emit(arg1) end
-
----@class ParticleSystemRenderer : Renderer
----@field particleSize number
-ParticleSystemRenderer = {}
 
 ---@class PatchInfo
 PatchInfo = {}
@@ -2159,25 +2178,6 @@ function RectTransform:ForceUpdateRectTransforms() end
 
 ---@class RectangleMask : UiComponent
 RectangleMask = {}
-
----@class RenderSettings
----@field fog boolean (static)
----@field fogMode RenderSettings.FogMode (static)
----@field fogColor {r: number, g: number, b: number, a: number} (static)
----@field fogDensity number (static)
----@field fogStartDistance number (static)
----@field fogEndDistance number (static)
----@field ambientLight {r: number, g: number, b: number, a: number} (static)
----@field antiAliasing integer (static)
----@field FogMode RenderSettings.FogMode
-RenderSettings = {}
-
----@enum RenderSettings.FogMode
-RenderSettings.FogMode = {
-    Linear = 1,
-    Exponential = 2,
-    ExponentialSquared = 3,
-}
 
 ---@class Renderer : Component
 ---@field sharedMaterial Material?

@@ -496,17 +496,15 @@ std::string CrashReport::TestKind()
 
 void CrashReport::CrashForTest(const std::string& kind)
 {
+    // Faults the undefined-behaviour checks of the sanitizer build do not catch first: a write to
+    // an address nothing maps, and the signal a division by zero would raise.
     if (kind == "segv")
     {
-        volatile int* nowhere = nullptr;
-        *nowhere = 1;
+        volatile uintptr_t address = 8;
+        *reinterpret_cast<volatile int*>(address) = 1;
     }
     else if (kind == "fpe")
-    {
-        volatile int zero = 0;
-        volatile int one = 1;
-        one = one / zero;
-    }
+        ::raise(SIGFPE);
     else if (kind == "abort")
         std::abort();
     else if (kind == "exception")

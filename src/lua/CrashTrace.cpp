@@ -3,6 +3,7 @@
 #include "lua/State.h"
 
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <lua.hpp>
 
@@ -41,10 +42,12 @@ size_t AppendNumber(char* out, size_t size, size_t at, long value)
     return at;
 }
 
+// A write to an address nothing maps (not null, which the undefined-behaviour checks would catch
+// before the fault).
 int CrashNow(lua_State*)
 {
-    volatile int* nowhere = nullptr;
-    *nowhere = 1;
+    volatile uintptr_t address = 8;
+    *reinterpret_cast<volatile int*>(address) = 1;
     return 0;
 }
 

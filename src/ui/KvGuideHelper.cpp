@@ -11,8 +11,8 @@
 #include "engine/ui/RectConversions.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Toggle.h"
-#include "ui/KvToggle.h"
 #include "scene/CameraLinks.h"
+#include "ui/KvToggle.h"
 #include "ui/UIEventListener.h"
 
 namespace game

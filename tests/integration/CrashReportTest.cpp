@@ -45,9 +45,10 @@ TEST(CrashReport, EachFatalEndLeavesAReportAndKeepsItsSignal)
         const char* nativeFrame; // a function the program's frames must name
     };
     const Case cases[] = {
-        {"script", SIGSEGV, "tessary crashed: SIGSEGV (a bad memory access) at address 0x0", "CrashNow"},
+        {"script", SIGSEGV, "tessary crashed: SIGSEGV (a bad memory access) at address 0x8", "CrashNow"},
         {"segv", SIGSEGV, "tessary crashed: SIGSEGV", "CrashForTest"},
-        {"fpe", SIGFPE, "tessary crashed: SIGFPE (an arithmetic fault)", "CrashForTest"},
+        // Raised, not divided (the sanitizer build checks division): the switch's frame may be a tail call.
+        {"fpe", SIGFPE, "tessary crashed: SIGFPE (an arithmetic fault)", "RunApplication"},
         {"abort", SIGABRT, "tessary crashed: SIGABRT (the program aborted)", "CrashForTest"},
         {"exception", SIGABRT, "exception: uncaught St13runtime_error: the crash test's exception",
          "CrashForTest"},

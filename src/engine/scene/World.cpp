@@ -50,10 +50,7 @@ bool WantsStep(const Component& c, FrameStep step)
 namespace
 {
 constexpr size_t TEARDOWN_RESERVE_BYTES = size_t(16) << 20;
-// While a world ends: the roots it is destroying, and the one in hand.
-std::vector<SceneObject*>* s_TeardownRoots = nullptr;
-SceneObject* s_TeardownCurrent = nullptr;
-} // namespace
+}
 
 World::World(const WorldSettings& settings) : m_Settings(settings)
 {
@@ -73,22 +70,15 @@ World::~World()
     // out, not copied: a teardown must not allocate (it may come after memory ran out), and a root
     // then leaves an empty list instead of the front of a long one. Roots made by callbacks meanwhile
     // go in the next round.
-    // A callback may destroy a root further down the list (an effect its trail): that one's place is
-    // cleared then, so it is not freed twice.
     while (!m_Roots.empty())
     {
         std::vector<SceneObject*> roots;
         roots.swap(m_Roots);
-        s_TeardownRoots = &roots;
-        for (size_t i = 0; i < roots.size(); ++i)
-            if (SceneObject* root = roots[i])
-            {
-                roots[i] = nullptr;
-                s_TeardownCurrent = root;
+        m_TeardownRound = &roots;
+        for (m_TeardownAt = 0; m_TeardownAt < roots.size(); ++m_TeardownAt)
+            if (SceneObject* root = roots[m_TeardownAt])
                 DestroyHierarchyNow(root);
-            }
-        s_TeardownRoots = nullptr;
-        s_TeardownCurrent = nullptr;
+        m_TeardownRound = nullptr;
     }
     m_Systems.clear();
     m_SystemOrder.clear();
@@ -177,6 +167,13 @@ void World::RemoveRoot(SceneObject* object)
     auto it = std::find(m_Roots.begin(), m_Roots.end(), object);
     if (it != m_Roots.end())
         m_Roots.erase(it);
+    // A teardown's callback destroying a root still waiting in the round (an effect clearing its
+    // snapshots, say): the round must not reach it again. The root in hand needs no search.
+    if (std::vector<SceneObject*>* round = m_TeardownRound;
+        round && !(m_TeardownAt < round->size() && (*round)[m_TeardownAt] == object))
+        for (size_t i = m_TeardownAt + 1; i < round->size(); ++i)
+            if ((*round)[i] == object)
+                (*round)[i] = nullptr;
 }
 
 SceneObject* World::Find(std::string_view name) const
@@ -339,9 +336,6 @@ void World::DestroyHierarchyNow(SceneObject* root)
     else
     {
         RemoveRoot(root);
-        if (s_TeardownRoots && root != s_TeardownCurrent)
-            std::replace(s_TeardownRoots->begin(), s_TeardownRoots->end(), root,
-                         static_cast<SceneObject*>(nullptr));
     }
     for (auto it = subtree.rbegin(); it != subtree.rend(); ++it)
     {

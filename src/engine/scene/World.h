@@ -194,6 +194,10 @@ private:
     // Address space held back for the teardown: destroying objects needs a little memory (lists
     // of a subtree, log lines), and a run may end because memory ran out.
     std::unique_ptr<char[]> m_TeardownReserve;
+    // While the world is torn down: the round of roots being destroyed and the one in hand, so a
+    // root that a callback destroys first is struck from the round rather than freed twice.
+    std::vector<SceneObject*>* m_TeardownRound = nullptr;
+    size_t m_TeardownAt = 0;
 
     // A step's visit list in insertion order: one word per entry, the component with two tags in
     // its low bits (a flat call, kept beside in `calls`; nothing to do for now), so a visit streams

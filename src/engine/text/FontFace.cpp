@@ -2,10 +2,7 @@
 
 #include "engine/render/BitmapFont.h"
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
-#include <hb-ft.h>
-#include <hb.h>
+#include "engine/text/TextLibraries.h"
 
 #include <algorithm>
 #include <cmath>
@@ -46,6 +43,8 @@ std::shared_ptr<FontFace> FontFace::FromBytes(std::vector<uint8_t> bytes, std::s
 {
     std::shared_ptr<FontFace> face(new FontFace());
     face->m_Bytes = std::move(bytes);
+    if (!LoadTextLibraries(error))
+        return nullptr;
     FT_Library lib = Library();
     if (!lib)
         return error = "the font rasterizer did not start", nullptr;
@@ -66,6 +65,8 @@ std::shared_ptr<FontFace> FontFace::FromFile(const std::string& path, std::strin
 {
     std::shared_ptr<FontFace> face(new FontFace());
     face->m_Path = path;
+    if (!LoadTextLibraries(error))
+        return nullptr;
     FT_Library lib = Library();
     if (!lib)
         return error = "the font rasterizer did not start", nullptr;

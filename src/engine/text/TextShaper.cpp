@@ -3,10 +3,7 @@
 #include "engine/text/Font.h"
 #include "engine/text/FontFace.h"
 #include "engine/text/TextLayout.h"
-
-#include <fribidi.h>
-#include <hb.h>
-#include <linebreak.h>
+#include "engine/text/TextLibraries.h"
 
 #include <algorithm>
 #include <functional>
@@ -111,13 +108,15 @@ uint16_t TextShaper::FaceFor(const Font& font, char32_t c, uint32_t script, int 
 
 void TextShaper::ShapeInto(Font& font, std::string_view text, ShapedText& out)
 {
-    static std::once_flag breaksReady;
-    std::call_once(breaksReady, init_linebreak);
-    thread_local Scratch scratch;
     out.text.assign(text);
     out.chars.clear();
     out.glyphs.clear();
     out.runs.clear();
+    if (std::string error; !LoadTextLibraries(error))
+        return;
+    static std::once_flag breaksReady;
+    std::call_once(breaksReady, [] { init_linebreak(); });
+    thread_local Scratch scratch;
     out.chars.reserve(text.size());
     for (size_t at = 0; at < text.size();)
     {

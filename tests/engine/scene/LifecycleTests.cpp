@@ -309,3 +309,40 @@ TEST_F(LifecycleTest, ReparentingDuringDestructionLeavesTheSubtreeWhole)
             EXPECT_EQ(w->ObjectCount(), 0u);
         }
 }
+
+namespace
+{
+
+// Destroys other roots at once from OnDestroy, as an effect clears the snapshots it left around.
+class Sweeper : public Component
+{
+public:
+    std::vector<Handle<SceneObject>> others;
+    void OnDestroy() override
+    {
+        for (const Handle<SceneObject>& o : others)
+            if (SceneObject* other = o.Get())
+                other->GetWorld()->DestroyNow(other);
+    }
+};
+
+TEST(WorldTeardown, ARootThatACallbackDestroysFirstIsNotDestroyedAgain)
+{
+    g_Trace.clear();
+    {
+        TestWorld w;
+        SceneObject* sweeper = w.Create("Sweeper");
+        SceneObject* later = w.Create("Later");
+        SceneObject* other = w.Create("Other");
+        later->AddComponent<Recorder>();
+        other->AddComponent<Recorder>();
+        sweeper->AddComponent<Sweeper>()->others = {Handle<SceneObject>(other), Handle<SceneObject>(later)};
+        w.Step();
+        g_Trace.clear();
+    }
+    // Each goes once, in the order the sweeper destroyed them.
+    EXPECT_EQ(g_Trace, (std::vector<std::string>{"Other.OnDisable", "Other.OnDestroy", "Later.OnDisable",
+                                                 "Later.OnDestroy"}));
+}
+
+} // namespace

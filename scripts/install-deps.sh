@@ -49,8 +49,8 @@ TESTS=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # the pb tests' descriptors and reference encodings
   protobuf-compiler
-  # the fuzz targets (libFuzzer)
-  clang-14 libclang-rt-14-dev
+  # the fuzz targets (libFuzzer); clang-format for the format check
+  clang-14 libclang-rt-14-dev clang-format
   # the window test: a virtual X screen and its screenshot
   xvfb xauth imagemagick xdotool
   # sox synthesises the demo's sounds (scripts/make-demo-sounds.sh) and checks captures;

@@ -28,7 +28,6 @@
 #include <sstream>
 #include <unistd.h>
 
-
 namespace
 {
 

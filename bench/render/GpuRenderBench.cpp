@@ -9,13 +9,13 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/render/Camera.h"
+#include "engine/render/FogAndAmbient.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/PngWriter.h"
-#include "engine/render/RenderSettings.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Screen.h"
@@ -95,7 +95,7 @@ class BlurPass : public Component
 {
 public:
     Material* material = nullptr;
-    void OnRenderImage(RenderTexture* source, RenderTexture* destination) override
+    void OnScreenPass(RenderTexture* source, RenderTexture* destination) override
     {
         Graphics::Blit(source, destination, material);
     }
@@ -117,7 +117,7 @@ struct BoxScene
         Screen::SetResolution(WIDTH, HEIGHT);
         // The hand-written floor draws single-sampled; so does the renderer here, like for like
         // (the skinned crowd of bench_models compares both multisampled).
-        RenderSettings::antiAliasing = 1;
+        FogAndAmbient::antiAliasing = 1;
         world = std::make_unique<World>();
         SceneObject* cameraObject = world->CreateObject("Camera");
         camera = cameraObject->AddComponent<Camera>();
@@ -139,7 +139,7 @@ struct BoxScene
     ~BoxScene()
     {
         world.reset();
-        RenderSettings::antiAliasing = 4;
+        FogAndAmbient::antiAliasing = 4;
         Screen::ResetResolution();
     }
 };

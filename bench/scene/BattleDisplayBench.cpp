@@ -79,8 +79,9 @@ void DamageNumbers()
     std::printf("damage numbers: %d plays a frame over %d kinds (limit %d): %.1f ns a shown number a frame "
                 "(median of %zu frames, Play and the panel's step)\n",
                 PLAYS, KINDS, LIMIT, Median(perNumber) * 1e9, perNumber.size());
-    std::printf("damage numbers: allocations after the pools filled: %llu (target 0); largest pool %zu (limit %d)\n",
-                static_cast<unsigned long long>(lateAllocations), largestPool, LIMIT);
+    std::printf(
+        "damage numbers: allocations after the pools filled: %llu (target 0); largest pool %zu (limit %d)\n",
+        static_cast<unsigned long long>(lateAllocations), largestPool, LIMIT);
 }
 
 void Pointers()
@@ -111,9 +112,10 @@ void Pointers()
         if (frame >= 2)
             lateAllocations += tessary::bench::Allocations() - before;
     }
-    std::printf("pointers: %d characters off screen: %.2f us a frame (the requests and the panel's six arrows), "
-                "allocations after the first frames: %llu\n",
-                CHARACTERS, Median(frames) * 1e6, static_cast<unsigned long long>(lateAllocations));
+    std::printf(
+        "pointers: %d characters off screen: %.2f us a frame (the requests and the panel's six arrows), "
+        "allocations after the first frames: %llu\n",
+        CHARACTERS, Median(frames) * 1e6, static_cast<unsigned long long>(lateAllocations));
 }
 
 } // namespace

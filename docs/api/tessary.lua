@@ -583,6 +583,25 @@ function CutsceneAction:CompareTo(other) end
 ---@class CutsceneTarget : Component
 CutsceneTarget = {}
 
+---@class FogAndAmbient
+---@field fog boolean (static)
+---@field fogMode FogAndAmbient.FogMode (static)
+---@field fogColor {r: number, g: number, b: number, a: number} (static)
+---@field fogDensity number (static)
+---@field fogStartDistance number (static)
+---@field fogEndDistance number (static)
+---@field ambientLight {r: number, g: number, b: number, a: number} (static)
+---@field antiAliasing integer (static)
+---@field FogMode FogAndAmbient.FogMode
+FogAndAmbient = {}
+
+---@enum FogAndAmbient.FogMode
+FogAndAmbient.FogMode = {
+    Linear = 1,
+    Exponential = 2,
+    ExponentialSquared = 3,
+}
+
 ---@class FollowCurve : Component
 ---@field curve Curve?
 ---@field lookAtTarget Transform?
@@ -1997,6 +2016,10 @@ function Object.IsDestroyed(object) end
 ---@field Parent Transform? read-only
 PanelManager = {}
 
+---@class ParticleRenderer : Renderer
+---@field particleSize number
+ParticleRenderer = {}
+
 ---@class ParticleSystem : Component
 ---@field duration number
 ---@field loop boolean
@@ -2051,10 +2074,6 @@ function ParticleSystem:Clear(withChildren) end
 
 ---@param count integer
 function ParticleSystem:Emit(count) end
-
----@class ParticleSystemRenderer : Renderer
----@field particleSize number
-ParticleSystemRenderer = {}
 
 ---@class PatchInfo
 PatchInfo = {}
@@ -2160,25 +2179,6 @@ function RectTransform:ForceUpdateRectTransforms() end
 
 ---@class RectangleMask : UiComponent
 RectangleMask = {}
-
----@class RenderSettings
----@field fog boolean (static)
----@field fogMode RenderSettings.FogMode (static)
----@field fogColor {r: number, g: number, b: number, a: number} (static)
----@field fogDensity number (static)
----@field fogStartDistance number (static)
----@field fogEndDistance number (static)
----@field ambientLight {r: number, g: number, b: number, a: number} (static)
----@field antiAliasing integer (static)
----@field FogMode RenderSettings.FogMode
-RenderSettings = {}
-
----@enum RenderSettings.FogMode
-RenderSettings.FogMode = {
-    Linear = 1,
-    Exponential = 2,
-    ExponentialSquared = 3,
-}
 
 ---@class Renderer : Component
 ---@field sharedMaterial Material?

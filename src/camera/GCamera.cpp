@@ -10,7 +10,7 @@
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
-#include "engine/render/RenderSettings.h"
+#include "engine/render/FogAndAmbient.h"
 #include "engine/render/Screen.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
@@ -48,7 +48,7 @@ void GCamera::Awake()
 {
     engine::SceneObject* help = engine::World::Current()->CreateObject("HelpTransform");
     m_HelpTransform = engine::Handle<Transform>(help->GetTransform());
-    engine::RenderSettings::fogMode = engine::FogMode::Linear;
+    engine::FogAndAmbient::fogMode = engine::FogMode::Linear;
 
     engine::SceneObject* rig = GetSceneObject();
     engine::Camera* camera = rig->GetComponentInChildren<engine::Camera>(true);

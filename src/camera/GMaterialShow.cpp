@@ -6,7 +6,7 @@
 namespace game
 {
 
-void GMaterialShow::OnRenderImage(engine::RenderTexture* source, engine::RenderTexture* destination)
+void GMaterialShow::OnScreenPass(engine::RenderTexture* source, engine::RenderTexture* destination)
 {
     engine::Graphics::Blit(source, destination, _Material.Get());
 }

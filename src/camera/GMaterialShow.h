@@ -12,7 +12,7 @@ class GMaterialShow : public engine::Component
 public:
     engine::Handle<engine::Material> _Material;
 
-    void OnRenderImage(engine::RenderTexture* source, engine::RenderTexture* destination) override;
+    void OnScreenPass(engine::RenderTexture* source, engine::RenderTexture* destination) override;
 };
 
 } // namespace game

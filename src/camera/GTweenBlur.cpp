@@ -30,7 +30,7 @@ void GTweenBlur::OnUpdate(float factor, bool /*isFinished*/)
         m->SetFloat(m_FactorID, value);
 }
 
-void GTweenBlur::OnRenderImage(engine::RenderTexture* source, engine::RenderTexture* destination)
+void GTweenBlur::OnScreenPass(engine::RenderTexture* source, engine::RenderTexture* destination)
 {
     engine::Graphics::Blit(source, destination, _Material.Get());
 }

@@ -24,7 +24,7 @@ public:
     // The blur's centre in screen fractions, 0..1 from the bottom left.
     void SetCenter(float centerX, float centerY);
 
-    void OnRenderImage(engine::RenderTexture* source, engine::RenderTexture* destination) override;
+    void OnScreenPass(engine::RenderTexture* source, engine::RenderTexture* destination) override;
 
 protected:
     void OnUpdate(float factor, bool isFinished) override;

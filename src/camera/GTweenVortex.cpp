@@ -39,7 +39,7 @@ void GTweenVortex::OnUpdate(float factor, bool /*isFinished*/)
         m->SetFloat(m_OffsetID, value);
 }
 
-void GTweenVortex::OnRenderImage(engine::RenderTexture* source, engine::RenderTexture* destination)
+void GTweenVortex::OnScreenPass(engine::RenderTexture* source, engine::RenderTexture* destination)
 {
     engine::Graphics::Blit(source, destination, _Material.Get());
 }

@@ -39,7 +39,7 @@ void GTweenWave::OnUpdate(float factor, bool /*isFinished*/)
         m->SetFloat(m_OffsetID, value);
 }
 
-void GTweenWave::OnRenderImage(engine::RenderTexture* source, engine::RenderTexture* destination)
+void GTweenWave::OnScreenPass(engine::RenderTexture* source, engine::RenderTexture* destination)
 {
     engine::Graphics::Blit(source, destination, _Material.Get());
 }

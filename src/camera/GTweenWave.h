@@ -29,7 +29,7 @@ public:
 
     const engine::Vector4& P1() const { return m_P1; }
 
-    void OnRenderImage(engine::RenderTexture* source, engine::RenderTexture* destination) override;
+    void OnScreenPass(engine::RenderTexture* source, engine::RenderTexture* destination) override;
 
 protected:
     void Awake() override;

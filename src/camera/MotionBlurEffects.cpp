@@ -39,7 +39,7 @@ engine::Material* MotionBlurEffects::material()
     return m_CurMaterial.get();
 }
 
-void MotionBlurEffects::OnRenderImage(engine::RenderTexture* source, engine::RenderTexture* destination)
+void MotionBlurEffects::OnScreenPass(engine::RenderTexture* source, engine::RenderTexture* destination)
 {
     if (!startBlur || !CurShader)
         return engine::Graphics::Blit(source, destination);

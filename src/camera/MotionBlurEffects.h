@@ -37,7 +37,7 @@ public:
     engine::Shader* GetCurShader() const { return CurShader; }
     void SetCurShader(engine::Shader* shader) { CurShader = shader; }
 
-    void OnRenderImage(engine::RenderTexture* source, engine::RenderTexture* destination) override;
+    void OnScreenPass(engine::RenderTexture* source, engine::RenderTexture* destination) override;
 
 public:
     // Frame hooks, public so the frame loop can see which steps the class takes.

@@ -15,7 +15,7 @@
 namespace engine
 {
 class AssetBundle;
-class AssetBundleCreateRequest;
+class BundleOpenOperation;
 class AssetBundleManifest;
 } // namespace engine
 
@@ -67,7 +67,7 @@ private:
     engine::Handle<engine::AssetBundleManifest> m_AssetBundleManifest;
     std::string m_ManifestName;
     std::map<std::string, LoadedAssetBundle> m_LoadedAssetBundles;
-    std::map<std::string, std::shared_ptr<engine::AssetBundleCreateRequest>> m_DownloadingBundles;
+    std::map<std::string, std::shared_ptr<engine::BundleOpenOperation>> m_DownloadingBundles;
     std::map<std::string, std::string> m_DownloadingErrors;
     std::map<std::string, std::vector<std::string>> m_Dependencies;
     std::vector<std::shared_ptr<engine::AssetBundleLoadOperation>> m_InProgressOperations;

@@ -4,8 +4,8 @@
 
 #include "engine/anim/AnimationStateMachine.h"
 #include "engine/anim/ClipAnimation.h"
+#include "engine/anim/ParticleRenderer.h"
 #include "engine/anim/ParticleSystem.h"
-#include "engine/anim/ParticleSystemRenderer.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/scene/SceneObject.h"
@@ -133,7 +133,7 @@ void GEffect::SetSortingOrder(int order)
 {
     for (const auto& ps : m_Ps)
         if (ps)
-            if (engine::ParticleSystemRenderer* r = ps->renderer())
+            if (engine::ParticleRenderer* r = ps->renderer())
                 r->sortingOrder = order;
 }
 

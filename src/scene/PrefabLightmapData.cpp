@@ -19,7 +19,7 @@ void PrefabLightmapData::SetLightmapping()
 {
     if (m_RendererInfo.empty())
         return;
-    engine::LightmapSettings::lightmapsMode = engine::LightmapsMode::NonDirectional;
+    engine::SceneLightmaps::lightmapsMode = engine::LightmapsMode::NonDirectional;
     std::vector<engine::LightmapData> built;
     built.reserve(m_Lightmaps.size());
     for (const auto& texture : m_Lightmaps)
@@ -29,12 +29,12 @@ void PrefabLightmapData::SetLightmapping()
         built.push_back(data);
     }
     ApplyRendererInfo(m_RendererInfo, 0);
-    engine::LightmapSettings::lightmaps = std::move(built);
+    engine::SceneLightmaps::lightmaps = std::move(built);
 }
 
 void PrefabLightmapData::ClearLightmapping()
 {
-    engine::LightmapSettings::lightmaps = EmptyData;
+    engine::SceneLightmaps::lightmaps = EmptyData;
 }
 
 void PrefabLightmapData::ApplyRendererInfo(const std::vector<RendererInfo>& infos, int offset)

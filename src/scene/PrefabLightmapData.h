@@ -2,8 +2,8 @@
 // textures and, per renderer, its light-map index and scale/offset, as the level tools recorded them.
 #pragma once
 
-#include "engine/render/LightmapSettings.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/SceneLightmaps.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/Component.h"
 

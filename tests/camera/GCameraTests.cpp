@@ -9,9 +9,9 @@
 #include "engine/content/AssetBundleBuilder.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/render/Camera.h"
+#include "engine/render/FogAndAmbient.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
-#include "engine/render/RenderSettings.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/serial/Instantiate.h"
 #include "engine/serial/Template.h"
@@ -100,7 +100,7 @@ protected:
 TEST_F(CameraRig, FindsItsPiecesOnCreationAndDisposeClearsTheBattleCamera)
 {
     EXPECT_EQ(view->GetName(), "BattleCamera");
-    EXPECT_EQ(engine::RenderSettings::fogMode, engine::FogMode::Linear);
+    EXPECT_EQ(engine::FogAndAmbient::fogMode, engine::FogMode::Linear);
     ASSERT_NE(Destination(), nullptr);
     EXPECT_EQ(Destination()->GetSceneObject()->GetName(), "HelpTransform");
     EXPECT_EQ(Destination()->GetParent(), nullptr) << "the destination is not part of the rig";

@@ -150,7 +150,7 @@ TEST(MotionBlurEffects, WritesItsParametersOnlyWhileOnAndWithAShader)
     FillHalves(src);
 
     blur->startBlur = true; // on, but no shader: the picture passes unchanged
-    blur->OnRenderImage(&src, &dst);
+    blur->OnScreenPass(&src, &dst);
     EXPECT_EQ(dst.Pixels(), src.Pixels());
     EXPECT_EQ(blur->material(), nullptr);
 
@@ -158,7 +158,7 @@ TEST(MotionBlurEffects, WritesItsParametersOnlyWhileOnAndWithAShader)
     blur->Intensity = 0.4f;
     blur->OffsetX = 0.25f;
     blur->IterationNumber = 20.0f;
-    blur->OnRenderImage(&src, &dst);
+    blur->OnScreenPass(&src, &dst);
     Material* m = blur->material();
     ASSERT_NE(m, nullptr);
     EXPECT_FLOAT_EQ(m->GetFloat("_IterationNumber"), 20.0f);
@@ -170,7 +170,7 @@ TEST(MotionBlurEffects, WritesItsParametersOnlyWhileOnAndWithAShader)
 
     blur->startBlur = false; // off again: unchanged, and the material keeps its last values
     blur->Intensity = 0.1f;
-    blur->OnRenderImage(&src, &dst);
+    blur->OnScreenPass(&src, &dst);
     EXPECT_EQ(dst.Pixels(), src.Pixels());
     EXPECT_FLOAT_EQ(m->GetFloat("_Value"), 0.4f);
 }
@@ -207,12 +207,12 @@ TEST(GMaterialShow, CopiesThroughItsMaterialOrUnchangedWithout)
     auto* show = w.Create("Camera")->AddComponent<GMaterialShow>();
     engine::RenderTexture src, dst;
     FillHalves(src);
-    show->OnRenderImage(&src, &dst);
+    show->OnScreenPass(&src, &dst);
     EXPECT_EQ(dst.Pixels(), src.Pixels());
     auto material = MakeMaterial(Shader::SCREEN_RADIAL_BLUR);
     material->SetFloat("_Factor", 0.8f);
     show->_Material = engine::Handle<Material>(material.get());
-    show->OnRenderImage(&src, &dst);
+    show->OnScreenPass(&src, &dst);
     EXPECT_NE(dst.Pixels(), src.Pixels());
 }
 

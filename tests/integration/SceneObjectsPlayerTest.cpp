@@ -31,7 +31,7 @@ const char* SPARK = R"({ "objects": [ { "name": "Spark",
   "components": [
     { "type": "ParticleSystem", "fields": { "startSpeed": 1.5, "startSize": 0.6, "startLifetime": 0.8,
       "emissionRate": 40, "shapeAngle": 30, "startColor": [1, 0.8, 0.1, 1], "playOnAwake": false } },
-    { "type": "ParticleSystemRenderer" },
+    { "type": "ParticleRenderer" },
     { "type": "GEffect" } ] } ] })";
 
 const char* MAIN = R"(Main = {}

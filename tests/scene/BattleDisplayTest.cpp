@@ -1,6 +1,5 @@
 #include "SceneTestSupport.h"
 
-#include "scene/CameraLinks.h"
 #include "engine/anim/ClipAnimation.h"
 #include "engine/core/Time.h"
 #include "engine/render/Camera.h"
@@ -18,6 +17,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "scene/CameraLinks.h"
 #include "scene/GDamageTextPanel.h"
 #include "scene/GHpBar.h"
 #include "scene/GMPointer.h"

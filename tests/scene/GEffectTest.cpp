@@ -3,8 +3,8 @@
 #include "scene/GBattle.h"
 #include "scene/GEffect.h"
 
+#include "engine/anim/ParticleRenderer.h"
 #include "engine/anim/ParticleSystem.h"
-#include "engine/anim/ParticleSystemRenderer.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,7 @@ struct Effect
         child = c->AddComponent<engine::ParticleSystem>();
         child->playOnAwake = false;
         child->maxParticles = 40;
-        c->AddComponent<engine::ParticleSystemRenderer>();
+        c->AddComponent<engine::ParticleRenderer>();
         e = o->AddComponent<GEffect>();
         s.Set("e", e);
         EXPECT_TRUE(s.Run("finishes = 0; e.onFinish = function() finishes = finishes + 1 end"));
@@ -101,7 +101,7 @@ TEST(GEffect, SpeedPercentAndSortingReachEverySystem)
     engine::SceneObject* o = s.world.Create("Burst");
     auto* ps = o->AddComponent<engine::ParticleSystem>();
     ps->maxParticles = 15;
-    auto* r = s.world.Create("Glow", o->GetTransform())->AddComponent<engine::ParticleSystemRenderer>();
+    auto* r = s.world.Create("Glow", o->GetTransform())->AddComponent<engine::ParticleRenderer>();
     auto* glow = r->GetSceneObject()->AddComponent<engine::ParticleSystem>();
     glow->maxParticles = 9;
     // An inactive part is not one of the effect's systems.

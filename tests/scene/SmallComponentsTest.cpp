@@ -78,17 +78,16 @@ TEST(DeviceInfo, ReadsTheMachineFromProc)
 TEST(PrefabLightmapData, InstallsItsLightMapsAndClearsThemWhenItGoes)
 {
     SceneFixture s;
-    engine::LightmapSettings::Reset();
+    engine::SceneLightmaps::Reset();
     engine::Texture before, a, b;
-    engine::LightmapSettings::lightmaps = {
-        engine::LightmapData{engine::Handle<engine::Texture>(&before), {}}};
+    engine::SceneLightmaps::lightmaps = {engine::LightmapData{engine::Handle<engine::Texture>(&before), {}}};
 
     // Without renderer records nothing changes.
     auto* empty = s.Make<game::PrefabLightmapData>("Empty");
     empty->m_Lightmaps = {engine::Handle<engine::Texture>(&a)};
     empty->SetLightmapping();
-    ASSERT_EQ(engine::LightmapSettings::lightmaps.size(), 1u);
-    EXPECT_EQ(engine::LightmapSettings::ColorAt(0), &before);
+    ASSERT_EQ(engine::SceneLightmaps::lightmaps.size(), 1u);
+    EXPECT_EQ(engine::SceneLightmaps::ColorAt(0), &before);
 
     engine::SceneObject* o = s.world.Create("House");
     o->SetActive(false);
@@ -100,16 +99,16 @@ TEST(PrefabLightmapData, InstallsItsLightMapsAndClearsThemWhenItGoes)
         {engine::Handle<engine::Renderer>(wall), 1, engine::Vector4(0.5f, 0.5f, 0.25f, 0)}};
     o->SetActive(true);
     s.world.Step();
-    ASSERT_EQ(engine::LightmapSettings::lightmaps.size(), 2u);
-    EXPECT_EQ(engine::LightmapSettings::ColorAt(1), &b);
-    EXPECT_EQ(engine::LightmapSettings::lightmapsMode, engine::LightmapsMode::NonDirectional);
+    ASSERT_EQ(engine::SceneLightmaps::lightmaps.size(), 2u);
+    EXPECT_EQ(engine::SceneLightmaps::ColorAt(1), &b);
+    EXPECT_EQ(engine::SceneLightmaps::lightmapsMode, engine::LightmapsMode::NonDirectional);
     EXPECT_EQ(wall->lightmapIndex, 1);
     EXPECT_EQ(wall->lightmapScaleOffset, engine::Vector4(0.5f, 0.5f, 0.25f, 0));
 
     s.world->Destroy(o);
     s.world.Step();
-    EXPECT_TRUE(engine::LightmapSettings::lightmaps.empty());
-    engine::LightmapSettings::Reset();
+    EXPECT_TRUE(engine::SceneLightmaps::lightmaps.empty());
+    engine::SceneLightmaps::Reset();
 }
 
 TEST(SmallComponents, ConstantsLayersAndMarkerData)

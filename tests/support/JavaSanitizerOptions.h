@@ -27,7 +27,8 @@ extern "C" const char* __lsan_default_options()
 }
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:libjvm.so\nleak:Java_java_\nleak:_dlerror_run\nleak:_dl_exception_create_format\nleak:add_to_global_resize\n"
+    return "leak:libjvm.so\nleak:Java_java_\nleak:_dlerror_run\nleak:_dl_exception_create_format\nleak:add_"
+           "to_global_resize\n"
            "leak:libglib-2.0.so\n";
 }
 #endif

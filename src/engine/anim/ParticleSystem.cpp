@@ -2,7 +2,7 @@
 
 #include "engine/core/Error.h"
 
-#include "engine/anim/ParticleSystemRenderer.h"
+#include "engine/anim/ParticleRenderer.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/scene/SceneObject.h"
@@ -156,9 +156,9 @@ Vector3 ParticleSystem::WorldPositionOf(const Particle& p) const
     return t->TransformPoint(p.position);
 }
 
-ParticleSystemRenderer* ParticleSystem::renderer() const
+ParticleRenderer* ParticleSystem::renderer() const
 {
-    return GetSceneObject() ? GetSceneObject()->GetComponent<ParticleSystemRenderer>() : nullptr;
+    return GetSceneObject() ? GetSceneObject()->GetComponent<ParticleRenderer>() : nullptr;
 }
 
 void ParticleSystem::Simulate(float deltaTime)

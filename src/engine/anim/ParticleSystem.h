@@ -12,7 +12,7 @@
 namespace engine
 {
 
-class ParticleSystemRenderer;
+class ParticleRenderer;
 class SceneObject;
 
 class ParticleSystem : public Component
@@ -92,7 +92,7 @@ public:
     void SetSimulationSpeed(float speed) { simulationSpeed = speed; }
 
     // The renderer on the same object, or null.
-    ParticleSystemRenderer* renderer() const;
+    ParticleRenderer* renderer() const;
     // The systems of `root` and everything below it (root's first, depth first).
     static std::vector<ParticleSystem*> InSubtree(const SceneObject& root, bool includeInactive = false);
 

@@ -168,9 +168,9 @@ std::unique_ptr<AssetBundle> AssetBundle::ReadFromMemory(const std::vector<uint8
     return bundle;
 }
 
-std::shared_ptr<AssetBundleCreateRequest> AssetBundle::LoadFromUrlAsync(std::string url)
+std::shared_ptr<BundleOpenOperation> AssetBundle::LoadFromUrlAsync(std::string url)
 {
-    return std::make_shared<AssetBundleCreateRequest>(std::move(url));
+    return std::make_shared<BundleOpenOperation>(std::move(url));
 }
 
 AssetBundle* AssetBundle::Find(std::string_view bundleName)
@@ -309,10 +309,10 @@ Object* AssetBundle::LoadAsset(std::string_view name, const reflect::ClassInfo* 
     return e->object.get();
 }
 
-std::shared_ptr<AssetBundleRequest> AssetBundle::LoadAssetAsync(std::string name,
+std::shared_ptr<AssetLoadOperation> AssetBundle::LoadAssetAsync(std::string name,
                                                                 const reflect::ClassInfo* type)
 {
-    return std::make_shared<AssetBundleRequest>(this, std::move(name), type);
+    return std::make_shared<AssetLoadOperation>(this, std::move(name), type);
 }
 
 void AssetBundle::Unload(bool unloadAllLoadedObjects)
@@ -417,30 +417,30 @@ AssetBundle::RefreshResult AssetBundle::Refresh(const std::vector<uint8_t>& byte
 
 // ---- requests ----
 
-AssetBundleCreateRequest::AssetBundleCreateRequest(std::string url) : m_Url(std::move(url))
+BundleOpenOperation::BundleOpenOperation(std::string url) : m_Url(std::move(url))
 {
     m_Read = UrlRead::Start(m_Url);
 }
 
-bool AssetBundleCreateRequest::IsDone() const
+bool BundleOpenOperation::IsDone() const
 {
     if (!m_Finished && m_Read->IsDone())
         Finish();
     return m_Finished;
 }
 
-float AssetBundleCreateRequest::Progress() const
+float BundleOpenOperation::Progress() const
 {
     return m_Finished ? 1.0f : m_Read->Progress() * 0.99f;
 }
 
-void AssetBundleCreateRequest::Poll()
+void BundleOpenOperation::Poll()
 {
     if (!m_Finished)
         m_Read->Poll();
 }
 
-void AssetBundleCreateRequest::Finish() const
+void BundleOpenOperation::Finish() const
 {
     m_Finished = true;
     if (m_Read->Failed())
@@ -463,14 +463,14 @@ void AssetBundleCreateRequest::Finish() const
         Log::Error("AssetBundle: cannot read bundle {}: {}", m_Url, m_Error);
 }
 
-AssetBundle* AssetBundleCreateRequest::assetBundle() const
+AssetBundle* BundleOpenOperation::assetBundle() const
 {
     if (!IsDone() || m_BundleGeneration == 0)
         return nullptr;
     return static_cast<AssetBundle*>(ObjectTable::Resolve(m_BundleSlot, m_BundleGeneration));
 }
 
-AssetBundleRequest::AssetBundleRequest(AssetBundle* bundle, std::string name, const reflect::ClassInfo* type)
+AssetLoadOperation::AssetLoadOperation(AssetBundle* bundle, std::string name, const reflect::ClassInfo* type)
 {
     if (Object* o = bundle ? bundle->LoadAsset(name, type) : nullptr)
     {
@@ -479,7 +479,7 @@ AssetBundleRequest::AssetBundleRequest(AssetBundle* bundle, std::string name, co
     }
 }
 
-Object* AssetBundleRequest::asset() const
+Object* AssetLoadOperation::asset() const
 {
     return m_Generation ? ObjectTable::Resolve(m_Slot, m_Generation) : nullptr;
 }

@@ -3,8 +3,8 @@
 // damaged bundle fails as a whole; assets are made on first load and belong to the bundle.
 #pragma once
 
-#include "engine/scene/AsyncOperation.h"
 #include "engine/scene/Object.h"
+#include "engine/scene/WaitableOperation.h"
 
 #include <cstdint>
 #include <memory>
@@ -15,8 +15,8 @@
 namespace engine
 {
 
-class AssetBundleCreateRequest;
-class AssetBundleRequest;
+class BundleOpenOperation;
+class AssetLoadOperation;
 namespace reflect
 {
 struct ClassInfo;
@@ -36,7 +36,7 @@ public:
                                                        const std::string& source);
     // Reads the URL (see UrlRead) and then the bundle; the request logs an error naming the URL when
     // the bundle cannot be had.
-    static std::shared_ptr<AssetBundleCreateRequest> LoadFromUrlAsync(std::string url);
+    static std::shared_ptr<BundleOpenOperation> LoadFromUrlAsync(std::string url);
 
     // A loaded bundle by name, without case; "ui/common" also finds "ui/common.quenta3d".
     static AssetBundle* Find(std::string_view bundleName);
@@ -55,7 +55,7 @@ public:
     // derives from it (any class when null). Null, with the reason logged, when the bundle has no
     // such asset or it is malformed.
     Object* LoadAsset(std::string_view name, const reflect::ClassInfo* type = nullptr);
-    std::shared_ptr<AssetBundleRequest> LoadAssetAsync(std::string name,
+    std::shared_ptr<AssetLoadOperation> LoadAssetAsync(std::string name,
                                                        const reflect::ClassInfo* type = nullptr);
     // Removes the bundle from the loaded ones and destroys it. With `unloadAllLoadedObjects` its
     // assets go too (handles to them answer null); otherwise they stay until DestroyDetachedAssets.
@@ -94,10 +94,10 @@ private:
 };
 
 // The read of a bundle from a URL: done when the bytes came and were read as a bundle (or failed).
-class AssetBundleCreateRequest : public AsyncOperation
+class BundleOpenOperation : public WaitableOperation
 {
 public:
-    explicit AssetBundleCreateRequest(std::string url);
+    explicit BundleOpenOperation(std::string url);
     bool IsDone() const override;
     float Progress() const override;
     void Poll() override;
@@ -116,10 +116,10 @@ private:
 };
 
 // The load of one asset from a bundle.
-class AssetBundleRequest : public AsyncOperation
+class AssetLoadOperation : public WaitableOperation
 {
 public:
-    AssetBundleRequest(AssetBundle* bundle, std::string name, const reflect::ClassInfo* type);
+    AssetLoadOperation(AssetBundle* bundle, std::string name, const reflect::ClassInfo* type);
     bool IsDone() const override { return true; }
     Object* asset() const;
 

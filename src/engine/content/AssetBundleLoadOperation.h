@@ -2,14 +2,14 @@
 // the manager steps it once per frame through Update() until it answers false.
 #pragma once
 
-#include "engine/scene/AsyncOperation.h"
+#include "engine/scene/WaitableOperation.h"
 
 namespace engine
 {
 
 class Object;
 
-class AssetBundleLoadOperation : public AsyncOperation
+class AssetBundleLoadOperation : public WaitableOperation
 {
 public:
     // One step of the manager's frame; false once the operation has nothing more to do.

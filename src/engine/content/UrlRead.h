@@ -4,7 +4,7 @@
 // error text.
 #pragma once
 
-#include "engine/scene/AsyncOperation.h"
+#include "engine/scene/WaitableOperation.h"
 
 #include <cstdint>
 #include <memory>
@@ -23,7 +23,7 @@ struct UrlReadLimits
     double deadlineSeconds = 600.0;
 };
 
-class UrlRead : public AsyncOperation, public std::enable_shared_from_this<UrlRead>
+class UrlRead : public WaitableOperation, public std::enable_shared_from_this<UrlRead>
 {
 public:
     // A package entry declaring more than this is refused before anything is allocated for it.

@@ -1,10 +1,10 @@
 #include "engine/render/Graphics.h"
 
 #include "engine/reflect/Registry.h"
-#include "engine/render/gles/FrameDrawer.h"
-#include "engine/render/gles/GraphicsDevice.h"
 #include "engine/render/Material.h"
 #include "engine/render/RenderTexture.h"
+#include "engine/render/gles/FrameDrawer.h"
+#include "engine/render/gles/GraphicsDevice.h"
 
 #include <utility>
 

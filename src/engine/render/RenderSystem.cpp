@@ -167,7 +167,7 @@ void RenderSystem::RunPasses(Camera& camera, RenderTexture& image)
                             {
                                 FrameDrawer::Clear(*device, *destination, source->width(), source->height(),
                                                    Color(0, 0, 0, 0));
-                                c.OnRenderImage(source, destination);
+                                c.OnScreenPass(source, destination);
                                 std::swap(source, destination);
                             });
     if (source != &image)

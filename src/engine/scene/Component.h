@@ -119,7 +119,7 @@ public:
     virtual void OnBecameVisible() {}
     virtual void OnBecameInvisible() {}
     // Post-processing of a camera's image on this object: read `source`, write `destination`.
-    virtual void OnRenderImage(RenderTexture* /*source*/, RenderTexture* /*destination*/) {}
+    virtual void OnScreenPass(RenderTexture* /*source*/, RenderTexture* /*destination*/) {}
     // Immediate-mode GUI pass, once per rendered frame.
     virtual void OnImmediateGui() {}
 
@@ -175,7 +175,7 @@ template <typename T> constexpr uint32_t ComputeStepMask()
     mask |= TESSARY_OVERRIDES(OnApplicationFocus) ? StepBit::Focus : 0u;
     mask |= (TESSARY_OVERRIDES(OnBecameVisible) || TESSARY_OVERRIDES(OnBecameInvisible)) ? StepBit::Visibility
                                                                                          : 0u;
-    mask |= TESSARY_OVERRIDES(OnRenderImage) ? StepBit::ImagePass : 0u;
+    mask |= TESSARY_OVERRIDES(OnScreenPass) ? StepBit::ImagePass : 0u;
     mask |= TESSARY_OVERRIDES(OnImmediateGui) ? StepBit::ImmediateGui : 0u;
 #undef TESSARY_OVERRIDES
     return mask;

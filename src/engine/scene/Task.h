@@ -1,11 +1,11 @@
 // Step-wise tasks: C++20 coroutines owned by a component. A task hands control back to the frame
 // loop with `co_await NextFrame{}`, `co_await Seconds{t}` (scaled time), `co_await EndOfFrame{}`,
-// `co_await operation` (any AsyncOperation) or `co_await OtherTask()`, and resumes in a later frame.
+// `co_await operation` (any WaitableOperation) or `co_await OtherTask()`, and resumes in a later frame.
 // It stops (its frame is destroyed, locals run their destructors) when its owner is destroyed or
 // its object deactivated.
 #pragma once
 
-#include "engine/scene/AsyncOperation.h"
+#include "engine/scene/WaitableOperation.h"
 
 #include <coroutine>
 #include <exception>
@@ -137,7 +137,7 @@ struct PromiseBase
     WaitAwaiter await_transform(RealSeconds s);
     WaitAwaiter await_transform(WaitUntil w);
     WaitAwaiter await_transform(AsyncOperationPtr op);
-    template <typename Op, typename = std::enable_if_t<std::is_base_of_v<AsyncOperation, Op>>>
+    template <typename Op, typename = std::enable_if_t<std::is_base_of_v<WaitableOperation, Op>>>
     WaitAwaiter await_transform(const std::shared_ptr<Op>& op)
     {
         return await_transform(AsyncOperationPtr(op));

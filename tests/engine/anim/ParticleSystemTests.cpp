@@ -1,5 +1,5 @@
+#include "engine/anim/ParticleRenderer.h"
 #include "engine/anim/ParticleSystem.h"
-#include "engine/anim/ParticleSystemRenderer.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Screen.h"
@@ -93,7 +93,7 @@ TEST(ParticleSystem, RendererSortingOrderAndBounds)
     testing::TestWorld w;
     ParticleSystem* ps = MakeSystem(w, "Fx");
     EXPECT_EQ(ps->renderer(), nullptr);
-    auto* r = ps->GetSceneObject()->AddComponent<ParticleSystemRenderer>();
+    auto* r = ps->GetSceneObject()->AddComponent<ParticleRenderer>();
     r->sortingOrder = 7;
     EXPECT_EQ(ps->renderer()->sortingOrder, 7);
     EXPECT_EQ(r->bounds().extents, Vector3(0.0f));
@@ -171,7 +171,7 @@ TEST(ParticleSystem, RendererDrawsCameraFacingQuadsInTheParticleColour)
     ps->startColor = Color(0, 1, 0, 1);
     ps->burstCount = 1;
     ps->emissionRate = 0;
-    auto* r = ps->GetSceneObject()->AddComponent<ParticleSystemRenderer>();
+    auto* r = ps->GetSceneObject()->AddComponent<ParticleRenderer>();
 
     RenderTexture image;
     camera->Render(image);

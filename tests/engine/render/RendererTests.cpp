@@ -4,11 +4,11 @@
 #include "RenderFixture.h"
 #include "support/TempFolder.h"
 
-#include "engine/render/gles/GraphicsDevice.h"
 #include "engine/render/Light.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/ScreenDrawList.h"
+#include "engine/render/gles/GraphicsDevice.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "RenderFixture.h"
 
+#include "engine/render/FogAndAmbient.h"
 #include "engine/render/Light.h"
-#include "engine/render/RenderSettings.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Texture.h"
@@ -89,13 +89,13 @@ TEST(SceneDrawing, FogBlendsTowardsTheFogColourWithDistance)
 {
     DrawScene s;
     s.Box({0, 0, 10}, Color::White(), 0, {2, 2, 2});
-    RenderSettings::fog = true;
-    RenderSettings::fogMode = FogMode::Linear;
-    RenderSettings::fogColor = Color::Black();
-    RenderSettings::fogStartDistance = 0;
-    RenderSettings::fogEndDistance = 18;
+    FogAndAmbient::fog = true;
+    FogAndAmbient::fogMode = FogMode::Linear;
+    FogAndAmbient::fogColor = Color::Black();
+    FogAndAmbient::fogStartDistance = 0;
+    FogAndAmbient::fogEndDistance = 18;
     const Color32 c = s.Centre(); // the front face is 9 units away: half fogged
-    RenderSettings::Reset();
+    FogAndAmbient::Reset();
     EXPECT_NEAR(c.r, 128, 2);
 }
 
@@ -174,7 +174,7 @@ TEST(SceneDrawing, NormalsLightTheStandardSurfaceAndMaterialsCullBackFacesWhenTh
     Material material(Shader::Find("Standard"));
     material.SetColor("_Color", Color::White());
     o->AddComponent<MeshRenderer>()->SetSharedMaterial(&material);
-    RenderSettings::ambientLight = Color(0.2f, 0.2f, 0.2f, 1);
+    FogAndAmbient::ambientLight = Color(0.2f, 0.2f, 0.2f, 1);
     SceneObject* sun = s.w.Create("Sun");
     auto* light = sun->AddComponent<Light>();
     light->intensity = 0.5f;
@@ -200,7 +200,7 @@ TEST(SceneDrawing, NormalsLightTheStandardSurfaceAndMaterialsCullBackFacesWhenTh
     EXPECT_NE(s.Centre(), (Color32{0, 0, 0, 255}));
     material.SetInt("_Cull", 1);
     EXPECT_EQ(s.Centre(), (Color32{0, 0, 0, 255}));
-    RenderSettings::ambientLight = Color(0.25f, 0.25f, 0.25f, 1);
+    FogAndAmbient::ambientLight = Color(0.25f, 0.25f, 0.25f, 1);
 }
 
 } // namespace
@@ -229,14 +229,14 @@ TEST(SceneDrawing, EdgesAreMultisampledUnlessAntiAliasingIsSwitchedOff)
     DrawScene s;
     MeshRenderer* box = s.Box({0, 0, 8}, Color::Red(), 0, {2, 2, 2});
     box->GetTransform()->SetEulerAngles({0, 0, 30}); // slanted edges cross pixels at every height
-    EXPECT_EQ(RenderSettings::antiAliasing, 4) << "on by default";
+    EXPECT_EQ(FogAndAmbient::antiAliasing, 4) << "on by default";
     s.camera->Render(s.image);
     EXPECT_GT(Blended(s.image), 20);
     EXPECT_EQ(s.Centre(), (Color32{255, 0, 0, 255}));
-    RenderSettings::antiAliasing = 1;
+    FogAndAmbient::antiAliasing = 1;
     s.camera->Render(s.image);
     EXPECT_EQ(Blended(s.image), 0);
-    RenderSettings::antiAliasing = 4;
+    FogAndAmbient::antiAliasing = 4;
 
     // A second camera that keeps the colour draws over the first one's image, both multisampled.
     SceneObject* second = s.w.Create("Second");

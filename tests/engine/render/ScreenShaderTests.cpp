@@ -121,7 +121,7 @@ class InvertPass : public Component
 {
 public:
     int calls = 0;
-    void OnRenderImage(RenderTexture* source, RenderTexture* destination) override
+    void OnScreenPass(RenderTexture* source, RenderTexture* destination) override
     {
         ++calls;
         Graphics::Blit(source, destination);
@@ -160,7 +160,7 @@ class MaterialPass : public Component
 {
 public:
     Material* material = nullptr;
-    void OnRenderImage(RenderTexture* source, RenderTexture* destination) override
+    void OnScreenPass(RenderTexture* source, RenderTexture* destination) override
     {
         Graphics::Blit(source, destination, material);
     }

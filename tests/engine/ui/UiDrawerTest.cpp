@@ -1,10 +1,10 @@
 #include "UiFixture.h"
 
-#include "engine/text/Font.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture.h"
+#include "engine/text/Font.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/ImmediateGui.h"
 #include "engine/ui/Text.h"

@@ -2,13 +2,13 @@
 
 #include "engine/core/StringId.h"
 #include "engine/render/Camera.h"
+#include "engine/render/FogAndAmbient.h"
 #include "engine/render/Light.h"
-#include "engine/render/LightmapSettings.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
-#include "engine/render/RenderSettings.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/SceneLightmaps.h"
 #include "engine/render/ScreenDrawList.h"
 #include "engine/render/gles/GlesFunctions.h"
 #include "engine/render/gles/GraphicsDevice.h"
@@ -184,7 +184,7 @@ void FrameDrawer::DrawCamera(GraphicsDevice& device, const Camera& camera,
         return;
     // The camera draws into the device's multisampled image, averaged into the target at the end
     // (its viewport only). Where the camera keeps the colour already there, that goes in first.
-    const bool multisampled = device.BindMultisampled(width, height, RenderSettings::antiAliasing);
+    const bool multisampled = device.BindMultisampled(width, height, FogAndAmbient::antiAliasing);
     if (multisampled && camera.clearFlags != CameraClearFlags::SolidColor)
         CopyIntoBound(device, target, x0, y0, x1 - x0, y1 - y0);
     auto finish = [&]
@@ -355,10 +355,10 @@ void FrameDrawer::DrawCamera(GraphicsDevice& device, const Camera& camera,
     const Matrix4x4 view = camera.worldToCameraMatrix();
     const Matrix4x4 projection = camera.projectionMatrix();
     // Scene-wide values, the same for every draw of this view.
-    const float fogMode = RenderSettings::fog ? static_cast<float>(RenderSettings::fogMode) : 0.0f;
-    const Vector4 fog(fogMode, RenderSettings::fogDensity, RenderSettings::fogStartDistance,
-                      RenderSettings::fogEndDistance);
-    const Vector4 fogColor = RenderSettings::fogColor.ToVector4();
+    const float fogMode = FogAndAmbient::fog ? static_cast<float>(FogAndAmbient::fogMode) : 0.0f;
+    const Vector4 fog(fogMode, FogAndAmbient::fogDensity, FogAndAmbient::fogStartDistance,
+                      FogAndAmbient::fogEndDistance);
+    const Vector4 fogColor = FogAndAmbient::fogColor.ToVector4();
     float lightDirections[3 * MAX_LIGHTS] = {}, lightColors[4 * MAX_LIGHTS] = {};
     int lightCount = 0;
     for (const Light* light : lights)
@@ -375,7 +375,7 @@ void FrameDrawer::DrawCamera(GraphicsDevice& device, const Camera& camera,
         ++lightCount;
     }
     std::vector<float> bones;
-    const Vector4 ambient = RenderSettings::ambientLight.ToVector4();
+    const Vector4 ambient = FogAndAmbient::ambientLight.ToVector4();
 
     const GpuProgram* current = nullptr;
     for (const Item& item : items)
@@ -416,7 +416,7 @@ void FrameDrawer::DrawCamera(GraphicsDevice& device, const Camera& camera,
         SetUniform(program, "uMainTexScaleOffset", mainTransform);
         // Light maps where the renderer has one.
         const Texture* lightmap = item.renderer->lightmapIndex >= 0
-                                      ? LightmapSettings::ColorAt(item.renderer->lightmapIndex)
+                                      ? SceneLightmaps::ColorAt(item.renderer->lightmapIndex)
                                       : nullptr;
         if (program.Location("uLightmapOn") >= 0)
         {

@@ -4,7 +4,6 @@
 #include "engine/core/StringId.h"
 #include "engine/render/gles/GlesFunctions.h"
 
-
 #include <cstdlib>
 #include <sstream>
 

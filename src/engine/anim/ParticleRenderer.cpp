@@ -1,4 +1,4 @@
-#include "engine/anim/ParticleSystemRenderer.h"
+#include "engine/anim/ParticleRenderer.h"
 
 #include "engine/anim/ParticleSystem.h"
 #include "engine/render/Camera.h"
@@ -12,14 +12,14 @@
 namespace engine
 {
 
-ParticleSystemRenderer::~ParticleSystemRenderer() = default;
+ParticleRenderer::~ParticleRenderer() = default;
 
-const ParticleSystem* ParticleSystemRenderer::System() const
+const ParticleSystem* ParticleRenderer::System() const
 {
     return GetSceneObject() ? GetSceneObject()->GetComponent<ParticleSystem>() : nullptr;
 }
 
-Bounds ParticleSystemRenderer::LocalBounds() const
+Bounds ParticleRenderer::LocalBounds() const
 {
     const ParticleSystem* ps = System();
     const Transform* t = GetTransform();
@@ -40,7 +40,7 @@ Bounds ParticleSystemRenderer::LocalBounds() const
     return Bounds((lo + hi) * 0.5f, hi - lo);
 }
 
-void ParticleSystemRenderer::PrepareForCamera(const Camera& camera) const
+void ParticleRenderer::PrepareForCamera(const Camera& camera) const
 {
     m_Quads.vertices.clear();
     m_Quads.colors.clear();
@@ -81,17 +81,17 @@ void ParticleSystemRenderer::PrepareForCamera(const Camera& camera) const
     m_Quads.RecalculateBounds();
 }
 
-const Mesh* ParticleSystemRenderer::DrawMesh() const
+const Mesh* ParticleRenderer::DrawMesh() const
 {
     return &m_Quads;
 }
 
-TESSARY_REFLECT(ParticleSystemRenderer)
+TESSARY_REFLECT(ParticleRenderer)
 {
     using namespace engine::reflect;
-    Register<ParticleSystemRenderer>("ParticleSystemRenderer")
+    Register<ParticleRenderer>("ParticleRenderer")
         .Base<Renderer>()
-        .Field("particleSize", &ParticleSystemRenderer::particleSize);
+        .Field("particleSize", &ParticleRenderer::particleSize);
 }
 
 } // namespace engine

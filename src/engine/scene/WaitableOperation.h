@@ -7,10 +7,10 @@
 namespace engine
 {
 
-class AsyncOperation
+class WaitableOperation
 {
 public:
-    virtual ~AsyncOperation() = default;
+    virtual ~WaitableOperation() = default;
     virtual bool IsDone() const = 0;
     // 0..1; done operations answer 1.
     virtual float Progress() const { return IsDone() ? 1.0f : 0.0f; }
@@ -19,10 +19,10 @@ public:
     virtual void Poll() {}
 };
 
-using AsyncOperationPtr = std::shared_ptr<AsyncOperation>;
+using AsyncOperationPtr = std::shared_ptr<WaitableOperation>;
 
 // An operation that is finished by calling Complete(); useful for simple deferred work and tests.
-class ManualOperation : public AsyncOperation
+class ManualOperation : public WaitableOperation
 {
 public:
     bool IsDone() const override { return m_Done; }

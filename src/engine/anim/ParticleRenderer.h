@@ -11,11 +11,11 @@ namespace engine
 
 class ParticleSystem;
 
-class ParticleSystemRenderer : public Renderer
+class ParticleRenderer : public Renderer
 {
 public:
-    ParticleSystemRenderer() = default;
-    ~ParticleSystemRenderer() override;
+    ParticleRenderer() = default;
+    ~ParticleRenderer() override;
 
     // Scales every particle's size.
     float particleSize = 1.0f;

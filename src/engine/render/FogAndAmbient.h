@@ -14,7 +14,7 @@ enum class FogMode
     ExponentialSquared = 3,
 };
 
-class RenderSettings
+class FogAndAmbient
 {
 public:
     static inline bool fog = false;

@@ -22,7 +22,7 @@ struct LightmapData
     Handle<Texture> lightmapDir;
 };
 
-class LightmapSettings
+class SceneLightmaps
 {
 public:
     static inline std::vector<LightmapData> lightmaps;

@@ -1,4 +1,4 @@
-#include "engine/render/RenderSettings.h"
+#include "engine/render/FogAndAmbient.h"
 
 #include "engine/reflect/Registry.h"
 
@@ -7,7 +7,7 @@
 namespace engine
 {
 
-float RenderSettings::FogFactor(float distance)
+float FogAndAmbient::FogFactor(float distance)
 {
     if (!fog)
         return 0.0f;
@@ -31,7 +31,7 @@ float RenderSettings::FogFactor(float distance)
     return 0.0f;
 }
 
-void RenderSettings::Reset()
+void FogAndAmbient::Reset()
 {
     fog = false;
     fogMode = FogMode::ExponentialSquared;
@@ -43,21 +43,21 @@ void RenderSettings::Reset()
     antiAliasing = 4;
 }
 
-TESSARY_REFLECT(RenderSettings)
+TESSARY_REFLECT(FogAndAmbient)
 {
     using namespace engine::reflect;
-    Register<RenderSettings>("RenderSettings")
+    Register<FogAndAmbient>("FogAndAmbient")
         .Enum<FogMode>("FogMode", {{"Linear", FogMode::Linear},
                                    {"Exponential", FogMode::Exponential},
                                    {"ExponentialSquared", FogMode::ExponentialSquared}})
-        .StaticField("fog", &RenderSettings::fog)
-        .StaticField("fogMode", &RenderSettings::fogMode)
-        .StaticField("fogColor", &RenderSettings::fogColor)
-        .StaticField("fogDensity", &RenderSettings::fogDensity)
-        .StaticField("fogStartDistance", &RenderSettings::fogStartDistance)
-        .StaticField("fogEndDistance", &RenderSettings::fogEndDistance)
-        .StaticField("ambientLight", &RenderSettings::ambientLight)
-        .StaticField("antiAliasing", &RenderSettings::antiAliasing);
+        .StaticField("fog", &FogAndAmbient::fog)
+        .StaticField("fogMode", &FogAndAmbient::fogMode)
+        .StaticField("fogColor", &FogAndAmbient::fogColor)
+        .StaticField("fogDensity", &FogAndAmbient::fogDensity)
+        .StaticField("fogStartDistance", &FogAndAmbient::fogStartDistance)
+        .StaticField("fogEndDistance", &FogAndAmbient::fogEndDistance)
+        .StaticField("ambientLight", &FogAndAmbient::ambientLight)
+        .StaticField("antiAliasing", &FogAndAmbient::antiAliasing);
 }
 
 } // namespace engine

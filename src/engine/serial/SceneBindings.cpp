@@ -28,7 +28,7 @@ struct SceneApi
             throw Error("Scene.Destroy: no world");
         // A script error, not a log line: the script holds something it must not free.
         if (std::string refusal = world->RefusalToDestroy(object); !refusal.empty())
-            throw Error("Scene.Destroy: {}", refusal);
+            throw Error("{}", refusal);
         world->Destroy(object);
     }
 };

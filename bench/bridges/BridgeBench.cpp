@@ -9,6 +9,7 @@
 #include "engine/scene/World.h"
 #include "lua/State.h"
 #include "support/JavaSanitizerOptions.h"
+#include "support/PairedRuns.h"
 
 #include <algorithm>
 #include <chrono>
@@ -28,11 +29,7 @@ double Seconds(std::chrono::steady_clock::duration d)
     return std::chrono::duration<double>(d).count();
 }
 
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using tessary::bench::Median;
 
 } // namespace
 

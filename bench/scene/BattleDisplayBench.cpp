@@ -12,6 +12,7 @@
 #include "scene/GMPointer.h"
 #include "scene/GShowPointer.h"
 #include "support/CountingAllocator.h"
+#include "support/PairedRuns.h"
 
 #include <algorithm>
 #include <chrono>
@@ -36,11 +37,7 @@ engine::SceneObject* ItemTemplate(engine::World& world, int kind)
     return root;
 }
 
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0.0 : v[v.size() / 2];
-}
+using tessary::bench::Median;
 
 void DamageNumbers()
 {

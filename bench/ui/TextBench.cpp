@@ -42,11 +42,7 @@ double Now()
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using tessary::bench::Median;
 
 // UTF-8 of one codepoint.
 std::string Utf8(char32_t c)

@@ -208,7 +208,10 @@ function Update()
         Util.Log(string.format("input: click at %d %d touch %s", x, y, tostring(touched)))
     end
     if Input.GetKeyDown("space") then Util.Log("input: key space") end
-    if Input.GetKeyDown("tab") then field:Select() end
+    if Input.GetKeyDown("tab") then
+        field:Select()
+        Util.Log("ui: field selected")
+    end
     if field and field.text ~= typed then
         typed = field.text
         Util.Log("ui: field " .. typed)
@@ -275,8 +278,10 @@ TEST(PlayerWindow, ShowsTheFrameTakesInputFollowsResizeAndQuitsOnClose)
 
     // Typed text reaches the selected field.
     Shell(x + "xdotool key --window " + std::to_string(id) + " Tab");
+    // Text that arrives in the frame before the field is selected goes nowhere, as in a game.
+    ASSERT_TRUE(WaitFor(log, "ui: field selected", 15)) << Slurp(log);
     Shell(x + "xdotool type --window " + std::to_string(id) + " --delay 20 'hi there'");
-    EXPECT_TRUE(WaitFor(log, "ui: field hi there", 5)) << Slurp(log);
+    EXPECT_TRUE(WaitFor(log, "ui: field hi there", 15)) << Slurp(log);
 
     // F12: the frame shown, as a PNG in the snapshot folder.
     Shell(x + "xdotool key --window " + std::to_string(id) + " F12");

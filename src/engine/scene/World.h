@@ -163,7 +163,6 @@ private:
     }
 
     void AddSystem(std::type_index type, std::unique_ptr<WorldSystem> system);
-    void RegisterObject(SceneObject* object);
     void AddRoot(SceneObject* object);
     void RemoveRoot(SceneObject* object);
     void RunStarts();
@@ -180,7 +179,6 @@ private:
     void RemoveFromSteps(const std::vector<SceneObject*>& subtree);
     // Puts the component into the step lists it belongs in now, and takes it out of the others.
     void SyncSteps(Component& c);
-    void MarkForDestroy(SceneObject* object);
 
     static inline World* s_Current = nullptr;
 

@@ -8,6 +8,10 @@ endif()
 if(TESSARY_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+  # At -O1 with the sanitizers' instrumentation, GCC 12 sees maybe-uninitialized reads inside the
+  # standard library's own templates (<regex>'s std::function moves); the release build keeps the
+  # warning, and the sanitizers themselves catch a real uninitialized use.
+  list(APPEND TESSARY_WARNINGS -Wno-maybe-uninitialized)
 endif()
 
 # ---- layers ----

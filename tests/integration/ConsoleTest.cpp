@@ -1,6 +1,3 @@
-// GCC 12 at -O1 (the sanitizer build) sees a maybe-uninitialized read inside <regex>'s own
-// std::function moves; the warning is the compiler's, not this file's.
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 // The console of a running game: Lua lines through a pipe, through a terminal (tmux, as a person
 // types them) and through the loopback port with its token; values and prints come back, errors
 // are answers and never end the game, not even under --strict.

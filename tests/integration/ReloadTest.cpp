@@ -1,6 +1,3 @@
-// GCC 12 at -O1 (the sanitizer build) sees a maybe-uninitialized read inside <regex>'s own
-// std::function moves; the warning is the compiler's, not this file's.
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 // Reload on save through real file writes into a running game's source tree: a changed module's
 // functions run where the game holds them (a behaviour's Update the host keeps), tables keep their
 // state, Main.onReload hears of it, and a syntax or run-time error leaves the old version running.

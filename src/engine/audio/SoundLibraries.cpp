@@ -2,7 +2,7 @@
 
 #include "engine/core/Log.h"
 
-#include <dlfcn.h>
+#include "engine/core/DynamicLibrary.h"
 
 #include <mutex>
 
@@ -18,26 +18,6 @@ struct Loaded
     bool ok = false;
     std::string failure;
 };
-
-void* Open(const char* name, std::string& error)
-{
-    void* library = ::dlopen(name, RTLD_NOW | RTLD_LOCAL);
-    if (!library)
-    {
-        const char* why = ::dlerror();
-        error = std::string("cannot load ") + name + (why ? std::string(": ") + why : std::string());
-    }
-    return library;
-}
-
-template <typename Pointer>
-bool Find(void* library, const char* libraryName, const char* name, Pointer& pointer, std::string& error)
-{
-    pointer = reinterpret_cast<Pointer>(::dlsym(library, name));
-    if (!pointer)
-        error = std::string(libraryName) + " has no " + name;
-    return pointer != nullptr;
-}
 
 bool Answer(Loaded& loaded, std::string& error)
 {
@@ -57,9 +37,9 @@ bool LoadOpenAl(std::string& error)
                        // The library stays loaded for the life of the process: its backends keep
                        // threads of their own.
                        constexpr const char* NAME = "libopenal.so.1";
-                       void* library = Open(NAME, loaded.failure);
+                       void* library = OpenLibrary(NAME, loaded.failure);
                        loaded.ok = library != nullptr;
-#define TESSARY_FIND(name) loaded.ok = loaded.ok && Find(library, NAME, #name, name, loaded.failure);
+#define TESSARY_FIND(name) loaded.ok = loaded.ok && FindFunction(library, NAME, #name, name, loaded.failure);
                        TESSARY_OPENAL_FUNCTIONS(TESSARY_FIND)
 #undef TESSARY_FIND
                        if (!loaded.ok)
@@ -75,9 +55,9 @@ bool LoadSndfile(std::string& error)
                    []
                    {
                        constexpr const char* NAME = "libsndfile.so.1";
-                       void* library = Open(NAME, loaded.failure);
+                       void* library = OpenLibrary(NAME, loaded.failure);
                        loaded.ok = library != nullptr;
-#define TESSARY_FIND(name) loaded.ok = loaded.ok && Find(library, NAME, #name, name, loaded.failure);
+#define TESSARY_FIND(name) loaded.ok = loaded.ok && FindFunction(library, NAME, #name, name, loaded.failure);
                        TESSARY_SNDFILE_FUNCTIONS(TESSARY_FIND)
 #undef TESSARY_FIND
                        if (!loaded.ok)

@@ -2,37 +2,12 @@
 
 #include "engine/core/Log.h"
 
-#include <dlfcn.h>
+#include "engine/core/DynamicLibrary.h"
 
 #include <mutex>
 
 namespace engine
 {
-
-namespace
-{
-
-void* Open(const char* name, std::string& error)
-{
-    void* library = ::dlopen(name, RTLD_NOW | RTLD_LOCAL);
-    if (!library)
-    {
-        const char* why = ::dlerror();
-        error = std::string("cannot load ") + name + (why ? std::string(": ") + why : std::string());
-    }
-    return library;
-}
-
-template <typename Pointer>
-bool Find(void* library, const char* libraryName, const char* name, Pointer& pointer, std::string& error)
-{
-    pointer = reinterpret_cast<Pointer>(::dlsym(library, name));
-    if (!pointer)
-        error = std::string(libraryName) + " has no " + name;
-    return pointer != nullptr;
-}
-
-} // namespace
 
 bool LoadTextLibraries(std::string& error)
 {
@@ -48,11 +23,11 @@ bool LoadTextLibraries(std::string& error)
 #define TESSARY_LIBRARY(NAME, LIST)                                                                          \
     if (ok)                                                                                                  \
     {                                                                                                        \
-        void* library = Open(NAME, failure);                                                                 \
+        void* library = OpenLibrary(NAME, failure);                                                          \
         ok = library != nullptr;                                                                             \
         LIST(TESSARY_FIND)                                                                                   \
     }
-#define TESSARY_FIND(name) ok = ok && Find(library, libraryName, #name, name, failure);
+#define TESSARY_FIND(name) ok = ok && FindFunction(library, libraryName, #name, name, failure);
                        {
                            const char* libraryName = "libfreetype.so.6";
                            TESSARY_LIBRARY(libraryName, TESSARY_FREETYPE_FUNCTIONS)
